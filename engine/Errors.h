@@ -1,0 +1,50 @@
+#pragma once
+// The engine's exception hierarchy. A failure that the system reports "with a fixed text" is one of these,
+// and what() is exactly that text.
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A caller passed a value the operation cannot accept.
+class ArgumentError : public Error {
+public:
+    using Error::Error;
+};
+
+// The operation is not valid in the object's current state (not initialised, already running, ...).
+class InvalidOperation : public Error {
+public:
+    using Error::Error;
+};
+
+// A file, folder or stream operation failed.
+class IoError : public Error {
+public:
+    using Error::Error;
+};
+
+// Outside data (a file, a reply, a packet) does not have the expected form.
+class FormatError : public Error {
+public:
+    using Error::Error;
+};
+
+// The operation exists in the interface but this implementation does not offer it.
+class NotImplemented : public Error {
+public:
+    using Error::Error;
+};
+
+// A named thing (object, class, entry point, asset) does not exist.
+class NotFound : public Error {
+public:
+    using Error::Error;
+};
+
+}  // namespace engine
