@@ -1,11 +1,108 @@
 // gamehost: the native host of the game, run headless on a desktop.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "engine/Log.h"
+#include "engine/Player.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: gamehost [options]
+
+Runs the game host headless: boots the first scene and runs frames until the game quits or a limit is hit.
+
+  --app DIR        application package folder (built-in resources, scenes, streaming assets)
+  --data DIR       persistent data folder
+  --profile FILE   device profile (JSON); defaults stand for a phone
+  --scene NAME     first scene (default: the first registered scene)
+  --frames N       stop after N frames (0: no limit)
+  --seconds S      stop after S seconds of run time (0: no limit)
+  --fixed-step DT  step frames by DT seconds of game time instead of the real clock
+  --quiet          do not echo the log to standard error
+  --help           this text
+)";
+
+struct Options {
+    std::string app = ".";
+    std::string data = "./data";
+    std::string profile;
+    std::string scene;
+    uint64_t frames = 0;
+    double seconds = 0;
+    double fixedStep = 0;
+    bool quiet = false;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "gamehost: %s\n(see gamehost --help)\n", message.c_str());
+    std::exit(2);
+}
+
+double ParseNumber(std::string_view flag, const char* text) {
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (!end || *end || !(v >= 0)) Fail(std::string(flag) + " needs a number of at least 0, not '" + text + "'");
+    return v;
+}
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) Fail(std::string(a) + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (a == "--app") o.app = value();
+        else if (a == "--data") o.data = value();
+        else if (a == "--profile") o.profile = value();
+        else if (a == "--scene") o.scene = value();
+        else if (a == "--frames") o.frames = static_cast<uint64_t>(ParseNumber(a, value()));
+        else if (a == "--seconds") o.seconds = ParseNumber(a, value());
+        else if (a == "--fixed-step") {
+            o.fixedStep = ParseNumber(a, value());
+            if (o.fixedStep <= 0) Fail("--fixed-step needs a positive number of seconds");
+        } else if (a == "--quiet") o.quiet = true;
+        else if (a == "--headless") {
+        }  // the only mode there is; accepted for scripts that ask for it
+        else Fail("unknown option '" + std::string(a) + "'");
+    }
+    return o;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    engine::log::SetConsole(true);
-    engine::log::Info("gamehost: start");
-    engine::log::Info("gamehost: end");
+    Options opt = Parse(argc, argv);
+    engine::log::SetConsole(!opt.quiet);
+    auto began = std::chrono::steady_clock::now();
+    engine::log::Info("gamehost: start (app " + opt.app + ", data " + opt.data + ")");
+    uint64_t frames = 0;
+    try {
+        engine::Player player;
+        player.Scenes().Register("Start", nullptr);
+        player.Boot(opt.scene);
+        if (opt.fixedStep > 0) {
+            uint64_t limit = opt.frames ? opt.frames : static_cast<uint64_t>(opt.seconds / opt.fixedStep);
+            if (limit == 0) limit = 1;
+            frames = player.RunFrames(limit, opt.fixedStep);
+        } else {
+            frames = player.RunRealtime(opt.frames, opt.seconds);
+        }
+    } catch (const std::exception& e) {
+        engine::log::Error(std::string("gamehost: ") + e.what());
+        return 1;
+    }
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    char line[128];
+    std::snprintf(line, sizeof line, "gamehost: end after %llu frames, %.2f s", static_cast<unsigned long long>(frames),
+                  secs);
+    engine::log::Info(line);
     return 0;
 }

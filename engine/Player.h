@@ -1,0 +1,193 @@
+#pragma once
+// The player: the frame loop and the owner of everything that lives for a run (scenes, routines, queued
+// messages, time). Exactly one exists at a time; it is driven by a manual clock in tests (Step) and by the
+// real clock in the program (RunRealtime). The frame order is written down in docs/engine.md.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+namespace detail {
+struct RoutineState;
+}
+class HookList;
+
+struct Time {
+    float deltaTime = 0;          // scaled, clamped to maximumDeltaTime
+    float unscaledDeltaTime = 0;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    float timeScale = 1;          // 0 stops scaled time; negative values are stored as 0
+    double time = 0;              // scaled seconds since the start
+    double unscaledTime = 0;
+    double fixedTime = 0;
+    double realtimeSinceStartup = 0;
+    uint64_t frameCount = 0;
+    uint64_t fixedStepCount = 0;
+    int targetFrameRate = -1;     // -1: the platform's default (60 headless)
+    bool inFixedStep = false;
+};
+
+// Where the frame loop is within a step; used by waits that depend on it.
+enum class Phase {
+    Idle,
+    Messages,
+    Fixed,
+    Start,
+    Update,
+    Routines,
+    Animation,
+    LateUpdate,
+    Draw,
+    EndOfFrame,
+    Destroy,
+    SceneLoad,
+};
+
+// Hooks for platform systems that run at fixed points of every frame (HTTP pumping, animation, drawing).
+enum class SystemPhase { BeforeUpdate, Animation, Draw };
+
+class Player {
+public:
+    Player();
+    ~Player();  // quits (when running) and destroys everything
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    static Player* Current();
+    static Player& Get();  // throws InvalidOperation when there is none
+
+    // ---- start
+    // Initialisers that run once before the first scene (while not yet running) and after it has loaded.
+    void BeforeFirstScene(std::function<void()> fn);
+    void AfterFirstScene(std::function<void()> fn);
+    // Runs the before-first-scene initialisers, loads the first scene (by name; the first registered scene
+    // when empty), raises scene-loaded for it, sets running, then runs the after-first-scene initialisers.
+    void Boot(std::string_view firstScene = {});
+    bool Running() const { return m_running; }
+    bool Booted() const { return m_booted; }
+
+    // ---- driving
+    // One frame of `dt` seconds (dt must be positive and finite). Returns false once the player has quit.
+    bool Step(double dt);
+    // Steps until `seconds` have passed (or the player quits); returns the number of frames run.
+    uint64_t Run(double seconds, double dt);
+    uint64_t RunFrames(uint64_t frames, double dt);
+    // Real clock: frames paced to the target frame rate until quit, `maxFrames` (0 = no limit) or
+    // `maxSeconds` (0 = no limit). Returns the frames run.
+    uint64_t RunRealtime(uint64_t maxFrames, double maxSeconds);
+
+    // ---- application events, raised at the start of the next step
+    void Pause(bool paused);
+    void Focus(bool focused);
+    void Quit();
+    void RaiseLowMemory();
+    bool QuitRequested() const { return m_quitRequested; }
+    bool Quitted() const { return m_quit; }
+    Event<> lowMemory;
+
+    // ---- time and scenes
+    Time& GetTime() { return m_time; }
+    const Time& GetTime() const { return m_time; }
+    void TimeScale(float scale) { m_time.timeScale = scale > 0 ? scale : 0; }
+    Phase CurrentPhase() const { return m_phase; }
+    bool InStep() const { return m_phase != Phase::Idle; }
+    SceneManager& Scenes() { return *m_scenes; }
+
+    // ---- hand-off from any thread
+    // Runs fn on the main thread at the message phase of the next frame, in arrival order with messages.
+    void Post(std::function<void()> fn);
+    // Delivers (object name, method, one text argument) to the components of the active object of that
+    // name at the message phase of a later frame; dropped with a warning when the object or method is missing.
+    void PostMessage(std::string object, std::string method, std::string argument);
+
+    // ---- platform systems
+    uint64_t AddSystem(SystemPhase phase, std::function<void()> fn);
+    void RemoveSystem(uint64_t token);
+
+    // ---- statistics for tests and profiling views
+    size_t LiveRoutineCount() const;
+    size_t FrameHookCount() const;
+
+private:
+    friend class Component;
+    friend class GameObject;
+    friend class SceneManager;
+    friend struct NextFrame;
+    friend struct Seconds;
+    friend struct UnscaledSeconds;
+    friend struct EndOfFrame;
+    friend struct NextFixedStep;
+    friend struct Until;
+    friend struct AwaitOperation;
+    friend class Routine;
+    friend void Destroy(Object*, float);
+    friend void DestroyImmediate(Object*);
+
+    // component bookkeeping (called by Component / GameObject)
+    void ComponentCreated(Component* c);
+    void ComponentLive(Component* c, bool live);
+    void ComponentGone(Component* c);
+    void NoteMissingHook(Component* c);
+    void DropMissingHooks();
+
+    // routines
+    RoutineHandle StartRoutine(Component* owner, Routine routine, detail::RoutineState* parent);
+    void StopRoutine(uint64_t id);
+    void StopRoutinesOf(Component* owner);
+    void Resume(detail::RoutineState* st);
+    void Finish(detail::RoutineState* st, bool failed);
+    detail::RoutineState* StateOf(Routine::Handle h);
+
+    // scheduled calls
+    ScheduleToken Schedule(Component* owner, std::function<void()> fn, float delay, float every);
+    void CancelScheduled(ScheduleToken token);
+    void CancelScheduledOf(Component* owner);
+    bool HasScheduled(const Component* owner) const;
+
+    // destruction
+    void DeferDestroy(Object* o, float delay);
+    void DestroyPending();
+
+    // the steps
+    void ApplyApplicationEvents();
+    void DeliverMessages();
+    void RunSystems(SystemPhase phase);
+    void RunFixedSteps();
+    void RunStarts();
+    void RunUpdates();
+    void RunRoutines();
+    void RunScheduled();
+    void RunLateUpdates();
+    void RunEndOfFrame();
+    void DoQuit();
+
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<SceneManager> m_scenes;
+    Time m_time;
+    Phase m_phase = Phase::Idle;
+    bool m_running = false;
+    bool m_booted = false;
+    bool m_quitRequested = false;
+    bool m_quit = false;
+};
+
+// Convenience for the current player's time.
+inline const Time& GetTime() { return Player::Get().GetTime(); }
+
+// Posts to the current player's main thread from any thread; dropped with a warning when no player runs.
+void PostToMainThread(std::function<void()> fn);
+void PostEngineMessage(std::string object, std::string method, std::string argument);
+
+}  // namespace engine

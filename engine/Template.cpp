@@ -1,0 +1,441 @@
+#include "engine/Template.h"
+
+#include <unordered_map>
+#include <variant>
+
+#include "engine/Errors.h"
+#include "engine/Fields.h"
+#include "engine/Log.h"
+#include "engine/Player.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+
+// ================================================================ cloning
+
+namespace {
+
+using Value = std::variant<bool, int64_t, double, std::string, Vec4, Object*, size_t>;
+
+// Reads the fields of the original out, in visiting order.
+class Recorder final : public FieldVisitor {
+public:
+    std::vector<Value> values;
+    bool Reading() const override { return false; }
+    void Visit(std::string_view, bool& v) override { values.emplace_back(v); }
+    void Visit(std::string_view, int64_t& v) override { values.emplace_back(v); }
+    void Visit(std::string_view, double& v) override { values.emplace_back(v); }
+    void Visit(std::string_view, std::string& v) override { values.emplace_back(v); }
+    void Visit(std::string_view, Vec4& v) override { values.emplace_back(v); }
+    void VisitRef(std::string_view, Object*& o, const std::type_info&, IsA) override { values.emplace_back(o); }
+    bool BeginList(std::string_view, size_t& n) override {
+        values.emplace_back(n);
+        return true;
+    }
+    void EndList() override {}
+    bool BeginRecord(std::string_view) override { return true; }
+    void EndRecord() override {}
+};
+
+// Writes them into the clone in the same order, re-pointing references into the cloned tree.
+class Replayer final : public FieldVisitor {
+public:
+    Replayer(const std::vector<Value>& v, const std::unordered_map<const Object*, Object*>& map)
+        : m_values(v), m_map(map) {}
+    bool Reading() const override { return true; }
+    void Visit(std::string_view, bool& v) override { Take(v); }
+    void Visit(std::string_view, int64_t& v) override { Take(v); }
+    void Visit(std::string_view, double& v) override { Take(v); }
+    void Visit(std::string_view, std::string& v) override { Take(v); }
+    void Visit(std::string_view, Vec4& v) override { Take(v); }
+    void VisitRef(std::string_view, Object*& o, const std::type_info&, IsA) override {
+        Object* original = nullptr;
+        Take(original);
+        auto it = m_map.find(original);
+        o = it == m_map.end() ? original : it->second;
+    }
+    bool BeginList(std::string_view, size_t& n) override {
+        Take(n);
+        return true;
+    }
+    void EndList() override {}
+    bool BeginRecord(std::string_view) override { return true; }
+    void EndRecord() override {}
+
+private:
+    template <class T>
+    void Take(T& out) {
+        if (m_pos >= m_values.size()) throw InvalidOperation("clone: field lists of original and clone differ");
+        const T* v = std::get_if<T>(&m_values[m_pos++]);
+        if (!v) throw InvalidOperation("clone: field lists of original and clone differ");
+        out = *v;
+    }
+    const std::vector<Value>& m_values;
+    const std::unordered_map<const Object*, Object*>& m_map;
+    size_t m_pos = 0;
+};
+
+void CopyPose(const Transform& from, Transform& to) {
+    to.LocalPosition(from.LocalPosition());
+    to.LocalRotation(from.LocalRotation());
+    to.LocalScale(from.LocalScale());
+}
+
+}  // namespace
+
+class TreeBuilder {
+public:
+    std::unordered_map<const Object*, Object*> map;
+    std::vector<std::pair<Component*, Component*>> pairs;
+
+    std::unique_ptr<GameObject> CloneTree(const GameObject& src) {
+        auto dst = GameObject::CreateDormant(src.Name(), src.ActiveSelf());
+        dst->Tag(src.Tag());
+        dst->Layer(src.Layer());
+        map[&src] = dst.get();
+        map[&src.GetTransform()] = &dst->GetTransform();
+        CopyPose(src.GetTransform(), dst->GetTransform());
+        for (size_t i = 0; i < src.ComponentCount(); ++i) {
+            Component* c = src.ComponentAt(i);
+            if (c == &src.GetTransform() || c->DestroyRequested()) continue;
+            ComponentFactory f = FindComponentFactory(c->TypeName());
+            if (!f) {
+                log::Error("Instantiate: the component type " + c->TypeName() +
+                           " cannot be cloned (not registered or not default-constructible); the clone goes without it");
+                continue;
+            }
+            std::unique_ptr<Component> nc = f();
+            nc->Enabled(c->Enabled());
+            Component* raw = dst->Attach(std::move(nc));
+            map[c] = raw;
+            pairs.emplace_back(c, raw);
+        }
+        for (size_t i = 0; i < src.ChildCount(); ++i) {
+            const GameObject* child = src.Child(i);
+            if (child->DestroyRequested()) continue;
+            dst->AdoptChild(CloneTree(*child));
+        }
+        return dst;
+    }
+
+    static void AdoptChild(GameObject& parent, std::unique_ptr<GameObject> child) {
+        parent.AdoptChild(std::move(child));
+    }
+
+    // Places a dormant tree under `parent` or at the scene root and runs its hooks when it is in a scene.
+    static GameObject* Place(std::unique_ptr<GameObject> root, GameObject* parent, const std::function<void(GameObject&)>& pose) {
+    if (!log::OnMainThread()) throw InvalidOperation("Instantiate called off the main thread");
+    GameObject* raw = root.get();
+    Scene* scene;
+    if (parent) {
+        parent->AdoptChild(std::move(root));
+        scene = parent->GetScene();
+    } else {
+        scene = Player::Get().Scenes().Target();
+        scene->Adopt(std::move(root));
+    }
+    if (pose) pose(*raw);
+    if (!scene) return raw;
+    Ref<GameObject> self(raw);
+    raw->AttachToScene(scene);
+    raw->RefreshActive(parent ? parent->ActiveInHierarchy() : true);
+    return self.get();
+}
+
+
+    void CopyFields() {
+        for (auto& [src, dst] : pairs) {
+            Recorder rec;
+            src->Reflect(rec);
+            Replayer rep(rec.values, map);
+            dst->Reflect(rep);
+        }
+    }
+};
+
+GameObject* Instantiate(const GameObject& original, GameObject* parent, bool keepWorld) {
+    TreeBuilder cloner;
+    std::unique_ptr<GameObject> root = cloner.CloneTree(original);
+    cloner.CopyFields();
+    std::function<void(GameObject&)> pose;
+    if (keepWorld && original.InScene()) {
+        Vec3 p = original.GetTransform().Position();
+        Quat r = original.GetTransform().Rotation();
+        pose = [p, r](GameObject& o) {
+            o.GetTransform().Position(p);
+            o.GetTransform().Rotation(r);
+        };
+    }
+    return TreeBuilder::Place(std::move(root), parent, pose);
+}
+
+GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation, GameObject* parent) {
+    TreeBuilder cloner;
+    std::unique_ptr<GameObject> root = cloner.CloneTree(original);
+    cloner.CopyFields();
+    return TreeBuilder::Place(std::move(root), parent, [&](GameObject& o) {
+        o.GetTransform().Position(position);
+        o.GetTransform().Rotation(rotation);
+    });
+}
+
+// ================================================================ JSON form
+
+namespace {
+
+std::string Where(const std::string& path, std::string_view type, std::string_view field) {
+    std::string w = path.empty() ? "(root)" : path;
+    if (!type.empty()) w += " " + std::string(type);
+    if (!field.empty()) w += "." + std::string(field);
+    return w;
+}
+
+class JsonReader final : public FieldVisitor {
+public:
+    JsonReader(const Json& fields, GameObject& root, std::string where) : m_root(root), m_where(std::move(where)) {
+        m_stack.push_back({&fields, 0, {}});
+    }
+    bool Reading() const override { return true; }
+
+    void Visit(std::string_view name, bool& v) override {
+        if (const Json* j = Get(name)) {
+            if (!j->is_boolean()) Fail(name, "expected true or false");
+            v = j->get<bool>();
+        }
+    }
+    void Visit(std::string_view name, int64_t& v) override {
+        if (const Json* j = Get(name)) {
+            if (j->is_number_integer()) v = j->get<int64_t>();
+            else if (j->is_number_float() && j->get<double>() == static_cast<double>(static_cast<int64_t>(j->get<double>())))
+                v = static_cast<int64_t>(j->get<double>());
+            else Fail(name, "expected an integer");
+        }
+    }
+    void Visit(std::string_view name, double& v) override {
+        if (const Json* j = Get(name)) {
+            if (!j->is_number()) Fail(name, "expected a number");
+            v = j->get<double>();
+        }
+    }
+    void Visit(std::string_view name, std::string& v) override {
+        if (const Json* j = Get(name)) {
+            if (!j->is_string()) Fail(name, "expected a text");
+            v = j->get<std::string>();
+        }
+    }
+    void Visit(std::string_view name, Vec4& v) override {
+        if (const Json* j = Get(name)) {
+            if (!j->is_array() || j->size() > 4) Fail(name, "expected an array of up to four numbers");
+            float* out[4] = {&v.x, &v.y, &v.z, &v.w};
+            for (size_t i = 0; i < j->size(); ++i) {
+                if (!(*j)[i].is_number()) Fail(name, "expected an array of up to four numbers");
+                *out[i] = (*j)[i].get<float>();
+            }
+        }
+    }
+    void VisitRef(std::string_view name, Object*& o, const std::type_info& type, IsA isA) override {
+        const Json* j = Get(name);
+        if (!j) return;
+        if (j->is_null()) {
+            o = nullptr;
+            return;
+        }
+        if (!j->is_object() || !j->contains("ref") || !(*j)["ref"].is_string())
+            Fail(name, "expected null or {\"ref\": path}");
+        std::string path = (*j)["ref"].get<std::string>();
+        GameObject* target = (path.empty() || path == ".") ? &m_root : m_root.Find(path);
+        if (!target) Fail(name, "no object at '" + path + "' in the template");
+        if (isA(target)) {
+            o = target;
+            return;
+        }
+        std::string wanted = j->contains("component") ? (*j)["component"].get<std::string>() : std::string();
+        for (size_t i = 0; i < target->ComponentCount(); ++i) {
+            Component* c = target->ComponentAt(i);
+            if (isA(c) && (wanted.empty() || c->TypeName() == wanted)) {
+                o = c;
+                return;
+            }
+        }
+        Fail(name, "'" + path + "' has no " + (wanted.empty() ? DottedTypeName(type) : wanted));
+    }
+    bool BeginList(std::string_view name, size_t& n) override {
+        const Json* j = Get(name);
+        if (!j) return false;
+        if (!j->is_array()) Fail(name, "expected an array");
+        n = j->size();
+        m_stack.push_back({j, 0, std::string(name)});
+        return true;
+    }
+    void EndList() override { m_stack.pop_back(); }
+    bool BeginRecord(std::string_view name) override {
+        const Json* j = Get(name);
+        if (!j) return false;
+        if (!j->is_object()) Fail(name, "expected an object");
+        m_stack.push_back({j, 0, std::string(name)});
+        return true;
+    }
+    void EndRecord() override {
+        CheckConsumed();
+        m_stack.pop_back();
+    }
+
+    // Every member of the fields object must name a field.
+    void CheckConsumed() {
+        Frame& f = m_stack.back();
+        if (!f.json->is_object()) return;
+        for (auto it = f.json->begin(); it != f.json->end(); ++it)
+            if (std::find(f.seen.begin(), f.seen.end(), it.key()) == f.seen.end())
+                Fail(it.key(), "no such field");
+    }
+
+private:
+    struct Frame {
+        const Json* json;
+        size_t index;
+        std::string name;
+        std::vector<std::string> seen;
+    };
+
+    const Json* Get(std::string_view name) {
+        Frame& f = m_stack.back();
+        if (f.json->is_array()) {
+            if (f.index >= f.json->size()) Fail(f.name, "list shorter than expected");
+            return &(*f.json)[f.index++];
+        }
+        f.seen.emplace_back(name);
+        auto it = f.json->find(std::string(name));
+        return it == f.json->end() ? nullptr : &*it;
+    }
+
+    [[noreturn]] void Fail(std::string_view field, const std::string& why) {
+        throw FormatError("template " + m_where + "." + std::string(field) + ": " + why);
+    }
+
+    std::vector<Frame> m_stack;
+    GameObject& m_root;
+    std::string m_where;
+};
+
+struct PendingFields {
+    Component* component;
+    const Json* fields;
+    std::string where;
+};
+
+Vec3 ReadVec3(const Json& j, const std::string& where, Vec3 def) {
+    if (!j.is_array() || j.size() < 2 || j.size() > 3) throw FormatError("template " + where + ": expected [x, y, z]");
+    for (const auto& e : j)
+        if (!e.is_number()) throw FormatError("template " + where + ": expected [x, y, z]");
+    return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : def.z};
+}
+
+void CheckKeys(const Json& j, std::initializer_list<const char*> allowed, const std::string& where) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool ok = false;
+        for (const char* a : allowed) ok = ok || it.key() == a;
+        if (!ok) throw FormatError("template " + where + ": unknown member '" + it.key() + "'");
+    }
+}
+
+std::unique_ptr<GameObject> BuildNode(const Json& j, const std::string& parentPath, std::vector<PendingFields>& pending) {
+    if (!j.is_object()) throw FormatError("template " + Where(parentPath, {}, {}) + ": an object must be a JSON object");
+    CheckKeys(j, {"name", "active", "layer", "tag", "position", "rotation", "euler", "scale", "components", "children"},
+              Where(parentPath, {}, {}));
+    std::string name = j.value("name", std::string("GameObject"));
+    std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    auto go = GameObject::CreateDormant(name, true);
+    if (j.contains("active")) {
+        if (!j["active"].is_boolean()) throw FormatError("template " + path + ".active: expected true or false");
+        go->SetActive(j["active"].get<bool>());
+    }
+    if (j.contains("layer")) {
+        const Json& l = j["layer"];
+        if (l.is_number_integer()) go->Layer(l.get<int>());
+        else if (l.is_string() && NameToLayer(l.get<std::string>()) >= 0) go->Layer(NameToLayer(l.get<std::string>()));
+        else throw FormatError("template " + path + ".layer: expected a layer number or a known layer name");
+    }
+    if (j.contains("tag")) {
+        if (!j["tag"].is_string()) throw FormatError("template " + path + ".tag: expected a text");
+        go->Tag(j["tag"].get<std::string>());
+    }
+    Transform& t = go->GetTransform();
+    if (j.contains("position")) t.LocalPosition(ReadVec3(j["position"], path + ".position", {}));
+    if (j.contains("scale")) t.LocalScale(ReadVec3(j["scale"], path + ".scale", Vec3::One()));
+    if (j.contains("euler")) t.LocalEulerAngles(ReadVec3(j["euler"], path + ".euler", {}));
+    if (j.contains("rotation")) {
+        const Json& r = j["rotation"];
+        if (!r.is_array() || r.size() != 4) throw FormatError("template " + path + ".rotation: expected [x, y, z, w]");
+        t.LocalRotation({r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()});
+    }
+    if (j.contains("components")) {
+        const Json& list = j["components"];
+        if (!list.is_array()) throw FormatError("template " + path + ".components: expected an array");
+        for (const Json& c : list) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                throw FormatError("template " + path + ".components: each entry needs a \"type\"");
+            CheckKeys(c, {"type", "enabled", "fields"}, path + " component");
+            std::string type = c["type"].get<std::string>();
+            if (!FindComponentFactory(type))
+                throw FormatError("template " + path + ": unknown component type '" + type + "'");
+            Component* comp = go->AddComponent(type);  // dormant: no hook runs
+            if (c.contains("enabled")) {
+                if (!c["enabled"].is_boolean())
+                    throw FormatError("template " + path + " " + type + ".enabled: expected true or false");
+                comp->Enabled(c["enabled"].get<bool>());
+            }
+            pending.push_back({comp, c.contains("fields") ? &c["fields"] : nullptr, path + " " + type});
+        }
+    }
+    if (j.contains("children")) {
+        const Json& kids = j["children"];
+        if (!kids.is_array()) throw FormatError("template " + path + ".children: expected an array");
+        for (const Json& k : kids) TreeBuilder::AdoptChild(*go, BuildNode(k, path, pending));
+    }
+    return go;
+}
+
+std::unique_ptr<GameObject> BuildTree(const Json& json) {
+    std::vector<PendingFields> pending;
+    std::unique_ptr<GameObject> root = BuildNode(json, {}, pending);
+    for (const PendingFields& p : pending) {
+        if (!p.fields) continue;
+        if (!p.fields->is_object()) throw FormatError("template " + p.where + ".fields: expected an object");
+        JsonReader reader(*p.fields, *root, p.where);
+        p.component->Reflect(reader);
+        reader.CheckConsumed();
+    }
+    return root;
+}
+
+}  // namespace
+
+Template::Template(std::unique_ptr<GameObject> root) : Object(root ? root->Name() : std::string()), m_root(std::move(root)) {
+    if (!m_root) throw ArgumentError("a template needs a root object");
+}
+
+Template::~Template() = default;
+
+std::unique_ptr<Template> Template::FromJson(const Json& json) { return std::make_unique<Template>(BuildTree(json)); }
+
+std::unique_ptr<Template> Template::FromJsonText(std::string_view text) {
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded()) throw FormatError("template: not valid JSON");
+    return FromJson(j);
+}
+
+GameObject* Template::Instantiate(GameObject* parent) const { return engine::Instantiate(*m_root, parent, false); }
+
+void Template::DestroyNow() {
+    log::Error("A template is owned by the asset that holds it and is released with it");
+    ClearDestroyRequest();
+}
+
+GameObject* InstantiateJson(const Json& json, GameObject* parent) {
+    std::unique_ptr<GameObject> root = BuildTree(json);
+    return TreeBuilder::Place(std::move(root), parent, nullptr);
+}
+
+}  // namespace engine
