@@ -339,8 +339,10 @@ bool RunCipher(EVP_CIPHER_CTX* ctx, const uint8_t* in, size_t size, uint8_t* out
     uint8_t tail[32];
     int n = 0;
     if (!EVP_CipherFinal_ex(ctx, tail, &n)) return false;
-    std::memcpy(out + written, tail, static_cast<size_t>(n));
-    written += static_cast<size_t>(n);
+    if (n > 0) {
+        std::memcpy(out + written, tail, static_cast<size_t>(n));
+        written += static_cast<size_t>(n);
+    }
     return true;
 }
 

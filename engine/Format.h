@@ -12,7 +12,7 @@
 // read back to the same value, so 2.675 is "2.675" and not the binary neighbour 2.67499999...), and those digits
 // are rounded half away from zero. A result that rounds to zero has no sign.
 //
-// Format items ("{0:item}" or ArgText's spec):
+// Format items ("{0:item}", or FormatArg::ToText(item)):
 //   F[n]   fixed point with n decimals (2 when n is absent), any number:       F1 of 2.25 -> "2.3"
 //   D[n]   decimal integer, at least n digits, integers only:                 D3 of -7  -> "-007"
 //   X[n]/x[n]  hexadecimal integer, upper/lower case, at least n digits; a negative value is written in two's

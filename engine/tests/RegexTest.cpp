@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "engine/Collator.h"
 #include "engine/Errors.h"
@@ -97,6 +98,19 @@ TEST(Regex, BadPatternsAndRunawayMatchesAreClearErrors) {
     EXPECT_THROW(Regex("(a+)+b").IsMatch(std::string(40, 'a')), Error);
     // Ill-formed UTF-8 reads as U+FFFD and does not break matching.
     EXPECT_EQ(Regex("\\x{FFFD}").FindAll("a\xFF" "b").size(), 1u);
+}
+
+TEST(Regex, OnePatternServesSeveralThreads) {
+    Regex shared("(\\d+)-(\\w+)");
+    std::vector<std::jthread> threads;
+    std::vector<int> counts(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            Regex copy = shared;
+            for (int i = 0; i < 200; ++i) counts[t] += static_cast<int>(copy.FindAll("1-a 22-bb x 333-c").size());
+        });
+    threads.clear();
+    for (int c : counts) EXPECT_EQ(c, 600);
 }
 
 TEST(Collator, OrdersAsPeopleExpect) {
