@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -86,17 +87,22 @@ public:
 
     int Int(const std::string& key, const json& v, int64_t min = INT_MIN, int64_t max = INT_MAX) const {
         if (!v.is_number_integer()) Bad(key, "must be an integer");
-        if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(max) : v.get<int64_t>() > max)
+        if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(max))
             Bad(key, "is above " + std::to_string(max));
-        if (!v.is_number_unsigned() && v.get<int64_t>() < min) Bad(key, "is below " + std::to_string(min));
-        return static_cast<int>(v.get<int64_t>());
+        int64_t i = v.get<int64_t>();
+        if (i > max) Bad(key, "is above " + std::to_string(max));
+        if (i < min) Bad(key, "is below " + std::to_string(min));
+        return static_cast<int>(i);
     }
 
     float Float(const std::string& key, const json& v, double min, double max) const {
         if (!v.is_number()) Bad(key, "must be a number");
         double d = v.get<double>();
-        if (!(d >= min && d <= max))
-            Bad(key, "must be from " + std::to_string(min) + " to " + std::to_string(max));
+        if (!(d >= min && d <= max)) {
+            char range[64];
+            std::snprintf(range, sizeof range, "must be from %g to %g", min, max);
+            Bad(key, range);
+        }
         return static_cast<float>(d);
     }
 
