@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -107,7 +108,7 @@ void SyncFolder(const std::string& folder) {
 
 // The atomic replace shared by the writers and Copy. `fill` writes the contents into the open temporary.
 template <class Fill>
-void ReplaceAtomically(const std::string& path, int mode, Fill&& fill) {
+void ReplaceAtomically(const std::string& path, int mode, bool replace, Fill&& fill) {
     if (path.empty()) throw ArgumentError("Cannot write a file with an empty path");
     std::string name = FileName(path);
     if (name.empty() || name == "." || name == "..") Fail("Cannot write", path, EISDIR);
@@ -143,7 +144,13 @@ void ReplaceAtomically(const std::string& path, int mode, Fill&& fill) {
         }
         if (::fsync(file.get()) != 0) Fail("Cannot write", path, errno);
         if (file.Close() != 0) Fail("Cannot write", path, errno);
-        if (::rename(tmp.c_str(), path.c_str()) != 0) Fail("Cannot write", path, errno);
+        if (replace) {
+            if (::rename(tmp.c_str(), path.c_str()) != 0) Fail("Cannot write", path, errno);
+        } else if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+            // A file system without the no-replace rename gets the check made before writing.
+            if (errno != EINVAL || ::rename(tmp.c_str(), path.c_str()) != 0)
+                Fail("Cannot write", path, errno);
+        }
     } catch (...) {
         ::unlink(tmp.c_str());
         throw;
@@ -223,7 +230,7 @@ std::string Printable(std::string_view s) {
 
 bool FileExists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool FolderExists(const std::string& path) {
@@ -286,7 +293,7 @@ std::vector<std::string> ReadAllLines(const std::string& path) {
 }
 
 void WriteAllBytes(const std::string& path, std::span<const uint8_t> data, int mode) {
-    ReplaceAtomically(path, mode,
+    ReplaceAtomically(path, mode, true,
                       [&](int fd, const std::string& p) { WriteFully(fd, data.data(), data.size(), p); });
 }
 
@@ -308,7 +315,7 @@ void Copy(const std::string& from, const std::string& to, bool overwrite) {
     if (::fstat(src.get(), &st) != 0) Fail("Cannot copy", from, errno);
     if (S_ISDIR(st.st_mode)) Fail("Cannot copy", from, EISDIR);
     if (!overwrite && ::access(to.c_str(), F_OK) == 0) Fail("Cannot copy to", to, EEXIST);
-    ReplaceAtomically(to, static_cast<int>(st.st_mode & 07777), [&](int fd, const std::string& p) {
+    ReplaceAtomically(to, static_cast<int>(st.st_mode & 07777), overwrite, [&](int fd, const std::string& p) {
         std::vector<uint8_t> buffer(1 << 16);
         for (;;) {
             ssize_t n = ::read(src.get(), buffer.data(), buffer.size());
