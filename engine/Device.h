@@ -1,0 +1,137 @@
+#pragma once
+// Every fact of the device the host runs on, as plain data: folders, platform, application, hardware,
+// screen, network and the records of actions that have no effect on a desktop (opened addresses, installed
+// packages, the clipboard). The process has one current set, Device(); the command-line host fills it from a
+// device profile (docs/formats.md, "Device profile"), tests assign fields directly and ResetDevice() between
+// cases. Facts are read and written on the main thread; a worker may read a fact only while the main thread
+// leaves it alone (set folders before starting workers).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+// The platform the host presents to the game. The names are the engine's texts for messages.
+enum class PlatformKind {
+    Android,        // "Android" (the default: the game is built for phones)
+    IPhonePlayer,   // "IPhonePlayer"
+    OSXPlayer,      // "OSXPlayer"
+    OSXEditor,      // "OSXEditor"
+    WindowsPlayer,  // "WindowsPlayer"
+    WindowsEditor,  // "WindowsEditor"
+    LinuxPlayer,    // "LinuxPlayer"
+    LinuxEditor,    // "LinuxEditor"
+    Other,          // "Other"
+};
+const char* PlatformName(PlatformKind kind);
+std::optional<PlatformKind> PlatformFromName(std::string_view name);
+
+enum class Reachability { NotReachable, ViaCarrierData, ViaLocalAreaNetwork };
+enum class ScreenOrientation {
+    Unknown,
+    Portrait,
+    PortraitUpsideDown,
+    LandscapeLeft,
+    LandscapeRight,
+    AutoRotation
+};
+enum class BatteryStatus { Unknown, Charging, Discharging, NotCharging, Full };
+enum class DeviceType { Unknown, Handheld, Console, Desktop };
+
+// Sleep timeout values with a meaning of their own; any other value is seconds.
+inline constexpr int kSleepNever = -1;
+inline constexpr int kSleepSystemSetting = -2;
+
+struct DeviceFacts {
+    // Defaults with every folder under DefaultRoot().
+    DeviceFacts();
+    // Defaults with every folder under root:
+    //   dataPath root/data, streamingAssetsPath root/data/StreamingAssets, persistentDataPath
+    //   root/persistent, externalFilesPath root/persistent/external, temporaryCachePath root/cache,
+    //   workingDirectory root.
+    // Nothing is created on disk.
+    explicit DeviceFacts(const std::string& root);
+    // "<system temporary folder>/gamehost".
+    static std::string DefaultRoot();
+
+    // Folders (absolute paths, never empty).
+    std::string dataPath;             // the application's own data (read-only on a phone)
+    std::string streamingAssetsPath;  // files packaged with the application, a plain folder here
+    std::string persistentDataPath;   // writable data that survives updates
+    std::string temporaryCachePath;
+    std::string externalFilesPath;  // the application's folder on shared storage
+    std::string workingDirectory;
+
+    // Platform and build.
+    PlatformKind platform = PlatformKind::Android;
+    bool debugBuild = false;
+    const char* PlatformName() const { return engine::PlatformName(platform); }
+    bool IsEditor() const;  // one of the editor platforms
+    bool IsMobile() const;  // Android or IPhonePlayer
+
+    // Application.
+    std::string applicationIdentifier = "org.gamehost.game";
+    std::string productName = "gamehost";
+    std::string companyName = "gamehost";
+    std::string version = "1.0.0";
+    std::string engineVersion = "1.0.0";
+    std::string installerName;            // empty: unknown
+    std::string installMode = "Unknown";  // "Store", "DeveloperBuild", "Adhoc", "Enterprise", "Unknown"
+    std::string sandboxType = "Unknown";  // "NotSandboxed", "Sandboxed", "SandboxBroken", "Unknown"
+    std::string buildGuid = "00000000000000000000000000000000";
+    std::string cloudProjectId;  // empty: none
+
+    // Device and system.
+    std::string deviceUniqueIdentifier = "0123456789abcdef0123456789abcdef";
+    std::string deviceModel = "Headless";
+    std::string deviceName = "gamehost";
+    DeviceType deviceType = DeviceType::Handheld;
+    std::string operatingSystem = "Android OS 13 / API-33 (headless)";
+    std::string processorType = "x86-64";
+    int processorCount = 4;
+    int processorFrequencyMHz = 2400;
+    int systemMemoryMB = 4096;
+    BatteryStatus batteryStatus = BatteryStatus::Unknown;
+    float batteryLevel = -1;  // 0..1, -1 unknown
+    std::string systemLanguage = "English";
+
+    // Screen.
+    int screenWidth = 1366;  // pixels, never 0
+    int screenHeight = 768;
+    float dpi = 0;  // 0: unknown
+    ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
+    bool fullScreen = true;
+    std::optional<Rect> safeArea;  // unset: the whole screen
+    Rect SafeArea() const;
+    int sleepTimeout = kSleepSystemSetting;
+    bool runInBackground = false;
+    std::vector<std::string> qualityNames = {"Low", "Medium", "High"};
+    int qualityLevel = 2;  // index into qualityNames
+
+    Reachability internetReachability = Reachability::ViaLocalAreaNetwork;
+
+    // Records of actions with no effect here, oldest first.
+    std::vector<std::string> openedUrls;
+    std::vector<std::string> installedPackages;
+    std::string clipboard;
+
+    // Applies a device profile on top of these facts: keys present replace the fact, missing keys keep it.
+    // A missing or unreadable file is an IoError; malformed JSON, an unknown key (named in what()), a value
+    // of the wrong type or out of range is a FormatError, and then no fact changes.
+    void LoadProfile(const std::string& path);
+};
+
+// The process's current facts.
+DeviceFacts& Device();
+// Device() = DeviceFacts() or DeviceFacts(root).
+void ResetDevice();
+void ResetDevice(const std::string& root);
+
+// Opening an address with the system's handler, and installing a package: recorded in Device(), nothing else.
+void OpenURL(std::string_view url);
+void InstallPackage(std::string_view path);
+
+}  // namespace engine
