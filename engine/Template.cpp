@@ -412,7 +412,7 @@ std::unique_ptr<GameObject> BuildTree(const Json& json) {
 
 }  // namespace
 
-Template::Template(std::unique_ptr<GameObject> root) : Object(root ? root->Name() : std::string()), m_root(std::move(root)) {
+Template::Template(std::unique_ptr<GameObject> root) : Asset(root ? root->Name() : std::string()), m_root(std::move(root)) {
     if (!m_root) throw ArgumentError("a template needs a root object");
 }
 
@@ -427,11 +427,6 @@ std::unique_ptr<Template> Template::FromJsonText(std::string_view text) {
 }
 
 GameObject* Template::Instantiate(GameObject* parent) const { return engine::Instantiate(*m_root, parent, false); }
-
-void Template::DestroyNow() {
-    log::Error("A template is owned by the asset that holds it and is released with it");
-    ClearDestroyRequest();
-}
 
 GameObject* InstantiateJson(const Json& json, GameObject* parent) {
     std::unique_ptr<GameObject> root = BuildTree(json);

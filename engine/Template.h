@@ -9,10 +9,11 @@
 
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/assets/Asset.h"
 
 namespace engine {
 
-class Template : public Object {
+class Template : public Asset {
 public:
     explicit Template(std::unique_ptr<GameObject> root);
     ~Template() override;
@@ -27,9 +28,7 @@ public:
 
     // A clone under `parent` (or at the scene root); see Instantiate.
     GameObject* Instantiate(GameObject* parent = nullptr) const;
-
-protected:
-    void DestroyNow() override;
+    const char* KindName() const override { return "Template"; }
 
 private:
     std::unique_ptr<GameObject> m_root;

@@ -1,0 +1,81 @@
+#pragma once
+// Animation clips and controllers as data: float curves on properties of objects below the animated one,
+// animation events (a method name, a time and a text argument), and state machines of clips.
+#include <string>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+
+namespace engine {
+
+struct Keyframe {
+    float time = 0;
+    float value = 0;
+};
+
+// A float curve with linear interpolation between keys, clamped outside them; no keys evaluates to 0.
+struct FloatCurve {
+    std::vector<Keyframe> keys;
+    float Evaluate(float time) const;
+};
+
+struct AnimationEvent {
+    float time = 0;
+    std::string functionName;
+    std::string stringParameter;
+};
+
+class AnimationClip : public Asset {
+public:
+    using Asset::Asset;
+    const char* KindName() const override { return "AnimationClip"; }
+
+    struct Binding {
+        std::string path;      // object below the animated one ("" for itself)
+        std::string property;  // e.g. "anchoredPosition.x", "color.a"
+        FloatCurve curve;
+    };
+    float length = 0;
+    float frameRate = 60;
+    bool loop = false;
+    bool legacy = false;
+    std::vector<Binding> curves;
+    std::vector<AnimationEvent> events;
+
+    void AddEvent(AnimationEvent e) { events.push_back(std::move(e)); }
+};
+
+// A state machine of clips, as the animator runs it.
+class AnimatorController : public Asset {
+public:
+    using Asset::Asset;
+    const char* KindName() const override { return "AnimatorController"; }
+
+    enum class ParameterKind { Float, Int, Bool, Trigger };
+    struct Parameter {
+        std::string name;
+        ParameterKind kind = ParameterKind::Bool;
+        float defaultValue = 0;
+    };
+    struct State {
+        std::string name;
+        std::string clip;  // name of a clip in `clips`
+        float speed = 1;
+    };
+    struct Layer {
+        std::string name = "Base Layer";
+        std::vector<State> states;
+        std::string defaultState;
+    };
+    std::vector<Ref<AnimationClip>> clips;
+    std::vector<Parameter> parameters;
+    std::vector<Layer> layers;
+
+    AnimationClip* FindClip(const std::string& name) const {
+        for (const auto& c : clips)
+            if (c && c->Name() == name) return c.get();
+        return nullptr;
+    }
+};
+
+}  // namespace engine
