@@ -77,9 +77,13 @@ public:
     int Fd() const { return m_fd.fd; }
 
     // Flushes when asked (always when a file of that name exists, so that a crash cannot leave an empty file
-    // in place of a good one), closes, and renames over the final path.
+    // in place of a good one) or else starts the write-back, closes, and renames over the final path.
     void Commit(bool flush) {
-        if (flush && ::fsync(m_fd.fd) != 0) throw IoError("cannot flush " + m_final.string() + ": " + ErrnoText(errno));
+        if (flush) {
+            if (::fsync(m_fd.fd) != 0) throw IoError("cannot flush " + m_final.string() + ": " + ErrnoText(errno));
+        } else {
+            ::sync_file_range(m_fd.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        }
         int fd = m_fd.fd;
         m_fd.fd = -1;
         if (::close(fd) != 0) throw IoError("cannot write " + m_final.string() + ": " + ErrnoText(errno));
@@ -100,11 +104,18 @@ bool Exists(const fs::path& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
+// Waits until a file or folder written earlier is on disk.
+void Flush(const fs::path& path, bool folder) {
+    FileHandle h{::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC)};
+    if (h.fd < 0 || ::fsync(h.fd) != 0) throw IoError("cannot flush " + path.string() + ": " + ErrnoText(errno));
+}
+
 void WriteFileAtomically(const fs::path& path, std::span<const uint8_t> data) {
     fs::path full = path.has_parent_path() ? path : fs::path(".") / path;
     TempFile temp(full);
     WriteFully(temp.Fd(), data.data(), data.size(), path.string());
     temp.Commit(true);
+    Flush(full.parent_path(), true);
 }
 
 zip_t* Z(void* p) { return static_cast<zip_t*>(p); }
@@ -502,7 +513,10 @@ void MakeFolders(const fs::path& path) {
     if (ec) throw IoError("cannot create folder " + path.string() + ": " + ec.message());
 }
 
-bool ExtractFile(Reader& archive, const Planned& item, std::vector<uint8_t>& buffer, const std::stop_token& stop) {
+// Extracts one file; returns false when stopped. A new file is flushed later, with all the others (see
+// ExtractAll); one that replaces a file is flushed before it takes that file's place.
+bool ExtractFile(Reader& archive, const Planned& item, std::vector<uint8_t>& buffer, const std::stop_token& stop,
+                 std::vector<fs::path>& unflushed) {
     MakeFolders(item.path.parent_path());
     EntryStream stream = archive.OpenEntry(item.index);
     TempFile temp(item.path);
@@ -512,7 +526,9 @@ bool ExtractFile(Reader& archive, const Planned& item, std::vector<uint8_t>& buf
         if (n == 0) break;
         WriteFully(temp.Fd(), buffer.data(), n, item.path.string());
     }
-    temp.Commit(Exists(item.path));
+    bool replacing = Exists(item.path);
+    temp.Commit(replacing);
+    if (!replacing) unflushed.push_back(item.path);
     return true;
 }
 
@@ -531,6 +547,8 @@ ExtractResult ExtractAll(Reader& archive, const fs::path& target, const ExtractO
     std::vector<Planned> plan = Plan(archive, root, options);
     MakeFolders(root);
     std::vector<uint8_t> buffer(options.bufferSize);
+    std::vector<fs::path> unflushed;
+    std::set<fs::path> folders;
     size_t planned = 0;
     for (size_t i = 0; i < archive.Count(); ++i) {
         if (options.stop.stop_requested()) return ExtractResult::Stopped;
@@ -538,15 +556,19 @@ ExtractResult ExtractAll(Reader& archive, const fs::path& target, const ExtractO
             const Planned& item = plan[planned++];
             if (item.folder) {
                 MakeFolders(item.path);
-            } else if (!ExtractFile(archive, item, buffer, options.stop)) {
+            } else if (!ExtractFile(archive, item, buffer, options.stop, unflushed)) {
                 return ExtractResult::Stopped;
             }
+            // Every folder from the entry's own up to the target, for the final flush.
+            fs::path p = item.folder ? item.path : item.path.parent_path();
+            while (folders.insert(p).second && p != root) p = p.parent_path();
         }
         if (options.progress) options.progress->done.store(i + 1, std::memory_order_release);
     }
-    // New files were not flushed one by one; make the whole extraction durable before reporting it done.
-    FileHandle dir{::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd >= 0) ::syncfs(dir.fd);
+    // Make the extraction durable before reporting it done: the new files (whose write-back started as each
+    // was closed), then the folders that hold their names.
+    for (const auto& p : unflushed) Flush(p, false);
+    for (const auto& p : folders) Flush(p, true);
     return ExtractResult::Completed;
 }
 

@@ -1,13 +1,14 @@
 /* A tiny shared library for the native-library tests: a few C entry points with state of their own. */
+#include <stdatomic.h>
 #include <stdint.h>
 
-static int32_t g_calls;
+static atomic_int g_calls;
 
 int32_t ghfixture_add(int32_t a, int32_t b) {
-    ++g_calls;
+    atomic_fetch_add(&g_calls, 1);
     return a + b;
 }
 
-int32_t ghfixture_calls(void) { return g_calls; }
+int32_t ghfixture_calls(void) { return atomic_load(&g_calls); }
 
 const char* ghfixture_name(void) { return "ghfixture"; }

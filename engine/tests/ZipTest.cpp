@@ -442,14 +442,18 @@ TEST_F(ZipTest, WorkerThreadReportsProgressAndStopsBetweenBuffers) {
     EXPECT_EQ(Tree(Path("out")), std::vector<std::string>{"small.txt"});
 
     // Run to the end on a worker: progress reaches the total.
+    zip::Writer small;
+    for (const char* name : {"a", "b", "c"}) small.AddFile(name, std::string(50000, *name));
+    small.Write(Path("small.zip"));
     zip::ExtractProgress full;
     std::jthread([&] {
         zip::ExtractOptions options;
         options.progress = &full;
-        zip::ExtractAll(Path("in.zip"), Path("out"), options);
+        zip::ExtractAll(Path("small.zip"), Path("out"), options);
     }).join();
-    EXPECT_EQ(full.done.load(), 2u);
-    EXPECT_EQ(fs::file_size(Path("out/large.bin")), size_t{32} << 20);
+    EXPECT_EQ(full.done.load(), 3u);
+    EXPECT_EQ(full.total.load(), 3u);
+    EXPECT_EQ(ReadFile(Path("out/c")), std::string(50000, 'c'));
 }
 
 }  // namespace
