@@ -26,7 +26,8 @@ struct Fixture {
         // 400 files of 32 KiB, half text-like (compressible), half random (stored as is by the compressor).
         for (int i = 0; i < 400; ++i) {
             std::string data(32 << 10, '\0');
-            for (auto& c : data) c = static_cast<char>(i % 2 ? rng() : 'a' + rng() % 4);
+            for (auto& c : data)
+                c = static_cast<char>(i % 2 ? rng() : 'a' + rng() % 4);
             w.AddFile("assets/" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".bin", data);
             bytes += data.size();
         }

@@ -68,7 +68,8 @@ std::string Reason(const std::string& what) {
     }
     if (s.starts_with("parse error")) {
         if (auto column = s.find("column "); column != std::string_view::npos) {
-            if (auto colon = s.find(": ", column); colon != std::string_view::npos) s.remove_prefix(colon + 2);
+            if (auto colon = s.find(": ", column); colon != std::string_view::npos)
+                s.remove_prefix(colon + 2);
         } else if (auto colon = s.find(": "); colon != std::string_view::npos) {
             s.remove_prefix(colon + 2);
         }
@@ -94,8 +95,10 @@ size_t DepthOffset(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -125,12 +128,13 @@ bool ParseInto(std::string_view text, Json& out, std::string* error) {
     if (Json::sax_parse(text.begin(), text.end(), &builder)) return true;
     if (error) {
         if (builder.TooDeep()) {
-            *error = "JSON text malformed at " + PositionText(text, DepthOffset(text)) + ": nesting deeper than " +
-                     std::to_string(kMaxDepth) + " levels";
+            *error = "JSON text malformed at " + PositionText(text, DepthOffset(text)) +
+                     ": nesting deeper than " + std::to_string(kMaxDepth) + " levels";
         } else {
             // The parser counts bytes read, so the byte it stopped at is one before its count.
             size_t offset = builder.Position() > 0 ? builder.Position() - 1 : 0;
-            *error = "JSON text malformed at " + PositionText(text, offset) + ": " + Reason(builder.Message());
+            *error =
+                "JSON text malformed at " + PositionText(text, offset) + ": " + Reason(builder.Message());
         }
     }
     return false;
@@ -150,7 +154,8 @@ void PointerText(const detail::Path* p, std::string& out) {
 void CheckFinite(const Json& j, std::string& where) {
     if (j.is_number_float()) {
         if (!std::isfinite(j.get<double>())) {
-            throw ArgumentError("JSON cannot hold NaN or infinity (at \"" + (where.empty() ? "/" : where) + "\")");
+            throw ArgumentError("JSON cannot hold NaN or infinity (at \"" + (where.empty() ? "/" : where) +
+                                "\")");
         }
     } else if (j.is_array()) {
         for (size_t i = 0; i < j.size(); ++i) {
@@ -209,7 +214,8 @@ namespace {
     std::string where;
     PointerText(path, where);
     std::string head = where.empty() ? "JSON value" : "JSON member \"" + where + "\"";
-    throw FormatError(head + ": integer out of the range " + std::to_string(min) + " to " + std::to_string(max));
+    throw FormatError(head + ": integer out of the range " + std::to_string(min) + " to " +
+                      std::to_string(max));
 }
 
 }  // namespace
@@ -258,7 +264,8 @@ double ReadDouble(const Json& j, const Path* path) {
 
 float ReadFloat(const Json& j, const Path* path) {
     double d = ReadDouble(j, path);
-    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) Fail(path, "a number in float range", j);
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        Fail(path, "a number in float range", j);
     return static_cast<float>(d);
 }
 
@@ -281,7 +288,8 @@ void ReadString(const Json& j, const Path* path, std::string& out) {
 
 Json WriteFloat(float v) {
     if (!std::isfinite(v)) return Json(static_cast<double>(v));
-    // The shortest text that reads back as this float, as a double: 0.1f is written 0.1, not 0.10000000149011612.
+    // The shortest text that reads back as this float, as a double: 0.1f is written 0.1, not
+    // 0.10000000149011612.
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     double d = v;

@@ -57,7 +57,8 @@ inline constexpr int kMaxDepth = 512;
 Json Parse(std::string_view text);
 // The same without an exception: empty on any fault, with the error text in *error when given.
 std::optional<Json> TryParse(std::string_view text, std::string* error = nullptr);
-// Compact text of a value; throws engine::ArgumentError for a NaN or infinite number or a text that is not UTF-8.
+// Compact text of a value; throws engine::ArgumentError for a NaN or infinite number or a text that is not
+// UTF-8.
 std::string Dump(const Json& value);
 
 // One field of a record: its member name and the pointer to the data member.
@@ -73,7 +74,9 @@ constexpr FieldRef<C, M> Field(const char* name, M C::*member) {
 }
 
 template <class T>
-concept Record = requires { T::Fields(); };
+concept Record = requires {
+    T::Fields();
+};
 
 namespace detail {
 
@@ -108,9 +111,10 @@ struct IsMap<std::map<std::string, T, C, A>> : std::true_type {};
 
 template <class T>
 inline constexpr bool kSupported =
-    std::is_same_v<T, bool> || (std::is_integral_v<T> && std::is_signed_v<T>) || std::is_floating_point_v<T> ||
-    std::is_same_v<T, std::string> || std::is_same_v<T, Json> || IsOptional<T>::value || IsVector<T>::value ||
-    IsMap<T>::value || Record<T>;
+    std::is_same_v<T, bool> ||
+    (std::is_integral_v<T> && std::is_signed_v<T>) || std::is_same_v<T, float> || std::is_same_v<T, double> ||
+    std::is_same_v<T, std::string> || std::is_same_v<T, Json> || IsOptional<T>::value || IsVector<T>::value
+    || IsMap<T>::value || Record<T>;
 
 template <class T>
 Json Write(const T& v);
@@ -144,18 +148,20 @@ Json Write(const T& v) {
     static_assert(kSupported<T>, "engine::json: field type not supported by the record mapper");
     if constexpr (std::is_same_v<T, float>) {
         return WriteFloat(v);
-    } else if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string> ||
-                         std::is_same_v<T, Json>) {
+    } else if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> ||
+                         std::is_same_v<T, std::string> || std::is_same_v<T, Json>) {
         return Json(v);
     } else if constexpr (IsOptional<T>::value) {
         return v ? Write(*v) : Json(nullptr);
     } else if constexpr (IsVector<T>::value) {
         Json out = Json::array();
-        for (const auto& e : v) out.push_back(Write(e));
+        for (const auto& e : v)
+            out.push_back(Write(e));
         return out;
     } else if constexpr (IsMap<T>::value) {
         Json out = Json::object();
-        for (const auto& [k, e] : v) out[k] = Write(e);
+        for (const auto& [k, e] : v)
+            out[k] = Write(e);
         return out;
     } else {
         return WriteRecord(v);
@@ -178,16 +184,18 @@ void Read(const Json& j, const Path* path, T& out) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         ReadString(j, path, out);
     } else if (j.is_null()) {
-        // null stands for "none": lists and maps become empty; numbers, booleans and records keep their value.
+        // null stands for "none": lists and maps become empty; numbers, booleans and records keep their
+        // value.
         if constexpr (IsVector<T>::value || IsMap<T>::value) out.clear();
     } else if constexpr (std::is_same_v<T, bool>) {
         out = ReadBool(j, path);
     } else if constexpr (std::is_integral_v<T>) {
-        out = static_cast<T>(ReadInteger(j, path, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+        out = static_cast<T>(
+            ReadInteger(j, path, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
     } else if constexpr (std::is_same_v<T, float>) {
         out = ReadFloat(j, path);
-    } else if constexpr (std::is_floating_point_v<T>) {
-        out = static_cast<T>(ReadDouble(j, path));
+    } else if constexpr (std::is_same_v<T, double>) {
+        out = ReadDouble(j, path);
     } else if constexpr (IsVector<T>::value) {
         if (!j.is_array()) Fail(path, "an array", j);
         T items;
@@ -222,7 +230,8 @@ Json ToJson(const T& record) {
 }
 
 // Reads the members of `j` (which must be an object) into `record`; fields without a member keep their value.
-// Throws engine::FormatError naming the member for a value of the wrong kind; `record` may then be partly read.
+// Throws engine::FormatError naming the member for a value of the wrong kind; `record` may then be partly
+// read.
 template <Record T>
 void FromJson(const Json& j, T& record) {
     if (!j.is_object()) detail::Fail(nullptr, "an object", j);

@@ -18,7 +18,9 @@ Registry& R() {
     return *r;
 }
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quote(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 std::string DlError() {
     const char* e = ::dlerror();
@@ -72,10 +74,12 @@ void NativeLibrary::LoadLocked() {
     }
     errors += "; " + DlError();
     std::string searched;
-    for (const auto& f : folders) searched += (searched.empty() ? "" : ", ") + f.string();
-    throw NotFound("native library " + Quote(m_name) + " not found (" + file + " in " +
-                   (searched.empty() ? std::string("the system folders") : searched + " and the system folders") +
-                   errors + ")");
+    for (const auto& f : folders)
+        searched += (searched.empty() ? "" : ", ") + f.string();
+    throw NotFound(
+        "native library " + Quote(m_name) + " not found (" + file + " in " +
+        (searched.empty() ? std::string("the system folders") : searched + " and the system folders") +
+        errors + ")");
 }
 
 NativeFunction NativeLibrary::Lookup(std::string_view entry) {

@@ -68,8 +68,8 @@ private:
     std::string m_name;
     mutable std::mutex m_mutex;
     bool m_loaded = false;
-    void* m_handle = nullptr;                    // the shared library, when loaded from disk
-    std::shared_ptr<const Table> m_table;        // the registered table, when there is one
+    void* m_handle = nullptr;              // the shared library, when loaded from disk
+    std::shared_ptr<const Table> m_table;  // the registered table, when there is one
     std::map<std::string, NativeFunction, std::less<>> m_cache;
 };
 

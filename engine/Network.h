@@ -38,10 +38,11 @@ std::optional<std::array<uint8_t, 4>> ParseIPv4(std::string_view text);
 std::optional<std::array<uint8_t, 16>> ParseIPv6(std::string_view text);
 
 struct NetworkInterface {
-    std::string name;                      // "eth0", "lo"
-    std::string description;               // Linux has none apart from the name: the name
-    std::vector<uint8_t> hardwareAddress;  // as the system reports it (6 zero bytes for loopback); empty if none
-    std::vector<IpAddress> addresses;      // unicast addresses, IPv4 and IPv6, in system order
+    std::string name;         // "eth0", "lo"
+    std::string description;  // Linux has none apart from the name: the name
+    std::vector<uint8_t>
+        hardwareAddress;               // as the system reports it (6 zero bytes for loopback); empty if none
+    std::vector<IpAddress> addresses;  // unicast addresses, IPv4 and IPv6, in system order
     uint32_t index = 0;
     bool up = false;
     bool loopback = false;

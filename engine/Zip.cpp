@@ -20,9 +20,13 @@ namespace fs = std::filesystem;
 namespace engine::zip {
 namespace {
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quote(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
-std::string ErrnoText(int err) { return std::generic_category().message(err); }
+std::string ErrnoText(int err) {
+    return std::generic_category().message(err);
+}
 
 std::string ZipErrorText(int code) {
     zip_error_t e;
@@ -64,7 +68,9 @@ public:
     explicit TempFile(const fs::path& final) : m_final(final) {
         std::string pattern = (final.parent_path() / ".ghzip.XXXXXX").string();
         m_fd.fd = ::mkstemp(pattern.data());
-        if (m_fd.fd < 0) throw IoError("cannot create a file in " + final.parent_path().string() + ": " + ErrnoText(errno));
+        if (m_fd.fd < 0)
+            throw IoError("cannot create a file in " + final.parent_path().string() + ": " +
+                          ErrnoText(errno));
         m_path = pattern;
         ::fchmod(m_fd.fd, 0644);
     }
@@ -80,7 +86,8 @@ public:
     // in place of a good one) or else starts the write-back, closes, and renames over the final path.
     void Commit(bool flush) {
         if (flush) {
-            if (::fsync(m_fd.fd) != 0) throw IoError("cannot flush " + m_final.string() + ": " + ErrnoText(errno));
+            if (::fsync(m_fd.fd) != 0)
+                throw IoError("cannot flush " + m_final.string() + ": " + ErrnoText(errno));
         } else {
             ::sync_file_range(m_fd.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         }
@@ -107,7 +114,8 @@ bool Exists(const fs::path& p) {
 // Waits until a file or folder written earlier is on disk.
 void Flush(const fs::path& path, bool folder) {
     FileHandle h{::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC)};
-    if (h.fd < 0 || ::fsync(h.fd) != 0) throw IoError("cannot flush " + path.string() + ": " + ErrnoText(errno));
+    if (h.fd < 0 || ::fsync(h.fd) != 0)
+        throw IoError("cannot flush " + path.string() + ": " + ErrnoText(errno));
 }
 
 void WriteFileAtomically(const fs::path& path, std::span<const uint8_t> data) {
@@ -118,8 +126,12 @@ void WriteFileAtomically(const fs::path& path, std::span<const uint8_t> data) {
     Flush(full.parent_path(), true);
 }
 
-zip_t* Z(void* p) { return static_cast<zip_t*>(p); }
-zip_file_t* F(void* p) { return static_cast<zip_file_t*>(p); }
+zip_t* Z(void* p) {
+    return static_cast<zip_t*>(p);
+}
+zip_file_t* F(void* p) {
+    return static_cast<zip_file_t*>(p);
+}
 
 }  // namespace
 
@@ -145,7 +157,9 @@ EntryStream& EntryStream::operator=(EntryStream&& other) noexcept {
     return *this;
 }
 
-EntryStream::~EntryStream() { Close(); }
+EntryStream::~EntryStream() {
+    Close();
+}
 
 void EntryStream::Close() {
     if (m_file) zip_fclose(F(m_file));
@@ -161,7 +175,8 @@ size_t EntryStream::Read(void* buffer, size_t size) {
     uint64_t ask = std::min<uint64_t>(size, left + 1);
     zip_int64_t n = zip_fread(F(m_file), buffer, ask);
     if (n < 0) throw FormatError(m_label + " is damaged: " + zip_file_strerror(F(m_file)));
-    if (static_cast<uint64_t>(n) > left) throw FormatError(m_label + " holds more data than its recorded size");
+    if (static_cast<uint64_t>(n) > left)
+        throw FormatError(m_label + " holds more data than its recorded size");
     m_read += static_cast<uint64_t>(n);
     return static_cast<size_t>(n);
 }
@@ -218,7 +233,8 @@ void Reader::Load() {
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(Z(m_zip), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+        if (zip_stat_index(Z(m_zip), static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_NAME)) {
             throw FormatError("zip archive " + m_label + " has a damaged entry " + std::to_string(i) + ": " +
                               zip_strerror(Z(m_zip)));
         }
@@ -229,12 +245,16 @@ void Reader::Load() {
         e.isFolder = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(Z(m_zip), static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0) {
+        if (zip_file_get_external_attributes(Z(m_zip), static_cast<zip_uint64_t>(i), 0, &system,
+                                             &attributes) == 0) {
             if (system == ZIP_OPSYS_UNIX) {
                 mode_t kind = (attributes >> 16) & S_IFMT;
-                if (kind == S_IFLNK) e.isSymlink = true;
-                else if (kind == S_IFDIR) e.isFolder = true;
-                else if (kind != 0 && kind != S_IFREG) e.isSpecial = true;
+                if (kind == S_IFLNK)
+                    e.isSymlink = true;
+                else if (kind == S_IFDIR)
+                    e.isFolder = true;
+                else if (kind != 0 && kind != S_IFREG)
+                    e.isSpecial = true;
             } else if (attributes & 0x10) {  // the MS-DOS folder attribute
                 e.isFolder = true;
             }
@@ -263,7 +283,9 @@ Reader& Reader::operator=(Reader&& other) noexcept {
     return *this;
 }
 
-Reader::~Reader() { Close(); }
+Reader::~Reader() {
+    Close();
+}
 
 void Reader::Close() {
     if (m_zip) zip_discard(Z(m_zip));  // read-only: nothing to write back
@@ -298,7 +320,8 @@ std::vector<uint8_t> Reader::ReadAll(size_t index) {
     // The recorded size is outside data: reserve at most 64 MiB up front and grow as the data really comes.
     out.reserve(static_cast<size_t>(std::min<uint64_t>(stream.Size(), uint64_t{64} << 20)));
     uint8_t buffer[65536];
-    while (size_t n = stream.Read(buffer, sizeof buffer)) out.insert(out.end(), buffer, buffer + n);
+    while (size_t n = stream.Read(buffer, sizeof buffer))
+        out.insert(out.end(), buffer, buffer + n);
     return out;
 }
 
@@ -306,7 +329,8 @@ std::vector<uint8_t> Reader::ReadAll(size_t index) {
 
 void Writer::Add(Item item) {
     for (const auto& i : m_items) {
-        if (i.name == item.name) throw ArgumentError("zip writer: entry " + Quote(item.name) + " added twice");
+        if (i.name == item.name)
+            throw ArgumentError("zip writer: entry " + Quote(item.name) + " added twice");
     }
     m_items.push_back(std::move(item));
 }
@@ -373,14 +397,16 @@ std::vector<uint8_t> Writer::Bytes() const {
                 fail("cannot add " + Quote(item.name));
             }
             if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index),
-                                         item.method == Method::Store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0) {
+                                         item.method == Method::Store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                         0) != 0) {
                 fail("cannot set the method of " + Quote(item.name));
             }
         }
         auto i = static_cast<zip_uint64_t>(index);
         zip_uint32_t mode = item.folder ? (S_IFDIR | 0755) : (S_IFREG | 0644);
         if (zip_file_set_dostime(za, i, 0, kDosDate, 0) != 0 ||
-            zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, (mode << 16) | (item.folder ? 0x10 : 0)) != 0) {
+            zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX,
+                                             (mode << 16) | (item.folder ? 0x10 : 0)) != 0) {
             fail("cannot set the attributes of " + Quote(item.name));
         }
     }
@@ -401,7 +427,9 @@ std::vector<uint8_t> Writer::Bytes() const {
     return out;
 }
 
-void Writer::Write(const fs::path& path) const { WriteFileAtomically(path, Bytes()); }
+void Writer::Write(const fs::path& path) const {
+    WriteFileAtomically(path, Bytes());
+}
 
 // ---- Extraction ----
 
@@ -453,6 +481,7 @@ std::vector<Planned> Plan(Reader& archive, const fs::path& root, const ExtractOp
     const std::string& label = archive.Label();
     std::vector<Planned> plan;
     std::set<std::string> files, folders;
+    const std::string prefix = root.string().ends_with('/') ? root.string() : root.string() + "/";
     uint64_t total = 0;
     for (size_t i = 0; i < archive.Count(); ++i) {
         const Entry& e = archive.At(i);
@@ -463,11 +492,12 @@ std::vector<Planned> Plan(Reader& archive, const fs::path& root, const ExtractOp
             if (!e.isFolder) Refuse(label, e.name, "has no file name");
             continue;  // the target folder itself
         }
-        for (size_t n = 1; n < parts.size(); ++n) folders.insert(Join(parts, n));
+        for (size_t n = 1; n < parts.size(); ++n)
+            folders.insert(Join(parts, n));
         std::string rel = Join(parts, parts.size());
         (e.isFolder ? folders : files).insert(rel);
         fs::path full = root / rel;
-        if (!full.lexically_normal().string().starts_with(root.string() + "/")) {
+        if (!full.lexically_normal().string().starts_with(prefix)) {
             Refuse(label, e.name, "leaves the target folder");
         }
         if (!e.isFolder) {
@@ -497,12 +527,13 @@ std::vector<Planned> Plan(Reader& archive, const fs::path& root, const ExtractOp
                           " bytes, more than the limit of " + std::to_string(options.maxTotalSize));
     }
     fs::path existing = root;
-    while (!Exists(existing) && existing.has_relative_path()) existing = existing.parent_path();
+    while (!Exists(existing) && existing.has_relative_path())
+        existing = existing.parent_path();
     std::error_code ec;
     fs::space_info space = fs::space(existing, ec);
     if (!ec && total > space.available) {
-        throw IoError("zip archive " + label + " needs " + std::to_string(total) + " bytes, but " + root.string() +
-                      " has only " + std::to_string(space.available) + " free");
+        throw IoError("zip archive " + label + " needs " + std::to_string(total) + " bytes, but " +
+                      root.string() + " has only " + std::to_string(space.available) + " free");
     }
     return plan;
 }
@@ -515,8 +546,8 @@ void MakeFolders(const fs::path& path) {
 
 // Extracts one file; returns false when stopped. A new file is flushed later, with all the others (see
 // ExtractAll); one that replaces a file is flushed before it takes that file's place.
-bool ExtractFile(Reader& archive, const Planned& item, std::vector<uint8_t>& buffer, const std::stop_token& stop,
-                 std::vector<fs::path>& unflushed) {
+bool ExtractFile(Reader& archive, const Planned& item, std::vector<uint8_t>& buffer,
+                 const std::stop_token& stop, std::vector<fs::path>& unflushed) {
     MakeFolders(item.path.parent_path());
     EntryStream stream = archive.OpenEntry(item.index);
     TempFile temp(item.path);
@@ -561,14 +592,17 @@ ExtractResult ExtractAll(Reader& archive, const fs::path& target, const ExtractO
             }
             // Every folder from the entry's own up to the target, for the final flush.
             fs::path p = item.folder ? item.path : item.path.parent_path();
-            while (folders.insert(p).second && p != root) p = p.parent_path();
+            while (folders.insert(p).second && p != root)
+                p = p.parent_path();
         }
         if (options.progress) options.progress->done.store(i + 1, std::memory_order_release);
     }
     // Make the extraction durable before reporting it done: the new files (whose write-back started as each
     // was closed), then the folders that hold their names.
-    for (const auto& p : unflushed) Flush(p, false);
-    for (const auto& p : folders) Flush(p, true);
+    for (const auto& p : unflushed)
+        Flush(p, false);
+    for (const auto& p : folders)
+        Flush(p, true);
     return ExtractResult::Completed;
 }
 

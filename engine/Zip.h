@@ -2,10 +2,10 @@
 // Zip archives over libzip: a reader (from a file or from bytes), a writer for tools and fixtures, and the
 // extraction of a whole archive under a folder, made to run on a worker thread.
 //
-// A Reader and the EntryStreams it opens belong to one thread at a time; a stream must not outlive its reader.
-// Faults: a missing or unreadable file is an engine::IoError; a file or buffer that is not a zip archive, a
-// damaged archive or a damaged entry (bad compressed data, wrong checksum, more or less data than the central
-// directory records) is an engine::FormatError naming the archive and the entry.
+// A Reader and the EntryStreams it opens belong to one thread at a time; a stream must not outlive its
+// reader. Faults: a missing or unreadable file is an engine::IoError; a file or buffer that is not a zip
+// archive, a damaged archive or a damaged entry (bad compressed data, wrong checksum, more or less data than
+// the central directory records) is an engine::FormatError naming the archive and the entry.
 //
 // Extraction rules (docs/formats.md, "Zip archives"): every entry name is checked before anything is written,
 // and one bad name refuses the whole archive; only regular files and folders are created; each file is
@@ -30,7 +30,7 @@ struct Entry {
     uint64_t compressedSize = 0;  // stored size recorded in the central directory
     bool isFolder = false;        // the name ends with "/" (or "\"), or the entry is marked as a folder
     bool isSymlink = false;       // marked as a Unix symbolic link
-    bool isSpecial = false;       // marked as another Unix kind that is neither file nor folder (device, FIFO)
+    bool isSpecial = false;  // marked as another Unix kind that is neither file nor folder (device, FIFO)
 };
 
 // Streamed reading of one entry's uncompressed data.
@@ -53,7 +53,7 @@ private:
     void Close();
 
     void* m_file = nullptr;  // libzip's zip_file_t (its header is kept out of ours)
-    std::string m_label;  // "entry "x" of <archive>", for messages
+    std::string m_label;     // "entry "x" of <archive>", for messages
     uint64_t m_size = 0;
     uint64_t m_read = 0;
 };
@@ -92,7 +92,7 @@ private:
     void Load();
     void Close();
 
-    void* m_zip = nullptr;  // libzip's zip_t
+    void* m_zip = nullptr;                          // libzip's zip_t
     std::unique_ptr<std::vector<uint8_t>> m_bytes;  // the data of an archive in memory (stable address)
     std::string m_label;
     std::vector<Entry> m_entries;
@@ -149,7 +149,8 @@ enum class ExtractResult { Completed, Stopped };
 // the same name replaces an earlier one. Throws engine::FormatError for a refused or damaged archive and
 // engine::IoError for a failure of the file system. A refused archive writes nothing; a damaged entry or a
 // file-system failure stops at that entry, leaving the entries before it in place and no partial file.
-ExtractResult ExtractAll(Reader& archive, const std::filesystem::path& target, const ExtractOptions& options = {});
+ExtractResult ExtractAll(Reader& archive, const std::filesystem::path& target,
+                         const ExtractOptions& options = {});
 ExtractResult ExtractAll(const std::filesystem::path& archive, const std::filesystem::path& target,
                          const ExtractOptions& options = {});
 

@@ -24,19 +24,24 @@ std::string ErrorOf(std::string_view text) {
     return error;
 }
 
-std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string Nested(int depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
 
 TEST(JsonParse, KeepsMemberOrderAndNumberKinds) {
-    Json j = json::Parse(R"({"z":1,"a":-2,"m":9007199254740993,"d":1.0,"e":2.5e-3,"s":"x","b":true,"n":null})");
+    Json j =
+        json::Parse(R"({"z":1,"a":-2,"m":9007199254740993,"d":1.0,"e":2.5e-3,"s":"x","b":true,"n":null})");
     std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+    for (auto it = j.begin(); it != j.end(); ++it)
+        keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "m", "d", "e", "s", "b", "n"}));
     EXPECT_TRUE(j["z"].is_number_integer());
     EXPECT_TRUE(j["a"].is_number_integer());
     EXPECT_EQ(j["m"].get<int64_t>(), 9007199254740993LL);  // not representable as a double
     EXPECT_TRUE(j["d"].is_number_float());
     EXPECT_TRUE(j["e"].is_number_float());
-    EXPECT_EQ(json::Dump(j), R"({"z":1,"a":-2,"m":9007199254740993,"d":1.0,"e":0.0025,"s":"x","b":true,"n":null})");
+    EXPECT_EQ(json::Dump(j),
+              R"({"z":1,"a":-2,"m":9007199254740993,"d":1.0,"e":0.0025,"s":"x","b":true,"n":null})");
 }
 
 TEST(JsonParse, AcceptedForms) {
@@ -44,13 +49,13 @@ TEST(JsonParse, AcceptedForms) {
         std::string text;
         std::string dumped;
     } cases[] = {
-        {"\xEF\xBB\xBF{\"a\":1}", R"({"a":1})"},                  // leading byte-order mark
-        {" \r\n\t[1, 2]\n ", "[1,2]"},                             // surrounding white space
-        {R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},            // duplicate: first position, later value
-        {R"({"a":{"x":1},"a":[2]})", R"({"a":[2]})"},              // duplicate of another kind
-        {"18446744073709551615", "18446744073709551615"},          // largest 64-bit unsigned stays exact
-        {"-9223372036854775808", "-9223372036854775808"},          // smallest 64-bit integer
-        {"123456789012345678901234567890", "1.2345678901234568e+29"},  // beyond 64 bits: a double
+        {"\xEF\xBB\xBF{\"a\":1}", R"({"a":1})"},           // leading byte-order mark
+        {" \r\n\t[1, 2]\n ", "[1,2]"},                     // surrounding white space
+        {R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},    // duplicate: first position, later value
+        {R"({"a":{"x":1},"a":[2]})", R"({"a":[2]})"},      // duplicate of another kind
+        {"18446744073709551615", "18446744073709551615"},  // largest 64-bit unsigned stays exact
+        {"-9223372036854775808", "-9223372036854775808"},  // smallest 64-bit integer
+        {"123456789012345678901234567890", "1.2345678901234568e+29"},         // beyond 64 bits: a double
         {R"("\u00e9\ud83d\ude00\n\/")", "\"\xC3\xA9\xF0\x9F\x98\x80\\n/\""},  // escapes decoded
         {Nested(json::kMaxDepth), Nested(json::kMaxDepth)},
     };
@@ -122,7 +127,8 @@ TEST(JsonDump, CompactTextWithShortestRoundTripNumbers) {
         {int64_t{-42}, "-42"},
         {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
         {"q\"b\\s\n\t\r\b\f\x01/\xE4\xB8\xAD", R"("q\"b\\s\n\t\r\b\f\u0001/中")"},
-        {Json::object({{"b", Json::array({1, "x", nullptr})}, {"a", false}}), R"({"b":[1,"x",null],"a":false})"},
+        {Json::object({{"b", Json::array({1, "x", nullptr})}, {"a", false}}),
+         R"({"b":[1,"x",null],"a":false})"},
     };
     for (const auto& c : cases) {
         std::string text = json::Dump(c.value);
@@ -216,7 +222,8 @@ TEST(JsonRecord, ReadingRules) {
         {"absent members keep defaults", "{}", [](Zone&) {}},
         {"unknown members ignored", R"({"other":1,"primary":{"x":2}})", [](Zone&) {}},
         {"names are case-sensitive", R"({"Name":"x","WEIGHT":3})", [](Zone&) {}},
-        {"each kind read", R"({"name":"n","weight":-3,"code":9007199254740993,"ratio":2,"scale":0.25,"open":false})",
+        {"each kind read",
+         R"({"name":"n","weight":-3,"code":9007199254740993,"ratio":2,"scale":0.25,"open":false})",
          [](Zone& z) {
              z.name = "n";
              z.weight = -3;
@@ -230,7 +237,8 @@ TEST(JsonRecord, ReadingRules) {
         {"fraction into text", R"({"name":1.50})", [](Zone& z) { z.name = "1.5"; }},
         {"null into text empties it", R"({"name":null})", [](Zone& z) { z.name = ""; }},
         {"null into optional leaves it absent", R"({"note":null,"limit":null})", [](Zone&) {}},
-        {"null into number or record keeps it", R"({"weight":null,"open":null,"primary":null})", [](Zone&) {}},
+        {"null into number or record keeps it", R"({"weight":null,"open":null,"primary":null})",
+         [](Zone&) {}},
         {"null into list or map empties it", R"({"tags":null,"counts":null})", [](Zone&) {}},
         {"decimal text into int", R"({"weight":"-15","code":"123456789012"})",
          [](Zone& z) {
@@ -246,14 +254,18 @@ TEST(JsonRecord, ReadingRules) {
              z.note = "hi";
              z.limit = 4;
          }},
-        {"nested record fields keep their defaults", R"({"primary":{"port":9}})", [](Zone& z) { z.primary.port = 9; }},
+        {"nested record fields keep their defaults", R"({"primary":{"port":9}})",
+         [](Zone& z) { z.primary.port = 9; }},
         {"lists, maps and records", R"({"tags":["x"],"counts":{"b":2,"a":1},"servers":[{"port":1},{}]})",
          [](Zone& z) {
              z.tags = {"x"};
              z.counts = {{"a", 1}, {"b", 2}};
              z.servers = {{"", 1}, {"", 0}};
          }},
-        {"dynamic value kept as JSON", R"({"extra":{"z":[true]}})", [](Zone& z) { z.extra = {{"z", {true}}}; }},
+        {"dynamic value kept as JSON", R"({"extra":{"z":[true]}})",
+         [](Zone& z) {
+             z.extra = {{"z", {true}}};
+         }},
         {"duplicate member: later wins", R"({"weight":1,"weight":2})", [](Zone& z) { z.weight = 2; }},
     };
     for (const auto& c : cases) {
@@ -284,7 +296,8 @@ TEST(JsonRecord, WrongKindsFailNamingTheMember) {
         {R"({"weight":" 1"})", "JSON member \"weight\": expected an integer, found string"},
         {R"({"weight":1.5})", "JSON member \"weight\": expected an integer, found number"},
         {R"({"weight":true})", "JSON member \"weight\": expected an integer, found boolean"},
-        {R"({"weight":2147483648})", "JSON member \"weight\": integer out of the range -2147483648 to 2147483647"},
+        {R"({"weight":2147483648})",
+         "JSON member \"weight\": integer out of the range -2147483648 to 2147483647"},
         {R"({"weight":"-2147483649"})", "out of the range"},
         {R"({"code":9223372036854775808})", "JSON member \"code\": integer out of the range"},
         {R"({"code":"99999999999999999999"})", "JSON member \"code\": integer out of the range"},
@@ -300,7 +313,8 @@ TEST(JsonRecord, WrongKindsFailNamingTheMember) {
         {R"({"counts":[]})", "JSON member \"counts\": expected an object, found array"},
         {R"({"counts":{"a":"b"}})", "JSON member \"counts.a\": expected an integer, found string"},
         {R"({"primary":5})", "JSON member \"primary\": expected an object, found number"},
-        {R"({"servers":[{},{"port":"x"}]})", "JSON member \"servers[1].port\": expected an integer, found string"},
+        {R"({"servers":[{},{"port":"x"}]})",
+         "JSON member \"servers[1].port\": expected an integer, found string"},
         {R"([1])", "JSON value: expected an object, found array"},
     };
     for (const auto& c : cases) {
@@ -308,7 +322,8 @@ TEST(JsonRecord, WrongKindsFailNamingTheMember) {
             json::FromJson<Zone>(json::Parse(c.text));
             ADD_FAILURE() << "accepted " << c.text;
         } catch (const engine::FormatError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.text << " -> " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.text << " -> " << e.what();
         }
     }
 }

@@ -9,6 +9,10 @@ int32_t ghfixture_add(int32_t a, int32_t b) {
     return a + b;
 }
 
-int32_t ghfixture_calls(void) { return atomic_load(&g_calls); }
+int32_t ghfixture_calls(void) {
+    return atomic_load(&g_calls);
+}
 
-const char* ghfixture_name(void) { return "ghfixture"; }
+const char* ghfixture_name(void) {
+    return "ghfixture";
+}

@@ -108,8 +108,12 @@ TEST(NativeLibrary, SkipsAFolderWhoseFileIsNotALibrary) {
     fs::remove_all(folder);
 }
 
-int32_t FakeAdd(int32_t a, int32_t b) { return a * 100 + b; }
-const char* FakeName() { return "fake"; }
+int32_t FakeAdd(int32_t a, int32_t b) {
+    return a * 100 + b;
+}
+const char* FakeName() {
+    return "fake";
+}
 
 TEST(NativeLibrary, RegisteredTableComesFirst) {
     SearchFolders folders({kLibFolder});
@@ -122,7 +126,8 @@ TEST(NativeLibrary, RegisteredTableComesFirst) {
     EXPECT_EQ(add(1, 2), 102);
     EXPECT_STREQ(name(), "fake");
     // The table is the library: what it lacks is missing, even though the shared library has it.
-    EXPECT_EQ(NotFoundText([&] { calls(); }), "native library \"ghfixture\" has no entry point \"ghfixture_calls\"");
+    EXPECT_EQ(NotFoundText([&] { calls(); }),
+              "native library \"ghfixture\" has no entry point \"ghfixture_calls\"");
 }
 
 TEST(NativeLibrary, RegisteredTableWithoutAnyFile) {

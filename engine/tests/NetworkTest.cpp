@@ -8,7 +8,9 @@ using net::IpAddress;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const IpAddress& a) { return {a.Bytes().begin(), a.Bytes().end()}; }
+std::vector<uint8_t> Bytes(const IpAddress& a) {
+    return {a.Bytes().begin(), a.Bytes().end()};
+}
 
 TEST(Network, ParsesAddressTextsToNetworkOrderBytes) {
     struct Case {
@@ -30,7 +32,10 @@ TEST(Network, ParsesAddressTextsToNetworkOrderBytes) {
          IpAddress::Family::V6,
          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 192, 0, 2, 1},
          "::ffff:192.0.2.1"},
-        {"fe80::1:2", IpAddress::Family::V6, {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2}, "fe80::1:2"},
+        {"fe80::1:2",
+         IpAddress::Family::V6,
+         {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2},
+         "fe80::1:2"},
     };
     for (const auto& c : cases) {
         auto a = IpAddress::Parse(c.text);
@@ -45,9 +50,10 @@ TEST(Network, ParsesAddressTextsToNetworkOrderBytes) {
 }
 
 TEST(Network, RefusesTextsThatAreNoAddress) {
-    for (std::string text : std::vector<std::string>{"", "256.1.1.1", "1.2.3", "1.2.3.4.5", "01.2.3.4", " 1.2.3.4", "1.2.3.4 ", "a.b.c.d",
-                             "1.2.3.-4", "1.2.3.4/24", "2001:db8:::1", "1:2:3:4:5:6:7:8:9", "12345::", "[::1]",
-                             "fe80::1%eth0", "::g", "localhost", std::string("1.2.3.4\0", 8)}) {
+    for (std::string text : std::vector<std::string>{
+             "", "256.1.1.1", "1.2.3", "1.2.3.4.5", "01.2.3.4", " 1.2.3.4", "1.2.3.4 ", "a.b.c.d", "1.2.3.-4",
+             "1.2.3.4/24", "2001:db8:::1", "1:2:3:4:5:6:7:8:9", "12345::", "[::1]", "fe80::1%eth0", "::g",
+             "localhost", std::string("1.2.3.4\0", 8)}) {
         EXPECT_FALSE(IpAddress::Parse(text).has_value()) << text;
     }
 }
@@ -57,12 +63,14 @@ TEST(Network, SystemInterfacesInIndexOrderWithLoopback) {
     // The same interfaces, in the same order, as the system's index list.
     std::vector<std::pair<uint32_t, std::string>> expected;
     if (struct if_nameindex* names = if_nameindex()) {
-        for (auto* n = names; n->if_index != 0; ++n) expected.emplace_back(n->if_index, n->if_name);
+        for (auto* n = names; n->if_index != 0; ++n)
+            expected.emplace_back(n->if_index, n->if_name);
         if_freenameindex(names);
     }
     std::sort(expected.begin(), expected.end());
     std::vector<std::pair<uint32_t, std::string>> got;
-    for (const auto& i : list) got.emplace_back(i.index, i.name);
+    for (const auto& i : list)
+        got.emplace_back(i.index, i.name);
     EXPECT_EQ(got, expected);
 
     auto lo = std::find_if(list.begin(), list.end(), [](const auto& i) { return i.loopback; });

@@ -24,8 +24,8 @@ struct RawEntry {
     std::string data;
     uint32_t unixMode = 0;  // 0: written as an MS-DOS entry without a Unix kind
     bool deflate = false;
-    uint32_t crcXor = 0;            // damages the recorded checksum
-    int64_t recordedSize = -1;      // overrides the recorded uncompressed size
+    uint32_t crcXor = 0;        // damages the recorded checksum
+    int64_t recordedSize = -1;  // overrides the recorded uncompressed size
 };
 
 void Put16(std::string& out, uint32_t v) {
@@ -56,14 +56,15 @@ std::vector<uint8_t> RawZip(const std::vector<RawEntry>& entries) {
     for (const auto& e : entries) {
         std::string stored = e.deflate ? RawDeflate(e.data) : e.data;
         uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
-                                                   static_cast<uInt>(e.data.size()))) ^ e.crcXor;
+                                                   static_cast<uInt>(e.data.size()))) ^
+                       e.crcXor;
         uint32_t size = e.recordedSize >= 0 ? static_cast<uint32_t>(e.recordedSize) : uint32_t(e.data.size());
         uint32_t offset = static_cast<uint32_t>(out.size());
         auto common = [&](std::string& s) {
-            Put16(s, 20);                    // version needed
-            Put16(s, 0x800);                 // names in UTF-8
-            Put16(s, e.deflate ? 8 : 0);     // method
-            Put16(s, 0);                     // time
+            Put16(s, 20);                       // version needed
+            Put16(s, 0x800);                    // names in UTF-8
+            Put16(s, e.deflate ? 8 : 0);        // method
+            Put16(s, 0);                        // time
             Put16(s, (0 << 9) | (1 << 5) | 1);  // date
             Put32(s, crc);
             Put32(s, static_cast<uint32_t>(stored.size()));
@@ -99,7 +100,9 @@ std::vector<uint8_t> RawZip(const std::vector<RawEntry>& entries) {
     return {out.begin(), out.end()};
 }
 
-std::string Text(const std::vector<uint8_t>& b) { return {b.begin(), b.end()}; }
+std::string Text(const std::vector<uint8_t>& b) {
+    return {b.begin(), b.end()};
+}
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -127,7 +130,8 @@ class ZipTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::random_device rd;
-        m_dir = fs::temp_directory_path() / ("gh-zip-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        m_dir =
+            fs::temp_directory_path() / ("gh-zip-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
         fs::create_directories(m_dir);
     }
     void TearDown() override { fs::remove_all(m_dir); }
@@ -139,7 +143,8 @@ protected:
 
 TEST_F(ZipTest, WriterAndReaderRoundTrip) {
     std::string big(300000, '\0');
-    for (size_t i = 0; i < big.size(); ++i) big[i] = char((i * 7919) % 251);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = char((i * 7919) % 251);
     zip::Writer w;
     w.AddFolder("assets");
     w.AddFile("assets/a.txt", "hello", zip::Method::Store);
@@ -153,8 +158,10 @@ TEST_F(ZipTest, WriterAndReaderRoundTrip) {
         zip::Reader r = fromFile ? zip::Reader::Open(Path("out.zip")) : zip::Reader::FromBytes(w.Bytes());
         ASSERT_EQ(r.Count(), 5u);
         std::vector<std::string> names;
-        for (const auto& e : r.Entries()) names.push_back(e.name);
-        EXPECT_EQ(names, (std::vector<std::string>{"assets/", "assets/a.txt", "assets/big.bin", "empty", "名前.txt"}));
+        for (const auto& e : r.Entries())
+            names.push_back(e.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"assets/", "assets/a.txt", "assets/big.bin", "empty",
+                                                   "名前.txt"}));
         EXPECT_TRUE(r.IsFolder(0));
         EXPECT_FALSE(r.IsFolder(1));
         EXPECT_EQ(r.Size(2), big.size());
@@ -236,7 +243,8 @@ TEST_F(ZipTest, DamagedEntriesFailWhenRead) {
         {"wrong checksum", RawZip({{"e", "payload", 0, false, 0x1234}}), "damaged"},
         {"wrong checksum, deflated", RawZip({{"e", data, 0, true, 1}}), "damaged"},
         {"bad compressed data", badDeflate, "damaged"},
-        {"more data than recorded", RawZip({{"e", data, 0, true, 0, 100}}), "more data than its recorded size"},
+        {"more data than recorded", RawZip({{"e", data, 0, true, 0, 100}}),
+         "more data than its recorded size"},
         {"less data than recorded", RawZip({{"e", "abc", 0, false, 0, 10}}), "zip entry"},
     };
     for (const auto& c : cases) {
@@ -245,7 +253,8 @@ TEST_F(ZipTest, DamagedEntriesFailWhenRead) {
             r.ReadAll(0);
             ADD_FAILURE() << c.what << " read";
         } catch (const engine::FormatError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos)
+                << c.what << ": " << e.what();
         }
     }
 }
@@ -284,9 +293,9 @@ TEST_F(ZipTest, ExtractsFilesAndFolders) {
     zip::ExtractOptions options;
     options.progress = &progress;
     EXPECT_EQ(zip::ExtractAll(r, Path("out"), options), zip::ExtractResult::Completed);
-    EXPECT_EQ(Tree(Path("out")), (std::vector<std::string>{"c.txt", "deep/", "deep/er/", "deep/er/d.txt", "dup.txt",
-                                                           "empty-dir/", "top/", "top/a.txt", "top/sub/",
-                                                           "top/sub/b.txt"}));
+    EXPECT_EQ(Tree(Path("out")),
+              (std::vector<std::string>{"c.txt", "deep/", "deep/er/", "deep/er/d.txt", "dup.txt",
+                                        "empty-dir/", "top/", "top/a.txt", "top/sub/", "top/sub/b.txt"}));
     EXPECT_EQ(ReadFile(Path("out/top/sub/b.txt")), "B");
     EXPECT_EQ(ReadFile(Path("out/deep/er/d.txt")), "D");
     EXPECT_EQ(ReadFile(Path("out/dup.txt")), "new");
@@ -338,7 +347,8 @@ TEST_F(ZipTest, RefusesHostileArchivesBeforeWritingAnything) {
         {{".", "evil"}, "has no file name"},
     };
     for (const auto& c : cases) {
-        std::vector<uint8_t> bytes = RawZip({{"first.txt", "good"}, {"sub/", ""}, c.bad, {"last.txt", "good"}});
+        std::vector<uint8_t> bytes =
+            RawZip({{"first.txt", "good"}, {"sub/", ""}, c.bad, {"last.txt", "good"}});
         zip::Reader r = zip::Reader::FromBytes(bytes);
         zip::ExtractProgress progress;
         zip::ExtractOptions options;
@@ -347,7 +357,8 @@ TEST_F(ZipTest, RefusesHostileArchivesBeforeWritingAnything) {
             zip::ExtractAll(r, Path("out"), options);
             ADD_FAILURE() << c.bad.name << " extracted";
         } catch (const engine::FormatError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << c.bad.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos)
+                << c.bad.name << ": " << e.what();
         }
         EXPECT_EQ(Tree(Path("out")), (std::vector<std::string>{"keep.txt", "link"})) << c.bad.name;
         EXPECT_TRUE(Tree(Path("outside")).empty()) << c.bad.name;
@@ -358,14 +369,16 @@ TEST_F(ZipTest, RefusesHostileArchivesBeforeWritingAnything) {
 }
 
 TEST_F(ZipTest, RefusesArchivesLargerThanTheLimit) {
-    zip::Reader r = zip::Reader::FromBytes(RawZip({{"a", std::string(600, 'a')}, {"b", std::string(600, 'b')}}));
+    zip::Reader r =
+        zip::Reader::FromBytes(RawZip({{"a", std::string(600, 'a')}, {"b", std::string(600, 'b')}}));
     zip::ExtractOptions options;
     options.maxTotalSize = 1000;
     try {
         zip::ExtractAll(r, Path("out"), options);
         ADD_FAILURE() << "extracted";
     } catch (const engine::FormatError& e) {
-        EXPECT_NE(std::string(e.what()).find("1200 bytes, more than the limit of 1000"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("1200 bytes, more than the limit of 1000"), std::string::npos)
+            << e.what();
     }
     EXPECT_FALSE(fs::exists(Path("out"))) << "a refused archive does not even create its target";
     options.maxTotalSize = 1200;
@@ -430,7 +443,8 @@ TEST_F(ZipTest, WorkerThreadReportsProgressAndStopsBetweenBuffers) {
                 result.store(99, std::memory_order_release);
             }
         });
-        while (progress.done.load(std::memory_order_acquire) < 1 && result.load(std::memory_order_acquire) < 0) {
+        while (progress.done.load(std::memory_order_acquire) < 1 &&
+               result.load(std::memory_order_acquire) < 0) {
             std::this_thread::yield();
         }
         EXPECT_EQ(progress.total.load(std::memory_order_acquire), 2u);
@@ -443,7 +457,8 @@ TEST_F(ZipTest, WorkerThreadReportsProgressAndStopsBetweenBuffers) {
 
     // Run to the end on a worker: progress reaches the total.
     zip::Writer small;
-    for (const char* name : {"a", "b", "c"}) small.AddFile(name, std::string(50000, *name));
+    for (const char* name : {"a", "b", "c"})
+        small.AddFile(name, std::string(50000, *name));
     small.Write(Path("small.zip"));
     zip::ExtractProgress full;
     std::jthread([&] {
