@@ -2,15 +2,13 @@
 
 set(GH_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
 
-# gh_library(<name> [DIRS <subdir>...] [DEPS <target>...])
-# The library holds every .cpp/.c of the folder and of the listed sub-folders (tests/ excluded).
+# gh_library(<name> [DEPS <target>...])
+# The library holds every .cpp/.c below the folder, sub-folders included, except those under tests/ and
+# fuzz/ folders.
 function(gh_library name)
-  cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})
-  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  foreach(d ${A_DIRS})
-    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.c)
-  endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER sources EXCLUDE REGEX "/(tests|fuzz)/")
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${GH_WARNINGS})
