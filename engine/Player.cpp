@@ -16,7 +16,7 @@ namespace engine {
 
 namespace detail {
 
-enum class Wait { None, NextFrame, Seconds, Unscaled, EndOfFrame, FixedStep, Until, Child, Operation };
+enum class Wait : int { None, NextFrame, Seconds, Unscaled, EndOfFrame, FixedStep, Until, Child, Operation };
 
 struct RoutineState {
     uint64_t id = 0;
@@ -563,6 +563,13 @@ RoutineState* Player::StateOf(Routine::Handle h) {
     return st;
 }
 
+RoutineState* Player::BeginWait(Routine::Handle h, Wait wait) {
+    RoutineState* st = StateOf(h);
+    st->wait = wait;
+    st->frame = m_time.frameCount;
+    return st;
+}
+
 void Player::RunRoutines() {
     Impl& im = *m_impl;
     if (im.routines.empty()) return;
@@ -632,60 +639,36 @@ void Routine::await_resume() {
     if (m_childFailed) throw detail::RoutineAborted{};
 }
 
-void NextFrame::await_suspend(Routine::Handle h) {
-    Player& p = Player::Get();
-    RoutineState* st = p.StateOf(h);
-    st->wait = Wait::NextFrame;
-    st->frame = p.m_time.frameCount;
-}
+void NextFrame::await_suspend(Routine::Handle h) { Player::Get().BeginWait(h, Wait::NextFrame); }
 
 void Seconds::await_suspend(Routine::Handle h) {
     Player& p = Player::Get();
-    RoutineState* st = p.StateOf(h);
-    st->wait = Wait::Seconds;
-    st->frame = p.m_time.frameCount;
-    st->until = p.m_time.time + seconds;
+    p.BeginWait(h, Wait::Seconds)->until = p.m_time.time + seconds;
 }
 
 void UnscaledSeconds::await_suspend(Routine::Handle h) {
     Player& p = Player::Get();
-    RoutineState* st = p.StateOf(h);
-    st->wait = Wait::Unscaled;
-    st->frame = p.m_time.frameCount;
-    st->until = p.m_time.unscaledTime + seconds;
+    p.BeginWait(h, Wait::Unscaled)->until = p.m_time.unscaledTime + seconds;
 }
 
 void EndOfFrame::await_suspend(Routine::Handle h) {
     Player& p = Player::Get();
-    RoutineState* st = p.StateOf(h);
-    st->wait = Wait::EndOfFrame;
     bool thisFrame = p.InStep() && p.m_phase < Phase::EndOfFrame;
-    st->frame = p.m_time.frameCount + (thisFrame ? 0 : 1);
+    p.BeginWait(h, Wait::EndOfFrame)->frame = p.m_time.frameCount + (thisFrame ? 0 : 1);
 }
 
 void NextFixedStep::await_suspend(Routine::Handle h) {
     Player& p = Player::Get();
-    RoutineState* st = p.StateOf(h);
-    st->wait = Wait::FixedStep;
-    st->frame = p.m_time.fixedStepCount + 1;
+    p.BeginWait(h, Wait::FixedStep)->frame = p.m_time.fixedStepCount + 1;
 }
 
 void Until::await_suspend(Routine::Handle h) {
-    Player& p = Player::Get();
-    RoutineState* st = p.StateOf(h);
-    st->wait = Wait::Until;
-    st->frame = p.m_time.frameCount;
-    st->predicate = std::move(predicate);
+    Player::Get().BeginWait(h, Wait::Until)->predicate = std::move(predicate);
 }
 
 bool AwaitOperation::await_ready() const noexcept { return !op || op->IsDone(); }
 
-void AwaitOperation::await_suspend(Routine::Handle h) {
-    Player& p = Player::Get();
-    RoutineState* st = p.StateOf(h);
-    st->wait = Wait::Operation;
-    st->op = op;
-}
+void AwaitOperation::await_suspend(Routine::Handle h) { Player::Get().BeginWait(h, Wait::Operation)->op = op; }
 
 AwaitOperation operator co_await(std::shared_ptr<AsyncOperation> op) { return AwaitOperation{std::move(op)}; }
 

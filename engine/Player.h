@@ -19,7 +19,8 @@ namespace engine {
 
 namespace detail {
 struct RoutineState;
-}
+enum class Wait : int;
+}  // namespace detail
 class HookList;
 
 struct Time {
@@ -148,6 +149,8 @@ private:
     void Resume(detail::RoutineState* st);
     void Finish(detail::RoutineState* st, bool failed);
     detail::RoutineState* StateOf(Routine::Handle h);
+    // Sets the routine's wait, measured from the current frame.
+    detail::RoutineState* BeginWait(Routine::Handle h, detail::Wait wait);
 
     // scheduled calls
     ScheduleToken Schedule(Component* owner, std::function<void()> fn, float delay, float every);

@@ -11,8 +11,6 @@
 
 namespace engine {
 
-using Json = nlohmann::ordered_json;
-
 // ================================================================ cloning
 
 namespace {
@@ -421,9 +419,10 @@ Template::~Template() = default;
 std::unique_ptr<Template> Template::FromJson(const Json& json) { return std::make_unique<Template>(BuildTree(json)); }
 
 std::unique_ptr<Template> Template::FromJsonText(std::string_view text) {
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) throw FormatError("template: not valid JSON");
-    return FromJson(j);
+    std::string error;
+    std::optional<Json> j = json::TryParse(text, &error);
+    if (!j) throw FormatError("template: not valid JSON: " + error);
+    return FromJson(*j);
 }
 
 GameObject* Template::Instantiate(GameObject* parent) const { return engine::Instantiate(*m_root, parent, false); }

@@ -5,9 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/GameObject.h"
+#include "engine/Json.h"
 #include "engine/Object.h"
 #include "engine/assets/Asset.h"
 
@@ -20,7 +19,7 @@ public:
 
     // Builds a template from its JSON form; malformed input, unknown component types and unknown or mistyped
     // fields are an engine::FormatError naming the object path and field.
-    static std::unique_ptr<Template> FromJson(const nlohmann::ordered_json& json);
+    static std::unique_ptr<Template> FromJson(const Json& json);
     static std::unique_ptr<Template> FromJsonText(std::string_view text);
 
     GameObject& Root() { return *m_root; }
@@ -36,6 +35,6 @@ private:
 
 // Builds an object tree from the JSON form of one object (with its children) under `parent`, or at the
 // root of the scene being built when parent is null, running hooks as a clone would. Used by scene files.
-GameObject* InstantiateJson(const nlohmann::ordered_json& json, GameObject* parent = nullptr);
+GameObject* InstantiateJson(const Json& json, GameObject* parent = nullptr);
 
 }  // namespace engine
