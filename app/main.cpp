@@ -5,8 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Device.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/Settings.h"
 
 namespace {
 
@@ -14,8 +17,9 @@ constexpr const char* kUsage = R"(usage: gamehost [options]
 
 Runs the game host headless: boots the first scene and runs frames until the game quits or a limit is hit.
 
-  --app DIR        application package folder (built-in resources, scenes, streaming assets)
-  --data DIR       persistent data folder
+  --app DIR        application package folder: built-in resources and scenes, and its StreamingAssets
+                   folder standing for the package's assets (default: the current folder)
+  --data DIR       persistent data folder (default: ./data); the settings store lives there
   --profile FILE   device profile (JSON); defaults stand for a phone
   --scene NAME     first scene (default: the first registered scene)
   --frames N       stop after N frames (0: no limit)
@@ -85,6 +89,18 @@ int main(int argc, char** argv) {
     engine::log::Info("gamehost: start (app " + opt.app + ", data " + opt.data + ")");
     uint64_t frames = 0;
     try {
+        // The device the game sees: folders from the command line, then the profile's facts over them.
+        engine::DeviceFacts& d = engine::Device();
+        d.dataPath = engine::files::CanonicalPath(opt.app);
+        d.streamingAssetsPath = d.dataPath + "/StreamingAssets";
+        engine::files::CreateFolder(opt.data);
+        d.persistentDataPath = engine::files::CanonicalPath(opt.data);
+        d.temporaryCachePath = d.persistentDataPath + "/cache";
+        d.externalFilesPath = d.persistentDataPath + "/external";
+        d.workingDirectory = d.dataPath;
+        if (!opt.profile.empty()) d.LoadProfile(opt.profile);
+        engine::settings::Open(d.persistentDataPath);
+
         engine::Player player;
         player.Scenes().Register("Start", nullptr);
         player.Boot(opt.scene);
@@ -97,8 +113,10 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& e) {
         engine::log::Error(std::string("gamehost: ") + e.what());
+        engine::settings::Close();
         return 1;
     }
+    engine::settings::Close();
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     char line[128];
     std::snprintf(line, sizeof line, "gamehost: end after %llu frames, %.2f s", static_cast<unsigned long long>(frames),

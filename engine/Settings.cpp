@@ -60,7 +60,7 @@ public:
         std::string warning;
         try {
             OpenFile();
-            if (!existed) warning = "Settings: no store at '" + m_path + "' yet; starting empty";
+            if (!existed) log::Info("Settings: a new store at '" + m_path + "'");
             Load();
         } catch (const Damaged& d) {
             CloseFile();

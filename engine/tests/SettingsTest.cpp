@@ -227,12 +227,14 @@ TEST_F(SettingsTest, AKillDuringASaveLeavesOneWholeGeneration) {
     }
 }
 
-TEST(SettingsFile, MissingFileStartsEmptyWithOneWarning) {
+TEST(SettingsFile, MissingFileStartsEmptyWithOneLine) {
     TempFolder dir;
     {
+        // A first run is not a fault: one plain line, no warning.
         log::Capture capture;
         settings::Open(dir / "new/folder");
-        EXPECT_EQ(capture.Count(log::Type::Warning), 1u);
+        EXPECT_EQ(capture.Count(log::Type::Warning), 0u);
+        EXPECT_EQ(capture.Count(log::Type::Plain), 1u);
         EXPECT_FALSE(settings::HasKey("x"));
         settings::SetInt("x", 1);
         settings::Close();
