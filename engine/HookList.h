@@ -72,8 +72,11 @@ public:
         ++m_walking;
         const size_t n = m_items.size();
         Component* const* items = m_items.data();
-        for (size_t i = 0; i < n; ++i)
+        constexpr size_t kAhead = 8;  // components are scattered in memory; fetch the next ones early
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n && items[i + kAhead]) __builtin_prefetch(items[i + kAhead]);
             if (Component* c = items[i]) call(c);
+        }
         if (--m_walking == 0) Settle();
     }
 
