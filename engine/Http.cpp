@@ -137,6 +137,22 @@ fs::path DiskPathOf(std::string_view url) {
     return fs::path(PercentDecode(rest));
 }
 
+// The absolute address a Location header names, resolved against the address that answered it.
+std::optional<std::string> ResolveLocation(const std::string& base, const std::string& location) {
+    CURLU* u = curl_url();
+    if (!u) return std::nullopt;
+    std::optional<std::string> out;
+    char* text = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(u, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+        out = text;
+    }
+    curl_free(text);
+    curl_url_cleanup(u);
+    return out;
+}
+
 bool IsRedirectStatus(long code) {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
@@ -260,6 +276,9 @@ void SetCommonOptions(CURL* e, char* errbuf, milliseconds connect) {
     curl_easy_setopt(e, CURLOPT_PROXY, "");           // never through a proxy from the environment
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Trust the system bundle file alone: libcurl then keeps the parsed store in its multi handle instead of
+    // reading the certificates again for every connection (tens of milliseconds each).
+    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect.count()));
 }
 
@@ -739,10 +758,10 @@ private:
         }
         if (rc != CURLE_OK) return Fail(t, t->failure.empty() ? CurlText(rc, t->errbuf) : t->failure);
 
-        char* next = nullptr;
-        if (IsRedirectStatus(code) && t->head.location &&
-            curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next) {
-            std::string to = next;
+        std::optional<std::string> next;
+        if (IsRedirectStatus(code) && t->head.location) next = ResolveLocation(t->hopUrl, *t->head.location);
+        if (next) {
+            std::string to = std::move(*next);
             if (t->redirects >= http::kMaxRedirects)
                 return Fail(t, "too many redirects (more than " + std::to_string(http::kMaxRedirects) + ") from " +
                                    Redacted(t->url));
@@ -785,7 +804,7 @@ private:
         t->lastActivity = Clock::now();
         if (t->head.Feed(data, len)) {
             long code = t->head.code;
-            t->discard = IsRedirectStatus(code) && t->head.location.has_value();
+            t->discard = IsRedirectStatus(code) && t->head.location && ResolveLocation(t->hopUrl, *t->head.location);
             if (!t->discard) {
                 curl_off_t length = -1;
                 curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
@@ -1153,7 +1172,8 @@ struct HttpStream::Impl {
         s->lastActivity = Clock::now();
         if (s->head.Feed(data, len)) {
             s->headDone = true;
-            s->discard = IsRedirectStatus(s->head.code) && s->head.location.has_value();
+            s->discard =
+                IsRedirectStatus(s->head.code) && s->head.location && ResolveLocation(s->hopUrl, *s->head.location);
             if (!s->discard && s->rangeStart > 0 && s->head.code == 200) s->skip = s->rangeStart;
         }
         return len;
@@ -1239,9 +1259,11 @@ void HttpStream::Open() {
             m->StartHop();
             m->Drive([this] { return m->headDone; });
             if (!m->headDone) throw IoError(m->FinishedText());
-            char* next = nullptr;
-            if (!m->discard || curl_easy_getinfo(m->easy, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next) break;
-            std::string to = next;
+            // A redirect is decided on its head; its body is not read.
+            std::optional<std::string> next;
+            if (m->discard) next = ResolveLocation(m->hopUrl, *m->head.location);
+            if (!next) break;
+            std::string to = std::move(*next);
             if (redirects >= http::kMaxRedirects)
                 throw IoError("too many redirects (more than " + std::to_string(http::kMaxRedirects) + ") from " +
                               Redacted(m->url));

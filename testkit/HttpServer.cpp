@@ -17,6 +17,12 @@
 #include <thread>
 #include <unordered_map>
 
+// ThreadSanitizer cannot see the synchronisation inside the prebuilt (uninstrumented) httplib library: the
+// fast path of its function-local statics, read by one worker after another initialised them, shows up as a
+// race inside library calls such as memcmp. Interceptor calls made from that library are therefore not checked;
+// this server's own code, and everything it shares with tests, still is.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+
 namespace testkit {
 namespace {
 
