@@ -32,7 +32,7 @@ constexpr std::size_t kMaxReserve = 64u << 20;
 constexpr long kRequestBufferSize = 64 * 1024;
 constexpr long kStreamBufferSize = 256 * 1024;
 // An HttpStream holds at most about this much that the caller has not read yet before it pauses the transfer.
-constexpr std::size_t kSpillHighWater = 512 * 1024;
+constexpr std::size_t kSpillHighWater = 1024 * 1024;
 
 void GlobalInit() {
     static std::once_flag once;
@@ -829,7 +829,8 @@ private:
                 return 0;
             }
         } else {
-            t->response.insert(t->response.end(), data, data + len);
+            auto* bytes = reinterpret_cast<const std::uint8_t*>(data);  // same element type: a plain memcpy
+            t->response.insert(t->response.end(), bytes, bytes + len);
         }
         t->received += len;
         return len;
@@ -1209,7 +1210,8 @@ struct HttpStream::Impl {
                 s->spill.clear();
                 s->spillPos = 0;
             }
-            s->spill.insert(s->spill.end(), p, p + left);
+            auto* bytes = reinterpret_cast<const std::uint8_t*>(p);  // same element type: a plain memcpy
+            s->spill.insert(s->spill.end(), bytes, bytes + left);
         }
         return len;
     }

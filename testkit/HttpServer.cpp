@@ -338,11 +338,19 @@ int HttpServer::Start() {
     s.Patch(".*", withBody);
     s.Delete(".*", withBody);
 
+    int listening = -1;
+    s.set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     m->port = s.bind_to_any_port("127.0.0.1");
     if (m->port <= 0) {
         m->server.reset();
         throw engine::IoError("the test HTTP server cannot bind a loopback port");
     }
+    // httplib listens with a queue of 5; many clients connecting at once would see dropped connection attempts
+    // and wait for their retries. Listening again on the socket widens the queue.
+    if (listening >= 0) ::listen(listening, 1024);
     m->thread = std::thread([&s] { s.listen_after_bind(); });
     // stop() is ignored until the accept loop runs; wait for it so that Stop() right after Start() works.
     while (!s.is_running()) std::this_thread::sleep_for(milliseconds(1));
