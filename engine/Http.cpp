@@ -671,12 +671,20 @@ private:
         t->slist = nullptr;
         auto add = [t](const std::string& line) { t->slist = curl_slist_append(t->slist, line.c_str()); };
         add("Expect:");  // no 100-continue round trip
-        if (t->hopBody) add(t->contentType.empty() ? "Content-Type:" : "Content-Type: " + t->contentType);
+        // A body's type is the one it was made with, else a Content-Type header set on the request, else none
+        // (libcurl would otherwise call every body a URL-encoded form).
+        bool typed = t->hopBody && !t->contentType.empty();
+        if (typed) add("Content-Type: " + t->contentType);
+        bool userTyped = false;
         for (const auto& [name, value] : t->headers) {
             if (t->crossHost && (EqualsNoCase(name, "Authorization") || EqualsNoCase(name, "Cookie"))) continue;
-            if (t->hopBody && EqualsNoCase(name, "Content-Type")) continue;
+            if (EqualsNoCase(name, "Content-Type")) {
+                if (typed) continue;
+                userTyped = true;
+            }
             add(value.empty() ? name + ";" : name + ": " + value);
         }
+        if (t->hopBody && !typed && !userTyped) add("Content-Type:");
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->slist);
 
         if (t->timeout > 0) {

@@ -320,6 +320,10 @@ TEST_F(HttpTest, RawBodyAndOtherVerbsArriveAsSent) {
     auto put = WebRequest::Create("PUT", server.Url("/api"), ToBytes("raw"), "");
     put->Send();
     Finish(*put);
+    auto typedByHeader = WebRequest::Create("PATCH", server.Url("/api"), ToBytes("{}"));
+    typedByHeader->SetHeader("Content-Type", "application/merge-patch+json");
+    typedByHeader->Send();
+    Finish(*typedByHeader);
     auto del = WebRequest::Create("DELETE", server.Url("/api"));
     del->Send();
     Finish(*del);
@@ -330,16 +334,19 @@ TEST_F(HttpTest, RawBodyAndOtherVerbsArriveAsSent) {
     EXPECT_TRUE(head->Body().empty());
 
     auto seen = server.Requests("/api");
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[0].method, "POST");
     EXPECT_EQ(seen[0].body, json);
     EXPECT_EQ(seen[0].Header("Content-Type"), "application/json");
     EXPECT_EQ(seen[1].method, "PUT");
     EXPECT_EQ(seen[1].body, "raw");
     EXPECT_FALSE(seen[1].Header("Content-Type")) << "no type given, none invented";
-    EXPECT_EQ(seen[2].method, "DELETE");
-    EXPECT_EQ(seen[2].body, "");
-    EXPECT_EQ(seen[3].method, "HEAD");
+    EXPECT_EQ(seen[2].method, "PATCH");
+    EXPECT_EQ(seen[2].body, "{}");
+    EXPECT_EQ(seen[2].Header("Content-Type"), "application/merge-patch+json");
+    EXPECT_EQ(seen[3].method, "DELETE");
+    EXPECT_EQ(seen[3].body, "");
+    EXPECT_EQ(seen[4].method, "HEAD");
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -461,7 +468,12 @@ TEST(HttpRules, RedirectAllowedNeverLeavesHttpsForHttp) {
 }
 
 TEST_F(HttpTest, FollowsUpToFiveRedirectsAndNoMore) {
-    for (int i = 1; i <= 6; ++i) server.Redirect("/r" + std::to_string(i), "/r" + std::to_string(i + 1), 301 + i % 2);
+    // Locations as an absolute path, a relative path and a whole address.
+    for (int i = 1; i <= 6; ++i) {
+        std::string next = "r" + std::to_string(i + 1);
+        server.Redirect("/r" + std::to_string(i), i % 3 == 0 ? next : i % 3 == 1 ? "/" + next : server.Url("/" + next),
+                        301 + i % 2);
+    }
     server.Answer("/r7", Reply{.body = "end"});
     auto five = Fetch(server.Url("/r2"));  // r2 .. r6 redirect, r7 answers
     EXPECT_FALSE(five->IsNetworkError()) << five->Error();
