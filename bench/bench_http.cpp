@@ -57,9 +57,11 @@ void BM_PumpInFlight(benchmark::State& state) {
         state.SkipWithError("requests did not reach the server");
         return;
     }
-    for (int i = 0; i < 20; ++i) engine::http::Pump();
+    for (int i = 0; i < 20; ++i)
+        engine::http::Pump();
 
-    for (auto _ : state) engine::http::Pump();
+    for (auto _ : state)
+        engine::http::Pump();
 
     state.counters["in_flight"] = static_cast<double>(engine::http::InFlight());
     requests.clear();
@@ -111,15 +113,16 @@ double StreamSeconds(const std::string& url, std::size_t bufferSize) {
     engine::HttpStream stream(url);
     stream.Open();
     std::size_t total = 0;
-    while (std::size_t n = stream.Read(buffer.data(), buffer.size())) total += n;
+    while (std::size_t n = stream.Read(buffer.data(), buffer.size()))
+        total += n;
     benchmark::DoNotOptimize(buffer.data());
     double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     return total == kDownloadSize ? seconds : -1;
 }
 
-// The 200 MB body through HttpStream, read into a buffer of state.range(0) bytes. Each iteration also runs the
-// curl program on the same address right after, so that "vs_curl" (curl's time over ours; 1 = as fast) compares
-// the two under the same load.
+// The 200 MB body through HttpStream, read into a buffer of state.range(0) bytes. Each iteration also runs
+// the curl program on the same address right after, so that "vs_curl" (curl's time over ours; 1 = as fast)
+// compares the two under the same load.
 void BM_HttpStreamDownload(benchmark::State& state) {
     const std::string url = DownloadServer().Url("/big");
     double ours = 0;

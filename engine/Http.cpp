@@ -37,11 +37,14 @@ constexpr std::size_t kSpillHighWater = 1024 * 1024;
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw IoError("libcurl could not be initialised");
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw IoError("libcurl could not be initialised");
     });
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -51,7 +54,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
@@ -86,7 +90,8 @@ std::string HostOf(std::string_view url) {
     std::size_t at = rest.rfind('@');
     if (at != std::string_view::npos) rest = rest.substr(at + 1);
     std::string host;
-    for (char c : rest) host += Lower(c);
+    for (char c : rest)
+        host += Lower(c);
     return host;
 }
 
@@ -97,7 +102,8 @@ std::string Redacted(std::string_view url) {
     if (p == std::string_view::npos) return std::string(s);
     std::size_t hostStart = p + 3;
     std::size_t hostEnd = s.find('/', hostStart);
-    std::string_view authority = s.substr(hostStart, hostEnd == std::string_view::npos ? s.npos : hostEnd - hostStart);
+    std::string_view authority =
+        s.substr(hostStart, hostEnd == std::string_view::npos ? s.npos : hostEnd - hostStart);
     std::size_t at = authority.rfind('@');
     if (at == std::string_view::npos) return std::string(s);
     return std::string(s.substr(0, hostStart)) + std::string(s.substr(hostStart + at + 1));
@@ -144,7 +150,8 @@ std::optional<std::string> ResolveLocation(const std::string& base, const std::s
     std::optional<std::string> out;
     char* text = nullptr;
     if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-        curl_url_set(u, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) == CURLUE_OK &&
+        curl_url_set(u, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) ==
+            CURLUE_OK &&
         curl_url_get(u, CURLUPART_URL, &text, 0) == CURLUE_OK) {
         out = text;
     }
@@ -205,12 +212,15 @@ std::string DecodeUtf8(const std::uint8_t* p, std::size_t n) {
     return out;
 }
 
-std::string SystemError(int err) { return std::strerror(err); }
+std::string SystemError(int err) {
+    return std::strerror(err);
+}
 
 std::string CurlText(CURLcode rc, const char* errbuf) {
     if (errbuf && errbuf[0]) {
         std::string s(errbuf);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
         return s;
     }
     return curl_easy_strerror(rc);
@@ -221,7 +231,8 @@ std::string StallText(milliseconds stall, std::string_view url) {
 }
 
 std::string ConnectTimeoutText(milliseconds connect, std::string_view url) {
-    return "cannot connect to " + Redacted(url) + ": timed out after " + std::to_string(connect.count()) + " ms";
+    return "cannot connect to " + Redacted(url) + ": timed out after " + std::to_string(connect.count()) +
+           " ms";
 }
 
 // The head of one response as libcurl hands it over, line by line.
@@ -235,13 +246,15 @@ struct Head {
     // Returns true when the line ends a final (not 1xx) head.
     bool Feed(const char* data, std::size_t n) {
         std::string_view line(data, n);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.remove_suffix(1);
         if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
             *this = Head{};
             std::size_t sp = line.find(' ');
             if (sp != std::string_view::npos) {
                 std::size_t i = sp + 1;
-                while (i < line.size() && line[i] >= '0' && line[i] <= '9') code = code * 10 + (line[i++] - '0');
+                while (i < line.size() && line[i] >= '0' && line[i] <= '9')
+                    code = code * 10 + (line[i++] - '0');
                 if (i < line.size()) reason = std::string(Trim(line.substr(i)));
             }
             return false;
@@ -326,7 +339,8 @@ struct TempFile {
     std::string Commit(const fs::path& target) {
         std::string err;
         if (::fsync(fd) != 0) err = "cannot write " + path.string() + ": " + SystemError(errno);
-        if (::close(fd) != 0 && err.empty()) err = "cannot write " + path.string() + ": " + SystemError(errno);
+        if (::close(fd) != 0 && err.empty())
+            err = "cannot write " + path.string() + ": " + SystemError(errno);
         fd = -1;
         if (err.empty() && ::rename(path.c_str(), target.c_str()) != 0)
             err = "cannot replace " + target.string() + ": " + SystemError(errno);
@@ -356,7 +370,9 @@ bool http::RedirectAllowed(std::string_view from, std::string_view to) {
     return !(SchemeOf(from) == "https" && target == "http");
 }
 
-WebForm::WebForm() { KeepBoundaryUnique(); }
+WebForm::WebForm() {
+    KeepBoundaryUnique();
+}
 
 void WebForm::AddField(std::string name, std::string value) {
     m_parts.push_back(Part{std::move(name), std::move(value), false, {}, {}});
@@ -364,7 +380,8 @@ void WebForm::AddField(std::string name, std::string value) {
 }
 
 void WebForm::AddBinary(std::string name, Bytes data, std::string fileName, std::string mimeType) {
-    Part part{std::move(name), std::string(data.begin(), data.end()), true, std::move(fileName), std::move(mimeType)};
+    Part part{std::move(name), std::string(data.begin(), data.end()), true, std::move(fileName),
+              std::move(mimeType)};
     m_parts.push_back(std::move(part));
     m_hasBinary = true;
     KeepBoundaryUnique();
@@ -375,7 +392,8 @@ void WebForm::KeepBoundaryUnique() {
     auto clashes = [this] {
         if (m_boundary.empty()) return true;
         for (const Part& p : m_parts)
-            if (p.data.find(m_boundary) != std::string::npos || p.name.find(m_boundary) != std::string::npos ||
+            if (p.data.find(m_boundary) != std::string::npos ||
+                p.name.find(m_boundary) != std::string::npos ||
                 p.fileName.find(m_boundary) != std::string::npos)
                 return true;
         return false;
@@ -385,7 +403,8 @@ void WebForm::KeepBoundaryUnique() {
     while (clashes()) {
         m_boundary = "----gamehost-";
         std::uniform_int_distribution<int> pick(0, 61);
-        for (int i = 0; i < 32; ++i) m_boundary += kDigits[pick(rd)];
+        for (int i = 0; i < 32; ++i)
+            m_boundary += kDigits[pick(rd)];
     }
 }
 
@@ -394,8 +413,8 @@ namespace {
 void FormEscape(std::string& out, std::string_view s) {
     static const char kHex[] = "0123456789ABCDEF";
     for (unsigned char c : s) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '*') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '*') {
             out += static_cast<char>(c);
         } else if (c == ' ') {
             out += '+';
@@ -511,7 +530,8 @@ struct WebRequest::Impl {
     std::int64_t expected = -1;
 
     void CheckNotSent() const {
-        if (phase != Phase::Created) throw InvalidOperation("the request to " + Redacted(url) + " is already sent");
+        if (phase != Phase::Created)
+            throw InvalidOperation("the request to " + Redacted(url) + " is already sent");
     }
     void ReleaseTransfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -598,10 +618,12 @@ public:
             // The callback is taken out so that one capturing its own request does not keep it alive.
             Callback cb = std::exchange(t->onComplete, nullptr);
             if (!cb) continue;
-            if (auto owner = t->self->weak_from_this().lock()) ready.emplace_back(std::move(owner), std::move(cb));
+            if (auto owner = t->self->weak_from_this().lock())
+                ready.emplace_back(std::move(owner), std::move(cb));
         }
         // Callbacks run outside every libcurl call, so they may send, abort, destroy or pump freely.
-        for (auto& [request, cb] : ready) log::Guard("WebRequest completion", [&] { cb(*request); });
+        for (auto& [request, cb] : ready)
+            log::Guard("WebRequest completion", [&] { cb(*request); });
     }
 
 private:
@@ -677,7 +699,8 @@ private:
         if (typed) add("Content-Type: " + t->contentType);
         bool userTyped = false;
         for (const auto& [name, value] : t->headers) {
-            if (t->crossHost && (EqualsNoCase(name, "Authorization") || EqualsNoCase(name, "Cookie"))) continue;
+            if (t->crossHost && (EqualsNoCase(name, "Authorization") || EqualsNoCase(name, "Cookie")))
+                continue;
             if (EqualsNoCase(name, "Content-Type")) {
                 if (typed) continue;
                 userTyped = true;
@@ -749,7 +772,8 @@ private:
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
             if (t) done.emplace_back(t, msg->data.result);
         }
-        for (auto [t, rc] : done) Completed(t, rc);
+        for (auto [t, rc] : done)
+            Completed(t, rc);
     }
 
     void Completed(Impl* t, CURLcode rc) {
@@ -761,8 +785,9 @@ private:
         if (rc == CURLE_OPERATION_TIMEDOUT && t->failure.empty()) {
             // Whichever limit is the shorter one ran out while connecting; only the total one afterwards.
             bool total = t->timeout > 0 && (t->connected || t->connect >= milliseconds(t->timeout * 1000LL));
-            return Fail(t, total ? "timed out after " + std::to_string(t->timeout) + " s at " + Redacted(t->hopUrl)
-                                 : ConnectTimeoutText(t->connect, t->hopUrl));
+            return Fail(
+                t, total ? "timed out after " + std::to_string(t->timeout) + " s at " + Redacted(t->hopUrl)
+                         : ConnectTimeoutText(t->connect, t->hopUrl));
         }
         if (rc != CURLE_OK) return Fail(t, t->failure.empty() ? CurlText(rc, t->errbuf) : t->failure);
 
@@ -771,12 +796,13 @@ private:
         if (next) {
             std::string to = std::move(*next);
             if (t->redirects >= http::kMaxRedirects)
-                return Fail(t, "too many redirects (more than " + std::to_string(http::kMaxRedirects) + ") from " +
-                                   Redacted(t->url));
+                return Fail(t, "too many redirects (more than " + std::to_string(http::kMaxRedirects) +
+                                   ") from " + Redacted(t->url));
             if (!http::RedirectAllowed(t->hopUrl, to))
                 return Fail(t, "redirect from " + Redacted(t->hopUrl) + " to " + Redacted(to) + " refused");
             ++t->redirects;
-            if ((code == 303 && t->hopMethod != "HEAD") || ((code == 301 || code == 302) && t->hopMethod == "POST")) {
+            if ((code == 303 && t->hopMethod != "HEAD") ||
+                ((code == 301 || code == 302) && t->hopMethod == "POST")) {
                 t->hopMethod = "GET";
                 t->hopBody = false;
             }
@@ -812,7 +838,8 @@ private:
         t->lastActivity = Clock::now();
         if (t->head.Feed(data, len)) {
             long code = t->head.code;
-            t->discard = IsRedirectStatus(code) && t->head.location && ResolveLocation(t->hopUrl, *t->head.location);
+            t->discard =
+                IsRedirectStatus(code) && t->head.location && ResolveLocation(t->hopUrl, *t->head.location);
             if (!t->discard) {
                 curl_off_t length = -1;
                 curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
@@ -904,9 +931,13 @@ private:
 
 }  // namespace
 
-void http::Pump() { Driver::Instance().Pump(); }
+void http::Pump() {
+    Driver::Instance().Pump();
+}
 
-std::size_t http::InFlight() { return Driver::Instance().InFlight(); }
+std::size_t http::InFlight() {
+    return Driver::Instance().InFlight();
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // WebRequest
@@ -920,7 +951,8 @@ std::shared_ptr<WebRequest> WebRequest::Post(std::string url, const WebForm& for
 }
 
 std::shared_ptr<WebRequest> WebRequest::PostRaw(std::string url, Bytes body, std::string contentType) {
-    return std::make_shared<WebRequest>(Tag{}, "POST", std::move(url), std::move(body), std::move(contentType));
+    return std::make_shared<WebRequest>(Tag{}, "POST", std::move(url), std::move(body),
+                                        std::move(contentType));
 }
 
 std::shared_ptr<WebRequest> WebRequest::Create(std::string method, std::string url, Bytes body,
@@ -949,8 +981,12 @@ WebRequest::~WebRequest() {
     m->temp.Discard();
 }
 
-const std::string& WebRequest::Method() const { return m->method; }
-const std::string& WebRequest::Url() const { return m->url; }
+const std::string& WebRequest::Method() const {
+    return m->method;
+}
+const std::string& WebRequest::Url() const {
+    return m->url;
+}
 
 void WebRequest::SetHeader(std::string name, std::string value) {
     m->CheckNotSent();
@@ -964,21 +1000,27 @@ void WebRequest::SetHeader(std::string name, std::string value) {
     m->headers.emplace_back(std::move(name), std::move(value));
 }
 
-int WebRequest::Timeout() const { return m->timeout; }
+int WebRequest::Timeout() const {
+    return m->timeout;
+}
 void WebRequest::Timeout(int seconds) {
     m->CheckNotSent();
     if (seconds < 0) throw ArgumentError("a time-out cannot be negative");
     m->timeout = seconds;
 }
 
-std::chrono::milliseconds WebRequest::ConnectTimeout() const { return m->connect; }
+std::chrono::milliseconds WebRequest::ConnectTimeout() const {
+    return m->connect;
+}
 void WebRequest::ConnectTimeout(std::chrono::milliseconds value) {
     m->CheckNotSent();
     CheckPositive(value, "the connect time-out");
     m->connect = value;
 }
 
-std::chrono::milliseconds WebRequest::StallTimeout() const { return m->stall; }
+std::chrono::milliseconds WebRequest::StallTimeout() const {
+    return m->stall;
+}
 void WebRequest::StallTimeout(std::chrono::milliseconds value) {
     m->CheckNotSent();
     CheckPositive(value, "the stall time-out");
@@ -991,7 +1033,9 @@ void WebRequest::DownloadTo(std::filesystem::path target) {
     m->target = std::move(target);
 }
 
-void WebRequest::OnComplete(Callback callback) { m->onComplete = std::move(callback); }
+void WebRequest::OnComplete(Callback callback) {
+    m->onComplete = std::move(callback);
+}
 
 void WebRequest::Send() {
     m->CheckNotSent();
@@ -1042,29 +1086,44 @@ void WebRequest::Abort() {
     d.Fail(m.get(), "aborted");
 }
 
-bool WebRequest::IsSent() const { return m->phase != Impl::Phase::Created; }
+bool WebRequest::IsSent() const {
+    return m->phase != Impl::Phase::Created;
+}
 
 bool WebRequest::IsDone() const {
     if (m->phase == Impl::Phase::Running || m->completionDue) http::Pump();
     return m->phase == Impl::Phase::Done;
 }
 
-bool WebRequest::IsNetworkError() const { return m->phase == Impl::Phase::Done && m->networkError; }
+bool WebRequest::IsNetworkError() const {
+    return m->phase == Impl::Phase::Done && m->networkError;
+}
 bool WebRequest::IsHttpError() const {
     return m->phase == Impl::Phase::Done && !m->networkError && m->code >= 400;
 }
-const std::string& WebRequest::Error() const { return m->error; }
-long WebRequest::ResponseCode() const { return m->code; }
-const Bytes& WebRequest::Body() const { return m->response; }
-std::string WebRequest::Text() const { return DecodeUtf8(m->response.data(), m->response.size()); }
+const std::string& WebRequest::Error() const {
+    return m->error;
+}
+long WebRequest::ResponseCode() const {
+    return m->code;
+}
+const Bytes& WebRequest::Body() const {
+    return m->response;
+}
+std::string WebRequest::Text() const {
+    return DecodeUtf8(m->response.data(), m->response.size());
+}
 
 float WebRequest::DownloadProgress() const {
     if (m->phase == Impl::Phase::Done && !m->networkError) return 1.0f;
     if (m->expected <= 0) return 0.0f;
-    return std::min(1.0f, static_cast<float>(static_cast<double>(m->received) / static_cast<double>(m->expected)));
+    return std::min(1.0f,
+                    static_cast<float>(static_cast<double>(m->received) / static_cast<double>(m->expected)));
 }
 
-std::uint64_t WebRequest::DownloadedBytes() const { return m->received; }
+std::uint64_t WebRequest::DownloadedBytes() const {
+    return m->received;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // HttpStream
@@ -1181,8 +1240,8 @@ struct HttpStream::Impl {
         s->lastActivity = Clock::now();
         if (s->head.Feed(data, len)) {
             s->headDone = true;
-            s->discard =
-                IsRedirectStatus(s->head.code) && s->head.location && ResolveLocation(s->hopUrl, *s->head.location);
+            s->discard = IsRedirectStatus(s->head.code) && s->head.location &&
+                         ResolveLocation(s->hopUrl, *s->head.location);
             if (!s->discard && s->rangeStart > 0 && s->head.code == 200) s->skip = s->rangeStart;
         }
         return len;
@@ -1201,7 +1260,8 @@ struct HttpStream::Impl {
         const char* p = data;
         std::size_t left = len;
         if (s->skip > 0) {
-            std::size_t k = static_cast<std::size_t>(std::min<std::int64_t>(s->skip, static_cast<std::int64_t>(left)));
+            std::size_t k =
+                static_cast<std::size_t>(std::min<std::int64_t>(s->skip, static_cast<std::int64_t>(left)));
             s->skip -= static_cast<std::int64_t>(k);
             p += k;
             left -= k;
@@ -1247,12 +1307,16 @@ HttpStream::~HttpStream() {
     curl_multi_cleanup(m->multi);
 }
 
-std::chrono::milliseconds HttpStream::ConnectTimeout() const { return m->connect; }
+std::chrono::milliseconds HttpStream::ConnectTimeout() const {
+    return m->connect;
+}
 void HttpStream::ConnectTimeout(std::chrono::milliseconds value) {
     CheckPositive(value, "the connect time-out");
     m->connect = value;
 }
-std::chrono::milliseconds HttpStream::StallTimeout() const { return m->stall; }
+std::chrono::milliseconds HttpStream::StallTimeout() const {
+    return m->stall;
+}
 void HttpStream::StallTimeout(std::chrono::milliseconds value) {
     CheckPositive(value, "the stall time-out");
     m->stall = value;
@@ -1275,8 +1339,8 @@ void HttpStream::Open() {
             if (!next) break;
             std::string to = std::move(*next);
             if (redirects >= http::kMaxRedirects)
-                throw IoError("too many redirects (more than " + std::to_string(http::kMaxRedirects) + ") from " +
-                              Redacted(m->url));
+                throw IoError("too many redirects (more than " + std::to_string(http::kMaxRedirects) +
+                              ") from " + Redacted(m->url));
             if (!http::RedirectAllowed(m->hopUrl, to))
                 throw IoError("redirect from " + Redacted(m->hopUrl) + " to " + Redacted(to) + " refused");
             m->hopUrl = std::move(to);
@@ -1294,8 +1358,8 @@ void HttpStream::Open() {
                 std::size_t i = range.find_first_of("0123456789");
                 long long first = i == std::string::npos ? -1 : std::atoll(range.c_str() + i);
                 if (first != m->rangeStart)
-                    throw IoError("the server sent a range other than the one asked for (" + range + ") from " +
-                                  Redacted(m->hopUrl));
+                    throw IoError("the server sent a range other than the one asked for (" + range +
+                                  ") from " + Redacted(m->hopUrl));
             } else if (m->length >= 0) {
                 if (m->length < m->rangeStart)
                     throw IoError("range start " + std::to_string(m->rangeStart) + " beyond the body's " +
@@ -1312,9 +1376,15 @@ void HttpStream::Open() {
     }
 }
 
-long HttpStream::Status() const { return m->status; }
-std::int64_t HttpStream::ContentLength() const { return m->length; }
-const std::optional<std::string>& HttpStream::LastModified() const { return m->lastModified; }
+long HttpStream::Status() const {
+    return m->status;
+}
+std::int64_t HttpStream::ContentLength() const {
+    return m->length;
+}
+const std::optional<std::string>& HttpStream::LastModified() const {
+    return m->lastModified;
+}
 
 std::size_t HttpStream::Read(std::uint8_t* buffer, std::size_t n) {
     if (!m->failure.empty()) throw IoError(m->failure);
@@ -1378,6 +1448,8 @@ void HttpStream::Abort() {
     curl_multi_wakeup(m->multi);
 }
 
-bool HttpStream::IsAborted() const { return m->aborted.load(std::memory_order_acquire); }
+bool HttpStream::IsAborted() const {
+    return m->aborted.load(std::memory_order_acquire);
+}
 
 }  // namespace engine

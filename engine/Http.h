@@ -6,10 +6,10 @@
 //   callbacks. WebRequest and Pump() belong to the main thread.
 // - HttpStream: a blocking GET for worker threads, read into the caller's buffer, abortable from any thread.
 //
-// Rules common to both (docs/engine.md, "HTTP"): only http and https go over the network; TLS peers are always
-// verified; redirects are followed up to five times and never from https to http; a connect time-out and a
-// stall time-out always apply, even without a total time-out; a failed transfer is a network error, a response
-// with status >= 400 an HTTP error.
+// Rules common to both (docs/engine.md, "HTTP"): only http and https go over the network; TLS peers are
+// always verified; redirects are followed up to five times and never from https to http; a connect time-out
+// and a stall time-out always apply, even without a total time-out; a failed transfer is a network error, a
+// response with status >= 400 an HTTP error.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -38,8 +38,8 @@ inline constexpr std::chrono::milliseconds kDefaultStallTimeout{30000};
 // transfer that is on https never continues on plain http.
 bool RedirectAllowed(std::string_view from, std::string_view to);
 
-// Advances every WebRequest in flight without blocking and raises the completion callbacks that are due, on the
-// calling (main) thread. Safe to call from inside a completion callback.
+// Advances every WebRequest in flight without blocking and raises the completion callbacks that are due, on
+// the calling (main) thread. Safe to call from inside a completion callback.
 void Pump();
 
 // Requests sent and not yet complete (network and disk), for diagnostics and tests.
@@ -110,20 +110,20 @@ public:
     void ConnectTimeout(std::chrono::milliseconds value);
     std::chrono::milliseconds StallTimeout() const;  // longest time without a byte in either direction
     void StallTimeout(std::chrono::milliseconds value);
-    // Writes a successful body (status < 400) to `target` instead of memory: downloaded to a temporary file in
-    // the same folder and renamed over the target once complete, so the target is never left half written.
+    // Writes a successful body (status < 400) to `target` instead of memory: downloaded to a temporary file
+    // in the same folder and renamed over the target once complete, so the target is never left half written.
     void DownloadTo(std::filesystem::path target);
 
     // Called once when a sent request completes (also after Abort()), inside http::Pump().
     void OnComplete(Callback callback);
 
-    void Send();  // throws InvalidOperation when already sent
-    void Abort(); // ends a request in flight with the network error "aborted"
+    void Send();   // throws InvalidOperation when already sent
+    void Abort();  // ends a request in flight with the network error "aborted"
 
     bool IsSent() const;
     bool IsDone() const;  // pumps when the request is still in flight, so a busy poll progresses
     bool IsNetworkError() const;
-    bool IsHttpError() const;  // a response arrived with status >= 400
+    bool IsHttpError() const;          // a response arrived with status >= 400
     const std::string& Error() const;  // "" while in flight and on success
     long ResponseCode() const;         // 0 until a response arrived
     const Bytes& Body() const;         // exactly the bytes received (empty when written to a file)

@@ -19,9 +19,11 @@
 
 // ThreadSanitizer cannot see the synchronisation inside the prebuilt (uninstrumented) httplib library: the
 // fast path of its function-local statics, read by one worker after another initialised them, shows up as a
-// race inside library calls such as memcmp. Interceptor calls made from that library are therefore not checked;
-// this server's own code, and everything it shares with tests, still is.
-extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+// race inside library calls such as memcmp. Interceptor calls made from that library are therefore not
+// checked; this server's own code, and everything it shares with tests, still is.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libcpp-httplib.so\n";
+}
 
 namespace testkit {
 namespace {
@@ -32,7 +34,9 @@ using std::chrono::milliseconds;
 // Bodies up to this size are handed to httplib as a copy; larger ones are written from the shared reply.
 constexpr std::size_t kCopyLimit = 1u << 20;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -88,8 +92,8 @@ std::unique_ptr<httplib::Server> MakeTlsServer() {
     X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
     X509_set_issuer_name(cert, name);
     X509_sign(cert, key, EVP_sha256());
     auto server = std::make_unique<httplib::SSLServer>(cert, key);  // takes its own references
@@ -155,7 +159,8 @@ struct HttpServer::Impl {
         rec.path = req.path;
         std::size_t q = req.target.find('?');
         if (q != std::string::npos) rec.query = req.target.substr(q + 1);
-        for (const auto& [k, v] : req.headers) rec.headers.emplace_back(k, v);
+        for (const auto& [k, v] : req.headers)
+            rec.headers.emplace_back(k, v);
         if (reader && req.is_multipart_form_data()) {
             (*reader)(
                 [&](const httplib::MultipartFormData& part) {
@@ -219,13 +224,15 @@ struct HttpServer::Impl {
         return reply;
     }
 
-    void Serve(const std::shared_ptr<const Reply>& reply, const httplib::Ranges& asked, httplib::Response& res) {
+    void Serve(const std::shared_ptr<const Reply>& reply, const httplib::Ranges& asked,
+               httplib::Response& res) {
         if (reply->stallBeforeHead.count() > 0 && !Sleep(reply->stallBeforeHead)) {
             res.status = 503;
             return;
         }
         res.status = reply->status;
-        for (const auto& [k, v] : reply->headers) res.set_header(k, v);
+        for (const auto& [k, v] : reply->headers)
+            res.set_header(k, v);
         const std::size_t total = reply->body.size();
         std::size_t offset = 0, length = total;
 
@@ -240,7 +247,8 @@ struct HttpServer::Impl {
                 ok = n > 0 && total > 0;
             } else {
                 from = static_cast<std::size_t>(first);
-                to = (last < 0 || static_cast<std::size_t>(last) >= total) ? total - 1 : static_cast<std::size_t>(last);
+                to = (last < 0 || static_cast<std::size_t>(last) >= total) ? total - 1
+                                                                           : static_cast<std::size_t>(last);
                 ok = from < total && (last < 0 || last >= first);
             }
             if (!ok) {
@@ -249,8 +257,8 @@ struct HttpServer::Impl {
                 return;
             }
             res.status = 206;
-            res.set_header("Content-Range",
-                           "bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" + std::to_string(total));
+            res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" +
+                                                std::to_string(total));
             offset = from;
             length = to - from + 1;
         }
@@ -284,25 +292,27 @@ struct HttpServer::Impl {
                 *sent += piece;
                 if (reply->dripBytes && *sent < limit && !Sleep(reply->dripEvery)) return false;
             }
-            if (reply->stallAt && !stalled && *sent == *reply->stallAt && !Sleep(reply->stallFor)) return false;
+            if (reply->stallAt && !stalled && *sent == *reply->stallAt && !Sleep(reply->stallFor))
+                return false;
             if (limit < length) return false;  // truncated: close without the rest
             if (sink.done) sink.done();
             return true;
         };
         switch (reply->framing) {
             case Framing::ContentLength:
-                res.set_content_provider(length, reply->contentType,
-                                         [write](std::size_t, std::size_t, httplib::DataSink& sink) {
-                                             return write(sink);
-                                         });
+                res.set_content_provider(
+                    length, reply->contentType,
+                    [write](std::size_t, std::size_t, httplib::DataSink& sink) { return write(sink); });
                 break;
             case Framing::Chunked:
-                res.set_chunked_content_provider(reply->contentType,
-                                                 [write](std::size_t, httplib::DataSink& sink) { return write(sink); });
+                res.set_chunked_content_provider(
+                    reply->contentType,
+                    [write](std::size_t, httplib::DataSink& sink) { return write(sink); });
                 break;
             case Framing::Close:
-                res.set_content_provider(reply->contentType,
-                                         [write](std::size_t, httplib::DataSink& sink) { return write(sink); });
+                res.set_content_provider(reply->contentType, [write](std::size_t, httplib::DataSink& sink) {
+                    return write(sink);
+                });
                 break;
         }
     }
@@ -310,9 +320,13 @@ struct HttpServer::Impl {
 
 HttpServer::HttpServer() : HttpServer(Options{}) {}
 
-HttpServer::HttpServer(Options options) : m(std::make_unique<Impl>()) { m->options = options; }
+HttpServer::HttpServer(Options options) : m(std::make_unique<Impl>()) {
+    m->options = options;
+}
 
-HttpServer::~HttpServer() { Stop(); }
+HttpServer::~HttpServer() {
+    Stop();
+}
 
 int HttpServer::Start() {
     if (m->server) throw engine::InvalidOperation("the test HTTP server is already running");
@@ -327,10 +341,11 @@ int HttpServer::Start() {
     s.set_keep_alive_max_count(1);  // one answer per connection: no idle connection delays Stop()
     s.set_keep_alive_timeout(1);
     Impl* impl = m.get();
-    auto plain = [impl](const httplib::Request& req, httplib::Response& res) { impl->Handle(req, res, nullptr); };
-    auto withBody = [impl](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-        impl->Handle(req, res, &reader);
+    auto plain = [impl](const httplib::Request& req, httplib::Response& res) {
+        impl->Handle(req, res, nullptr);
     };
+    auto withBody = [impl](const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& reader) { impl->Handle(req, res, &reader); };
     s.Get(".*", plain);
     s.Options(".*", plain);
     s.Post(".*", withBody);
@@ -348,12 +363,13 @@ int HttpServer::Start() {
         m->server.reset();
         throw engine::IoError("the test HTTP server cannot bind a loopback port");
     }
-    // httplib listens with a queue of 5; many clients connecting at once would see dropped connection attempts
-    // and wait for their retries. Listening again on the socket widens the queue.
+    // httplib listens with a queue of 5; many clients connecting at once would see dropped connection
+    // attempts and wait for their retries. Listening again on the socket widens the queue.
     if (listening >= 0) ::listen(listening, 1024);
     m->thread = std::thread([&s] { s.listen_after_bind(); });
     // stop() is ignored until the accept loop runs; wait for it so that Stop() right after Start() works.
-    while (!s.is_running()) std::this_thread::sleep_for(milliseconds(1));
+    while (!s.is_running())
+        std::this_thread::sleep_for(milliseconds(1));
     return m->port;
 }
 
@@ -369,13 +385,17 @@ void HttpServer::Stop() {
     m->server.reset();
 }
 
-int HttpServer::Port() const { return m->port; }
+int HttpServer::Port() const {
+    return m->port;
+}
 
 std::string HttpServer::BaseUrl() const {
     return std::string(m->options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m->port);
 }
 
-std::string HttpServer::Url(std::string_view path) const { return BaseUrl() + std::string(path); }
+std::string HttpServer::Url(std::string_view path) const {
+    return BaseUrl() + std::string(path);
+}
 
 void HttpServer::Answer(std::string path, Reply reply) {
     auto shared = std::make_shared<const Reply>(std::move(reply));

@@ -34,7 +34,8 @@ struct Reply {
     HeaderList headers;  // extra headers, in order
 
     Framing framing = Framing::ContentLength;
-    bool ranges = true;  // answer one "Range: bytes=" request with 206 and the part; false sends the whole body
+    bool ranges =
+        true;  // answer one "Range: bytes=" request with 206 and the part; false sends the whole body
 
     // Faults.
     std::chrono::milliseconds stallBeforeHead{0};  // no byte at all for this long, then the answer
@@ -42,7 +43,7 @@ struct Reply {
     std::chrono::milliseconds stallFor{0};         // ... no byte for this long
     std::size_t dripBytes = 0;                     // slow drip: the body in pieces of this size ...
     std::chrono::milliseconds dripEvery{0};        // ... one piece every this long
-    std::optional<std::size_t> truncateAt;         // send only this many bytes of the announced body, then close
+    std::optional<std::size_t> truncateAt;  // send only this many bytes of the announced body, then close
 };
 
 struct RecordedPart {
@@ -81,10 +82,10 @@ public:
     int Start();  // binds a free port on 127.0.0.1 and serves from a thread; returns the port
     void Stop();  // idempotent; joins every thread of the server
     int Port() const;
-    std::string BaseUrl() const;                // "http://127.0.0.1:<port>" (https with tls)
+    std::string BaseUrl() const;                   // "http://127.0.0.1:<port>" (https with tls)
     std::string Url(std::string_view path) const;  // BaseUrl() + path
 
-    void Answer(std::string path, Reply reply);  // exact path, without query
+    void Answer(std::string path, Reply reply);                               // exact path, without query
     void Redirect(std::string path, std::string location, int status = 302);  // a path or a whole address
     void Remove(std::string_view path);
     void ServeFolder(std::filesystem::path folder);  // files for paths without a scripted answer

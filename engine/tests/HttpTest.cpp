@@ -29,17 +29,32 @@ namespace fs = std::filesystem;
 // A frame loop must never wait on the network; a pump slower than this would show up as a dropped frame.
 constexpr milliseconds kFrameBudget = 100ms;
 
-std::string Str(const Bytes& b) { return std::string(b.begin(), b.end()); }
-Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+std::string Str(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
+Bytes ToBytes(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
 
 std::string Pattern(std::size_t n, unsigned seed = 7) {
     std::mt19937 rng(seed);
     std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(rng());
+    for (auto& c : s)
+        c = static_cast<char>(rng());
     return s;
 }
 
-milliseconds Since(Clock::time_point t) { return std::chrono::duration_cast<milliseconds>(Clock::now() - t); }
+milliseconds Since(Clock::time_point t) {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - t);
+}
+
+std::string ReadAll(HttpStream& s, std::size_t buffer = 4096) {
+    std::string out;
+    std::vector<std::uint8_t> buf(buffer);
+    while (std::size_t n = s.Read(buf.data(), buf.size()))
+        out.append(reinterpret_cast<char*>(buf.data()), n);
+    return out;
+}
 
 struct Drive {
     bool done = false;
@@ -134,8 +149,9 @@ TEST_F(HttpTest, StatusAtOrAbove400IsAnHttpErrorWithItsBody) {
         int status;
         bool httpError;
     };
-    const Case cases[] = {{200, false}, {204, false}, {302, false} /* no Location: final */, {399, false},
-                          {400, true}, {404, true}, {500, true}, {503, true}};
+    const Case cases[] = {{200, false}, {204, false}, {302, false} /* no Location: final */,
+                          {399, false}, {400, true},  {404, true},
+                          {500, true},  {503, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         std::string path = "/s" + std::to_string(c.status);
@@ -157,7 +173,8 @@ TEST_F(HttpTest, ManyRequestsInFlightAllCompleteWithTheirOwnBodies) {
     std::vector<std::shared_ptr<WebRequest>> requests;
     for (int i = 0; i < 60; ++i) {
         std::string path = "/n" + std::to_string(i);
-        server.Answer(path, Reply{.body = Pattern(1000 + i * 37, i), .stallBeforeHead = milliseconds(i % 7 * 10)});
+        server.Answer(path,
+                      Reply{.body = Pattern(1000 + i * 37, i), .stallBeforeHead = milliseconds(i % 7 * 10)});
         requests.push_back(WebRequest::Get(server.Url(path)));
         requests.back()->Send();
     }
@@ -298,7 +315,8 @@ TEST_F(HttpTest, MultipartBoundaryNeverOccursInsideAPart) {
     form.AddField("a", "x");
     std::string type = form.ContentType();
     std::string boundary = type.substr(type.find('=') + 1);
-    std::string hostile = "before\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"fake\"\r\n\r\nx";
+    std::string hostile =
+        "before\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"fake\"\r\n\r\nx";
     form.AddBinary("f", ToBytes(hostile), "f.bin");
     EXPECT_NE(form.ContentType(), type) << "a part holding the boundary must change it";
 
@@ -367,23 +385,25 @@ std::vector<RequestFault> RequestFaults() {
     return {
         {"StallBeforeHead", Reply{.body = body, .stallBeforeHead = 10s}, "stalled", 250ms, 3000ms},
         {"StallMidBody", Reply{.body = body, .stallAt = 400, .stallFor = 10s}, "stalled", 250ms, 3000ms},
-        {"DripFasterThanTheStallLimit", Reply{.body = body, .dripBytes = 100, .dripEvery = 40ms}, nullptr, 300ms,
-         3000ms},
-        {"DripBeyondTheTotalTimeOut", Reply{.body = body, .dripBytes = 10, .dripEvery = 50ms}, "timed out", 900ms,
-         3000ms, 300ms, 1},
-        {"StallWithinTheTotalTimeOut", Reply{.body = body, .stallBeforeHead = 10s}, "timed out", 900ms, 3000ms,
-         5000ms, 1},
+        {"DripFasterThanTheStallLimit", Reply{.body = body, .dripBytes = 100, .dripEvery = 40ms}, nullptr,
+         300ms, 3000ms},
+        {"DripBeyondTheTotalTimeOut", Reply{.body = body, .dripBytes = 10, .dripEvery = 50ms}, "timed out",
+         900ms, 3000ms, 300ms, 1},
+        {"StallWithinTheTotalTimeOut", Reply{.body = body, .stallBeforeHead = 10s}, "timed out", 900ms,
+         3000ms, 5000ms, 1},
         {"Truncated", Reply{.body = body, .truncateAt = 400}, "transfer closed", 0ms, 3000ms},
-        {"TruncatedChunked", Reply{.body = body, .framing = Framing::Chunked, .truncateAt = 400}, "transfer closed",
-         0ms, 3000ms},
-        {"Chunked", Reply{.body = body, .framing = Framing::Chunked, .dripBytes = 300, .dripEvery = 5ms}, nullptr,
-         0ms, 3000ms},
+        {"TruncatedChunked", Reply{.body = body, .framing = Framing::Chunked, .truncateAt = 400},
+         "transfer closed", 0ms, 3000ms},
+        {"Chunked", Reply{.body = body, .framing = Framing::Chunked, .dripBytes = 300, .dripEvery = 5ms},
+         nullptr, 0ms, 3000ms},
         {"CloseDelimited", Reply{.body = body, .framing = Framing::Close, .dripBytes = 300, .dripEvery = 5ms},
          nullptr, 0ms, 3000ms},
     };
 }
 
-void PrintTo(const RequestFault& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RequestFault& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RequestFaultTest : public HttpTest, public ::testing::WithParamInterface<RequestFault> {};
 
@@ -459,19 +479,23 @@ TEST(HttpRules, RedirectAllowedNeverLeavesHttpsForHttp) {
         bool allowed;
     };
     const Case cases[] = {
-        {"http://a/x", "http://b/y", true},          {"http://a/x", "https://b/y", true},
-        {"https://a/x", "https://b/y", true},        {"https://a/x", "http://a/y", false},
-        {"HTTPS://a/x", "Http://a/y", false},        {"http://a/x", "ftp://a/y", false},
+        {"http://a/x", "http://b/y", true},           {"http://a/x", "https://b/y", true},
+        {"https://a/x", "https://b/y", true},         {"https://a/x", "http://a/y", false},
+        {"HTTPS://a/x", "Http://a/y", false},         {"http://a/x", "ftp://a/y", false},
         {"https://a/x", "file:///etc/passwd", false}, {"http://a/x", "/relative", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(http::RedirectAllowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
+    for (const Case& c : cases)
+        EXPECT_EQ(http::RedirectAllowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
 }
 
 TEST_F(HttpTest, FollowsUpToFiveRedirectsAndNoMore) {
     // Locations as an absolute path, a relative path and a whole address.
     for (int i = 1; i <= 6; ++i) {
         std::string next = "r" + std::to_string(i + 1);
-        server.Redirect("/r" + std::to_string(i), i % 3 == 0 ? next : i % 3 == 1 ? "/" + next : server.Url("/" + next),
+        server.Redirect("/r" + std::to_string(i),
+                        i % 3 == 0   ? next
+                        : i % 3 == 1 ? "/" + next
+                                     : server.Url("/" + next),
                         301 + i % 2);
     }
     server.Answer("/r7", Reply{.body = "end"});
@@ -553,7 +577,8 @@ protected:
     }
     std::vector<std::string> Names() {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -563,7 +588,8 @@ protected:
 TEST_F(HttpDiskTest, FileAddressesAndPlainPathsAreReadFromDisk) {
     WriteFile(dir / "update ini.txt", "version=3\n");
     std::string encoded = (dir / "update%20ini.txt").string();
-    for (const std::string& url : {"file://" + encoded, "file://localhost" + encoded, (dir / "update ini.txt").string()}) {
+    for (const std::string& url :
+         {"file://" + encoded, "file://localhost" + encoded, (dir / "update ini.txt").string()}) {
         SCOPED_TRACE(url);
         auto r = WebRequest::Get(url);
         bool called = false;
@@ -576,7 +602,8 @@ TEST_F(HttpDiskTest, FileAddressesAndPlainPathsAreReadFromDisk) {
         EXPECT_FALSE(r->IsNetworkError());
         EXPECT_EQ(r->Text(), "version=3\n");
     }
-    for (const std::string& url : {"file://" + (dir / "missing").string(), (dir / "missing").string(), dir.string()}) {
+    for (const std::string& url :
+         {"file://" + (dir / "missing").string(), (dir / "missing").string(), dir.string()}) {
         SCOPED_TRACE(url);
         auto r = WebRequest::Get(url);
         r->Send();
@@ -587,6 +614,27 @@ TEST_F(HttpDiskTest, FileAddressesAndPlainPathsAreReadFromDisk) {
     }
 }
 
+TEST_F(HttpDiskTest, ServerFolderFilesAreServedAndNothingOutsideIt) {
+    fs::create_directories(dir / "pub" / "bundles");
+    WriteFile(dir / "pub" / "bundles" / "ui.bundle", Pattern(5000));
+    WriteFile(dir / "secret.txt", "secret");
+    server.ServeFolder(dir / "pub");
+    server.Answer("/bundles/scripted", Reply{.body = "scripted"});
+
+    auto r = Fetch(server.Url("/bundles/ui.bundle"));
+    EXPECT_EQ(Str(r->Body()), Pattern(5000));
+    EXPECT_EQ(Str(Fetch(server.Url("/bundles/scripted"))->Body()), "scripted");
+    for (const char* path :
+         {"/bundles/none", "/bundles", "/%2e%2e/secret.txt", "/bundles/..%2f..%2fsecret.txt"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Fetch(server.Url(path))->ResponseCode(), 404);
+    }
+    HttpStream part(server.Url("/bundles/ui.bundle"), 4000);
+    part.Open();
+    EXPECT_EQ(part.Status(), 206);
+    EXPECT_EQ(ReadAll(part), Pattern(5000).substr(4000));
+}
+
 TEST_F(HttpDiskTest, TextReplacesInvalidUtf8WhileBodyStaysExact) {
     struct Case {
         std::string bytes;
@@ -595,12 +643,12 @@ TEST_F(HttpDiskTest, TextReplacesInvalidUtf8WhileBodyStaysExact) {
     const std::string R = "\xEF\xBF\xBD";
     const Case cases[] = {
         {"plain \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "plain \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-        {"a\x80z", "a" + R + "z"},                          // stray continuation byte
-        {"\xC0\xAF", R + R},                                // overlong form
-        {"\xED\xA0\x80", R + R + R},                        // UTF-16 surrogate
-        {"\xF4\x90\x80\x80", R + R + R + R},                // above U+10FFFF
-        {"x\xE2\x82", "x" + R},                             // cut short at the end
-        {"\xE2\x82(", R + "("},                             // cut short before ASCII
+        {"a\x80z", "a" + R + "z"},            // stray continuation byte
+        {"\xC0\xAF", R + R},                  // overlong form
+        {"\xED\xA0\x80", R + R + R},          // UTF-16 surrogate
+        {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
+        {"x\xE2\x82", "x" + R},               // cut short at the end
+        {"\xE2\x82(", R + "("},               // cut short before ASCII
         {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
         {"\xFF\xFE", R + R},
     };
@@ -756,13 +804,6 @@ TEST_F(HttpTest, RequestHoldingItselfInItsCallbackIsReleased) {
 // ---------------------------------------------------------------------------------------------------------------
 // HttpStream
 
-std::string ReadAll(HttpStream& s, std::size_t buffer = 4096) {
-    std::string out;
-    std::vector<std::uint8_t> buf(buffer);
-    while (std::size_t n = s.Read(buf.data(), buf.size())) out.append(reinterpret_cast<char*>(buf.data()), n);
-    return out;
-}
-
 TEST_F(HttpTest, StreamReadsTheBodyWithItsHead) {
     const std::string body = Pattern(3u << 20);
     server.Answer("/pkg", Reply{.body = body,
@@ -847,7 +888,8 @@ TEST_F(HttpTest, StreamStatusAtOrAbove400ThrowsWithTheReason) {
 }
 
 TEST_F(HttpTest, StreamFollowsRedirectsUpToTheLimit) {
-    for (int i = 1; i <= 6; ++i) server.Redirect("/r" + std::to_string(i), "/r" + std::to_string(i + 1));
+    for (int i = 1; i <= 6; ++i)
+        server.Redirect("/r" + std::to_string(i), "/r" + std::to_string(i + 1));
     server.Answer("/r7", Reply{.body = "end"});
     HttpStream five(server.Url("/r2"));
     five.Open();
@@ -870,17 +912,21 @@ std::vector<StreamFault> StreamFaults() {
     const std::string body = Pattern(200000);
     return {
         {"StallBeforeHead", Reply{.body = body, .stallBeforeHead = 10s}, true, "stalled", 0, 250ms, 3000ms},
-        {"StallMidBody", Reply{.body = body, .stallAt = 100000, .stallFor = 10s}, false, "stalled", 200000, 250ms,
+        {"StallMidBody", Reply{.body = body, .stallAt = 100000, .stallFor = 10s}, false, "stalled", 200000,
+         250ms, 3000ms},
+        {"Drip", Reply{.body = body, .dripBytes = 40000, .dripEvery = 50ms}, false, nullptr, 200000, 150ms,
          3000ms},
-        {"Drip", Reply{.body = body, .dripBytes = 40000, .dripEvery = 50ms}, false, nullptr, 200000, 150ms, 3000ms},
-        {"Truncated", Reply{.body = body, .truncateAt = 100000}, false, "transfer closed", 200000, 0ms, 3000ms},
+        {"Truncated", Reply{.body = body, .truncateAt = 100000}, false, "transfer closed", 200000, 0ms,
+         3000ms},
         {"Chunked", Reply{.body = body, .framing = Framing::Chunked}, false, nullptr, -1, 0ms, 3000ms},
         {"CloseDelimited", Reply{.body = body, .framing = Framing::Close}, false, nullptr, -1, 0ms, 3000ms},
         {"Status503", Reply{.status = 503, .body = "busy"}, true, "503", 0, 0ms, 3000ms},
     };
 }
 
-void PrintTo(const StreamFault& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StreamFault& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StreamFaultTest : public HttpTest, public ::testing::WithParamInterface<StreamFault> {};
 
@@ -897,7 +943,8 @@ TEST_P(StreamFaultTest, IsSeenAsTheRightOutcomeWithinItsTimeOut) {
         EXPECT_FALSE(c.failsOnOpen);
         EXPECT_EQ(s.ContentLength(), c.length);
         std::vector<std::uint8_t> buf(4096);
-        while (std::size_t n = s.Read(buf.data(), buf.size())) got.append(reinterpret_cast<char*>(buf.data()), n);
+        while (std::size_t n = s.Read(buf.data(), buf.size()))
+            got.append(reinterpret_cast<char*>(buf.data()), n);
     } catch (const engine::IoError& e) {
         error = e.what();
     }
@@ -908,7 +955,8 @@ TEST_P(StreamFaultTest, IsSeenAsTheRightOutcomeWithinItsTimeOut) {
         EXPECT_NE(error.find(c.error), std::string::npos) << "error: '" << error << "'";
         if (!c.failsOnOpen) {
             std::size_t expected = c.reply.stallAt ? *c.reply.stallAt : *c.reply.truncateAt;
-            EXPECT_EQ(got, c.reply.body.substr(0, expected)) << "every byte that arrived is handed over first";
+            EXPECT_EQ(got, c.reply.body.substr(0, expected))
+                << "every byte that arrived is handed over first";
         }
     } else {
         EXPECT_EQ(error, "");
@@ -947,13 +995,15 @@ TEST_F(HttpTest, StreamAbortFromAnotherThreadEndsABlockedOpenOrRead) {
             try {
                 s.Open();
                 std::vector<std::uint8_t> buf(4096);
-                while (s.Read(buf.data(), buf.size())) blocked = true;
+                while (s.Read(buf.data(), buf.size()))
+                    blocked = true;
             } catch (const engine::IoError& e) {
                 error = e.what();
             }
         });
         auto start = Clock::now();
-        while (inRead && !blocked && Since(start) < 5s) std::this_thread::sleep_for(1ms);
+        while (inRead && !blocked && Since(start) < 5s)
+            std::this_thread::sleep_for(1ms);
         std::this_thread::sleep_for(50ms);
         auto aborted = Clock::now();
         s.Abort();
