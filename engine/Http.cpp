@@ -17,6 +17,8 @@
 #include <mutex>
 #include <queue>
 #include <random>
+#include <stop_token>
+#include <thread>
 #include <unordered_map>
 
 namespace engine {
@@ -335,13 +337,14 @@ struct TempFile {
         }
         return {};
     }
-    // Flushes, closes and renames over the target.
-    std::string Commit(const fs::path& target) {
+    // Flushes, closes and renames over the target, unless a stop is asked for before the rename.
+    std::string Commit(const fs::path& target, const std::stop_token& stop = {}) {
         std::string err;
         if (::fsync(fd) != 0) err = "cannot write " + path.string() + ": " + SystemError(errno);
         if (::close(fd) != 0 && err.empty())
             err = "cannot write " + path.string() + ": " + SystemError(errno);
         fd = -1;
+        if (err.empty() && stop.stop_requested()) err = "aborted";
         if (err.empty() && ::rename(path.c_str(), target.c_str()) != 0)
             err = "cannot replace " + target.string() + ": " + SystemError(errno);
         if (!err.empty()) ::unlink(path.c_str());
@@ -357,7 +360,22 @@ struct TempFile {
     bool IsOpen() const { return fd >= 0; }
 };
 
-class Driver;
+// The end of a download to a file, off the main thread: flushing to disk can take long on a busy disk, and a
+// frame must not wait for it. Owned by its request; destroying it stops it before the rename and joins.
+struct CommitJob {
+    TempFile temp;
+    fs::path target;
+    std::string error;  // written before `done` is published
+    std::atomic<bool> done{false};
+    std::jthread thread;
+
+    void Start() {
+        thread = std::jthread([this](std::stop_token stop) {
+            error = temp.Commit(target, stop);
+            done.store(true, std::memory_order_release);
+        });
+    }
+};
 
 }  // namespace
 
@@ -520,6 +538,7 @@ struct WebRequest::Impl {
     curl_off_t lastUp = 0;
     std::string failure;  // our own reason for a failed transfer, shown instead of libcurl's
     TempFile temp;
+    std::unique_ptr<CommitJob> commit;  // a finished download being moved over its target
 
     // The outcome.
     long code = 0;
@@ -559,7 +578,17 @@ public:
 
     void Unregister(Impl* t) {
         if (t->phase == Impl::Phase::Running) StopTransfer(t);
+        t->commit.reset();
         m_requests.erase(t->id);
+    }
+
+    // Hands a complete download to its commit job; the request completes when the job is done.
+    void BeginCommit(Impl* t) {
+        t->commit = std::make_unique<CommitJob>();
+        t->commit->temp = std::exchange(t->temp, TempFile{});
+        t->commit->target = *t->target;
+        t->commit->Start();
+        m_committing.push_back(t->id);
     }
 
     std::size_t InFlight() const {
@@ -608,6 +637,7 @@ public:
             CheckStalls();
             CollectFinished();
         }
+        if (!m_committing.empty()) CheckCommits();
         if (m_due.empty()) return;
         std::vector<std::pair<std::shared_ptr<WebRequest>, Callback>> ready;
         for (std::uint64_t id : std::exchange(m_due, {})) {
@@ -763,6 +793,24 @@ private:
         }
     }
 
+    void CheckCommits() {
+        std::erase_if(m_committing, [this](std::uint64_t id) {
+            auto it = m_requests.find(id);
+            if (it == m_requests.end() || !it->second->commit) return true;
+            Impl* t = it->second;
+            if (!t->commit->done.load(std::memory_order_acquire)) return false;
+            std::string error = std::move(t->commit->error);
+            t->commit.reset();
+            if (!error.empty()) {
+                Fail(t, std::move(error));
+            } else {
+                t->networkError = false;
+                Finish(t);
+            }
+            return true;
+        });
+    }
+
     void CollectFinished() {
         std::vector<std::pair<Impl*, CURLcode>> done;
         int left = 0;
@@ -820,13 +868,9 @@ private:
             return AddHandle(t);
         }
 
-        if (t->toFile) {
-            std::string err = t->temp.Commit(*t->target);
-            if (!err.empty()) return Fail(t, std::move(err));
-        } else {
-            t->temp.Discard();
-        }
         t->ReleaseTransfer();
+        if (t->toFile) return BeginCommit(t);
+        t->temp.Discard();
         t->networkError = false;
         if (code >= 400) t->error = t->head.StatusText();
         Finish(t);
@@ -925,7 +969,8 @@ private:
     std::priority_queue<std::pair<Clock::time_point, std::uint64_t>,
                         std::vector<std::pair<Clock::time_point, std::uint64_t>>, std::greater<>>
         m_stalls;
-    std::vector<std::uint64_t> m_due;  // completions to raise at the next pump
+    std::vector<std::uint64_t> m_due;         // completions to raise at the next pump
+    std::vector<std::uint64_t> m_committing;  // downloads whose commit job runs
     std::uint64_t m_nextId = 1;
 };
 
@@ -977,6 +1022,7 @@ WebRequest::WebRequest(Tag, std::string method, std::string url, Bytes body, std
 
 WebRequest::~WebRequest() {
     if (m->phase != Impl::Phase::Created) Driver::Instance().Unregister(m.get());
+    m->commit.reset();
     m->ReleaseTransfer();
     m->temp.Discard();
 }
@@ -1061,8 +1107,8 @@ void WebRequest::Send() {
         if (m->target) {
             std::string err = m->temp.Open(*m->target);
             if (err.empty()) err = m->temp.Write(data.data(), data.size());
-            if (err.empty()) err = m->temp.Commit(*m->target);
             if (!err.empty()) return d.Fail(m.get(), std::move(err));
+            return d.BeginCommit(m.get());
         } else {
             m->response = std::move(data);
         }
@@ -1083,6 +1129,7 @@ void WebRequest::Abort() {
     if (m->phase != Impl::Phase::Running) return;
     Driver& d = Driver::Instance();
     d.StopTransfer(m.get());
+    m->commit.reset();  // stops before the rename, or waits for one under way
     d.Fail(m.get(), "aborted");
 }
 
