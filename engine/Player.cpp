@@ -8,6 +8,7 @@
 
 #include "engine/Errors.h"
 #include "engine/HookList.h"
+#include "engine/Http.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -168,6 +169,7 @@ bool Player::Step(double dt) {
 
     m_phase = Phase::Messages;
     log::DeliverPending();
+    http::Pump();  // web requests finish here, on the main thread
     RunSystems(SystemPhase::BeforeUpdate);
     DeliverMessages();
     m_phase = Phase::Fixed;

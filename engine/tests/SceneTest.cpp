@@ -295,3 +295,30 @@ TEST(PlayerHandOff, PostsWithoutAPlayerAreDroppedWithAWarning) {
 }
 
 }  // namespace
+
+#include "engine/Http.h"
+#include "testkit/HttpServer.h"
+
+namespace {
+
+TEST(PlayerHttp, RequestsCompleteOnTheMainThreadFromTheFrameLoopAlone) {
+    testkit::HttpServer server;
+    server.Start();
+    testkit::Reply reply;
+    reply.body = "hello";
+    server.Answer("/hi", reply);
+    engine::Player player;
+    player.Boot();
+    auto req = engine::WebRequest::Get(server.Url("/hi"));
+    std::thread::id completedOn;
+    req->OnComplete([&](engine::WebRequest&) { completedOn = std::this_thread::get_id(); });
+    req->Send();
+    for (int i = 0; i < 2000 && completedOn == std::thread::id(); ++i) {
+        player.Step(1.0 / 64);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(completedOn, std::this_thread::get_id());
+    EXPECT_EQ(req->Text(), "hello");
+}
+
+}  // namespace
