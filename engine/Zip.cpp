@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "engine/Errors.h"
+#include "engine/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -116,14 +117,6 @@ void Flush(const fs::path& path, bool folder) {
     FileHandle h{::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC)};
     if (h.fd < 0 || ::fsync(h.fd) != 0)
         throw IoError("cannot flush " + path.string() + ": " + ErrnoText(errno));
-}
-
-void WriteFileAtomically(const fs::path& path, std::span<const uint8_t> data) {
-    fs::path full = path.has_parent_path() ? path : fs::path(".") / path;
-    TempFile temp(full);
-    WriteFully(temp.Fd(), data.data(), data.size(), path.string());
-    temp.Commit(true);
-    Flush(full.parent_path(), true);
 }
 
 zip_t* Z(void* p) {
@@ -428,7 +421,7 @@ std::vector<uint8_t> Writer::Bytes() const {
 }
 
 void Writer::Write(const fs::path& path) const {
-    WriteFileAtomically(path, Bytes());
+    files::WriteAllBytes(path.string(), Bytes());
 }
 
 // ---- Extraction ----
