@@ -37,8 +37,9 @@ using modules::TypeNameAt;
 // Deepest nesting of messages (and of map entries) accepted either way; libprotobuf's parser has the same default.
 constexpr int kMaxDepth = 100;
 // Integers beyond this magnitude are not all exact as Lua numbers; they go to Lua as decimal strings.
-constexpr double kExactLimit = 9007199254740992.0;  // 2^53
+constexpr int64_t kExactLimit = int64_t{1} << 53;
 constexpr const char* kRegistryKey = "gamehost.pb";
+constexpr const char* kDefaultsKey = "gamehost.pb.defaults";  // message type name -> metatable of defaults
 
 // The per-state pool of loaded descriptors and the factory of dynamic messages over it.
 struct Context {
@@ -69,9 +70,12 @@ std::string Quoted(std::string_view s) {
     return out;
 }
 
+// Integral numbers in full ("9223372036854775808"), others in the shortest form that reads back the same.
 std::string NumberText(double d) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, d);
+    auto r = std::fabs(d) < 1e20 && d == std::floor(d)
+                 ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 0)
+                 : std::to_chars(buf, buf + sizeof buf, d);
     return std::string(buf, r.ptr);
 }
 
@@ -173,7 +177,7 @@ public:
             size_t n = 0;
             const char* name = lua_tolstring(L_, value - 1, &n);
             const gp::FieldDescriptor* f = desc.FindFieldByName(std::string(name, n));
-            if (f == nullptr) Fail(desc.full_name() + " has no field " + Quoted({name, n}));
+            if (f == nullptr) Fail("no field " + Quoted({name, n}));
             try {
                 SetField(msg, r, *f, value, depth);
             } catch (FieldError& e) {
@@ -329,7 +333,7 @@ private:
 // ---- Message fields to Lua values
 
 void PushInt64(lua_State* L, int64_t v) {
-    if (static_cast<double>(v) >= -kExactLimit && static_cast<double>(v) <= kExactLimit) {
+    if (v >= -kExactLimit && v <= kExactLimit) {
         lua_pushnumber(L, static_cast<double>(v));
         return;
     }
@@ -358,11 +362,12 @@ void PushEnum(lua_State* L, const gp::EnumDescriptor& e, int v) {
 
 class Decoder {
 public:
-    explicit Decoder(lua_State* L) : L_(L) {}
+    // defaults: the index of the table that caches, per message type, the metatable with its defaults.
+    Decoder(lua_State* L, int defaults) : L_(L), defaults_(defaults) {}
 
     void Push(const gp::Message& msg, int depth) {
         if (depth > kMaxDepth) Fail("messages nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        if (!lua_checkstack(L_, 6)) Fail("Lua stack exhausted");
+        if (!lua_checkstack(L_, 8)) Fail("Lua stack exhausted");
         const gp::Descriptor& desc = *msg.GetDescriptor();
         const gp::Reflection& r = *msg.GetReflection();
         lua_createtable(L_, 0, desc.field_count());
@@ -387,18 +392,92 @@ public:
                     lua_rawseti(L_, -2, j + 1);
                 }
             } else {
-                // Messages and the members of a oneof appear only when set; other fields always, with their
-                // defaults when absent.
-                bool presenceOnly =
-                    f.cpp_type() == gp::FieldDescriptor::CPPTYPE_MESSAGE || f.real_containing_oneof() != nullptr;
-                if (presenceOnly && !r.HasField(msg, &f)) continue;
+                // A field with presence is in the table only when set (its default is read through the
+                // metatable); one without (a proto3 scalar) always is.
+                if (f.has_presence() && !r.HasField(msg, &f)) continue;
                 PushSingular(msg, r, f, depth);
             }
             lua_setfield(L_, -2, f.name().c_str());
         }
+        SetDefaults(desc);
     }
 
 private:
+    // Gives the table on top the metatable whose __index holds the defaults of the type's scalar fields with
+    // presence (none for messages and oneof members, which read as nil when absent).
+    void SetDefaults(const gp::Descriptor& desc) {
+        lua_getfield(L_, defaults_, desc.full_name().c_str());
+        if (lua_isnil(L_, -1)) {
+            lua_pop(L_, 1);
+            PushDefaultsMetatable(desc);
+            lua_pushvalue(L_, -1);
+            lua_setfield(L_, defaults_, desc.full_name().c_str());
+        }
+        if (lua_istable(L_, -1))
+            lua_setmetatable(L_, -2);
+        else
+            lua_pop(L_, 1);
+    }
+
+    // Pushes the metatable, or false when the type has no such field.
+    void PushDefaultsMetatable(const gp::Descriptor& desc) {
+        bool any = false;
+        for (int i = 0; i < desc.field_count(); ++i) {
+            const gp::FieldDescriptor& f = *desc.field(i);
+            if (f.is_repeated() || !f.has_presence() || f.cpp_type() == gp::FieldDescriptor::CPPTYPE_MESSAGE ||
+                f.real_containing_oneof() != nullptr)
+                continue;
+            if (!any) {
+                lua_createtable(L_, 0, 1);
+                lua_createtable(L_, 0, desc.field_count());
+                any = true;
+            }
+            PushDefault(f);
+            lua_setfield(L_, -2, f.name().c_str());
+        }
+        if (!any) {
+            lua_pushboolean(L_, 0);
+            return;
+        }
+        lua_setfield(L_, -2, "__index");
+    }
+
+    void PushDefault(const gp::FieldDescriptor& f) {
+        using CT = gp::FieldDescriptor::CppType;
+        switch (f.cpp_type()) {
+            case CT::CPPTYPE_INT32:
+                lua_pushnumber(L_, f.default_value_int32());
+                break;
+            case CT::CPPTYPE_INT64:
+                PushInt64(L_, f.default_value_int64());
+                break;
+            case CT::CPPTYPE_UINT32:
+                lua_pushnumber(L_, f.default_value_uint32());
+                break;
+            case CT::CPPTYPE_UINT64:
+                PushUInt64(L_, f.default_value_uint64());
+                break;
+            case CT::CPPTYPE_DOUBLE:
+                lua_pushnumber(L_, f.default_value_double());
+                break;
+            case CT::CPPTYPE_FLOAT:
+                lua_pushnumber(L_, f.default_value_float());
+                break;
+            case CT::CPPTYPE_BOOL:
+                lua_pushboolean(L_, f.default_value_bool());
+                break;
+            case CT::CPPTYPE_ENUM:
+                PushEnum(L_, *f.enum_type(), f.default_value_enum()->number());
+                break;
+            case CT::CPPTYPE_STRING:
+                lua_pushlstring(L_, f.default_value_string().data(), f.default_value_string().size());
+                break;
+            case CT::CPPTYPE_MESSAGE:
+                lua_pushnil(L_);
+                break;
+        }
+    }
+
     void PushSingular(const gp::Message& msg, const gp::Reflection& r, const gp::FieldDescriptor& f, int depth) {
         using CT = gp::FieldDescriptor::CppType;
         switch (f.cpp_type()) {
@@ -479,6 +558,7 @@ private:
     }
 
     lua_State* L_;
+    int defaults_;
 };
 
 // ---- Loading descriptor sets
@@ -585,7 +665,7 @@ int Decode(lua_State* L) {
         throw engine::FormatError("pb.decode: " + type.full_name() +
                                   ": missing required fields: " + msg->InitializationErrorString());
     try {
-        Decoder(L).Push(*msg, 0);
+        Decoder(L, lua_upvalueindex(2)).Push(*msg, 0);
     } catch (const FieldError& e) {
         throw engine::FormatError("pb.decode: " + type.full_name() + ": " + e.why);
     }
@@ -621,10 +701,18 @@ int Open(lua_State* L) {
         {"encode", Entry<Encode>},
         {"decode", Entry<Decode>},
     };
+    lua_getfield(L, LUA_REGISTRYINDEX, kDefaultsKey);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kDefaultsKey);
+    }
     lua_createtable(L, 0, 3);
     for (const luaL_Reg& f : functions) {
-        lua_pushvalue(L, -2);
-        lua_pushcclosure(L, f.func, 1);
+        lua_pushvalue(L, -3);
+        lua_pushvalue(L, -3);
+        lua_pushcclosure(L, f.func, 2);
         lua_setfield(L, -2, f.name);
     }
     return 1;
