@@ -20,8 +20,8 @@ std::span<const Module> Modules();
 // entry point on first use. Needs the package library to be open (an engine::InvalidOperation otherwise).
 void OpenModules(lua_State* L);
 
-// Entry points of our own modules (the others are the libraries' luaopen_* functions). Each returns the module
-// table; "pb" keeps its descriptor pool per Lua state.
+// Entry points of our own modules (the others are the libraries' luaopen_* functions). Each returns the
+// module table; "pb" keeps its descriptor pool per Lua state.
 int OpenStruct(lua_State* L);
 int OpenPb(lua_State* L);
 

@@ -27,7 +27,9 @@ constexpr Module kModules[] = {
 
 }  // namespace
 
-std::span<const Module> Modules() { return kModules; }
+std::span<const Module> Modules() {
+    return kModules;
+}
 
 void OpenModules(lua_State* L) {
     lua_getglobal(L, "package");

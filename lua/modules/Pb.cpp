@@ -10,10 +10,10 @@
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
 
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cfloat>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -34,7 +34,8 @@ namespace gp = google::protobuf;
 using modules::Entry;
 using modules::TypeNameAt;
 
-// Deepest nesting of messages (and of map entries) accepted either way; libprotobuf's parser has the same default.
+// Deepest nesting of messages (and of map entries) accepted either way; libprotobuf's parser has the same
+// default.
 constexpr int kMaxDepth = 100;
 // Integers beyond this magnitude are not all exact as Lua numbers; they go to Lua as decimal strings.
 constexpr int64_t kExactLimit = int64_t{1} << 53;
@@ -59,7 +60,9 @@ struct FieldError {
     }
 };
 
-[[noreturn]] void Fail(std::string why) { throw FieldError{{}, std::move(why)}; }
+[[noreturn]] void Fail(std::string why) {
+    throw FieldError{{}, std::move(why)};
+}
 
 std::string Quoted(std::string_view s) {
     constexpr size_t kShown = 40;
@@ -112,7 +115,8 @@ std::string_view StringArg(lua_State* L, int arg, const char* fn) {
 const gp::Descriptor& MessageType(Context& ctx, std::string_view name, const char* fn) {
     std::string full(name.substr(!name.empty() && name.front() == '.' ? 1 : 0));
     const gp::Descriptor* d = ctx.pool.FindMessageTypeByName(full);
-    if (d == nullptr) throw engine::NotFound(std::string("pb.") + fn + ": unknown message type " + Quoted(name));
+    if (d == nullptr)
+        throw engine::NotFound(std::string("pb.") + fn + ": unknown message type " + Quoted(name));
     return *d;
 }
 
@@ -137,7 +141,8 @@ T ToInteger(lua_State* L, int idx) {
         T v{};
         auto r = std::from_chars(s, s + n, v);
         if (r.ec == std::errc::result_out_of_range) Fail(Describe(L, idx) + " is out of range");
-        if (n == 0 || r.ec != std::errc() || r.ptr != s + n) Fail("integer expected, got " + Describe(L, idx));
+        if (n == 0 || r.ec != std::errc() || r.ptr != s + n)
+            Fail("integer expected, got " + Describe(L, idx));
         return v;
     }
     Fail("integer expected, got " + Describe(L, idx));
@@ -189,11 +194,13 @@ public:
     }
 
 private:
-    void SetField(gp::Message& msg, const gp::Reflection& r, const gp::FieldDescriptor& f, int value, int depth) {
+    void SetField(gp::Message& msg, const gp::Reflection& r, const gp::FieldDescriptor& f, int value,
+                  int depth) {
         if (f.is_map()) {
             SetMap(msg, r, f, value, depth);
         } else if (f.is_repeated()) {
-            if (lua_type(L_, value) != LUA_TTABLE) Fail("table expected (a list), got " + Describe(L_, value));
+            if (lua_type(L_, value) != LUA_TTABLE)
+                Fail("table expected (a list), got " + Describe(L_, value));
             size_t count = lua_objlen(L_, value);
             for (size_t i = 1; i <= count; ++i) {
                 lua_rawgeti(L_, value, static_cast<int>(i));
@@ -209,13 +216,14 @@ private:
         } else {
             const gp::OneofDescriptor* oneof = f.real_containing_oneof();
             if (oneof != nullptr && r.HasOneof(msg, oneof))
-                Fail("oneof '" + oneof->name() + "' already holds '" + r.GetOneofFieldDescriptor(msg, oneof)->name() +
-                     "'");
+                Fail("oneof '" + oneof->name() + "' already holds '" +
+                     r.GetOneofFieldDescriptor(msg, oneof)->name() + "'");
             Store(msg, r, f, value, depth, false);
         }
     }
 
-    void SetMap(gp::Message& msg, const gp::Reflection& r, const gp::FieldDescriptor& f, int value, int depth) {
+    void SetMap(gp::Message& msg, const gp::Reflection& r, const gp::FieldDescriptor& f, int value,
+                int depth) {
         if (lua_type(L_, value) != LUA_TTABLE) Fail("table expected (a map), got " + Describe(L_, value));
         if (!lua_checkstack(L_, 4)) Fail("Lua stack exhausted");
         const gp::FieldDescriptor& keyField = *f.message_type()->map_key();
@@ -284,7 +292,8 @@ private:
             }
             case CT::CPPTYPE_FLOAT: {
                 double d = Number(idx);
-                if (std::isfinite(d) && std::fabs(d) > FLT_MAX) Fail(Describe(L_, idx) + " is out of range for float");
+                if (std::isfinite(d) && std::fabs(d) > FLT_MAX)
+                    Fail(Describe(L_, idx) + " is out of range for float");
                 float v = static_cast<float>(d);
                 add ? r.AddFloat(&msg, &f, v) : r.SetFloat(&msg, &f, v);
                 break;
@@ -313,8 +322,10 @@ private:
                 break;
             }
             case CT::CPPTYPE_MESSAGE: {
-                if (lua_type(L_, idx) != LUA_TTABLE) Fail("table expected (a message), got " + Describe(L_, idx));
-                gp::Message* sub = add ? r.AddMessage(&msg, &f, &ctx_.factory) : r.MutableMessage(&msg, &f, &ctx_.factory);
+                if (lua_type(L_, idx) != LUA_TTABLE)
+                    Fail("table expected (a message), got " + Describe(L_, idx));
+                gp::Message* sub =
+                    add ? r.AddMessage(&msg, &f, &ctx_.factory) : r.MutableMessage(&msg, &f, &ctx_.factory);
                 Fill(*sub, idx, depth + 1);
                 break;
             }
@@ -424,8 +435,8 @@ private:
         bool any = false;
         for (int i = 0; i < desc.field_count(); ++i) {
             const gp::FieldDescriptor& f = *desc.field(i);
-            if (f.is_repeated() || !f.has_presence() || f.cpp_type() == gp::FieldDescriptor::CPPTYPE_MESSAGE ||
-                f.real_containing_oneof() != nullptr)
+            if (f.is_repeated() || !f.has_presence() ||
+                f.cpp_type() == gp::FieldDescriptor::CPPTYPE_MESSAGE || f.real_containing_oneof() != nullptr)
                 continue;
             if (!any) {
                 lua_createtable(L_, 0, 1);
@@ -478,7 +489,8 @@ private:
         }
     }
 
-    void PushSingular(const gp::Message& msg, const gp::Reflection& r, const gp::FieldDescriptor& f, int depth) {
+    void PushSingular(const gp::Message& msg, const gp::Reflection& r, const gp::FieldDescriptor& f,
+                      int depth) {
         using CT = gp::FieldDescriptor::CppType;
         switch (f.cpp_type()) {
             case CT::CPPTYPE_INT32:
@@ -641,14 +653,16 @@ int Encode(lua_State* L) {
         throw engine::ArgumentError("pb.encode: " + type.full_name() +
                                     ": missing required fields: " + msg->InitializationErrorString());
     size_t size = msg->ByteSizeLong();
-    if (size > INT_MAX) throw engine::ArgumentError("pb.encode: " + type.full_name() + ": message larger than 2 GiB");
+    if (size > INT_MAX)
+        throw engine::ArgumentError("pb.encode: " + type.full_name() + ": message larger than 2 GiB");
     std::string out(size, '\0');
     {
         gp::io::ArrayOutputStream array(out.data(), static_cast<int>(size));
         gp::io::CodedOutputStream stream(&array);
         stream.SetSerializationDeterministic(true);  // map entries sorted by key: one table, one encoding
         msg->SerializeWithCachedSizes(&stream);
-        if (stream.HadError()) throw engine::ArgumentError("pb.encode: " + type.full_name() + ": serialization failed");
+        if (stream.HadError())
+            throw engine::ArgumentError("pb.encode: " + type.full_name() + ": serialization failed");
     }
     lua_pushlstring(L, out.data(), out.size());
     return 1;
@@ -720,6 +734,8 @@ int Open(lua_State* L) {
 
 }  // namespace
 
-int OpenPb(lua_State* L) { return Entry<Open>(L); }
+int OpenPb(lua_State* L) {
+    return Entry<Open>(L);
+}
 
 }  // namespace lua

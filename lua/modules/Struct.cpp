@@ -37,7 +37,9 @@ constexpr size_t kMaxCount = 0x7fffffff;  // largest size a "c" or "!" takes
     throw engine::ArgumentError(text);
 }
 
-bool IsPowerOfTwo(size_t n) { return n != 0 && (n & (n - 1)) == 0; }
+bool IsPowerOfTwo(size_t n) {
+    return n != 0 && (n & (n - 1)) == 0;
+}
 
 struct Option {
     char op = 0;
@@ -138,10 +140,13 @@ private:
     size_t maxAlign_ = 1;
 };
 
-size_t Padding(size_t offset, const Option& o) { return (o.align - (offset & (o.align - 1))) & (o.align - 1); }
+size_t Padding(size_t offset, const Option& o) {
+    return (o.align - (offset & (o.align - 1))) & (o.align - 1);
+}
 
 std::string_view CheckString(lua_State* L, int arg, const char* fn) {
-    if (lua_type(L, arg) != LUA_TSTRING) ArgFail(fn, arg, std::string("string expected, got ") + TypeNameAt(L, arg));
+    if (lua_type(L, arg) != LUA_TSTRING)
+        ArgFail(fn, arg, std::string("string expected, got ") + TypeNameAt(L, arg));
     size_t n = 0;
     const char* s = lua_tolstring(L, arg, &n);
     return {s, n};
@@ -158,7 +163,8 @@ std::string_view CheckPackString(lua_State* L, int arg) {
 }
 
 double CheckNumber(lua_State* L, int arg) {
-    if (!lua_isnumber(L, arg)) ArgFail("pack", arg, std::string("number expected, got ") + TypeNameAt(L, arg));
+    if (!lua_isnumber(L, arg))
+        ArgFail("pack", arg, std::string("number expected, got ") + TypeNameAt(L, arg));
     return lua_tonumber(L, arg);
 }
 
@@ -205,7 +211,8 @@ int Pack(lua_State* L) {
                 break;
             case 'f': {
                 double d = CheckNumber(L, arg++);
-                if (std::isfinite(d) && std::fabs(d) > FLT_MAX) ArgFail("pack", arg - 1, "number out of range for 'f'");
+                if (std::isfinite(d) && std::fabs(d) > FLT_MAX)
+                    ArgFail("pack", arg - 1, "number out of range for 'f'");
                 float f = static_cast<float>(d);
                 uint32_t bits;
                 std::memcpy(&bits, &f, sizeof bits);

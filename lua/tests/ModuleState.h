@@ -41,7 +41,8 @@ public:
     std::string Error(std::string_view chunk) {
         std::string error;
         std::string result;
-        if (Call(chunk, &result, &error)) ADD_FAILURE() << "no error from: " << chunk << " (gave " << result << ")";
+        if (Call(chunk, &result, &error))
+            ADD_FAILURE() << "no error from: " << chunk << " (gave " << result << ")";
         return error;
     }
 

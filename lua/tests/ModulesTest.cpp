@@ -39,7 +39,8 @@ TEST(Modules, CjsonEncodesAndDecodesAndItsSafeVariantReturnsErrors) {
         return cjson.encode({list = {1, 2, 3}})
     )"),
               R"({"list":[1,2,3]})");
-    EXPECT_NE(s.Error(R"(require("cjson").decode("{bad"))").find("Expected object key string"), std::string::npos);
+    EXPECT_NE(s.Error(R"(require("cjson").decode("{bad"))").find("Expected object key string"),
+              std::string::npos);
     EXPECT_EQ(s.Run(R"(
         local v, err = require("cjson.safe").decode("{bad")
         return tostring(v) .. " " .. tostring(err ~= nil)

@@ -107,7 +107,9 @@ struct KnownCase {
     const char* hex;    // its bytes, worked out by hand
 };
 
-void PrintTo(const KnownCase& c, std::ostream* os) { *os << c.type << " " << c.table; }
+void PrintTo(const KnownCase& c, std::ostream* os) {
+    *os << c.type << " " << c.table;
+}
 
 const KnownCase kKnownCases[] = {
     {"gh.test2.All", "{i32 = 150}", "i32: 150", "089601"},
@@ -140,6 +142,7 @@ const KnownCase kKnownCases[] = {
     {"gh.test2.All", "{number = 7}", "number: 7", "d00107"},
     {"gh.test2.All", "{text = 't'}", "text: \"t\"", "da010174"},
     {"gh.test2.All", "{i32 = 1, flag = false, str = ''}", "i32: 1 flag: false str: \"\"", "080168007200"},
+    {"gh.test2.All", "{s32 = -1, inners = {{a = 1}}}", "s32: -1 inners { a: 1 }", "2801a201020801"},
     {"gh.test2.Node", "{value = 1, next = {value = 2}}", "value: 1 next { value: 2 }", "080112020802"},
     {"gh.test3.Bag", "{nums = {1, 2, 3}}", "nums: [1, 2, 3]", "0a03010203"},
     {"gh.test3.Bag", "{mood = 'HAPPY'}", "mood: HAPPY", "2801"},
@@ -149,10 +152,10 @@ const KnownCase kKnownCases[] = {
     {"gh.test3.Bag", "{maybe = 0}", "maybe: 0", "4000"},
     {"gh.test3.Bag", "{blob = '\\255\\0'}", "blob: \"\\377\\000\"", "3a02ff00"},
     {"gh.test3.Bag", "{counts = {a = 1}}", "counts { key: \"a\" value: 1 }", "12050a01611001"},
-    {"gh.test3.Bag", "{counts = {b = 2, a = 1}}", "counts { key: \"b\" value: 2 } counts { key: \"a\" value: 1 }",
-     "12050a0161100112050a01621002"},
-    {"gh.test3.Bag", "{items = {[5] = {name = 'x', count = 3}}}", "items { key: 5 value { name: \"x\" count: 3 } }",
-     "1a09080512050a01781003"},
+    {"gh.test3.Bag", "{counts = {b = 2, a = 1}}",
+     "counts { key: \"b\" value: 2 } counts { key: \"a\" value: 1 }", "12050a0161100112050a01621002"},
+    {"gh.test3.Bag", "{items = {[5] = {name = 'x', count = 3}}}",
+     "items { key: 5 value { name: \"x\" count: 3 } }", "1a09080512050a01781003"},
     {"gh.test3.Bag", "{flags = {[true] = 'y'}}", "flags { key: true value: \"y\" }", "22050801120179"},
     {"gh.test3.Bag", "{inner = {a = -1}}", "inner { a: -1 }", "4a0b08ffffffffffffffffff01"},
     {"gh.test3.Bag", "{zigzags = {-1, 1, '-9223372036854775808'}}", "zigzags: [-1, 1, -9223372036854775808]",
@@ -171,9 +174,9 @@ TEST_P(PbKnown, EncodesAsLibprotobufDoesAndDecodesBack) {
     std::string type = std::string("'") + c.type + "'";
     EXPECT_EQ(s.Run("return hex(pb.encode(" + type + ", " + c.table + "))"), c.hex);
     EXPECT_EQ(s.Run("local got = pb.decode(" + type + ", unhex('" + c.hex + "'))\n" +
-                    "local ok, where = same(" + c.table + ", got)\n" +
-                    "if not ok then return where end\n" + "local again = hex(pb.encode(" + type + ", got))\n" +
-                    "return again == '" + c.hex + "' and 'ok' or ('encoded again as ' .. again)"),
+                    "local ok, where = same(" + c.table + ", got)\n" + "if not ok then return where end\n" +
+                    "local again = hex(pb.encode(" + type + ", got))\n" + "return again == '" + c.hex +
+                    "' and 'ok' or ('encoded again as ' .. again)"),
               "ok");
 }
 
@@ -289,7 +292,9 @@ struct BadBytes {
     const char* error;
 };
 
-void PrintTo(const BadBytes& c, std::ostream* os) { *os << c.type << " " << Hex(c.bytes); }
+void PrintTo(const BadBytes& c, std::ostream* os) {
+    *os << c.type << " " << Hex(c.bytes);
+}
 
 std::string Unhex(std::string_view h) {
     std::string out;
@@ -335,7 +340,9 @@ struct BadTable {
     const char* error;
 };
 
-void PrintTo(const BadTable& c, std::ostream* os) { *os << c.chunk; }
+void PrintTo(const BadTable& c, std::ostream* os) {
+    *os << c.chunk;
+}
 
 const BadTable kBadTables[] = {
     {"pb.encode('nope.Type', {})", "pb.encode: unknown message type 'nope.Type'"},
@@ -345,14 +352,17 @@ const BadTable kBadTables[] = {
     {"pb.decode('gh.test2.All', {})", "bad argument #2 to 'decode' (string expected, got table)"},
     {"pb.encode('gh.test2.All', {nope = 1})", "pb.encode: gh.test2.All: no field 'nope'"},
     {"pb.encode('gh.test2.All', {inner = {zz = 1}})", "pb.encode: gh.test2.All.inner: no field 'zz'"},
-    {"pb.encode('gh.test2.All', {5})", "pb.encode: gh.test2.All: field names are strings, got the key number 1"},
-    {"pb.encode('gh.test2.All', {i32 = 'x'})", "pb.encode: gh.test2.All.i32: integer expected, got string 'x'"},
+    {"pb.encode('gh.test2.All', {5})",
+     "pb.encode: gh.test2.All: field names are strings, got the key number 1"},
+    {"pb.encode('gh.test2.All', {i32 = 'x'})",
+     "pb.encode: gh.test2.All.i32: integer expected, got string 'x'"},
     {"pb.encode('gh.test2.All', {i32 = 1.5})", "i32: integer expected, got number 1.5"},
     {"pb.encode('gh.test2.All', {i32 = 0/0})", "i32: integer expected"},
     {"pb.encode('gh.test2.All', {i32 = 2^31})", "i32: number 2147483648 is out of range"},
     {"pb.encode('gh.test2.All', {u32 = -1})", "u32: number -1 is out of range"},
     {"pb.encode('gh.test2.All', {i64 = 2^63})", "i64: number 9223372036854775808 is out of range"},
-    {"pb.encode('gh.test2.All', {i64 = '9223372036854775808'})", "i64: string '9223372036854775808' is out of range"},
+    {"pb.encode('gh.test2.All', {i64 = '9223372036854775808'})",
+     "i64: string '9223372036854775808' is out of range"},
     {"pb.encode('gh.test2.All', {i64 = '12x'})", "i64: integer expected, got string '12x'"},
     {"pb.encode('gh.test2.All', {u64 = '-1'})", "u64: integer expected, got string '-1'"},
     {"pb.encode('gh.test2.All', {fl = 1e300})", "fl: number 1e+300 is out of range for float"},
@@ -368,14 +378,16 @@ const BadTable kBadTables[] = {
      "ints[2]: hole in the list (nil)"},
     {"pb.encode('gh.test2.All', {inners = {{a = 1}, {a = 'x'}}})",
      "pb.encode: gh.test2.All.inners[2].a: integer expected, got string 'x'"},
-    {"pb.encode('gh.test2.All', {inners = {{a = 1}, 7}})", "inners[2]: table expected (a message), got number 7"},
+    {"pb.encode('gh.test2.All', {inners = {{a = 1}, 7}})",
+     "inners[2]: table expected (a message), got number 7"},
     {"pb.encode('gh.test2.All', {number = 1, text = 'a'})", "already holds"},
     {"pb.encode('gh.test3.Bag', {counts = {a = 'x'}})",
      "pb.encode: gh.test3.Bag.counts['a']: integer expected, got string 'x'"},
     {"pb.encode('gh.test3.Bag', {counts = {[1] = 2}})", "counts[1]: string expected, got number 1"},
     {"pb.encode('gh.test3.Bag', {flags = {x = 'y'}})", "flags['x']: boolean expected, got string 'x'"},
     {"pb.encode('gh.test3.Bag', {items = {[1.5] = {}}})", "items[1.5]: integer expected, got number 1.5"},
-    {"pb.encode('gh.test3.Bag', {items = {[1] = {count = {}}}})", "items[1].count: integer expected, got table"},
+    {"pb.encode('gh.test3.Bag', {items = {[1] = {count = {}}}})",
+     "items[1].count: integer expected, got table"},
     {"pb.encode('gh.test3.Bag', {counts = 'x'})", "counts: table expected (a map), got string 'x'"},
     {"pb.encode('gh.test3.Bag', {title = '\\255'})", "title: string is not valid UTF-8"},
     {"pb.encode('gh.test2.Required', {x = 1})", "pb.encode: gh.test2.Required: missing required fields: id"},
@@ -387,8 +399,8 @@ class PbBadTable : public ::testing::TestWithParam<BadTable> {};
 TEST_P(PbBadTable, IsALuaErrorNamingThePlace) {
     const BadTable& c = GetParam();
     PbState s;
-    std::string error =
-        s.Run(std::string("local ok, err = pcall(function() ") + c.chunk + " end); assert(not ok); return err");
+    std::string error = s.Run(std::string("local ok, err = pcall(function() ") + c.chunk +
+                              " end); assert(not ok); return err");
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_EQ(s.Run("return hex(pb.encode('gh.test2.All', {i32 = 7}))"), "0807");
 }
@@ -428,7 +440,8 @@ protected:
 
 TEST_F(PbLoad, RefusesBytesThatAreNoDescriptorSet) {
     EXPECT_EQ(Load("\xff\xff\xff"), "pb.load: not a serialized FileDescriptorSet");
-    EXPECT_NE(s.Error("pb.load(1)").find("bad argument #1 to 'load' (string expected, got number)"), std::string::npos);
+    EXPECT_NE(s.Error("pb.load(1)").find("bad argument #1 to 'load' (string expected, got number)"),
+              std::string::npos);
 }
 
 TEST_F(PbLoad, ResolvesImportsFromThePoolOrTheSetInAnyOrder) {

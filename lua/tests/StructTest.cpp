@@ -49,9 +49,12 @@ const PackCase kPackCases[] = {
     {">b x h", "1, 2", "01000002", nullptr},
     {"<i2 >i2 =i2", "1, 1, 1", "010000010100", nullptr},
     {" < i2  b ", "1, 2", "010002", nullptr},
+    {">!4 b i4 Bc0", "1, 2, 3, 'xyz'", "01000000000000020378797a", "1, 2, 'xyz'"},
 };
 
-void PrintTo(const PackCase& c, std::ostream* os) { *os << c.format << " (" << c.args << ")"; }
+void PrintTo(const PackCase& c, std::ostream* os) {
+    *os << c.format << " (" << c.args << ")";
+}
 
 class StructPack : public ::testing::TestWithParam<PackCase> {};
 
@@ -63,13 +66,16 @@ TEST_P(StructPack, PacksToTheKnownBytesAndUnpacksBack) {
     std::string back = c.back ? c.back : c.args;
     EXPECT_EQ(s.Run(R"(
         local struct = require "struct"
-        local want = {)" + back + R"(}
-        local got = {struct.unpack()" + fmt + R"(, unhex(")" + c.hex + R"("))}
+        local want = {)" +
+                    back + R"(}
+        local got = {struct.unpack()" +
+                    fmt + R"(, unhex(")" + c.hex + R"("))}
         if #got ~= #want + 1 then return "got " .. #got .. " results" end
         for i = 1, #want do
           if got[i] ~= want[i] then return "result " .. i .. ": " .. tostring(got[i]) end
         end
-        return got[#got] == #unhex(")" + c.hex + R"(") + 1 and "ok" or ("next position " .. got[#got])
+        return got[#got] == #unhex(")" +
+                    c.hex + R"(") + 1 and "ok" or ("next position " .. got[#got])
     )"),
               "ok");
 }
@@ -103,8 +109,7 @@ TEST(Struct, UnpackStartsAtTheGivenPositionAndAlignsOnTheWholeString) {
 
 TEST(Struct, EightByteIntegersBeyondTwoToThe53ComeBackAsTheNearestNumber) {
     ModuleState s;
-    EXPECT_EQ(s.Run(R"(return require("struct").unpack("<I8", ("\255"):rep(8)) == 2^64)"),
-              "true");
+    EXPECT_EQ(s.Run(R"(return require("struct").unpack("<I8", ("\255"):rep(8)) == 2^64)"), "true");
     EXPECT_EQ(s.Run(R"(return require("struct").unpack("<i8", ("\255"):rep(7) .. "\127") == 2^63)"), "true");
 }
 
@@ -150,15 +155,18 @@ const ErrorCase kErrorCases[] = {
     {"size('i4 y')", "invalid format option 'y'"},
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.chunk; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.chunk;
+}
 
 class StructError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(StructError, IsALuaErrorThatPcallCatches) {
     const ErrorCase& c = GetParam();
     ModuleState s;
-    std::string chunk = std::string("local struct = require 'struct'; local ok, err = pcall(function() return struct.") +
-                        c.chunk + " end); assert(not ok); return err";
+    std::string chunk =
+        std::string("local struct = require 'struct'; local ok, err = pcall(function() return struct.") +
+        c.chunk + " end); assert(not ok); return err";
     std::string error = s.Run(chunk);
     EXPECT_NE(error.find(c.error), std::string::npos) << c.chunk << " gave: " << error;
     // The state carries on.
