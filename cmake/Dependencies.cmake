@@ -15,8 +15,8 @@ pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 # Protocol buffers: the runtime behind the Lua "pb" module (descriptors, dynamic messages).
+# protoc (target protobuf::protoc) makes the descriptor sets of the tests.
 find_package(Protobuf 3 REQUIRED)
-find_program(PROTOC_PROGRAM protoc REQUIRED)
 
 # The Lua 5.1 C modules of Debian's lua-cjson-dev, lua-lpeg-dev and lua-socket-dev, linked statically into the
 # host (LuaJIT provides the Lua 5.1 C API they are built for).
