@@ -13,3 +13,17 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+
+# Protocol buffers: the runtime behind the Lua "pb" module (descriptors, dynamic messages).
+# protoc (target protobuf::protoc) makes the descriptor sets of the tests.
+find_package(Protobuf 3 REQUIRED)
+
+# The Lua 5.1 C modules of Debian's lua-cjson-dev, lua-lpeg-dev and lua-socket-dev, linked statically into the
+# host (LuaJIT provides the Lua 5.1 C API they are built for).
+foreach(module cjson lpeg socket mime)
+  string(TOUPPER ${module} upper)
+  find_library(LUA51_${upper}_ARCHIVE NAMES liblua5.1-${module}.a REQUIRED)
+  add_library(Lua51::${module} STATIC IMPORTED)
+  set_target_properties(Lua51::${module} PROPERTIES IMPORTED_LOCATION ${LUA51_${upper}_ARCHIVE}
+                                                    INTERFACE_LINK_LIBRARIES PkgConfig::LUAJIT)
+endforeach()
