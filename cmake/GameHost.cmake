@@ -31,3 +31,18 @@ function(gh_tests name)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS ${name})
 endfunction()
+
+# gh_fuzz(<name> <source> DEPS <target>...): a libFuzzer target fuzz_<name>, built only with -DGH_FUZZ=ON.
+function(gh_fuzz name source)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  if(NOT GH_FUZZ)
+    return()
+  endif()
+  foreach(lib ${A_DEPS})
+    target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
+  add_executable(fuzz_${name} ${source})
+  target_compile_options(fuzz_${name} PRIVATE ${GH_WARNINGS} -fsanitize=fuzzer)
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_${name} PRIVATE ${A_DEPS})
+endfunction()

@@ -652,8 +652,12 @@ public:
                 ready.emplace_back(std::move(owner), std::move(cb));
         }
         // Callbacks run outside every libcurl call, so they may send, abort, destroy or pump freely.
-        for (auto& [request, cb] : ready)
-            log::Guard("WebRequest completion", [&] { cb(*request); });
+        for (auto& entry : ready) {
+            auto& [request, cb] = entry;
+            WebRequest& r = *request;
+            Callback& fn = cb;
+            log::Guard("WebRequest completion", [&] { fn(r); });
+        }
     }
 
 private:

@@ -249,7 +249,11 @@ public:
             o = target;
             return;
         }
-        std::string wanted = j->contains("component") ? (*j)["component"].get<std::string>() : std::string();
+        std::string wanted;
+        if (j->contains("component")) {
+            if (!(*j)["component"].is_string()) Fail(name, "\"component\" must be a type name");
+            wanted = (*j)["component"].get<std::string>();
+        }
         for (size_t i = 0; i < target->ComponentCount(); ++i) {
             Component* c = target->ComponentAt(i);
             if (isA(c) && (wanted.empty() || c->TypeName() == wanted)) {
@@ -342,7 +346,11 @@ std::unique_ptr<GameObject> BuildNode(const Json& j, const std::string& parentPa
     if (!j.is_object()) throw FormatError("template " + Where(parentPath, {}, {}) + ": an object must be a JSON object");
     CheckKeys(j, {"name", "active", "layer", "tag", "position", "rotation", "euler", "scale", "components", "children"},
               Where(parentPath, {}, {}));
-    std::string name = j.value("name", std::string("GameObject"));
+    std::string name = "GameObject";
+    if (j.contains("name")) {
+        if (!j["name"].is_string()) throw FormatError("template " + Where(parentPath, {}, {}) + ".name: expected a text");
+        name = j["name"].get<std::string>();
+    }
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     auto go = GameObject::CreateDormant(name, true);
     if (j.contains("active")) {
@@ -365,7 +373,9 @@ std::unique_ptr<GameObject> BuildNode(const Json& j, const std::string& parentPa
     if (j.contains("euler")) t.LocalEulerAngles(ReadVec3(j["euler"], path + ".euler", {}));
     if (j.contains("rotation")) {
         const Json& r = j["rotation"];
-        if (!r.is_array() || r.size() != 4) throw FormatError("template " + path + ".rotation: expected [x, y, z, w]");
+        if (!r.is_array() || r.size() != 4 || !r[0].is_number() || !r[1].is_number() || !r[2].is_number() ||
+            !r[3].is_number())
+            throw FormatError("template " + path + ".rotation: expected [x, y, z, w]");
         t.LocalRotation({r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()});
     }
     if (j.contains("components")) {
@@ -395,7 +405,18 @@ std::unique_ptr<GameObject> BuildNode(const Json& j, const std::string& parentPa
     return go;
 }
 
+std::unique_ptr<GameObject> BuildTreeUnchecked(const Json& json);
+
 std::unique_ptr<GameObject> BuildTree(const Json& json) {
+    try {
+        return BuildTreeUnchecked(json);
+    } catch (const nlohmann::json::exception& e) {
+        // Every member is checked before it is read; this is the net under a check that was missed.
+        throw FormatError(std::string("template: ") + e.what());
+    }
+}
+
+std::unique_ptr<GameObject> BuildTreeUnchecked(const Json& json) {
     std::vector<PendingFields> pending;
     std::unique_ptr<GameObject> root = BuildNode(json, {}, pending);
     for (const PendingFields& p : pending) {

@@ -170,6 +170,9 @@ TEST_F(Templates, BadTemplatesAreClearErrors) {
         {R"({"name": "A", "colour": 1})", "unknown member 'colour'"},
         {R"({"name": "A", "children": [{"name": "B", "position": [1]}]})", "A/B.position"},
         {R"([1, 2])", "must be a JSON object"},
+        {R"({"name": [{"name": "B"}]})", ".name: expected a text"},
+        {R"({"name": "A", "rotation": [0, 0, "x", 1]})", "A.rotation"},
+        {R"({"name": "A", "components": [{"type": "demo.Panel", "enabled": 1}]})", "enabled: expected true or false"},
         {R"({"name": )", "not valid JSON"},
     };
     for (const auto& c : cases) {
