@@ -78,7 +78,7 @@ struct DeviceFacts {
     std::string productName = "gamehost";
     std::string companyName = "gamehost";
     std::string version = "1.0.0";
-    int64_t versionCode = 1;  // the application package's version code (a number that grows with each release)
+    int64_t versionCode = 1;  // the application package's version code, which grows with each release
     std::string engineVersion = "1.0.0";
     std::string installerName;            // empty: unknown
     std::string installMode = "Unknown";  // "Store", "DeveloperBuild", "Adhoc", "Enterprise", "Unknown"

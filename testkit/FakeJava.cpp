@@ -10,8 +10,12 @@ using engine::java::CallKind;
 using engine::java::ObjectImpl;
 using engine::java::Value;
 
-JavaBridgeScope::JavaBridgeScope() { engine::java::ResetBridge(); }
-JavaBridgeScope::~JavaBridgeScope() { engine::java::ResetBridge(); }
+JavaBridgeScope::JavaBridgeScope() {
+    engine::java::ResetBridge();
+}
+JavaBridgeScope::~JavaBridgeScope() {
+    engine::java::ResetBridge();
+}
 
 namespace {
 
@@ -23,7 +27,8 @@ public:
 
     Value Call(engine::java::Invocation& inv) override {
         auto owner = m_owner.lock();
-        if (!owner) engine::java::ThrowJava("java.lang.IllegalStateException", "the scripted class has ended");
+        if (!owner)
+            engine::java::ThrowJava("java.lang.IllegalStateException", "the scripted class has ended");
         return owner->CallInstance(inv);
     }
 
@@ -38,10 +43,14 @@ std::string FakeJavaClass::Call::ToString() const {
     for (const auto& a : args)
         list += (list.empty() ? "" : ", ") + a.ToString();
     switch (kind) {
-        case CallKind::Static: return "static " + member + "(" + list + ")";
-        case CallKind::Constructor: return "new (" + list + ")";
-        case CallKind::Field: return "field " + member;
-        case CallKind::Instance: return member + "(" + list + ")";
+        case CallKind::Static:
+            return "static " + member + "(" + list + ")";
+        case CallKind::Constructor:
+            return "new (" + list + ")";
+        case CallKind::Field:
+            return "field " + member;
+        case CallKind::Instance:
+            return member + "(" + list + ")";
     }
     return member;
 }
@@ -72,9 +81,8 @@ FakeJavaClass& FakeJavaClass::On(std::string member, Answer answer) {
 }
 
 FakeJavaClass& FakeJavaClass::Throws(std::string member, std::string javaClass, std::string message) {
-    return On(std::move(member), [javaClass, message](Invocation&) -> Value {
-        engine::java::ThrowJava(javaClass, message);
-    });
+    return On(std::move(member),
+              [javaClass, message](Invocation&) -> Value { engine::java::ThrowJava(javaClass, message); });
 }
 
 FakeJavaClass& FakeJavaClass::Posts(std::string member, std::string object, std::string method,
@@ -124,9 +132,15 @@ Value FakeJavaClass::Respond(Invocation& inv, bool field) {
     return answer(inv);
 }
 
-Value FakeJavaClass::CallStatic(Invocation& inv) { return Respond(inv, false); }
-Value FakeJavaClass::GetStatic(Invocation& inv) { return Respond(inv, true); }
-Value FakeJavaClass::CallInstance(Invocation& inv) { return Respond(inv, false); }
+Value FakeJavaClass::CallStatic(Invocation& inv) {
+    return Respond(inv, false);
+}
+Value FakeJavaClass::GetStatic(Invocation& inv) {
+    return Respond(inv, true);
+}
+Value FakeJavaClass::CallInstance(Invocation& inv) {
+    return Respond(inv, false);
+}
 
 std::shared_ptr<ObjectImpl> FakeJavaClass::New(Invocation& inv) {
     bool scripted;

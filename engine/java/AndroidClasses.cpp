@@ -47,7 +47,8 @@ T& StateOf(const Invocation& inv, size_t i, std::string_view cls) {
     auto object = inv.ObjectAs<Instance>(i);
     if (!object) ThrowNullPointer("argument " + std::to_string(i) + " of " + inv.Member() + " is null");
     if (object->ClassName() != cls || !std::any_cast<T>(&object->StateAny()))
-        ThrowJava("java.lang.ClassCastException", object->ClassName() + " cannot be cast to " + std::string(cls));
+        ThrowJava("java.lang.ClassCastException",
+                  object->ClassName() + " cannot be cast to " + std::string(cls));
     return object->State<T>();
 }
 
@@ -99,7 +100,8 @@ void AddAndroidClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
                       [](Instance& self, Invocation& inv) { self.StateAny() = FileState{Text(inv, 0)}; })
         .Method("String getAbsolutePath()",
                 [](Instance& self, Invocation&) { return Value(Absolute(self.State<FileState>().path)); })
-        .Method("String getPath()", [](Instance& self, Invocation&) { return Value(self.State<FileState>().path); })
+        .Method("String getPath()",
+                [](Instance& self, Invocation&) { return Value(self.State<FileState>().path); })
         .Method("boolean exists()", [](Instance& self, Invocation&) {
             const std::string path = Absolute(self.State<FileState>().path);
             return Value(files::FileExists(path) || files::FolderExists(path));
@@ -113,13 +115,17 @@ void AddAndroidClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
                     std::string path = Absolute(StateOf<FileState>(inv, 0, "java.io.File").path);
                     return Value(NewRef(detail::Lock(uriW)->Create(UriState{"file://" + path, path})));
                 })
-        .Method("String toString()", [](Instance& self, Invocation&) { return Value(self.State<UriState>().text); })
-        .Method("String getPath()", [](Instance& self, Invocation&) { return Value(self.State<UriState>().path); });
+        .Method("String toString()",
+                [](Instance& self, Invocation&) { return Value(self.State<UriState>().text); })
+        .Method("String getPath()",
+                [](Instance& self, Invocation&) { return Value(self.State<UriState>().path); });
 
     // android.content.Intent
     auto intent = ClassDef::Make("android.content.Intent");
     std::weak_ptr<ClassDef> intentW = intent;
-    auto self = [](Instance& me) { return Value(NewRef(me.shared_from_this())); };  // builder calls answer the intent
+    auto self = [](Instance& me) {
+        return Value(NewRef(me.shared_from_this()));
+    };  // builder calls answer the intent
     intent->Field("ACTION_VIEW", Value(kActionView))
         .Field("ACTION_MAIN", Value(kActionMain))
         .Field("FLAG_ACTIVITY_NEW_TASK", Value(kFlagActivityNewTask))
@@ -211,8 +217,9 @@ void AddAndroidClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
                     if (Text(inv, 0) != kClipboardService) return Value();
                     return Value(NewRef(detail::Lock(clipboardW)->Create()));
                 })
-        .Method("PackageManager getPackageManager()",
-                [packagesW](Instance&, Invocation&) { return Value(NewRef(detail::Lock(packagesW)->Create())); })
+        .Method(
+            "PackageManager getPackageManager()",
+            [packagesW](Instance&, Invocation&) { return Value(NewRef(detail::Lock(packagesW)->Create())); })
         .Method("String getPackageName()",
                 [](Instance&, Invocation&) { return Value(Device().applicationIdentifier); });
     std::shared_ptr<Instance> activity = activityClass->Create();

@@ -19,32 +19,52 @@ namespace engine::java {
 
 const char* KindName(Kind kind) {
     switch (kind) {
-        case Kind::Null: return "null";
-        case Kind::Boolean: return "boolean";
-        case Kind::Int: return "int";
-        case Kind::Long: return "long";
-        case Kind::Float: return "float";
-        case Kind::String: return "String";
-        case Kind::ByteArray: return "byte[]";
-        case Kind::StringArray: return "String[]";
-        case Kind::Hashtable: return "java.util.Hashtable";
-        case Kind::Object: return "Object";
+        case Kind::Null:
+            return "null";
+        case Kind::Boolean:
+            return "boolean";
+        case Kind::Int:
+            return "int";
+        case Kind::Long:
+            return "long";
+        case Kind::Float:
+            return "float";
+        case Kind::String:
+            return "String";
+        case Kind::ByteArray:
+            return "byte[]";
+        case Kind::StringArray:
+            return "String[]";
+        case Kind::Hashtable:
+            return "java.util.Hashtable";
+        case Kind::Object:
+            return "Object";
     }
     return "?";
 }
 
 const char* TypeName(Type type) {
     switch (type) {
-        case Type::Void: return "void";
-        case Type::Boolean: return "boolean";
-        case Type::Int: return "int";
-        case Type::Long: return "long";
-        case Type::Float: return "float";
-        case Type::String: return "String";
-        case Type::ByteArray: return "byte[]";
-        case Type::StringArray: return "String[]";
-        case Type::Hashtable: return "java.util.Hashtable";
-        case Type::Object: return "Object";
+        case Type::Void:
+            return "void";
+        case Type::Boolean:
+            return "boolean";
+        case Type::Int:
+            return "int";
+        case Type::Long:
+            return "long";
+        case Type::Float:
+            return "float";
+        case Type::String:
+            return "String";
+        case Type::ByteArray:
+            return "byte[]";
+        case Type::StringArray:
+            return "String[]";
+        case Type::Hashtable:
+            return "java.util.Hashtable";
+        case Type::Object:
+            return "Object";
     }
     return "?";
 }
@@ -67,8 +87,7 @@ Value::Value(const ClassRef& c) : m_v(c.Object()) {}
 
 namespace {
 [[noreturn]] void WrongKind(Kind have, Kind want) {
-    if (have == Kind::Null)
-        ThrowNullPointer(std::string("null read as ") + KindName(want));
+    if (have == Kind::Null) ThrowNullPointer(std::string("null read as ") + KindName(want));
     ThrowJava("java.lang.ClassCastException",
               std::string(KindName(have)) + " cannot be cast to " + KindName(want));
 }
@@ -115,16 +134,26 @@ ObjectRef Value::Object() const {
 bool Value::Fits(Type type) const {
     Kind k = GetKind();
     switch (type) {
-        case Type::Void: return true;
-        case Type::Boolean: return k == Kind::Boolean;
-        case Type::Int: return k == Kind::Int;
-        case Type::Long: return k == Kind::Long;
-        case Type::Float: return k == Kind::Float;
-        case Type::String: return k == Kind::Null || k == Kind::String;
-        case Type::ByteArray: return k == Kind::Null || k == Kind::ByteArray;
-        case Type::StringArray: return k == Kind::Null || k == Kind::StringArray;
-        case Type::Hashtable: return k == Kind::Null || k == Kind::Hashtable;
-        case Type::Object: return k == Kind::Null || k == Kind::Object;
+        case Type::Void:
+            return true;
+        case Type::Boolean:
+            return k == Kind::Boolean;
+        case Type::Int:
+            return k == Kind::Int;
+        case Type::Long:
+            return k == Kind::Long;
+        case Type::Float:
+            return k == Kind::Float;
+        case Type::String:
+            return k == Kind::Null || k == Kind::String;
+        case Type::ByteArray:
+            return k == Kind::Null || k == Kind::ByteArray;
+        case Type::StringArray:
+            return k == Kind::Null || k == Kind::StringArray;
+        case Type::Hashtable:
+            return k == Kind::Null || k == Kind::Hashtable;
+        case Type::Object:
+            return k == Kind::Null || k == Kind::Object;
     }
     return false;
 }
@@ -152,17 +181,23 @@ std::string Quoted(const std::string& s) {
 
 std::string Value::ToString() const {
     switch (GetKind()) {
-        case Kind::Null: return "null";
-        case Kind::Boolean: return Bool() ? "true" : "false";
-        case Kind::Int: return std::to_string(Int());
-        case Kind::Long: return std::to_string(Long()) + "L";
+        case Kind::Null:
+            return "null";
+        case Kind::Boolean:
+            return Bool() ? "true" : "false";
+        case Kind::Int:
+            return std::to_string(Int());
+        case Kind::Long:
+            return std::to_string(Long()) + "L";
         case Kind::Float: {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.9gf", static_cast<double>(Float()));
             return buf;
         }
-        case Kind::String: return Quoted(String());
-        case Kind::ByteArray: return "byte[" + std::to_string(ByteArray().size()) + "]";
+        case Kind::String:
+            return Quoted(String());
+        case Kind::ByteArray:
+            return "byte[" + std::to_string(ByteArray().size()) + "]";
         case Kind::StringArray: {
             std::string out = "{";
             for (const auto& s : StringArray())
@@ -175,22 +210,30 @@ std::string Value::ToString() const {
                 out += (out.size() > 1 ? ", " : "") + Quoted(k) + "=" + Quoted(v);
             return out + "}";
         }
-        case Kind::Object: return "Object@" + std::to_string(Object().Id());
+        case Kind::Object:
+            return "Object@" + std::to_string(Object().Id());
     }
     return "?";
 }
 
-std::ostream& operator<<(std::ostream& out, const Value& v) { return out << v.ToString(); }
-std::ostream& operator<<(std::ostream& out, ObjectRef r) { return out << "Object@" << r.Id(); }
+std::ostream& operator<<(std::ostream& out, const Value& v) {
+    return out << v.ToString();
+}
+std::ostream& operator<<(std::ostream& out, ObjectRef r) {
+    return out << "Object@" << r.Id();
+}
 
 std::string CallRecord::ToString() const {
     std::string list;
     for (const auto& a : args)
         list += (list.empty() ? "" : ", ") + a.ToString();
     switch (kind) {
-        case CallKind::Static: return "static " + className + "." + member + "(" + list + ")";
-        case CallKind::Constructor: return "new " + className + "(" + list + ")";
-        case CallKind::Field: return "field " + className + "." + member;
+        case CallKind::Static:
+            return "static " + className + "." + member + "(" + list + ")";
+        case CallKind::Constructor:
+            return "new " + className + "(" + list + ")";
+        case CallKind::Field:
+            return "field " + className + "." + member;
         case CallKind::Instance:
             return className + "@" + std::to_string(target.Id()) + "." + member + "(" + list + ")";
     }
@@ -523,7 +566,9 @@ ObjectRef ClassRef::Object() const {
     return ref;
 }
 
-ObjectRef CurrentActivity() { return ClassRef(kPlayerClass).GetStatic<ObjectRef>(kCurrentActivityField); }
+ObjectRef CurrentActivity() {
+    return ClassRef(kPlayerClass).GetStatic<ObjectRef>(kCurrentActivityField);
+}
 
 ObjectRef MakeProxy(std::string_view interfaceName, ProxyHandler handler) {
     if (!handler) throw ArgumentError("A proxy of " + std::string(interfaceName) + " needs a handler");
@@ -625,8 +670,12 @@ size_t LiveObjectCount() {
     return n;
 }
 
-void RunOnJavaThread(std::function<void()> fn) { S().javaThread.Post(std::move(fn)); }
+void RunOnJavaThread(std::function<void()> fn) {
+    S().javaThread.Post(std::move(fn));
+}
 
-void WaitForJavaThread() { S().javaThread.Wait(); }
+void WaitForJavaThread() {
+    S().javaThread.Wait();
+}
 
 }  // namespace engine::java

@@ -1,15 +1,15 @@
 #pragma once
 // The Java bridge: how the host calls the phone's Java side. The Java side is a registry of classes by their
-// fully qualified Java name; on this desktop every class the system calls has an implementation of its own that
-// does the nearest real thing (engine/java/DesktopClasses.h), and tests replace any class with a scripted one
-// (testkit/FakeJava.h). docs/engine.md, "The Java bridge", is the contract.
+// fully qualified Java name; on this desktop every class the system calls has an implementation of its own
+// that does the nearest real thing (engine/java/DesktopClasses.h), and tests replace any class with a
+// scripted one (testkit/FakeJava.h). docs/engine.md, "The Java bridge", is the contract.
 //
 // Host side, in short:
 //   java::ClassRef tools("com.kovalt.tools.Tools");          // throws ClassNotFoundException when missing
 //   java::ObjectRef jo = tools.New();                         // constructor without arguments
-//   bool has = jo.Call<bool>("hasAsset", "k27.zip");          // typed call: the result kind is part of the lookup
-//   std::string err = jo.Call<std::string>("copyAssetTo", "k27.zip", dest);
-//   jo.Release();                                             // every object handle is released once
+//   bool has = jo.Call<bool>("hasAsset", "k27.zip");          // typed call: the result kind is part of the
+//   lookup std::string err = jo.Call<std::string>("copyAssetTo", "k27.zip", dest); jo.Release(); // every
+//   object handle is released once
 //
 // Every failure on the Java side reaches the caller as java::Exception (a Java class name, its message and a
 // stack text). Misuse of a handle (a released one, a handle that never existed) is engine::InvalidOperation.
@@ -121,7 +121,7 @@ public:
     Value(Bytes v) : m_v(std::move(v)) {}
     Value(std::vector<std::string> v) : m_v(std::move(v)) {}
     Value(Hashtable v) : m_v(std::move(v)) {}
-    Value(ObjectRef v);    // a null handle is null
+    Value(ObjectRef v);        // a null handle is null
     Value(const ClassRef& c);  // the class's java.lang.Class object
 
     Kind GetKind() const { return static_cast<Kind>(m_v.index()); }
@@ -162,9 +162,9 @@ std::ostream& operator<<(std::ostream& out, const Value& v);
 std::ostream& operator<<(std::ostream& out, ObjectRef r);
 
 // The host's handle of a Java class by its fully qualified name ("com.kovalt.tools.Tools"). Making one checks
-// that the class exists (java.lang.ClassNotFoundException otherwise); the host makes it on first use and keeps
-// it. Every call looks the class up by name again, so that a class replaced later (by a test) is the one
-// called.
+// that the class exists (java.lang.ClassNotFoundException otherwise); the host makes it on first use and
+// keeps it. Every call looks the class up by name again, so that a class replaced later (by a test) is the
+// one called.
 class ClassRef {
 public:
     explicit ClassRef(std::string name);
@@ -201,8 +201,8 @@ ObjectRef CurrentActivity();
 // hand anything touching scene objects or Lua to the main thread (engine::PostToMainThread). The interface
 // must exist (java.lang.ClassNotFoundException); a call of a method the interface does not declare is a
 // java.lang.NoSuchMethodError to the Java caller, and an exception the handler throws reaches the Java caller
-// as a Java exception. The Java side keeps the proxy as long as it needs it; releasing the host's handle after
-// passing it on is fine.
+// as a Java exception. The Java side keeps the proxy as long as it needs it; releasing the host's handle
+// after passing it on is fine.
 using ProxyHandler = std::function<Value(std::string_view method, const std::vector<Value>& args)>;
 ObjectRef MakeProxy(std::string_view interfaceName, ProxyHandler handler);
 
@@ -343,7 +343,8 @@ R Value::As() const {
 
 template <class R, class... A>
 R ObjectRef::Call(std::string_view method, A&&... args) const {
-    return Invoke(method, detail::Args(std::forward<A>(args)...), detail::ResultType<R>::value).template As<R>();
+    return Invoke(method, detail::Args(std::forward<A>(args)...), detail::ResultType<R>::value)
+        .template As<R>();
 }
 
 template <class R, class... A>

@@ -76,12 +76,18 @@ bool Accept(Invocation& inv, size_t i, Type param) {
 
 Value DefaultOf(Type type) {
     switch (type) {
-        case Type::Boolean: return Value(false);
-        case Type::Int: return Value(0);
-        case Type::Long: return Value(int64_t{0});
-        case Type::Float: return Value(0.0f);
-        case Type::String: return Value(std::string());
-        default: return Value();
+        case Type::Boolean:
+            return Value(false);
+        case Type::Int:
+            return Value(0);
+        case Type::Long:
+            return Value(int64_t{0});
+        case Type::Float:
+            return Value(0.0f);
+        case Type::String:
+            return Value(std::string());
+        default:
+            return Value();
     }
 }
 
@@ -168,7 +174,8 @@ std::shared_ptr<Instance> ClassDef::Create(std::any state) const {
     return std::make_shared<Instance>(shared_from_this(), std::move(state));
 }
 
-const ClassDef::Member* ClassDef::Match(const std::vector<Member>& members, Invocation& inv, bool checkResult) {
+const ClassDef::Member* ClassDef::Match(const std::vector<Member>& members, Invocation& inv,
+                                        bool checkResult) {
     for (const Member& m : members) {
         if (m.name != inv.Member() || m.params.size() != inv.ArgCount()) continue;
         if (checkResult && inv.Result() && *inv.Result() != m.result) continue;
@@ -221,6 +228,8 @@ Value ClassDef::CallMethod(Instance& self, Invocation& inv) const {
 Instance::Instance(std::shared_ptr<const ClassDef> def, std::any state)
     : ObjectImpl(def->Name()), m_def(std::move(def)), m_state(std::move(state)) {}
 
-Value Instance::Call(Invocation& inv) { return m_def->CallMethod(*this, inv); }
+Value Instance::Call(Invocation& inv) {
+    return m_def->CallMethod(*this, inv);
+}
 
 }  // namespace engine::java

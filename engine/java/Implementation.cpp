@@ -8,13 +8,18 @@ void ThrowJava(std::string javaClass, std::string message) {
     throw Exception(std::move(javaClass), std::move(message));
 }
 
-void ThrowNoSuchMethod(const Invocation& inv) { ThrowJava("java.lang.NoSuchMethodError", inv.Describe()); }
-
-void ThrowNoSuchField(const Invocation& inv) {
-    ThrowJava("java.lang.NoSuchFieldError", "no static field " + inv.Member() + " in class " + inv.ClassName());
+void ThrowNoSuchMethod(const Invocation& inv) {
+    ThrowJava("java.lang.NoSuchMethodError", inv.Describe());
 }
 
-void ThrowNullPointer(std::string message) { ThrowJava("java.lang.NullPointerException", std::move(message)); }
+void ThrowNoSuchField(const Invocation& inv) {
+    ThrowJava("java.lang.NoSuchFieldError",
+              "no static field " + inv.Member() + " in class " + inv.ClassName());
+}
+
+void ThrowNullPointer(std::string message) {
+    ThrowJava("java.lang.NullPointerException", std::move(message));
+}
 
 // ---- Invocation -------------------------------------------------------------------------------------------
 
@@ -33,9 +38,8 @@ Invocation::Invocation(CallKind kind, std::string className, std::string member,
 
 const Value& Invocation::Arg(size_t i) const {
     if (i >= m_args.size())
-        ThrowJava("java.lang.IllegalArgumentException",
-                  m_member + " has no argument " + std::to_string(i) + " (" + std::to_string(m_args.size()) +
-                      " given)");
+        ThrowJava("java.lang.IllegalArgumentException", m_member + " has no argument " + std::to_string(i) +
+                                                            " (" + std::to_string(m_args.size()) + " given)");
     return m_args[i];
 }
 
@@ -65,13 +69,16 @@ std::string Invocation::ArgumentTypes() const {
 std::string Invocation::Describe() const {
     std::string result = m_result ? TypeName(*m_result) : "?";
     switch (m_kind) {
-        case CallKind::Static: return "no static method " + result + " " + ArgumentTypes() + " in class " + m_class;
-        case CallKind::Instance: return "no method " + result + " " + ArgumentTypes() + " in class " + m_class;
+        case CallKind::Static:
+            return "no static method " + result + " " + ArgumentTypes() + " in class " + m_class;
+        case CallKind::Instance:
+            return "no method " + result + " " + ArgumentTypes() + " in class " + m_class;
         case CallKind::Constructor: {
             std::string types = ArgumentTypes();
             return "no constructor " + m_class + types.substr(m_member.size());
         }
-        case CallKind::Field: return "no static field " + m_member + " in class " + m_class;
+        case CallKind::Field:
+            return "no static field " + m_member + " in class " + m_class;
     }
     return m_class + "." + m_member;
 }
@@ -81,14 +88,22 @@ std::string Invocation::Describe() const {
 ObjectImpl::ObjectImpl(std::string className) : m_class(std::move(className)) {}
 ObjectImpl::~ObjectImpl() = default;
 
-Value ObjectImpl::Call(Invocation& inv) { ThrowNoSuchMethod(inv); }
+Value ObjectImpl::Call(Invocation& inv) {
+    ThrowNoSuchMethod(inv);
+}
 
 ClassImpl::ClassImpl(std::string name) : m_name(std::move(name)) {}
 ClassImpl::~ClassImpl() = default;
 
-Value ClassImpl::CallStatic(Invocation& inv) { ThrowNoSuchMethod(inv); }
-Value ClassImpl::GetStatic(Invocation& inv) { ThrowNoSuchField(inv); }
-std::shared_ptr<ObjectImpl> ClassImpl::New(Invocation& inv) { ThrowNoSuchMethod(inv); }
+Value ClassImpl::CallStatic(Invocation& inv) {
+    ThrowNoSuchMethod(inv);
+}
+Value ClassImpl::GetStatic(Invocation& inv) {
+    ThrowNoSuchField(inv);
+}
+std::shared_ptr<ObjectImpl> ClassImpl::New(Invocation& inv) {
+    ThrowNoSuchMethod(inv);
+}
 void ClassImpl::CheckProxyCall(const Invocation&) const {}
 
 StringObject::StringObject(std::string text) : ObjectImpl("java.lang.String"), m_text(std::move(text)) {}

@@ -148,7 +148,8 @@ private:
     std::vector<std::shared_ptr<ObjectImpl>> m_elements;
 };
 
-// ---- the registry and the handle table ---------------------------------------------------------------------
+// ---- the registry and the handle table
+// ---------------------------------------------------------------------
 
 // Puts `impl` in place of the class of its name (or adds it).
 void Register(std::shared_ptr<ClassImpl> impl);
@@ -176,8 +177,9 @@ std::shared_ptr<T> Invocation::ObjectAs(size_t i) const {
         return nullptr;
     }
     auto t = std::dynamic_pointer_cast<T>(o);
-    if (!t) ThrowJava("java.lang.ClassCastException", o->ClassName() + " in argument " + std::to_string(i) +
-                                                          " of " + m_member + " has the wrong class");
+    if (!t)
+        ThrowJava("java.lang.ClassCastException", o->ClassName() + " in argument " + std::to_string(i) +
+                                                      " of " + m_member + " has the wrong class");
     return t;
 }
 

@@ -54,7 +54,9 @@ std::string SetAside(const std::string& path) {
 
 Keychain::Keychain(std::string path) : m_path(std::move(path)) {}
 
-std::string Keychain::DefaultPath() { return files::Combine(Device().persistentDataPath, "keychain.dat"); }
+std::string Keychain::DefaultPath() {
+    return files::Combine(Device().persistentDataPath, "keychain.dat");
+}
 
 std::string Keychain::Encode(const std::map<std::string, std::string, std::less<>>& entries) {
     std::string out(kHeader);
@@ -76,7 +78,8 @@ std::map<std::string, std::string, std::less<>> Keychain::Decode(std::string_vie
         auto keyLength = Length(data, pos, ' ');
         auto valueLength = keyLength ? Length(data, pos, '\n') : std::nullopt;
         if (!valueLength) throw FormatError("bad entry lengths at byte " + std::to_string(at));
-        if (data.size() - pos < *keyLength + *valueLength + 1 || data[pos + *keyLength + *valueLength] != '\n')
+        if (data.size() - pos < *keyLength + *valueLength + 1 ||
+            data[pos + *keyLength + *valueLength] != '\n')
             throw FormatError("the entry at byte " + std::to_string(at) + " is cut short");
         std::string key(data.substr(pos, *keyLength));
         if (!out.empty() && key <= out.rbegin()->first)

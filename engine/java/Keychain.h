@@ -3,8 +3,8 @@
 // mode 0600 ("keychain.dat" in the persistent data folder; format in docs/formats.md, "Keychain file").
 // Keys and values are any bytes (any text, the empty one included). Every change rewrites the file atomically
 // with mode 0600; every read reads the file, so a new store sees what an earlier one saved. A file that does
-// not parse is set aside as "<file>.damaged-<UTC time>" with an engine warning, and the keychain starts empty.
-// Thread-safe within the process.
+// not parse is set aside as "<file>.damaged-<UTC time>" with an engine warning, and the keychain starts
+// empty. Thread-safe within the process.
 #include <map>
 #include <optional>
 #include <string>

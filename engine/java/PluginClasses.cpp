@@ -1,8 +1,8 @@
 // The app's own Java plugin classes as the desktop has them. Asset calls read the streaming assets folder
-// (engine/java/PackagedAssets.h), the keychain is a file of mode 0600 (engine/java/Keychain.h), device answers
-// come from the device facts, packages go to engine::InstallPackage, addresses to engine::OpenURL, permission
-// requests are granted on the Java thread, and everything with no desktop effect answers as a phone without
-// that service would (false, "", nothing) and is seen in the call log.
+// (engine/java/PackagedAssets.h), the keychain is a file of mode 0600 (engine/java/Keychain.h), device
+// answers come from the device facts, packages go to engine::InstallPackage, addresses to engine::OpenURL,
+// permission requests are granted on the Java thread, and everything with no desktop effect answers as a
+// phone without that service would (false, "", nothing) and is seen in the call log.
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 
@@ -53,14 +53,19 @@ std::string HardwareAddress() {
 
 std::string NetType() {
     switch (Device().internetReachability) {
-        case Reachability::ViaLocalAreaNetwork: return "WIFI";
-        case Reachability::ViaCarrierData: return "4G";
-        case Reachability::NotReachable: break;
+        case Reachability::ViaLocalAreaNetwork:
+            return "WIFI";
+        case Reachability::ViaCarrierData:
+            return "4G";
+        case Reachability::NotReachable:
+            break;
     }
     return "none";
 }
 
-int64_t TotalMemory() { return int64_t{Device().systemMemoryMB} * 1024 * 1024; }
+int64_t TotalMemory() {
+    return int64_t{Device().systemMemoryMB} * 1024 * 1024;
+}
 
 // The machine's available memory, within the device's total.
 int64_t AvailableMemory() {
@@ -84,14 +89,17 @@ Storage StorageOf(std::string folder) {
             static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize)};
 }
 
-// A phone of at least 600 density-independent pixels on its short side is a tablet; an unknown density is not.
+// A phone of at least 600 density-independent pixels on its short side is a tablet; an unknown density is
+// not.
 bool IsTablet() {
     const DeviceFacts& d = Device();
     if (d.dpi <= 0) return false;
     return std::min(d.screenWidth, d.screenHeight) * 160.0 / d.dpi >= 600.0;
 }
 
-Value Copied(std::optional<Bytes> bytes) { return bytes ? Value(std::move(*bytes)) : Value(); }
+Value Copied(std::optional<Bytes> bytes) {
+    return bytes ? Value(std::move(*bytes)) : Value();
+}
 
 // Copies a packaged file, or a packaged folder with everything below it, to `target`.
 void CopyAssets(const std::string& name, const std::string& target, bool replace) {
@@ -127,7 +135,9 @@ struct Notifications {
     std::vector<int32_t> tags;
 };
 
-std::shared_ptr<ClassDef> Record(std::string name) { return ClassDef::Make(std::move(name)); }
+std::shared_ptr<ClassDef> Record(std::string name) {
+    return ClassDef::Make(std::move(name));
+}
 
 }  // namespace
 
@@ -147,7 +157,8 @@ void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
                  [](Invocation& inv) {
                      const Value& v = inv.Arg(1);
                      Keychain(Keychain::DefaultPath())
-                         .Save(Text(inv, 0), v.IsNull() ? std::nullopt : std::optional<std::string_view>(v.String()));
+                         .Save(Text(inv, 0),
+                               v.IsNull() ? std::nullopt : std::optional<std::string_view>(v.String()));
                      return Value();
                  })
         .Static("String LoadUserData(String)", [](Invocation& inv) {
@@ -158,8 +169,11 @@ void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
     // Packaged assets as seekable streams.
     auto asset = Record("com.kovalt.assetreader.AssetReader$Asset");
     std::weak_ptr<ClassDef> assetW = asset;
-    asset->Method("long GetLength()", [](Instance& self, Invocation&) { return Value(OpenStream(self).Length()); })
-        .Method("long GetPos()", [](Instance& self, Invocation&) { return Value(OpenStream(self).Position()); })
+    asset
+        ->Method("long GetLength()",
+                 [](Instance& self, Invocation&) { return Value(OpenStream(self).Length()); })
+        .Method("long GetPos()",
+                [](Instance& self, Invocation&) { return Value(OpenStream(self).Position()); })
         .Method("byte[] Read(int)",
                 [](Instance& self, Invocation& inv) {
                     int32_t count = inv.Arg(0).Int();
@@ -170,13 +184,14 @@ void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
                     bytes.resize(s.Read(bytes));
                     return Value(std::move(bytes));
                 })
-        .Method("long Seek(long, int)",
-                [](Instance& self, Invocation& inv) {
-                    int32_t origin = inv.Arg(1).Int();
-                    if (origin < 0 || origin > 2)
-                        ThrowJava("java.lang.IllegalArgumentException", "origin " + std::to_string(origin));
-                    return Value(OpenStream(self).Seek(inv.Arg(0).Long(), static_cast<Stream::Origin>(origin)));
-                })
+        .Method(
+            "long Seek(long, int)",
+            [](Instance& self, Invocation& inv) {
+                int32_t origin = inv.Arg(1).Int();
+                if (origin < 0 || origin > 2)
+                    ThrowJava("java.lang.IllegalArgumentException", "origin " + std::to_string(origin));
+                return Value(OpenStream(self).Seek(inv.Arg(0).Long(), static_cast<Stream::Origin>(origin)));
+            })
         .Method("void Close()", [](Instance& self, Invocation&) {
             auto& st = self.State<AssetState>();
             if (!st.closed) st.stream->Close();
@@ -200,7 +215,9 @@ void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
         .Method("boolean hasAsset(String)",
                 [](Instance&, Invocation& inv) { return Value(PackagedAssets::Exists(Text(inv, 0))); })
         .Method("String copyAssetTo(String, String)",
-                [](Instance&, Invocation& inv) { return Value(PackagedAssets::CopyOut(Text(inv, 0), Text(inv, 1))); })
+                [](Instance&, Invocation& inv) {
+                    return Value(PackagedAssets::CopyOut(Text(inv, 0), Text(inv, 1)));
+                })
         .Method("void autoInstallApk(String)",
                 [](Instance&, Invocation& inv) {
                     InstallPackage(Text(inv, 0));
@@ -208,7 +225,9 @@ void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
                 })
         .Method("void addPhoto(String)")
         .Method("String getDownloadPath()",
-                [](Instance&, Invocation&) { return Value(files::Combine(Device().externalFilesPath, "Download")); })
+                [](Instance&, Invocation&) {
+                    return Value(files::Combine(Device().externalFilesPath, "Download"));
+                })
         .Method("long getVersionCode()", [](Instance&, Invocation&) { return Value(Device().versionCode); });
 
     // The companion app is not installed here.
@@ -221,10 +240,11 @@ void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
     // Google Play billing: no store here; calls are recorded and never answered.
     auto iap = Record("com.kovalt.plinth.googleplay.Iap");
     std::weak_ptr<ClassDef> iapW = iap;
-    iap->Static("Iap New(String)", [iapW](Invocation& inv) {
-           Text(inv, 0);
-           return Value(NewRef(Lock(iapW)->Create()));
-       })
+    iap->Static("Iap New(String)",
+                [iapW](Invocation& inv) {
+                    Text(inv, 0);
+                    return Value(NewRef(Lock(iapW)->Create()));
+                })
         .Method("void QueryAll()")
         .Method("void GetSkuDetails(String[])")
         .Method("void Buy(String, String)")
@@ -259,10 +279,11 @@ void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
         .Static("String GetMac()", fact(HardwareAddress))
         .Static("String GetAppsTimeInfo()")
         .Static("String GetImei()")
-        .Static("boolean HasPermission(String)", [](Invocation& inv) {
-            Text(inv, 0);
-            return Value(true);
-        })
+        .Static("boolean HasPermission(String)",
+                [](Invocation& inv) {
+                    Text(inv, 0);
+                    return Value(true);
+                })
         .Static("boolean IsAssetsFile(String)",
                 [](Invocation& inv) { return Value(PackagedAssets::Exists(Text(inv, 0))); })
         .Static("byte[] LoadAssetsFile(String)",
@@ -279,11 +300,12 @@ void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
         .Static("String getCurrentLanguage()", fact([] { return Device().systemLanguage; }))
         .Static("String getWifiIPAddress()", fact([] {
                     return Device().internetReachability == Reachability::ViaLocalAreaNetwork ? LocalIPv4()
-                                                                                               : std::string();
+                                                                                              : std::string();
                 }))
         .Static("boolean isTablet()", [](Invocation&) { return Value(IsTablet()); })
-        .Static("boolean isEnableInternet()",
-                [](Invocation&) { return Value(Device().internetReachability != Reachability::NotReachable); })
+        .Static(
+            "boolean isEnableInternet()",
+            [](Invocation&) { return Value(Device().internetReachability != Reachability::NotReachable); })
         .Static("boolean isEnableWIFI()",
                 [](Invocation&) {
                     return Value(Device().internetReachability == Reachability::ViaLocalAreaNetwork);
@@ -351,7 +373,8 @@ void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
     auto pushManager = Record("com.kovalt.pushserviceforplinth.PushServiceManager");
     pushManager
         ->Static(
-            "void Init(IEventHandler, boolean, boolean, boolean, String, String, String, String, String, String, "
+            "void Init(IEventHandler, boolean, boolean, boolean, String, String, String, String, String, "
+            "String, "
             "boolean, boolean)")
         .Static("String GetVersion()");
     auto pushHandler = Record("com.kovalt.pushserviceforplinth.IEventHandler");
@@ -407,9 +430,10 @@ void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
     videoShare->Static("void shareVideoToFb(Activity, byte[])");
 
     for (auto c : std::initializer_list<std::shared_ptr<ClassImpl>>{
-             bugly, keychain, asset, assetReader, tools, olAuth, iap, myCard, wx, wxCallback, nativeHelp, util,
-             permissions, permissionCallback, review, group, board, pushState, pushManager, pushHandler,
-             notifications, share, videoShare})
+             bugly,  keychain,  asset,      assetReader, tools,       olAuth,      iap,
+             myCard, wx,        wxCallback, nativeHelp,  util,        permissions, permissionCallback,
+             review, group,     board,      pushState,   pushManager, pushHandler, notifications,
+             share,  videoShare})
         out.push_back(std::move(c));
 }
 

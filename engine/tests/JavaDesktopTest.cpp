@@ -88,7 +88,8 @@ TEST_F(JavaDesktop, TheKeychainIsAPrivateFileThatANewStoreReads) {
     EXPECT_EQ(JavaError([&] { again.CallStatic("SaveUserData", nullptr, "v"); }).JavaClass(),
               "java.lang.NullPointerException");
     EXPECT_EQ(ModeOf(path), 0600);
-    EXPECT_EQ(files::ListFiles(Device().persistentDataPath), (std::vector<std::string>{path}));  // no temporaries
+    EXPECT_EQ(files::ListFiles(Device().persistentDataPath),
+              (std::vector<std::string>{path}));  // no temporaries
 }
 
 TEST_F(JavaDesktop, TheKeychainFileFormatIsExact) {
@@ -137,8 +138,8 @@ TEST_F(JavaDesktop, ToolsCopiesAnAssetOutAndRefusesNamesThatLeaveThePackage) {
     ObjectRef tools = ClassRef("com.kovalt.tools.Tools").New();
     EXPECT_TRUE(tools.Call<bool>("hasAsset", "k27.zip"));
     EXPECT_TRUE(tools.Call<bool>("hasAsset", "PubData/kgw/kgw.ini"));
-    for (const char* name : {"missing.zip", "PubData", "../secret.txt", "PubData/../../secret.txt", "/etc/passwd",
-                             "link.txt", "", "PubData\\kgw\\kgw.ini"})
+    for (const char* name : {"missing.zip", "PubData", "../secret.txt", "PubData/../../secret.txt",
+                             "/etc/passwd", "link.txt", "", "PubData\\kgw\\kgw.ini"})
         EXPECT_FALSE(tools.Call<bool>("hasAsset", name)) << name;
 
     const std::string dest = Device().persistentDataPath + "/k27.zip";
@@ -164,8 +165,9 @@ TEST_F(JavaDesktop, ToolsCopiesAnAssetOutAndRefusesNamesThatLeaveThePackage) {
     tools.Call("autoInstallApk", "/sdcard/Download/game-2.apk");
     EXPECT_EQ(Device().installedPackages, (std::vector<std::string>{"/sdcard/Download/game-2.apk"}));
     tools.Call("addPhoto", "/sdcard/DCIM/shot.png");
-    EXPECT_EQ(CallLog("com.kovalt.tools.Tools").back().ToString(),
-              "com.kovalt.tools.Tools@" + std::to_string(tools.Id()) + R"(.addPhoto("/sdcard/DCIM/shot.png"))");
+    EXPECT_EQ(
+        CallLog("com.kovalt.tools.Tools").back().ToString(),
+        "com.kovalt.tools.Tools@" + std::to_string(tools.Id()) + R"(.addPhoto("/sdcard/DCIM/shot.png"))");
     tools.Release();
 }
 
@@ -192,12 +194,15 @@ TEST_F(JavaDesktop, TheAssetReaderStreamsAPackagedFile) {
               "java.lang.IllegalArgumentException");
     EXPECT_EQ(JavaError([&] { asset.Call<int64_t>("Seek", int64_t{0}, 3); }).JavaClass(),
               "java.lang.IllegalArgumentException");
-    EXPECT_EQ(JavaError([&] { asset.Call<int64_t>("Seek", 2, 0); }).JavaClass(),  // an int where a long is declared
-              "java.lang.NoSuchMethodError");
-    EXPECT_EQ(JavaError([&] { asset.Call<Bytes>("Read", -1); }).JavaClass(), "java.lang.IllegalArgumentException");
+    EXPECT_EQ(
+        JavaError([&] { asset.Call<int64_t>("Seek", 2, 0); }).JavaClass(),  // an int where a long is declared
+        "java.lang.NoSuchMethodError");
+    EXPECT_EQ(JavaError([&] { asset.Call<Bytes>("Read", -1); }).JavaClass(),
+              "java.lang.IllegalArgumentException");
     asset.Call("Close");
     asset.Call("Close");
-    EXPECT_EQ(JavaError([&] { asset.Call<Bytes>("Read", 1); }).JavaClass(), "java.lang.IllegalStateException");
+    EXPECT_EQ(JavaError([&] { asset.Call<Bytes>("Read", 1); }).JavaClass(),
+              "java.lang.IllegalStateException");
     asset.Release();
 }
 
@@ -219,8 +224,9 @@ TEST_F(JavaDesktop, NativeHelpReadsAndCopiesPackagedFiles) {
     EXPECT_EQ(files::ReadAllText(target + "/kgw/kgw.ini"), "[kgw]\nport=1\n");
     help.CallStatic("CopyAssets", "k27.zip", target + "/k27.zip", false);
     EXPECT_EQ(files::ReadAllText(target + "/k27.zip"), "zip bytes");
-    EXPECT_EQ(JavaError([&] { help.CallStatic("CopyAssets", "../secret.txt", target + "/s", true); }).JavaClass(),
-              "java.io.FileNotFoundException");
+    EXPECT_EQ(
+        JavaError([&] { help.CallStatic("CopyAssets", "../secret.txt", target + "/s", true); }).JavaClass(),
+        "java.io.FileNotFoundException");
     EXPECT_FALSE(files::FileExists(target + "/s"));
 }
 
@@ -233,9 +239,15 @@ TEST_F(JavaDesktop, NativeHelpAndUtilAnswerFromTheDeviceFacts) {
     d.operatingSystem = "Android OS 14 / API-34";
     d.systemLanguage = "ChineseSimplified";
     d.systemMemoryMB = 2048;
-    net::NetworkInterface lo{"lo", "lo", std::vector<uint8_t>(6, 0), {*net::IpAddress::Parse("127.0.0.1")}, 1, true, true};
-    net::NetworkInterface eth{"eth0", "eth0", {0x02, 0x42, 0xac, 0x11, 0x00, 0x02},
-                              {*net::IpAddress::Parse("fe80::1"), *net::IpAddress::Parse("172.17.0.2")}, 2, true, false};
+    net::NetworkInterface lo{"lo", "lo", std::vector<uint8_t>(6, 0), {*net::IpAddress::Parse("127.0.0.1")}, 1,
+                             true, true};
+    net::NetworkInterface eth{"eth0",
+                              "eth0",
+                              {0x02, 0x42, 0xac, 0x11, 0x00, 0x02},
+                              {*net::IpAddress::Parse("fe80::1"), *net::IpAddress::Parse("172.17.0.2")},
+                              2,
+                              true,
+                              false};
     net::OverrideInterfaces(std::vector<net::NetworkInterface>{lo, eth});
 
     ClassRef help("com.kovalt.nativehelp.NativeHelp"), util("com.kovalt.systemutil.Util");
@@ -359,7 +371,8 @@ TEST_F(JavaDesktop, AnInstallIntentStartedFromTheActivityInstallsThePackage) {
     ObjectRef other = intentClass.New(action);
     activity.Call("startActivity", other);
     EXPECT_EQ(Device().installedPackages.size(), 1u);
-    EXPECT_EQ(JavaError([&] { activity.Call("startActivity", file); }).JavaClass(), "java.lang.ClassCastException");
+    EXPECT_EQ(JavaError([&] { activity.Call("startActivity", file); }).JavaClass(),
+              "java.lang.ClassCastException");
     EXPECT_EQ(JavaError([&] { activity.Call("startActivity", nullptr); }).JavaClass(),
               "java.lang.NullPointerException");
     for (ObjectRef r : {intent, file, uri, activity, other})
@@ -369,7 +382,8 @@ TEST_F(JavaDesktop, AnInstallIntentStartedFromTheActivityInstallsThePackage) {
 
 TEST_F(JavaDesktop, TheClipboardServiceSetsTheClipboardAndOnlyThisAppCanBeLaunched) {
     ObjectRef activity = CurrentActivity();
-    ObjectRef clip = ClassRef("android.content.ClipData").CallStatic<ObjectRef>("newPlainText", nullptr, "邀请码 K27");
+    ObjectRef clip =
+        ClassRef("android.content.ClipData").CallStatic<ObjectRef>("newPlainText", nullptr, "邀请码 K27");
     std::string name = ClassRef("android.app.Activity").GetStatic<std::string>("CLIPBOARD_SERVICE");
     ObjectRef service = activity.Call<ObjectRef>("getSystemService", name);
     service.Call("setPrimaryClip", clip);
@@ -377,7 +391,8 @@ TEST_F(JavaDesktop, TheClipboardServiceSetsTheClipboardAndOnlyThisAppCanBeLaunch
     EXPECT_EQ(activity.Call<ObjectRef>("getSystemService", "vibrator"), ObjectRef());
 
     ObjectRef pm = activity.Call<ObjectRef>("getPackageManager");
-    for (const char* app : {"com.tencent.mm", "com.tencent.mobileqq", "com.sina.weibo", "com.facebook.katana"})
+    for (const char* app :
+         {"com.tencent.mm", "com.tencent.mobileqq", "com.sina.weibo", "com.facebook.katana"})
         EXPECT_EQ(pm.Call<ObjectRef>("getLaunchIntentForPackage", app), ObjectRef()) << app;
     ObjectRef launch = pm.Call<ObjectRef>("getLaunchIntentForPackage", Device().applicationIdentifier);
     ASSERT_TRUE(launch);
@@ -407,7 +422,8 @@ TEST_F(JavaDesktop, APermissionRequestIsGrantedOnTheJavaThread) {
                                 });
     ObjectRef jo = manager.New();
     jo.CallStatic("RequestPermission",
-                  std::vector<std::string>{"android.permission.CAMERA", "android.permission.RECORD_AUDIO"}, proxy);
+                  std::vector<std::string>{"android.permission.CAMERA", "android.permission.RECORD_AUDIO"},
+                  proxy);
     jo.Release();
     proxy.Release();
     WaitForJavaThread();
@@ -416,8 +432,9 @@ TEST_F(JavaDesktop, APermissionRequestIsGrantedOnTheJavaThread) {
     player.Step(kDt);
     EXPECT_EQ(granted, (std::vector<std::string>{"PermissionGranted android.permission.CAMERA",
                                                  "PermissionGranted android.permission.RECORD_AUDIO"}));
-    EXPECT_EQ(JavaError([&] { manager.New().CallStatic("RequestPermission", std::vector<std::string>{"x"}, nullptr); })
-                  .JavaClass(),
+    EXPECT_EQ(JavaError([&] {
+                  manager.New().CallStatic("RequestPermission", std::vector<std::string>{"x"}, nullptr);
+              }).JavaClass(),
               "java.lang.NullPointerException");
 }
 
@@ -433,19 +450,36 @@ TEST_F(JavaDesktop, LocalNotificationsKeepTheirTags) {
 }
 
 TEST_F(JavaDesktop, EveryClassTheSystemCallsExistsAndRecordsItsCalls) {
-    for (const char* name : {
-             "com.kovalt.buglysdk.BuglySDKProxy", "com.kovalt.accountkit.KVKeychain",
-             "com.kovalt.assetreader.AssetReader", "com.kovalt.tools.Tools", "android.content.Intent", "java.io.File",
-             "android.net.Uri", "com.kovalt.olauthsdk.OLAuthSdk", "com.kovalt.plinth.googleplay.Iap",
-             "java.lang.reflect.Array", "java.lang.String", "com.kovalt.mycard.MyCardActivity",
-             "com.kovalt.wxpay.WXActivity", "com.kovalt.wxpay.Callback", "com.kovalt.nativehelp.NativeHelp",
-             "com.kovalt.systemutil.Util", "com.kovalt.permission.PermissionManager",
-             "com.kovalt.permission.ICallBack", "com.kovalt.googleplayevaluation.GoogleplayEvaluationHelper",
-             "com.kovalt.facebookdiscussgroup.FacebookDiscussGroupHelper", "com.q5kovalt.gameboard.GBEntryActivity",
-             "com.kovalt.pushserviceforplinth.PushState", "com.kovalt.pushserviceforplinth.PushServiceManager",
-             "com.kovalt.pushserviceforplinth.IEventHandler", "com.kovalt.localnotification.KVNotificationManager",
-             "com.q5kovalt.systemshare.ShareActivity", "com.kovalt.kovaltoriginshare.OriginShareImgController",
-             "android.content.ClipData", "android.app.Activity", kPlayerClass})
+    for (const char* name : {"com.kovalt.buglysdk.BuglySDKProxy",
+                             "com.kovalt.accountkit.KVKeychain",
+                             "com.kovalt.assetreader.AssetReader",
+                             "com.kovalt.tools.Tools",
+                             "android.content.Intent",
+                             "java.io.File",
+                             "android.net.Uri",
+                             "com.kovalt.olauthsdk.OLAuthSdk",
+                             "com.kovalt.plinth.googleplay.Iap",
+                             "java.lang.reflect.Array",
+                             "java.lang.String",
+                             "com.kovalt.mycard.MyCardActivity",
+                             "com.kovalt.wxpay.WXActivity",
+                             "com.kovalt.wxpay.Callback",
+                             "com.kovalt.nativehelp.NativeHelp",
+                             "com.kovalt.systemutil.Util",
+                             "com.kovalt.permission.PermissionManager",
+                             "com.kovalt.permission.ICallBack",
+                             "com.kovalt.googleplayevaluation.GoogleplayEvaluationHelper",
+                             "com.kovalt.facebookdiscussgroup.FacebookDiscussGroupHelper",
+                             "com.q5kovalt.gameboard.GBEntryActivity",
+                             "com.kovalt.pushserviceforplinth.PushState",
+                             "com.kovalt.pushserviceforplinth.PushServiceManager",
+                             "com.kovalt.pushserviceforplinth.IEventHandler",
+                             "com.kovalt.localnotification.KVNotificationManager",
+                             "com.q5kovalt.systemshare.ShareActivity",
+                             "com.kovalt.kovaltoriginshare.OriginShareImgController",
+                             "android.content.ClipData",
+                             "android.app.Activity",
+                             kPlayerClass})
         EXPECT_NE(FindClass(name), nullptr) << name;
 
     // The calls with no desktop effect: each answers as a phone without that service would, and is logged.
@@ -459,7 +493,8 @@ TEST_F(JavaDesktop, EveryClassTheSystemCallsExistsAndRecordsItsCalls) {
     ObjectRef iap = ClassRef("com.kovalt.plinth.googleplay.Iap").CallStatic<ObjectRef>("New", "MIIBIjAN");
     iap.Call("GetSkuDetails", std::vector<std::string>{"gem_60"});
     iap.Call("Buy", "gem_60", "order-1");
-    ClassRef("com.kovalt.mycard.MyCardActivity").CallStatic("StartPayment", activity, "MyCardPay_GameObject", true, "auth");
+    ClassRef("com.kovalt.mycard.MyCardActivity")
+        .CallStatic("StartPayment", activity, "MyCardPay_GameObject", true, "auth");
     ObjectRef wx = ClassRef("com.kovalt.wxpay.WXActivity").CallStatic<ObjectRef>("getInstance", activity);
     wx.Call("setListener", "WxPay_NativeMessage", "OnGetMessage");
     wx.Call("initiatePay", Hashtable{{"appid", "wx1"}, {"partnerid", "p"}});
@@ -471,11 +506,13 @@ TEST_F(JavaDesktop, EveryClassTheSystemCallsExistsAndRecordsItsCalls) {
     board.CallStatic("OpenKVGameBoard", "https://board.example/?id=1");
     EXPECT_EQ(Device().openedUrls, (std::vector<std::string>{"https://board.example/?id=1"}));
     ClassRef push("com.kovalt.pushserviceforplinth.PushServiceManager");
-    push.CallStatic("Init", nullptr, true, false, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true,
-                    false);
+    push.CallStatic("Init", nullptr, true, false, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    true, false);
     EXPECT_EQ(push.CallStatic<std::string>("GetVersion"), "");
-    EXPECT_FALSE(ClassRef("com.kovalt.pushserviceforplinth.PushState").CallStatic<bool>("isNotificationEnable"));
-    ClassRef("com.q5kovalt.systemshare.ShareActivity").CallStatic("OpenSystemShare", activity, "text", nullptr, nullptr);
+    EXPECT_FALSE(
+        ClassRef("com.kovalt.pushserviceforplinth.PushState").CallStatic<bool>("isNotificationEnable"));
+    ClassRef("com.q5kovalt.systemshare.ShareActivity")
+        .CallStatic("OpenSystemShare", activity, "text", nullptr, nullptr);
     ClassRef("com.kovalt.kovaltoriginshare.OriginShareImgController")
         .CallStatic("shareVideoToFb", activity, Bytes{1, 2, 3});
 

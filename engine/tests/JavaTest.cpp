@@ -17,10 +17,10 @@
 
 using namespace engine;
 using namespace engine::java;
-using testkit::CallOnJavaThread;
-using testkit::FakeJavaClass;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using testkit::CallOnJavaThread;
+using testkit::FakeJavaClass;
 
 namespace {
 
@@ -71,7 +71,8 @@ TEST_F(JavaBridge, ValuesKeepTheirKindAndReadOnlyAsThatKind) {
     // An int is not a long: the kind is part of the value, as in a JNI signature.
     EXPECT_NE(Value(7), Value(int64_t{7}));
     EXPECT_EQ(JavaError([] { Value(7).Long(); }).JavaClass(), "java.lang.ClassCastException");
-    EXPECT_STREQ(JavaError([] { Value("7").Int(); }).what(), "java.lang.ClassCastException: String cannot be cast to int");
+    EXPECT_STREQ(JavaError([] { Value("7").Int(); }).what(),
+                 "java.lang.ClassCastException: String cannot be cast to int");
     EXPECT_EQ(JavaError([] { Value().String(); }).JavaClass(), "java.lang.NullPointerException");
 
     // Null answers as the result types read them.
@@ -115,10 +116,13 @@ TEST_F(JavaBridge, MissingClassesMethodsAndFieldsAreJavaErrorsForTheCaller) {
          "java.lang.InstantiationException", "com.kovalt.permission.ICallBack"},
         {"missing field", [&] { intent.GetStatic<std::string>("ACTION_EDIT"); }, "java.lang.NoSuchFieldError",
          "ACTION_EDIT"},
-        {"field of another type", [&] { intent.GetStatic<int32_t>("ACTION_VIEW"); }, "java.lang.NoSuchFieldError",
-         "ACTION_VIEW of android.content.Intent is String, not int"},
+        {"field of another type", [&] { intent.GetStatic<int32_t>("ACTION_VIEW"); },
+         "java.lang.NoSuchFieldError", "ACTION_VIEW of android.content.Intent is String, not int"},
         {"missing interface of a proxy",
-         [] { MakeProxy("com.nope.ICallBack", [](std::string_view, const std::vector<Value>&) { return Value(); }); },
+         [] {
+             MakeProxy("com.nope.ICallBack",
+                       [](std::string_view, const std::vector<Value>&) { return Value(); });
+         },
          "java.lang.ClassNotFoundException", "com.nope.ICallBack"},
     };
     for (const auto& c : cases) {
@@ -233,10 +237,11 @@ TEST_F(JavaBridge, AScriptedClassRecordsTypedCallsInOrderAndAnswersLaterByEngine
     const uint64_t frame = GetTime().frameCount;
     EXPECT_TRUE(receiver->got.empty()) << "answered inside the call";
 
-    EXPECT_EQ(ol->CallTexts(), (std::vector<std::string>{
-                                   R"(static InitOLAuthSdk(27, "gate.example", "device-1", 2))",
-                                   "static IsOLAppInstalled()", "static IsOLAppSupported()",
-                                   "static IsOLAppSupported()", "static IsOLAppSupported()", "static LoginOL()"}));
+    EXPECT_EQ(ol->CallTexts(),
+              (std::vector<std::string>{R"(static InitOLAuthSdk(27, "gate.example", "device-1", 2))",
+                                        "static IsOLAppInstalled()", "static IsOLAppSupported()",
+                                        "static IsOLAppSupported()", "static IsOLAppSupported()",
+                                        "static LoginOL()"}));
     auto init = ol->Calls("InitOLAuthSdk").at(0);
     EXPECT_EQ(init.args, (std::vector<Value>{27, "gate.example", "device-1", 2}));
     EXPECT_EQ(init.args[0].GetKind(), Kind::Int);  // int, not long: the Java method takes int
@@ -250,7 +255,8 @@ TEST_F(JavaBridge, AScriptedClassRecordsTypedCallsInOrderAndAnswersLaterByEngine
     // The bridge's own log holds the same calls.
     auto logged = CallLog("com.kovalt.olauthsdk.OLAuthSdk");
     ASSERT_EQ(logged.size(), 6u);
-    EXPECT_EQ(logged[0].ToString(), R"(static com.kovalt.olauthsdk.OLAuthSdk.InitOLAuthSdk(27, "gate.example", "device-1", 2))");
+    EXPECT_EQ(logged[0].ToString(),
+              R"(static com.kovalt.olauthsdk.OLAuthSdk.InitOLAuthSdk(27, "gate.example", "device-1", 2))");
 }
 
 TEST_F(JavaBridge, AScriptedClassRaisesJavaErrorsAndRefusesWhatItWasNotToldAbout) {
@@ -271,14 +277,16 @@ TEST_F(JavaBridge, AScriptedClassRaisesJavaErrorsAndRefusesWhatItWasNotToldAbout
     EXPECT_EQ(JavaError([&] { jo.Call("addPhoto", "/p.png"); }).JavaClass(), "java.lang.NoSuchMethodError");
     // An answer of the wrong kind is refused like a method of another signature, and an object answered
     // to a caller that cannot take it leaves no handle behind.
-    EXPECT_EQ(JavaError([&] { jo.Call<int64_t>("getVersionCode"); }).JavaClass(), "java.lang.NoSuchMethodError");
+    EXPECT_EQ(JavaError([&] { jo.Call<int64_t>("getVersionCode"); }).JavaClass(),
+              "java.lang.NoSuchMethodError");
     EXPECT_EQ(JavaError([&] { jo.Call<std::string>("getDownloadPath"); }).JavaClass(),
               "java.lang.NoSuchMethodError");
     EXPECT_EQ(LiveObjectCount(), 1u);
 
-    EXPECT_EQ(tools->CallTexts(),
-              (std::vector<std::string>{"new ()", R"(hasAsset("k27.zip"))", R"(copyAssetTo("k27.zip", "/tmp/x"))",
-                                        R"(addPhoto("/p.png"))", "getVersionCode()", "getDownloadPath()"}));
+    EXPECT_EQ(
+        tools->CallTexts(),
+        (std::vector<std::string>{"new ()", R"(hasAsset("k27.zip"))", R"(copyAssetTo("k27.zip", "/tmp/x"))",
+                                  R"(addPhoto("/p.png"))", "getVersionCode()", "getDownloadPath()"}));
     EXPECT_EQ(tools->Calls("hasAsset").at(0).self, Resolve(jo));
     jo.Release();
 
@@ -295,14 +303,14 @@ TEST_F(JavaBridge, AProxyCalledOnAJavaThreadIsHandedToTheMainThreadByItsHandler)
     // The host side, as the permission bridge builds it: the handler runs on the Java thread and only posts.
     std::vector<std::pair<std::string, bool>> answers;  // main thread only
     std::thread::id handlerThread;
-    ObjectRef proxy = MakeProxy("com.kovalt.permission.ICallBack",
-                                [&](std::string_view method, const std::vector<Value>& args) {
-                                    handlerThread = std::this_thread::get_id();
-                                    std::string name = args.at(0).String();
-                                    bool granted = method == "PermissionGranted";
-                                    PostToMainThread([&answers, name, granted] { answers.emplace_back(name, granted); });
-                                    return Value();
-                                });
+    ObjectRef proxy = MakeProxy(
+        "com.kovalt.permission.ICallBack", [&](std::string_view method, const std::vector<Value>& args) {
+            handlerThread = std::this_thread::get_id();
+            std::string name = args.at(0).String();
+            bool granted = method == "PermissionGranted";
+            PostToMainThread([&answers, name, granted] { answers.emplace_back(name, granted); });
+            return Value();
+        });
     ObjectRef jo = ClassRef("com.kovalt.permission.PermissionManager").New();
     jo.CallStatic("RequestPermission", std::vector<std::string>{"android.permission.CAMERA"}, proxy);
     jo.Release();
@@ -310,7 +318,9 @@ TEST_F(JavaBridge, AProxyCalledOnAJavaThreadIsHandedToTheMainThreadByItsHandler)
 
     auto calls = manager->Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].ToString().rfind(R"(static RequestPermission({"android.permission.CAMERA"}, Object@)", 0), 0u);
+    EXPECT_EQ(
+        calls[1].ToString().rfind(R"(static RequestPermission({"android.permission.CAMERA"}, Object@)", 0),
+        0u);
     auto javaProxy = calls[1].objects.at(1);
     ASSERT_NE(javaProxy, nullptr);
     EXPECT_EQ(javaProxy->ClassName(), "com.kovalt.permission.ICallBack");
@@ -320,8 +330,8 @@ TEST_F(JavaBridge, AProxyCalledOnAJavaThreadIsHandedToTheMainThreadByItsHandler)
     EXPECT_NE(handlerThread, std::this_thread::get_id());
     EXPECT_TRUE(answers.empty()) << "the handler ran Lua-side code off the main thread";
     player.Step(kDt);
-    EXPECT_EQ(answers, (std::vector<std::pair<std::string, bool>>{{"android.permission.CAMERA", true},
-                                                                  {"android.permission.RECORD_AUDIO", false}}));
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, bool>>{
+                           {"android.permission.CAMERA", true}, {"android.permission.RECORD_AUDIO", false}}));
 
     // The interface decides what a proxy accepts.
     EXPECT_EQ(JavaError([&] { CallOnJavaThread(javaProxy, "PermissionMaybe", {Value("x")}); }).JavaClass(),
@@ -332,10 +342,12 @@ TEST_F(JavaBridge, AProxyCalledOnAJavaThreadIsHandedToTheMainThreadByItsHandler)
 }
 
 TEST_F(JavaBridge, AnExceptionOfAProxyHandlerReachesTheJavaCaller) {
-    ObjectRef proxy = MakeProxy("com.kovalt.wxpay.Callback", [](std::string_view, const std::vector<Value>&) -> Value {
-        throw ArgumentError("bad code");
+    ObjectRef proxy = MakeProxy(
+        "com.kovalt.wxpay.Callback",
+        [](std::string_view, const std::vector<Value>&) -> Value { throw ArgumentError("bad code"); });
+    Exception e = JavaError([&] {
+        CallOnJavaThread(Resolve(proxy), "payResult", {Value(-2), Value("cancel")});
     });
-    Exception e = JavaError([&] { CallOnJavaThread(Resolve(proxy), "payResult", {Value(-2), Value("cancel")}); });
     EXPECT_STREQ(e.what(), "java.lang.IllegalArgumentException: bad code");
     EXPECT_THAT(e.StackText(), HasSubstr("\tat com.kovalt.wxpay.Callback.payResult"));
     proxy.Release();
@@ -347,7 +359,8 @@ TEST_F(JavaBridge, FailuresInsideAClassBecomeTheNearestJavaException) {
         .Static("void state()", [](Invocation&) -> Value { throw InvalidOperation("closed"); })
         .Static("void other()", [](Invocation&) -> Value { throw std::runtime_error("boom"); })
         .Static("void java()", [](Invocation&) -> Value {
-            throw Exception("java.lang.SecurityException", "denied", "java.lang.SecurityException: denied\n\tat x.y(z)");
+            throw Exception("java.lang.SecurityException", "denied",
+                            "java.lang.SecurityException: denied\n\tat x.y(z)");
         });
     Register(def);
     ClassRef failing("test.Failing");
@@ -379,8 +392,9 @@ TEST_F(JavaBridge, TheCallLogKeepsTheLatestCallsOfEveryKind) {
     std::vector<std::string> texts;
     for (const auto& r : CallLog())
         texts.push_back(r.ToString());
-    EXPECT_EQ(texts, (std::vector<std::string>{"field android.content.Intent.ACTION_VIEW",
-                                                R"(new android.content.Intent("android.intent.action.VIEW"))"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"field android.content.Intent.ACTION_VIEW",
+                                        R"(new android.content.Intent("android.intent.action.VIEW"))"}));
 
     ClassRef push("com.kovalt.pushserviceforplinth.PushState");
     for (size_t i = 0; i < kCallLogLimit + 5; ++i)
@@ -401,7 +415,8 @@ TEST_F(JavaBridge, StringObjectsAndStringArraysPassAsTheirValueKinds) {
                         out += s + ";";
                     return Value(out);
                 })
-        .Static("int size(String)", [](Invocation& inv) { return Value(static_cast<int32_t>(inv.Arg(0).String().size())); });
+        .Static("int size(String)",
+                [](Invocation& inv) { return Value(static_cast<int32_t>(inv.Arg(0).String().size())); });
     Register(def);
     ClassRef sink("test.Sink"), array("java.lang.reflect.Array"), string("java.lang.String");
 
@@ -418,7 +433,7 @@ TEST_F(JavaBridge, StringObjectsAndStringArraysPassAsTheirValueKinds) {
     EXPECT_EQ(sink.CallStatic<std::string>("join", std::vector<std::string>{"a"}), "a;");
     ObjectRef text = string.New("五个字");
     EXPECT_EQ(sink.CallStatic<int32_t>("size", text), 9);  // the UTF-8 bytes of the converted text
-    EXPECT_EQ(text.Call<int32_t>("length"), 3);             // Java counts UTF-16 units
+    EXPECT_EQ(text.Call<int32_t>("length"), 3);            // Java counts UTF-16 units
 
     // Errors of the reflection calls, as Java raises them.
     EXPECT_EQ(JavaError([&] { array.CallStatic("set", skus, 2, text); }).JavaClass(),
