@@ -196,6 +196,8 @@ const std::map<std::string, Setter, std::less<>>& Setters() {
         {"productName", TextSetter(&DeviceFacts::productName)},
         {"companyName", TextSetter(&DeviceFacts::companyName)},
         {"version", TextSetter(&DeviceFacts::version)},
+        {"versionCode", [](DeviceFacts& f, const ProfileReader& r, const std::string& k,
+                           const json& v) { f.versionCode = r.Int(k, v, 0); }},
         {"engineVersion", TextSetter(&DeviceFacts::engineVersion)},
         {"installerName", TextSetter(&DeviceFacts::installerName)},
         {"installMode", TextSetter(&DeviceFacts::installMode)},

@@ -5,6 +5,7 @@
 // device profile (docs/formats.md, "Device profile"), tests assign fields directly and ResetDevice() between
 // cases. Facts are read and written on the main thread; a worker may read a fact only while the main thread
 // leaves it alone (set folders before starting workers).
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,7 @@ struct DeviceFacts {
     std::string productName = "gamehost";
     std::string companyName = "gamehost";
     std::string version = "1.0.0";
+    int64_t versionCode = 1;  // the application package's version code, which grows with each release
     std::string engineVersion = "1.0.0";
     std::string installerName;            // empty: unknown
     std::string installMode = "Unknown";  // "Store", "DeveloperBuild", "Adhoc", "Enterprise", "Unknown"

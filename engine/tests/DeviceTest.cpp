@@ -96,7 +96,8 @@ TEST_F(DeviceTest, ProfileSetsWhatItNamesAndKeepsTheRest) {
         "batteryLevel": 0.5, "batteryStatus": "Charging",
         "qualityNames": ["Fast", "Fancy"], "qualityLevel": 1,
         "debugBuild": true,
-        "deviceModel": "iPhone14,5"
+        "deviceModel": "iPhone14,5",
+        "versionCode": 241
     })");
     DeviceFacts f("/root");
     f.LoadProfile(path);
@@ -119,6 +120,7 @@ TEST_F(DeviceTest, ProfileSetsWhatItNamesAndKeepsTheRest) {
     EXPECT_EQ(f.qualityLevel, 1);
     EXPECT_TRUE(f.debugBuild);
     EXPECT_EQ(f.deviceModel, "iPhone14,5");
+    EXPECT_EQ(f.versionCode, 241);
     EXPECT_EQ(f.applicationIdentifier, DeviceFacts("/x").applicationIdentifier);
 
     files::WriteAllText(path, R"({"persistentDataPath": "/p", "externalFilesPath": "/sd/app"})");
@@ -138,6 +140,7 @@ TEST_F(DeviceTest, BadProfilesChangeNothing) {
         {R"({"screenWidth": 1.5})", "'screenWidth' must be an integer"},
         {R"({"processorCount": 99999999999})", "'processorCount' is above"},
         {R"({"dpi": -1})", "'dpi'"},
+        {R"({"versionCode": -1})", "'versionCode'"},
         {R"({"platform": "Symbian"})", "unknown value 'Symbian'"},
         {R"({"platform": 0})", "'platform' must be a text"},
         {R"({"debugBuild": 1})", "'debugBuild' must be true or false"},

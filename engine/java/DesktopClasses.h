@@ -1,0 +1,32 @@
+#pragma once
+// The desktop's Java side: one implementation for every Java class the system calls, each doing the nearest
+// real thing on Linux (docs/engine.md, "The Java bridge", lists what each does). The bridge installs a fresh
+// set at start and at every ResetBridge().
+#include <memory>
+#include <vector>
+
+#include "engine/java/Implementation.h"
+
+namespace engine::java {
+
+// A fresh set of the desktop classes (nothing shared with an earlier set).
+std::vector<std::shared_ptr<ClassImpl>> DesktopClasses();
+
+namespace detail {
+// Argument i as a text; null is a java.lang.NullPointerException.
+const std::string& Text(const Invocation& inv, size_t i);
+// A class another class's members refer to (held weakly, so that classes never keep each other alive).
+template <class T>
+std::shared_ptr<T> Lock(const std::weak_ptr<T>& w) {
+    auto p = w.lock();
+    if (!p) ThrowJava("java.lang.IllegalStateException", "the class was unloaded");
+    return p;
+}
+
+// The Android framework's classes, the engine's player class and the current activity.
+void AddAndroidClasses(std::vector<std::shared_ptr<ClassImpl>>& out);
+// The app's own plugin classes.
+void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out);
+}  // namespace detail
+
+}  // namespace engine::java

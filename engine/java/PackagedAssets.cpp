@@ -1,0 +1,47 @@
+#include "engine/java/PackagedAssets.h"
+
+#include "engine/Device.h"
+#include "engine/Errors.h"
+#include "engine/Files.h"
+
+namespace engine::java {
+
+std::optional<std::string> PackagedAssets::PathOf(std::string_view name) {
+    const std::string& folder = Device().streamingAssetsPath;
+    std::string path;
+    try {
+        path = files::JoinInside(folder, name);
+    } catch (const ArgumentError&) {
+        return std::nullopt;
+    }
+    // A link inside the folder may point out of it: compare the canonical forms.
+    std::string base = files::CanonicalPath(folder), real = files::CanonicalPath(path);
+    if (base.back() != '/') base += '/';
+    if (real.size() <= base.size() || real.compare(0, base.size(), base) != 0) return std::nullopt;
+    return path;
+}
+
+bool PackagedAssets::Exists(std::string_view name) {
+    auto path = PathOf(name);
+    return path && files::FileExists(*path);
+}
+
+std::optional<Bytes> PackagedAssets::Read(std::string_view name) {
+    auto path = PathOf(name);
+    if (!path || !files::FileExists(*path)) return std::nullopt;
+    return files::ReadAllBytes(*path);
+}
+
+std::string PackagedAssets::CopyOut(std::string_view name, const std::string& destination) {
+    auto path = PathOf(name);
+    if (!path) return "The asset name '" + std::string(name) + "' leaves the application package's assets";
+    if (!files::FileExists(*path)) return "No asset '" + std::string(name) + "' in the application package";
+    try {
+        files::Copy(*path, destination, true);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+}  // namespace engine::java
