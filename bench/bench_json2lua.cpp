@@ -15,7 +15,7 @@ namespace {
 
 using engine::Json;
 
-// A board of 180 x 180 cells, each a record with nested arrays and objects, as a level file holds them.
+// A board of 120 x 120 cells, each a record with nested arrays and objects, as a level file holds them.
 struct Fixture {
     Json doc;
     std::string text;
@@ -27,13 +27,13 @@ struct Fixture {
         doc = Json::object();
         doc["t"] = 1;
         doc["id"] = 42;
-        doc["w"] = 180;
-        doc["h"] = 180;
+        doc["w"] = 120;
+        doc["h"] = 120;
         doc["chargeCoe"] = 1.25;
         doc["bg"] = "bg_forest";
         Json cells = Json::array();
-        for (int y = 0; y < 180; ++y) {
-            for (int x = 0; x < 180; ++x) {
+        for (int y = 0; y < 120; ++y) {
+            for (int x = 0; x < 120; ++x) {
                 Json cell = Json::object();
                 cell["x"] = x;
                 cell["y"] = y;
@@ -72,45 +72,53 @@ void Bytes(benchmark::State& state) {
 
 void BM_Json2Lua_Value_Compact(benchmark::State& state) {
     VAvivozozo::Json2Lua converter;
-    for (auto _ : state) benchmark::DoNotOptimize(converter.ConvertValue(F().doc, false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(converter.ConvertValue(F().doc, false));
     Bytes(state);
 }
 
 void BM_NlohmannDump_Compact(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(F().doc.dump());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(F().doc.dump());
     Bytes(state);
 }
 
 void BM_Json2Lua_Value_Pretty(benchmark::State& state) {
     VAvivozozo::Json2Lua converter;
-    for (auto _ : state) benchmark::DoNotOptimize(converter.ConvertValue(F().doc, true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(converter.ConvertValue(F().doc, true));
     Bytes(state);
 }
 
 void BM_NlohmannDump_Indent4(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(F().doc.dump(4));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(F().doc.dump(4));
     Bytes(state);
 }
 
 void BM_Json2Lua_Text_Compact(benchmark::State& state) {
     VAvivozozo::Json2Lua converter;
-    for (auto _ : state) benchmark::DoNotOptimize(converter.Convert(std::string_view(F().text), false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(converter.Convert(std::string_view(F().text), false));
     Bytes(state);
 }
 
 void BM_Json2Lua_Text_Pretty(benchmark::State& state) {
     VAvivozozo::Json2Lua converter;
-    for (auto _ : state) benchmark::DoNotOptimize(converter.Convert(std::string_view(F().text), true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(converter.Convert(std::string_view(F().text), true));
     Bytes(state);
 }
 
 void BM_ParseOnly(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(engine::json::Parse(F().text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::json::Parse(F().text));
     Bytes(state);
 }
 
 void BM_ParseAndDump(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(engine::json::Parse(F().text).dump());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::json::Parse(F().text).dump());
     Bytes(state);
 }
 

@@ -38,12 +38,14 @@ size_t FormatDouble(double d, char* out) {
     if (exponent < 0) {
         *o++ = '0';
         *o++ = '.';
-        for (int i = 0; i < -exponent - 1; ++i) *o++ = '0';
+        for (int i = 0; i < -exponent - 1; ++i)
+            *o++ = '0';
         std::memcpy(o, digits, static_cast<size_t>(n));
         o += n;
     } else {
         int whole = exponent + 1;  // digits before the point
-        for (int i = 0; i < whole; ++i) *o++ = i < n ? digits[i] : '0';
+        for (int i = 0; i < whole; ++i)
+            *o++ = i < n ? digits[i] : '0';
         if (n > whole) {
             *o++ = '.';
             std::memcpy(o, digits + whole, static_cast<size_t>(n - whole));
@@ -97,11 +99,14 @@ void Json2Lua::WriteValue(const engine::Json& value, int depth) {
                 throw engine::ArgumentError("JSON value nested deeper than " +
                                             std::to_string(engine::json::kMaxDepth) + " levels");
             w.WriteArrayStart();
-            for (const auto& element : value.get_ref<const engine::Json::array_t&>()) WriteValue(element, depth + 1);
+            for (const auto& element : value.get_ref<const engine::Json::array_t&>())
+                WriteValue(element, depth + 1);
             w.WriteArrayEnd();
             break;
         }
-        case Kind::string: w.WriteString(value.get_ref<const std::string&>()); break;
+        case Kind::string:
+            w.WriteString(value.get_ref<const std::string&>());
+            break;
         case Kind::number_integer: {
             auto res = std::to_chars(buf, buf + sizeof buf, value.get<int64_t>());
             w.Write(std::string_view(buf, static_cast<size_t>(res.ptr - buf)));
@@ -114,12 +119,17 @@ void Json2Lua::WriteValue(const engine::Json& value, int depth) {
         }
         case Kind::number_float: {
             double d = value.get<double>();
-            if (!std::isfinite(d)) throw engine::ArgumentError("a NaN or infinite number has no Lua text form");
+            if (!std::isfinite(d))
+                throw engine::ArgumentError("a NaN or infinite number has no Lua text form");
             w.Write(std::string_view(buf, FormatDouble(d, buf)));
             break;
         }
-        case Kind::boolean: w.Write(value.get<bool>() ? "true" : "false"); break;
-        case Kind::null: w.Write("nil"); break;  // a null element of an array, or the whole document
+        case Kind::boolean:
+            w.Write(value.get<bool>() ? "true" : "false");
+            break;
+        case Kind::null:
+            w.Write("nil");
+            break;  // a null element of an array, or the whole document
         case Kind::binary:
         case Kind::discarded:
             throw engine::ArgumentError(std::string("a JSON value of kind ") + value.type_name() +

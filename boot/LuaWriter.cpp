@@ -1,5 +1,7 @@
 #include "boot/LuaWriter.h"
 
+#include <initializer_list>
+
 #include "engine/Errors.h"
 
 namespace VAvivozozo {
@@ -7,7 +9,9 @@ namespace {
 
 // Bytes that cannot stand as they are between double quotes of a Lua string: the quote and the backslash
 // would end the string or start an escape, a line break ends it, and other control bytes are made visible.
-constexpr bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == 0x7F; }
+constexpr bool NeedsEscape(unsigned char c) {
+    return c < 0x20 || c == '"' || c == '\\' || c == 0x7F;
+}
 
 // Appends `s` escaped for a double-quoted Lua string: \" \\ \n \r, and every other control byte as a
 // three-digit decimal escape (three digits, so that a digit after it is not read as part of it). Bytes from
@@ -20,10 +24,18 @@ void AppendEscaped(std::string& out, std::string_view s) {
         out.append(s.data() + run, i - run);
         run = i + 1;
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default: {
                 char esc[4] = {'\\', static_cast<char>('0' + c / 100), static_cast<char>('0' + c / 10 % 10),
                                static_cast<char>('0' + c % 10)};
@@ -34,15 +46,46 @@ void AppendEscaped(std::string& out, std::string_view s) {
     out.append(s.data() + run, s.size() - run);
 }
 
+// The reserved words of Lua 5.1, plus "goto", which LuaJIT also reserves; `s` is lower-case letters only.
 bool IsReservedWord(std::string_view s) {
-    // The reserved words of Lua 5.1, plus "goto", which LuaJIT also reserves.
-    static constexpr std::string_view kWords[] = {
-        "and", "break", "do", "else", "elseif", "end", "false", "for", "function", "goto", "if",
-        "in", "local", "nil", "not", "or", "repeat", "return", "then", "true", "until", "while"};
     if (s.size() < 2 || s.size() > 8) return false;
-    for (auto w : kWords)
-        if (s == w) return true;
-    return false;
+    auto any = [s](std::initializer_list<std::string_view> words) {
+        for (auto w : words)
+            if (s == w) return true;
+        return false;
+    };
+    switch (s[0]) {
+        case 'a':
+            return s == "and";
+        case 'b':
+            return s == "break";
+        case 'd':
+            return s == "do";
+        case 'e':
+            return any({"else", "elseif", "end"});
+        case 'f':
+            return any({"false", "for", "function"});
+        case 'g':
+            return s == "goto";
+        case 'i':
+            return any({"if", "in"});
+        case 'l':
+            return s == "local";
+        case 'n':
+            return any({"nil", "not"});
+        case 'o':
+            return s == "or";
+        case 'r':
+            return any({"repeat", "return"});
+        case 't':
+            return any({"then", "true"});
+        case 'u':
+            return s == "until";
+        case 'w':
+            return s == "while";
+        default:
+            return false;
+    }
 }
 
 // A key that can be written bare: [A-Za-z_][A-Za-z0-9_]*, not a reserved word.
@@ -72,29 +115,7 @@ LuaWriter::LuaWriter() {
     m_ContextStack.reserve(16);
     m_ContextStack.emplace_back();
     m_Depth = 1;
-    m_CurrentContext = 0;
-}
-
-void LuaWriter::DoValidation(Condition) {
-    WriterContext& ctx = m_ContextStack[m_CurrentContext];
-    if (!ctx.ExpectingValue) ++ctx.Count;
-}
-
-void LuaWriter::Indent() { m_Indentation += m_IndentValue; }
-
-void LuaWriter::Unindent() { m_Indentation -= m_IndentValue; }
-
-void LuaWriter::PutNewline(bool addComma) {
-    const WriterContext& ctx = m_ContextStack[m_CurrentContext];
-    if (ctx.ExpectingValue) return;
-    if (addComma && ctx.Count > 1) m_Writer += ',';
-    if (m_PrettyPrint) m_Writer += '\n';
-}
-
-void LuaWriter::Put(std::string_view str) {
-    if (m_PrettyPrint && !m_ContextStack[m_CurrentContext].ExpectingValue && m_Indentation > 0)
-        m_Writer.append(static_cast<size_t>(m_Indentation), ' ');
-    m_Writer += str;
+    m_CurrentContext = &m_ContextStack[0];
 }
 
 void LuaWriter::Push(bool inArray) {
@@ -105,7 +126,7 @@ void LuaWriter::Push(bool inArray) {
         m_ContextStack[m_Depth] = ctx;
     else
         m_ContextStack.push_back(ctx);
-    m_CurrentContext = m_Depth++;
+    m_CurrentContext = &m_ContextStack[m_Depth++];
     if (m_PrettyPrint) Indent();
 }
 
@@ -113,8 +134,8 @@ void LuaWriter::Pop() {
     --m_Depth;
     // After the outermost table closes, the closed context stays current.
     if (m_Depth > 1) {
-        m_CurrentContext = m_Depth - 1;
-        m_ContextStack[m_CurrentContext].ExpectingValue = false;
+        m_CurrentContext = &m_ContextStack[m_Depth - 1];
+        m_CurrentContext->ExpectingValue = false;
     }
     if (m_PrettyPrint) Unindent();
 }
@@ -163,7 +184,7 @@ void LuaWriter::WritePropertyName(std::string_view propertyName) {
         m_Writer += "\"]";
         length = CharCount(std::string_view(m_Writer).substr(start));
     }
-    WriterContext& ctx = m_ContextStack[m_CurrentContext];
+    WriterContext& ctx = *m_CurrentContext;
     if (m_PrettyPrint) {
         if (ctx.Padding < length) ctx.Padding = length;
         m_Writer.append(static_cast<size_t>(ctx.Padding - length + 1), ' ');
@@ -178,7 +199,7 @@ void LuaWriter::Write(std::string_view str) {
     DoValidation(Condition::Value);
     PutNewline();
     Put(str);
-    m_ContextStack[m_CurrentContext].ExpectingValue = false;
+    m_CurrentContext->ExpectingValue = false;
 }
 
 void LuaWriter::WriteString(std::string_view str) {
@@ -188,10 +209,12 @@ void LuaWriter::WriteString(std::string_view str) {
     m_Writer += '"';
     AppendEscaped(m_Writer, str);
     m_Writer += '"';
-    m_ContextStack[m_CurrentContext].ExpectingValue = false;
+    m_CurrentContext->ExpectingValue = false;
 }
 
-void LuaWriter::WriteRaw(std::string_view str) { m_Writer += str; }
+void LuaWriter::WriteRaw(std::string_view str) {
+    m_Writer += str;
+}
 
 void LuaWriter::PutNewlineRaw() {
     if (m_PrettyPrint) m_Writer += '\n';

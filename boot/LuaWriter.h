@@ -22,6 +22,11 @@ namespace VAvivozozo {
 class LuaWriter {
 public:
     LuaWriter();
+    // The writer points into its own context stack: it moves but does not copy.
+    LuaWriter(const LuaWriter&) = delete;
+    LuaWriter& operator=(const LuaWriter&) = delete;
+    LuaWriter(LuaWriter&&) = default;
+    LuaWriter& operator=(LuaWriter&&) = default;
 
     void WriteObjectStart();
     // Throws engine::InvalidOperation when no table is open.
@@ -52,11 +57,22 @@ private:
     // What a write step is about to do; the writer only counts (its checks are never enabled).
     enum class Condition { InArray, InObject, NotAProperty, Property, Value };
 
-    void DoValidation(Condition cond);
-    void Indent();
-    void Unindent();
-    void PutNewline(bool addComma = true);
-    void Put(std::string_view str);
+    // The steps every write is made of; inline, as they run for every token.
+    void DoValidation(Condition) {
+        if (!m_CurrentContext->ExpectingValue) ++m_CurrentContext->Count;
+    }
+    void Indent() { m_Indentation += m_IndentValue; }
+    void Unindent() { m_Indentation -= m_IndentValue; }
+    void PutNewline(bool addComma = true) {
+        if (m_CurrentContext->ExpectingValue) return;
+        if (addComma && m_CurrentContext->Count > 1) m_Writer += ',';
+        if (m_PrettyPrint) m_Writer += '\n';
+    }
+    void Put(std::string_view str) {
+        if (m_PrettyPrint && !m_CurrentContext->ExpectingValue && m_Indentation > 0)
+            m_Writer.append(static_cast<size_t>(m_Indentation), ' ');
+        m_Writer += str;
+    }
     void Push(bool inArray);
     void Pop();
 
@@ -64,7 +80,7 @@ private:
     // the next table start reuses its slot, so it can remain current after the outermost table closes.
     std::vector<WriterContext> m_ContextStack;
     size_t m_Depth = 0;
-    size_t m_CurrentContext = 0;  // index into m_ContextStack
+    WriterContext* m_CurrentContext = nullptr;  // an element of m_ContextStack
     std::string m_Writer;
     int m_Indentation = 0;
     int m_IndentValue = 4;

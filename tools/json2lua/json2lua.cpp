@@ -29,7 +29,8 @@ constexpr const char* kUsage =
 bool ReadAll(std::FILE* in, std::string& out) {
     char buf[1 << 16];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
+        out.append(buf, n);
     return !std::ferror(in);
 }
 
