@@ -260,3 +260,29 @@ TEST_F(AnimatorTest, AHandlerMayDestroyTheAnimatedObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// Plays a state from its per-frame hook on the first frame, to pin when a state started inside a frame begins.
+class PlaysInFrame : public Component {
+public:
+    Animator* animator = nullptr;
+    std::vector<float> seen;
+    void OnFrame() override {
+        if (seen.empty()) animator->Play("show", 0, 0);
+        seen.push_back(animator->GetCurrentAnimatorStateInfo(0).normalizedTime);
+    }
+};
+
+TEST_F(AnimatorTest, AStateStartedInAFrameIsEvaluatedAtItsStartThereAndAdvancesFromTheNext) {
+    show->AddEvent({0, "EventNotify", "show@start"});
+    auto* c = object->AddComponent<PlaysInFrame>();
+    c->animator = animator;
+    Steps(1);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"EventNotify(show@start)"}));
+    EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 0);
+    Steps(2);
+    EXPECT_EQ(c->seen, (std::vector<float>{0, 0, 0.03125f}));  // one frame of a 0.5 s clip
+}
+
+}  // namespace
