@@ -41,7 +41,8 @@ FrameSystemDispatch::Marker::~Marker() {
     }
 }
 
-FrameSystem::FrameSystem(SystemPhase phase, int order, std::function<void()> tick, std::function<void()> reset)
+FrameSystem::FrameSystem(SystemPhase phase, int order, std::function<void()> tick,
+                         std::function<void()> reset)
     : m_phase(phase), m_order(order), m_tick(std::move(tick)), m_reset(std::move(reset)) {}
 
 void FrameSystem::Join() {

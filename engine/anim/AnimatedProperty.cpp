@@ -23,11 +23,11 @@ void RegisterTransformProperties() {
     using V = Vec3;
     struct Axis {
         const char* suffix;
-        float V::* member;
+        float V::*member;
     };
     static const Axis axes[] = {{"x", &V::x}, {"y", &V::y}, {"z", &V::z}};
     for (const Axis& a : axes) {
-        float V::* m = a.member;
+        float V::*m = a.member;
         RegisterFloatProperty<Transform>(
             std::string("localPosition.") + a.suffix, [m](Transform& t) { return t.LocalPosition().*m; },
             [m](Transform& t, float v) {
@@ -43,7 +43,8 @@ void RegisterTransformProperties() {
                 t.LocalScale(s);
             });
         RegisterFloatProperty<Transform>(
-            std::string("localEulerAngles.") + a.suffix, [m](Transform& t) { return t.LocalEulerAngles().*m; },
+            std::string("localEulerAngles.") + a.suffix,
+            [m](Transform& t) { return t.LocalEulerAngles().*m; },
             [m](Transform& t, float v) {
                 V e = t.LocalEulerAngles();
                 e.*m = v;

@@ -4,8 +4,8 @@
 //
 // A component type registers each property once (`RegisterFloatProperty<T>("color.a", get, set)`); a curve
 // bound to "color.a" on an object then drives the first component of that object, in component order, that
-// has a property of that name (derived types included). The engine registers the Transform's "localPosition.x|y|z",
-// "localScale.x|y|z" and "localEulerAngles.x|y|z".
+// has a property of that name (derived types included). The engine registers the Transform's
+// "localPosition.x|y|z", "localScale.x|y|z" and "localEulerAngles.x|y|z".
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,7 +30,8 @@ void RegisterFloatProperty(ComponentIsA isA, const std::type_info& type, FloatPr
 
 // Registers (or replaces) the property `name` of component type T. Main thread only.
 template <class T>
-void RegisterFloatProperty(std::string name, std::function<float(T&)> get, std::function<void(T&, float)> set) {
+void RegisterFloatProperty(std::string name, std::function<float(T&)> get,
+                           std::function<void(T&, float)> set) {
     detail::RegisterFloatProperty(
         [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }, typeid(T),
         FloatProperty{std::move(name), [get](Component& c) { return get(static_cast<T&>(c)); },

@@ -15,8 +15,8 @@ struct LegacyAnimationSystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s =
-            new FrameSystem(SystemPhase::Animation, FrameSystem::kLegacyAnimations, Tick, [] { Live().clear(); });
+        static auto* s = new FrameSystem(SystemPhase::Animation, FrameSystem::kLegacyAnimations, Tick,
+                                         [] { Live().clear(); });
         return *s;
     }
     static void Tick() {
@@ -33,7 +33,9 @@ uint64_t FrameNow() {
 }
 }  // namespace
 
-Animation::~Animation() { std::erase(LegacyAnimationSystem::Live(), this); }
+Animation::~Animation() {
+    std::erase(LegacyAnimationSystem::Live(), this);
+}
 
 Animation::Entry* Animation::Find(std::string_view name) {
     for (auto& e : m_states)
@@ -107,7 +109,8 @@ bool Animation::Play() {
 bool Animation::Play(std::string_view name) {
     Entry* e = Find(name);
     if (!e) {
-        log::Warning("Animation on '" + Owner().Name() + "': no clip named '" + std::string(name) + "' to play");
+        log::Warning("Animation on '" + Owner().Name() + "': no clip named '" + std::string(name) +
+                     "' to play");
         return false;
     }
     for (auto& other : m_states)
@@ -122,7 +125,8 @@ bool Animation::Play(std::string_view name) {
 void Animation::Blend(std::string_view name, float targetWeight, float) {
     Entry* e = Find(name);
     if (!e) {
-        log::Warning("Animation on '" + Owner().Name() + "': no clip named '" + std::string(name) + "' to blend");
+        log::Warning("Animation on '" + Owner().Name() + "': no clip named '" + std::string(name) +
+                     "' to blend");
         return;
     }
     e->state.weight = targetWeight;
@@ -163,7 +167,9 @@ void Animation::OnEnabled() {
     if (playAutomatically && clip) Play();
 }
 
-void Animation::OnDisabled() { std::erase(LegacyAnimationSystem::Live(), this); }
+void Animation::OnDisabled() {
+    std::erase(LegacyAnimationSystem::Live(), this);
+}
 
 void Animation::FrameTick() {
     if (!IsActiveAndEnabled()) return;
@@ -185,7 +191,8 @@ void Animation::FrameTick() {
         if (step >= 0)
             anim::FireEvents(c, Owner(), from, to, includeFrom, [&] { return self && m_generation == gen; });
         if (!self) return;
-        if (m_generation != gen) continue;  // a handler changed what plays; its own state is left as it made it
+        if (m_generation != gen)
+            continue;  // a handler changed what plays; its own state is left as it made it
         anim::ApplyCurves(c, Owner(), to);
         if (!c.loop && to >= c.length) {
             e->state.playing = false;
@@ -199,7 +206,8 @@ void Animation::Reflect(FieldVisitor& v) {
     v.Field("clip", clip);
     v.Field("playAutomatically", playAutomatically);
     std::vector<Ref<AnimationClip>> clips;
-    for (const auto& e : m_states) clips.push_back(e->state.clip);
+    for (const auto& e : m_states)
+        clips.push_back(e->state.clip);
     v.Field("clips", clips);
     if (v.Reading()) {
         m_states.clear();

@@ -19,9 +19,9 @@ namespace engine {
 struct AnimationState {
     std::string name;
     Ref<AnimationClip> clip;
-    double time = 0;     // unwrapped seconds since it started
+    double time = 0;  // unwrapped seconds since it started
     float speed = 1;
-    float weight = 1;    // recorded; clips playing together each write their own curves, the later added last
+    float weight = 1;  // recorded; clips playing together each write their own curves, the later added last
     bool playing = false;
     float Length() const { return clip ? clip->length : 0; }
     float NormalizedTime() const { return Length() > 0 ? static_cast<float>(time / Length()) : 0; }

@@ -20,7 +20,8 @@ struct AnimatorSystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s = new FrameSystem(SystemPhase::Animation, FrameSystem::kAnimators, Tick, [] { Live().clear(); });
+        static auto* s =
+            new FrameSystem(SystemPhase::Animation, FrameSystem::kAnimators, Tick, [] { Live().clear(); });
         return *s;
     }
     static void Tick() {
@@ -37,19 +38,27 @@ uint64_t FrameNow() {
     return p ? p->GetTime().frameCount : 0;
 }
 
-bool IsDefaultTime(float t) { return std::isinf(t) && t < 0; }
+bool IsDefaultTime(float t) {
+    return std::isinf(t) && t < 0;
+}
 
 const char* KindText(AnimatorController::ParameterKind k) {
     switch (k) {
-        case AnimatorController::ParameterKind::Float: return "float";
-        case AnimatorController::ParameterKind::Int: return "int";
-        case AnimatorController::ParameterKind::Bool: return "bool";
-        case AnimatorController::ParameterKind::Trigger: return "trigger";
+        case AnimatorController::ParameterKind::Float:
+            return "float";
+        case AnimatorController::ParameterKind::Int:
+            return "int";
+        case AnimatorController::ParameterKind::Bool:
+            return "bool";
+        case AnimatorController::ParameterKind::Trigger:
+            return "trigger";
     }
     return "?";
 }
 
-std::string HashLabel(int hash) { return "hash " + std::to_string(hash); }
+std::string HashLabel(int hash) {
+    return "hash " + std::to_string(hash);
+}
 
 }  // namespace
 
@@ -93,7 +102,9 @@ void AnimatorOverrideController::CloneEveryClip() {
 
 Animator::Animator() = default;
 
-Animator::~Animator() { std::erase(AnimatorSystem::Live(), this); }
+Animator::~Animator() {
+    std::erase(AnimatorSystem::Live(), this);
+}
 
 int Animator::StringToHash(std::string_view name) {
     uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size()));
@@ -141,7 +152,9 @@ void Animator::OnEnabled() {
     AnimatorSystem::System().Join();
 }
 
-void Animator::OnDisabled() { std::erase(AnimatorSystem::Live(), this); }
+void Animator::OnDisabled() {
+    std::erase(AnimatorSystem::Live(), this);
+}
 
 void Animator::FrameTick() {
     if (!IsActiveAndEnabled() || !m_controller) return;
@@ -177,9 +190,11 @@ void Animator::Advance(double seconds, bool frame) {
     }
     for (size_t l = 0; l < m_layers.size(); ++l) {
         const LayerRun& run = m_layers[l];
-        if (AnimationClip* clip = ClipOf(static_cast<int>(l), run.current.state)) anim::ApplyCurves(*clip, Owner(), run.current.time);
+        if (AnimationClip* clip = ClipOf(static_cast<int>(l), run.current.state))
+            anim::ApplyCurves(*clip, Owner(), run.current.time);
         if (run.inTransition)
-            if (AnimationClip* clip = ClipOf(static_cast<int>(l), run.next.state)) anim::ApplyCurves(*clip, Owner(), run.next.time);
+            if (AnimationClip* clip = ClipOf(static_cast<int>(l), run.next.state))
+                anim::ApplyCurves(*clip, Owner(), run.next.time);
     }
 }
 
@@ -224,11 +239,14 @@ AnimatorStateInfo Animator::Info(int layer, const StatePlay& p) const {
         info.length = clip->length;
         info.loop = clip->loop;
     }
-    info.normalizedTime = info.length > 0 ? static_cast<float>(p.time / info.length) : (p.fresh ? 0.0f : 1.0f);
+    info.normalizedTime =
+        info.length > 0 ? static_cast<float>(p.time / info.length) : (p.fresh ? 0.0f : 1.0f);
     return info;
 }
 
-int Animator::LayerCount() const { return static_cast<int>(m_layers.size()); }
+int Animator::LayerCount() const {
+    return static_cast<int>(m_layers.size());
+}
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     if (layer < 0 || layer >= LayerCount()) return {};
@@ -252,7 +270,8 @@ bool Animator::Find(int hash, int& layer, int& index) const {
     for (int l = first; l <= last; ++l) {
         const auto& L = c->layers[l];
         for (size_t s = 0; s < L.states.size(); ++s)
-            if (StringToHash(L.states[s].name) == hash || StringToHash(L.name + "." + L.states[s].name) == hash) {
+            if (StringToHash(L.states[s].name) == hash ||
+                StringToHash(L.name + "." + L.states[s].name) == hash) {
                 layer = l;
                 index = static_cast<int>(s);
                 return true;
@@ -281,8 +300,8 @@ void Animator::Switch(int hash, const std::string& label, float duration, int la
     if (alreadyCurrent && IsDefaultTime(offset)) return;  // keeps playing where it is
     AnimationClip* clip = ClipOf(layer, index);
     double length = clip ? clip->length : 0;
-    StatePlay play{index, IsDefaultTime(offset) ? 0.0 : std::max(0.0, static_cast<double>(offset) * length), true,
-                   FrameNow()};
+    StatePlay play{index, IsDefaultTime(offset) ? 0.0 : std::max(0.0, static_cast<double>(offset) * length),
+                   true, FrameNow()};
     AnimationClip* currentClip = ClipOf(layer, run.current.state);
     double fade = currentClip ? static_cast<double>(duration) * currentClip->length : 0;
     ++m_generation;
@@ -298,12 +317,18 @@ void Animator::Switch(int hash, const std::string& label, float duration, int la
     }
 }
 
-void Animator::Play(std::string_view state, int layer, float t) { Switch(StringToHash(state), std::string(state), 0, layer, t); }
-void Animator::Play(int hash, int layer, float t) { Switch(hash, HashLabel(hash), 0, layer, t); }
+void Animator::Play(std::string_view state, int layer, float t) {
+    Switch(StringToHash(state), std::string(state), 0, layer, t);
+}
+void Animator::Play(int hash, int layer, float t) {
+    Switch(hash, HashLabel(hash), 0, layer, t);
+}
 void Animator::CrossFade(std::string_view state, float d, int layer, float t) {
     Switch(StringToHash(state), std::string(state), d, layer, t);
 }
-void Animator::CrossFade(int hash, float d, int layer, float t) { Switch(hash, HashLabel(hash), d, layer, t); }
+void Animator::CrossFade(int hash, float d, int layer, float t) {
+    Switch(hash, HashLabel(hash), d, layer, t);
+}
 
 // ---------------------------------------------------------------- parameters
 
@@ -324,11 +349,13 @@ Animator::Param* Animator::ParamFor(int hash, std::string_view label, Kind kind,
         if (p.hash == hash) {
             if (p.kind == kind) return &p;
             if (warn)
-                log::Warning("Animator on '" + Owner().Name() + "': parameter '" + std::string(label) + "' is a " +
-                             KindText(p.kind) + ", not a " + KindText(kind));
+                log::Warning("Animator on '" + Owner().Name() + "': parameter '" + std::string(label) +
+                             "' is a " + KindText(p.kind) + ", not a " + KindText(kind));
             return nullptr;
         }
-    if (warn) log::Warning("Animator on '" + Owner().Name() + "': parameter '" + std::string(label) + "' does not exist");
+    if (warn)
+        log::Warning("Animator on '" + Owner().Name() + "': parameter '" + std::string(label) +
+                     "' does not exist");
     return nullptr;
 }
 
@@ -341,22 +368,54 @@ float Animator::Get(int hash, std::string_view label, Kind kind) const {
     return p ? p->value : 0.0f;
 }
 
-void Animator::SetBool(std::string_view n, bool v) { Set(StringToHash(n), n, Kind::Bool, v ? 1.0f : 0.0f); }
-void Animator::SetBool(int h, bool v) { Set(h, HashLabel(h), Kind::Bool, v ? 1.0f : 0.0f); }
-bool Animator::GetBool(std::string_view n) const { return Get(StringToHash(n), n, Kind::Bool) != 0; }
-bool Animator::GetBool(int h) const { return Get(h, HashLabel(h), Kind::Bool) != 0; }
-void Animator::SetFloat(std::string_view n, float v) { Set(StringToHash(n), n, Kind::Float, v); }
-void Animator::SetFloat(int h, float v) { Set(h, HashLabel(h), Kind::Float, v); }
-float Animator::GetFloat(std::string_view n) const { return Get(StringToHash(n), n, Kind::Float); }
-float Animator::GetFloat(int h) const { return Get(h, HashLabel(h), Kind::Float); }
-void Animator::SetInteger(std::string_view n, int v) { Set(StringToHash(n), n, Kind::Int, static_cast<float>(v)); }
-void Animator::SetInteger(int h, int v) { Set(h, HashLabel(h), Kind::Int, static_cast<float>(v)); }
-int Animator::GetInteger(std::string_view n) const { return static_cast<int>(Get(StringToHash(n), n, Kind::Int)); }
-int Animator::GetInteger(int h) const { return static_cast<int>(Get(h, HashLabel(h), Kind::Int)); }
-void Animator::SetTrigger(std::string_view n) { Set(StringToHash(n), n, Kind::Trigger, 1); }
-void Animator::SetTrigger(int h) { Set(h, HashLabel(h), Kind::Trigger, 1); }
-void Animator::ResetTrigger(std::string_view n) { Set(StringToHash(n), n, Kind::Trigger, 0); }
-void Animator::ResetTrigger(int h) { Set(h, HashLabel(h), Kind::Trigger, 0); }
+void Animator::SetBool(std::string_view n, bool v) {
+    Set(StringToHash(n), n, Kind::Bool, v ? 1.0f : 0.0f);
+}
+void Animator::SetBool(int h, bool v) {
+    Set(h, HashLabel(h), Kind::Bool, v ? 1.0f : 0.0f);
+}
+bool Animator::GetBool(std::string_view n) const {
+    return Get(StringToHash(n), n, Kind::Bool) != 0;
+}
+bool Animator::GetBool(int h) const {
+    return Get(h, HashLabel(h), Kind::Bool) != 0;
+}
+void Animator::SetFloat(std::string_view n, float v) {
+    Set(StringToHash(n), n, Kind::Float, v);
+}
+void Animator::SetFloat(int h, float v) {
+    Set(h, HashLabel(h), Kind::Float, v);
+}
+float Animator::GetFloat(std::string_view n) const {
+    return Get(StringToHash(n), n, Kind::Float);
+}
+float Animator::GetFloat(int h) const {
+    return Get(h, HashLabel(h), Kind::Float);
+}
+void Animator::SetInteger(std::string_view n, int v) {
+    Set(StringToHash(n), n, Kind::Int, static_cast<float>(v));
+}
+void Animator::SetInteger(int h, int v) {
+    Set(h, HashLabel(h), Kind::Int, static_cast<float>(v));
+}
+int Animator::GetInteger(std::string_view n) const {
+    return static_cast<int>(Get(StringToHash(n), n, Kind::Int));
+}
+int Animator::GetInteger(int h) const {
+    return static_cast<int>(Get(h, HashLabel(h), Kind::Int));
+}
+void Animator::SetTrigger(std::string_view n) {
+    Set(StringToHash(n), n, Kind::Trigger, 1);
+}
+void Animator::SetTrigger(int h) {
+    Set(h, HashLabel(h), Kind::Trigger, 1);
+}
+void Animator::ResetTrigger(std::string_view n) {
+    Set(StringToHash(n), n, Kind::Trigger, 0);
+}
+void Animator::ResetTrigger(int h) {
+    Set(h, HashLabel(h), Kind::Trigger, 0);
+}
 
 void Animator::Reflect(FieldVisitor& v) {
     Ref<AnimatorController> c = m_controller;

@@ -92,9 +92,11 @@ public:
     // (0: at once, like Play). `normalizedTimeOffset` as Play's `normalizedTime`.
     void CrossFade(std::string_view state, float normalizedDuration, int layer = -1,
                    float normalizedTimeOffset = kDefaultTime);
-    void CrossFade(int stateHash, float normalizedDuration, int layer = -1, float normalizedTimeOffset = kDefaultTime);
+    void CrossFade(int stateHash, float normalizedDuration, int layer = -1,
+                   float normalizedTimeOffset = kDefaultTime);
 
-    // ---- parameters: a missing parameter, or one of another kind, is a warning line; reads then give 0/false.
+    // ---- parameters: a missing parameter, or one of another kind, is a warning line; reads then give
+    // 0/false.
     bool HasParameter(std::string_view name) const;
     bool HasParameter(int hash) const;
     size_t ParameterCount() const { return m_params.size(); }
@@ -133,8 +135,8 @@ private:
         float value;
     };
     struct StatePlay {
-        int state = -1;  // index in the layer's states
-        double time = 0;  // unwrapped seconds of the clip
+        int state = -1;     // index in the layer's states
+        double time = 0;    // unwrapped seconds of the clip
         bool fresh = true;  // not evaluated since it started
         uint64_t startFrame = 0;
     };

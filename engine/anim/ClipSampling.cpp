@@ -52,7 +52,8 @@ void FireEvents(const AnimationClip& clip, GameObject& root, double from, double
     auto fire = [&](const AnimationEvent& e) {
         if (!target) return false;
         if (!target->SendMessage(e.functionName, e.stringParameter))
-            log::Warning("AnimationEvent '" + e.functionName + "' on clip '" + clip.Name() + "' has no receiver");
+            log::Warning("AnimationEvent '" + e.functionName + "' on clip '" + clip.Name() +
+                         "' has no receiver");
         return target && (!stillPlaying || stillPlaying());
     };
     auto inRange = [&](double t) { return (includeFrom ? t >= from : t > from) && t <= to; };

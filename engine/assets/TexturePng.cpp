@@ -7,7 +7,8 @@
 namespace engine {
 
 Bytes Texture2D::EncodeToPNG() const {
-    if (m_width <= 0 || m_height <= 0) throw ArgumentError("EncodeToPNG: the texture '" + Name() + "' is empty");
+    if (m_width <= 0 || m_height <= 0)
+        throw ArgumentError("EncodeToPNG: the texture '" + Name() + "' is empty");
     const bool rgb = m_format == TextureFormat::RGB24;
     const int channels = rgb ? 3 : 4;
     std::vector<uint8_t> buffer(static_cast<size_t>(m_width) * m_height * channels);

@@ -15,14 +15,16 @@ struct AudioSystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s = new FrameSystem(SystemPhase::Animation, FrameSystem::kAudio, Tick, [] { Live().clear(); });
+        static auto* s =
+            new FrameSystem(SystemPhase::Animation, FrameSystem::kAudio, Tick, [] { Live().clear(); });
         return *s;
     }
     static void Tick() {
         const Time& t = GetTime();
         // Advancing calls no outside code; a source that ends only takes itself off the list.
         auto live = Live();
-        for (AudioSource* s : live) s->Advance(s->m_startFrame == t.frameCount ? 0.0 : t.unscaledDeltaTime);
+        for (AudioSource* s : live)
+            s->Advance(s->m_startFrame == t.frameCount ? 0.0 : t.unscaledDeltaTime);
     }
 };
 
@@ -33,9 +35,13 @@ uint64_t FrameNow() {
 }
 }  // namespace
 
-AudioSource::~AudioSource() { std::erase(AudioSystem::Live(), this); }
+AudioSource::~AudioSource() {
+    std::erase(AudioSystem::Live(), this);
+}
 
-AudioSource* AudioSource::GetOrAdd(GameObject& object) { return object.GetOrAddComponent<AudioSource>(); }
+AudioSource* AudioSource::GetOrAdd(GameObject& object) {
+    return object.GetOrAddComponent<AudioSource>();
+}
 
 void AudioSource::Clip(AudioClip* clip) {
     if (clip == m_clip.get()) return;
@@ -48,7 +54,9 @@ void AudioSource::Time(float seconds) {
     m_time = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, length) : 0.0f;
 }
 
-void AudioSource::Volume(float v) { m_volume = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+void AudioSource::Volume(float v) {
+    m_volume = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 
 void AudioSource::Play() {
     if (!m_clip) return;
@@ -101,7 +109,9 @@ void AudioSource::OnEnabled() {
     if (m_playOnAwake) Play();
 }
 
-void AudioSource::OnDisabled() { Stop(); }
+void AudioSource::OnDisabled() {
+    Stop();
+}
 
 void AudioSource::Reflect(FieldVisitor& v) {
     v.Field("clip", m_clip);

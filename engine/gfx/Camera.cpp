@@ -20,7 +20,8 @@ struct CameraSystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s = new FrameSystem(SystemPhase::Draw, FrameSystem::kCameras, Tick, [] { Live().clear(); });
+        static auto* s =
+            new FrameSystem(SystemPhase::Draw, FrameSystem::kCameras, Tick, [] { Live().clear(); });
         return *s;
     }
     static void Tick() {
@@ -34,7 +35,9 @@ struct CameraSystem {
     }
 };
 
-Camera::~Camera() { std::erase(CameraSystem::Live(), this); }
+Camera::~Camera() {
+    std::erase(CameraSystem::Live(), this);
+}
 
 void Camera::OnEnabled() {
     auto& live = CameraSystem::Live();
@@ -43,7 +46,9 @@ void Camera::OnEnabled() {
     detail::JoinGraphicsFrame();
 }
 
-void Camera::OnDisabled() { std::erase(CameraSystem::Live(), this); }
+void Camera::OnDisabled() {
+    std::erase(CameraSystem::Live(), this);
+}
 
 void Camera::AddCommandBuffer(CameraEvent event, CommandList* list) {
     if (!list) throw ArgumentError("Camera.AddCommandBuffer: no command list");
@@ -58,7 +63,9 @@ void Camera::RemoveCommandBuffers(CameraEvent event) {
     std::erase_if(m_commandLists, [&](const auto& e) { return e.first == event; });
 }
 
-void Camera::RemoveAllCommandBuffers() { m_commandLists.clear(); }
+void Camera::RemoveAllCommandBuffers() {
+    m_commandLists.clear();
+}
 
 std::vector<CommandList*> Camera::GetCommandBuffers(CameraEvent event) const {
     std::vector<CommandList*> out;
@@ -84,7 +91,8 @@ void Camera::Render() {
     Color32 background(backgroundColor);
     if (!target) background.a = 255;
     auto runLists = [this](CameraEvent event) {
-        for (CommandList* list : GetCommandBuffers(event)) list->NoteExecuted();
+        for (CommandList* list : GetCommandBuffers(event))
+            list->NoteExecuted();
     };
 
     std::vector<ImageEffect*> effects;

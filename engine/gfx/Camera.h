@@ -38,7 +38,7 @@ public:
     float fieldOfView = 60;      // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
-    float depth = 0;             // drawing order among cameras
+    float depth = 0;  // drawing order among cameras
     Color backgroundColor{0.19f, 0.3f, 0.47f, 0};
     int cullingMask = -1;
     // Skybox and SolidColor fill the camera's rectangle with backgroundColor headless; Depth and Nothing

@@ -84,7 +84,8 @@ public:
     // The recorded commands of one kind, in order.
     std::vector<const Command*> CommandsOf(Op op) const;
 
-    void GetTemporaryRT(int nameId, int width, int height, int depth = 0, FilterMode filter = FilterMode::Point,
+    void GetTemporaryRT(int nameId, int width, int height, int depth = 0,
+                        FilterMode filter = FilterMode::Point,
                         RenderTextureFormat format = RenderTextureFormat::Default);
     void ReleaseTemporaryRT(int nameId);
     void SetRenderTarget(RenderTargetId target);
@@ -93,7 +94,9 @@ public:
     void DrawRenderer(Renderer* renderer, Material* material, int submesh = 0, int pass = -1);
     void DrawMesh(Mesh* mesh, const Mat4& matrix, Material* material, int submesh = 0, int pass = -1);
     void SetGlobalTexture(int nameId, RenderTargetId value);
-    void SetGlobalTexture(std::string_view name, RenderTargetId value) { SetGlobalTexture(PropertyToID(name), value); }
+    void SetGlobalTexture(std::string_view name, RenderTargetId value) {
+        SetGlobalTexture(PropertyToID(name), value);
+    }
     void SetGlobalFloat(int nameId, float value);
     void SetGlobalFloat(std::string_view name, float value) { SetGlobalFloat(PropertyToID(name), value); }
     void Blit(RenderTargetId source, RenderTargetId destination, Material* material = nullptr, int pass = -1);

@@ -37,7 +37,9 @@ std::string Replace(const std::string& pattern, const std::string& with) {
 
 }  // namespace
 
-GalleryPermission Gallery::Permission() { return S().permission; }
+GalleryPermission Gallery::Permission() {
+    return S().permission;
+}
 
 void Gallery::Permission(GalleryPermission answer) {
     JoinRun();
@@ -69,7 +71,9 @@ GalleryPermission Gallery::SavePicture(const Texture2D& picture, const std::stri
     return GalleryPermission::Granted;
 }
 
-const std::vector<Gallery::Saved>& Gallery::SavedPictures() { return S().saved; }
+const std::vector<Gallery::Saved>& Gallery::SavedPictures() {
+    return S().saved;
+}
 
 uint64_t NativePopup::Show(std::string title, std::string message, std::vector<Button> buttons) {
     JoinRun();
@@ -77,13 +81,16 @@ uint64_t NativePopup::Show(std::string title, std::string message, std::vector<B
     r.id = S().popups.size() + 1;
     r.title = std::move(title);
     r.message = std::move(message);
-    for (const Button& b : buttons) r.buttons.push_back(b.label);
+    for (const Button& b : buttons)
+        r.buttons.push_back(b.label);
     S().popups.push_back(std::move(r));
     S().buttons.push_back(std::move(buttons));
     return S().popups.back().id;
 }
 
-const std::vector<NativePopup::Record>& NativePopup::History() { return S().popups; }
+const std::vector<NativePopup::Record>& NativePopup::History() {
+    return S().popups;
+}
 
 std::optional<NativePopup::Record> NativePopup::Current() {
     for (auto it = S().popups.rbegin(); it != S().popups.rend(); ++it)

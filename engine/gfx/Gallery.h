@@ -23,10 +23,11 @@ public:
     static void Permission(GalleryPermission answer);
 
     // Saves the picture as a PNG file "<persistent data>/Gallery/<album>/<name>", where the name is
-    // `fileNamePattern` with "{0}" replaced by the lowest number from 1 that gives a new file ("screenshot{0}.png"
-    // → "screenshot1.png", "screenshot2.png", …; a pattern without "{0}" replaces its file). Writes only when
-    // the permission is Granted, and returns the permission either way. An album or name that is not a plain
-    // relative path is an ArgumentError; a failed write an IoError (nothing half-written is left).
+    // `fileNamePattern` with "{0}" replaced by the lowest number from 1 that gives a new file
+    // ("screenshot{0}.png" → "screenshot1.png", "screenshot2.png", …; a pattern without "{0}" replaces its
+    // file). Writes only when the permission is Granted, and returns the permission either way. An album or
+    // name that is not a plain relative path is an ArgumentError; a failed write an IoError (nothing
+    // half-written is left).
     static GalleryPermission SavePicture(const Texture2D& picture, const std::string& album,
                                          const std::string& fileNamePattern);
 

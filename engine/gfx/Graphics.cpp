@@ -35,7 +35,9 @@ FrameSystem& Frame() {
 
 }  // namespace
 
-void detail::JoinGraphicsFrame() { Frame().Join(); }
+void detail::JoinGraphicsFrame() {
+    Frame().Join();
+}
 
 PixelSurface& Graphics::Screen() {
     PixelSurface& s = S().screen;
@@ -44,11 +46,14 @@ PixelSurface& Graphics::Screen() {
     return s;
 }
 
-void Graphics::Blit(Texture* source, RenderTexture* destination) { Blit(source, destination, nullptr, -1); }
+void Graphics::Blit(Texture* source, RenderTexture* destination) {
+    Blit(source, destination, nullptr, -1);
+}
 
 void Graphics::Blit(Texture* source, RenderTexture* destination, Material* material, int pass) {
     detail::JoinGraphicsFrame();
-    S().blits.push_back({source, destination, destination == nullptr, material, MaterialValues::Of(material), pass});
+    S().blits.push_back(
+        {source, destination, destination == nullptr, material, MaterialValues::Of(material), pass});
     PixelSurface& out = destination ? destination->Surface() : Screen();
     if (auto* rt = dynamic_cast<RenderTexture*>(source))
         out.CopyFrom(rt->Surface());
@@ -60,7 +65,9 @@ void Graphics::Blit(Texture* source, RenderTexture* destination, Material* mater
     RenderTexture::Active(destination);
 }
 
-const std::vector<BlitRecord>& Graphics::Blits() { return S().blits; }
+const std::vector<BlitRecord>& Graphics::Blits() {
+    return S().blits;
+}
 
 void Graphics::ReadPixels(Texture2D& into, Rect source, int destX, int destY) {
     RenderTexture* active = RenderTexture::Active();
@@ -86,7 +93,8 @@ void Graphics::ReadPixels(Texture2D& into, Rect source, int destX, int destY) {
         }
     if (cut)
         log::Error("ReadPixels: the rectangle (" + std::to_string(sx) + ", " + std::to_string(sy) + ", " +
-                   std::to_string(sw) + ", " + std::to_string(sh) + ") does not fit the source or the picture");
+                   std::to_string(sw) + ", " + std::to_string(sh) +
+                   ") does not fit the source or the picture");
 }
 
 }  // namespace engine

@@ -20,8 +20,8 @@ struct BlitRecord {
     Ref<Texture> source;
     Ref<RenderTexture> destination;  // null: the screen
     bool toScreen = false;
-    Ref<Material> material;          // null: a plain copy
-    MaterialValues values;           // the material's values at the blit
+    Ref<Material> material;  // null: a plain copy
+    MaterialValues values;   // the material's values at the blit
     int pass = -1;
 };
 
@@ -45,8 +45,9 @@ public:
 };
 
 namespace detail {
-// Takes part in the frame's drawing bookkeeping (per-frame records cleared; state of the run reset at its end).
+// Takes part in the frame's drawing bookkeeping (per-frame records cleared; state of the run reset at its
+// end).
 void JoinGraphicsFrame();
-}
+}  // namespace detail
 
 }  // namespace engine

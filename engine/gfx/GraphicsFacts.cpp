@@ -5,7 +5,8 @@
 namespace engine {
 
 bool GraphicsFacts::SupportsRenderTextureFormat(RenderTextureFormat f) const {
-    return std::find(renderTextureFormats.begin(), renderTextureFormats.end(), f) != renderTextureFormats.end();
+    return std::find(renderTextureFormats.begin(), renderTextureFormats.end(), f) !=
+           renderTextureFormats.end();
 }
 
 void QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges) {
@@ -27,8 +28,12 @@ QualitySettings& Q() {
 }
 }  // namespace
 
-GraphicsFacts& GraphicsDevice() { return G(); }
-QualitySettings& Quality() { return Q(); }
+GraphicsFacts& GraphicsDevice() {
+    return G();
+}
+QualitySettings& Quality() {
+    return Q();
+}
 
 void ResetGraphics() {
     G() = GraphicsFacts();

@@ -17,9 +17,9 @@ struct GraphicsFacts {
     std::string deviceVendor = "gamehost";
     std::string deviceType = "Null";  // the graphics interface in use
     std::string deviceVersion = "Headless 1.0";
-    int memorySize = 1024;            // MB
+    int memorySize = 1024;  // MB
     bool multiThreaded = false;
-    int shaderLevel = 50;             // 45 means shader model 4.5
+    int shaderLevel = 50;  // 45 means shader model 4.5
     std::string npotSupport = "Full";
     int maxTextureSize = 16384;
     int supportedRenderTargetCount = 8;
@@ -44,8 +44,8 @@ struct GraphicsFacts {
     bool supportsAsyncCompute = false;
     int supportsMultisampledTextures = 1;
     // Render-target formats the device can draw into (R8 is, so single-channel targets are used).
-    std::vector<RenderTextureFormat> renderTextureFormats = {RenderTextureFormat::Default, RenderTextureFormat::ARGB32,
-                                                             RenderTextureFormat::R8};
+    std::vector<RenderTextureFormat> renderTextureFormats = {
+        RenderTextureFormat::Default, RenderTextureFormat::ARGB32, RenderTextureFormat::R8};
     bool SupportsRenderTextureFormat(RenderTextureFormat f) const;
 };
 
@@ -56,7 +56,9 @@ struct QualitySettings {
     void SetQualityLevel(int index, bool applyExpensiveChanges = true);
     bool lastApplyExpensiveChanges = true;
     int levelChanges = 0;  // times SetQualityLevel changed the level
-    std::string CurrentName() const { return level >= 0 && level < static_cast<int>(names.size()) ? names[level] : ""; }
+    std::string CurrentName() const {
+        return level >= 0 && level < static_cast<int>(names.size()) ? names[level] : "";
+    }
 
     std::string activeColorSpace = "Gamma";
     std::string desiredColorSpace = "Gamma";
@@ -82,7 +84,7 @@ struct QualitySettings {
     float lodBias = 1;
     int maximumLODLevel = 0;
     int particleRaycastBudget = 256;
-    int asyncUploadTimeSlice = 2;   // ms
+    int asyncUploadTimeSlice = 2;    // ms
     int asyncUploadBufferSize = 16;  // MB
     bool softParticles = false;
     bool softVegetation = true;

@@ -76,7 +76,8 @@ void PixelSurface::CopyFrom(const Texture2D& source) {
 
 void PixelSurface::MakeOpaque() {
     m_fill.a = 255;
-    for (Color32& p : m_pixels) p.a = 255;
+    for (Color32& p : m_pixels)
+        p.a = 255;
 }
 
 }  // namespace engine

@@ -40,14 +40,17 @@ RenderTexture::RenderTexture(int width, int height, int depth, RenderTextureForm
         throw ArgumentError("RenderTexture: size " + std::to_string(width) + " x " + std::to_string(height) +
                             " is out of range");
     if (depth != 0 && depth != 16 && depth != 24 && depth != 32)
-        throw ArgumentError("RenderTexture: depth must be 0, 16, 24 or 32 bits, not " + std::to_string(depth));
+        throw ArgumentError("RenderTexture: depth must be 0, 16, 24 or 32 bits, not " +
+                            std::to_string(depth));
     m_width = width;
     m_height = height;
     m_surface.Reset(width, height);
     ++g_live;
 }
 
-RenderTexture::~RenderTexture() { --g_live; }
+RenderTexture::~RenderTexture() {
+    --g_live;
+}
 
 RenderTexture* RenderTexture::GetTemporary(int width, int height, int depth, RenderTextureFormat format) {
     auto t = std::make_unique<RenderTexture>(width, height, depth, format);
@@ -63,21 +66,28 @@ void RenderTexture::ReleaseTemporary(RenderTexture* texture) {
     if (!texture) return;
     auto it = P().temporaries.find(texture);
     if (it == P().temporaries.end()) {
-        log::Error("RenderTexture.ReleaseTemporary: '" + texture->Name() + "' is not a temporary render texture");
+        log::Error("RenderTexture.ReleaseTemporary: '" + texture->Name() +
+                   "' is not a temporary render texture");
         return;
     }
     std::unique_ptr<RenderTexture> gone = std::move(it->second);
     P().temporaries.erase(it);
 }
 
-RenderTexture* RenderTexture::Active() { return P().active.get(); }
+RenderTexture* RenderTexture::Active() {
+    return P().active.get();
+}
 
 void RenderTexture::Active(RenderTexture* texture) {
     P().active = texture;
     if (texture) RunScope().Join();
 }
 
-size_t RenderTexture::LiveCount() { return g_live; }
-size_t RenderTexture::TemporaryCount() { return P().temporaries.size(); }
+size_t RenderTexture::LiveCount() {
+    return g_live;
+}
+size_t RenderTexture::TemporaryCount() {
+    return P().temporaries.size();
+}
 
 }  // namespace engine

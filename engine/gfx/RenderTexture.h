@@ -16,7 +16,8 @@ class RenderTexture : public Texture {
 public:
     // Width and height of at least 1 and at most 16384 pixels; depth 0, 16, 24 or 32 bits. Anything else is
     // an ArgumentError.
-    RenderTexture(int width, int height, int depth = 0, RenderTextureFormat format = RenderTextureFormat::Default);
+    RenderTexture(int width, int height, int depth = 0,
+                  RenderTextureFormat format = RenderTextureFormat::Default);
     ~RenderTexture() override;
     const char* KindName() const override { return "RenderTexture"; }
 

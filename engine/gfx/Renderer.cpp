@@ -9,7 +9,9 @@ Renderer::~Renderer() {
     if (m_instance) DestroyImmediate(m_instance.get());
 }
 
-void Renderer::SharedMaterial(Material* material) { m_shared = material; }
+void Renderer::SharedMaterial(Material* material) {
+    m_shared = material;
+}
 
 Material* Renderer::GetMaterial() {
     Material* current = m_shared.get();
@@ -34,7 +36,9 @@ void Renderer::Reflect(FieldVisitor& v) {
     v.Field("sortingOrder", sortingOrder);
 }
 
-void MeshFilter::Reflect(FieldVisitor& v) { v.Field("mesh", mesh); }
+void MeshFilter::Reflect(FieldVisitor& v) {
+    v.Field("mesh", mesh);
+}
 
 void SkinnedMeshRenderer::Reflect(FieldVisitor& v) {
     Renderer::Reflect(v);

@@ -19,7 +19,8 @@ Texture2D* ScreenCapture::CaptureScreenshotAsTexture(int superSize) {
     }
     std::vector<Color32> pixels(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * w + x] = screen.At(x / superSize, y / superSize);
+        for (int x = 0; x < w; ++x)
+            pixels[static_cast<size_t>(y) * w + x] = screen.At(x / superSize, y / superSize);
     picture->SetPixels32(pixels);
     return picture;
 }

@@ -15,12 +15,14 @@ constexpr float kSame = 1e-3f;  // vertices closer than this (in x/z and y) are 
 constexpr float kInside = 1e-4f;
 
 // 2D cross product on the x/z plane: positive when b turns counter-clockwise from a.
-float Cross(Vec3 a, Vec3 b) { return a.x * b.z - a.z * b.x; }
+float Cross(Vec3 a, Vec3 b) {
+    return a.x * b.z - a.z * b.x;
+}
 
 struct Poly {
     std::vector<Vec3> v;  // counter-clockwise on x/z
     int area = 0;
-    Vec3 normal;          // upward
+    Vec3 normal;  // upward
     Vec3 centroid;
     float Height(float x, float z) const {
         // The plane through v[0] with the polygon's normal.
@@ -42,7 +44,8 @@ struct Poly {
                 Vec3 a = v[i], b = v[(i + 1) % v.size()];
                 Vec3 ab{b.x - a.x, 0, b.z - a.z};
                 float len2 = ab.x * ab.x + ab.z * ab.z;
-                float t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2, 0.0f, 1.0f) : 0;
+                float t =
+                    len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2, 0.0f, 1.0f) : 0;
                 Vec3 c{a.x + ab.x * t, 0, a.z + ab.z * t};
                 float d = (c.x - p.x) * (c.x - p.x) + (c.z - p.z) * (c.z - p.z);
                 if (d < best) {
@@ -103,7 +106,9 @@ void Link() {
     w.linked = true;
 }
 
-bool InMask(const Poly& p, int mask) { return (mask & (1 << p.area)) != 0; }
+bool InMask(const Poly& p, int mask) {
+    return (mask & (1 << p.area)) != 0;
+}
 
 // The polygon the point stands on (within kOnMeshHeight of its surface), nearest in height; -1 when none.
 int Locate(Vec3 p, int mask) {
@@ -167,7 +172,8 @@ std::vector<Vec3> Funnel(const std::vector<std::pair<Vec3, Vec3>>& portals) {
 
 float NavMeshPath::Length() const {
     float sum = 0;
-    for (size_t i = 1; i < corners.size(); ++i) sum += Vec3::Distance(corners[i - 1], corners[i]);
+    for (size_t i = 1; i < corners.size(); ++i)
+        sum += Vec3::Distance(corners[i - 1], corners[i]);
     return sum;
 }
 
@@ -186,8 +192,10 @@ int NavMesh::AddPolygon(std::vector<Vec3> v, int area) {
         n.z += (a.x - b.x) * (a.y + b.y);
     }
     float signedArea = 0;
-    for (size_t i = 0; i < v.size(); ++i) signedArea += Cross(v[i], v[(i + 1) % v.size()]);
-    if (std::abs(signedArea) < 1e-6f) throw ArgumentError("NavMesh.AddPolygon: the polygon is vertical or has no area");
+    for (size_t i = 0; i < v.size(); ++i)
+        signedArea += Cross(v[i], v[(i + 1) % v.size()]);
+    if (std::abs(signedArea) < 1e-6f)
+        throw ArgumentError("NavMesh.AddPolygon: the polygon is vertical or has no area");
     if (signedArea < 0) {
         std::reverse(v.begin(), v.end());
         n = -n;
@@ -196,25 +204,32 @@ int NavMesh::AddPolygon(std::vector<Vec3> v, int area) {
     n = n.Normalized();
     for (size_t i = 0; i < v.size(); ++i) {
         Vec3 a = v[i], b = v[(i + 1) % v.size()], c = v[(i + 2) % v.size()];
-        if (Cross(b - a, c - b) < -1e-6f) throw ArgumentError("NavMesh.AddPolygon: the polygon is not convex");
+        if (Cross(b - a, c - b) < -1e-6f)
+            throw ArgumentError("NavMesh.AddPolygon: the polygon is not convex");
     }
     Poly p;
     p.v = std::move(v);
     p.area = area;
     p.normal = n;
-    for (const Vec3& q : p.v) p.centroid += q;
+    for (const Vec3& q : p.v)
+        p.centroid += q;
     p.centroid = p.centroid / static_cast<float>(p.v.size());
     for (const Vec3& q : p.v)
-        if (std::abs(p.Height(q.x, q.z) - q.y) > 1e-3f) throw ArgumentError("NavMesh.AddPolygon: the polygon is not flat");
+        if (std::abs(p.Height(q.x, q.z) - q.y) > 1e-3f)
+            throw ArgumentError("NavMesh.AddPolygon: the polygon is not flat");
     JoinRun();
     W().polys.push_back(std::move(p));
     W().linked = false;
     return static_cast<int>(W().polys.size()) - 1;
 }
 
-void NavMesh::Clear() { W() = World(); }
+void NavMesh::Clear() {
+    W() = World();
+}
 
-size_t NavMesh::PolygonCount() { return W().polys.size(); }
+size_t NavMesh::PolygonCount() {
+    return W().polys.size();
+}
 
 NavMeshHit NavMesh::SamplePosition(Vec3 source, float maxDistance, int areaMask) {
     NavMeshHit best;
@@ -283,7 +298,8 @@ bool NavMesh::CalculatePath(Vec3 source, Vec3 target, int areaMask, NavMeshPath&
         path.status = NavMeshPathStatus::PathPartial;
     }
     std::vector<int> chain;
-    for (int i = goal; i >= 0; i = from[i]) chain.push_back(i);
+    for (int i = goal; i >= 0; i = from[i])
+        chain.push_back(i);
     std::reverse(chain.begin(), chain.end());
     Vec3 begin{source.x, w.polys[start].Height(source.x, source.z), source.z};
     std::vector<std::pair<Vec3, Vec3>> portals{{begin, begin}};

@@ -37,8 +37,8 @@ public:
     static constexpr float kOnMeshHeight = 1.0f;
 
     // Adds a convex polygon (at least 3 vertices in order around it, either direction) in area 0..31; returns
-    // its index. A polygon that is not convex on the x/z plane, is vertical or degenerate, or has an area out of
-    // range is an ArgumentError.
+    // its index. A polygon that is not convex on the x/z plane, is vertical or degenerate, or has an area out
+    // of range is an ArgumentError.
     static int AddPolygon(std::vector<Vec3> vertices, int area = 0);
     static void Clear();
     static size_t PolygonCount();

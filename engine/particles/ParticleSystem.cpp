@@ -10,7 +10,8 @@ void ParticleSystem::Each(bool withChildren, void (*fn)(ParticleSystem&)) {
         fn(*this);
         return;
     }
-    for (ParticleSystem* p : Owner().GetComponentsInChildren<ParticleSystem>(true)) fn(*p);
+    for (ParticleSystem* p : Owner().GetComponentsInChildren<ParticleSystem>(true))
+        fn(*p);
 }
 
 void ParticleSystem::Play(bool withChildren) {

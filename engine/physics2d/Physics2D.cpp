@@ -24,7 +24,8 @@ bool BoxCollider2D::OverlapPoint(Vec2 point) const {
     // Into the collider's own space at its depth, so only x and y count.
     Vec3 local = t.InverseTransformPoint({point.x, point.y, t.Position().z});
     const float eps = 1e-5f;
-    return std::abs(local.x - offset.x) <= size.x / 2 + eps && std::abs(local.y - offset.y) <= size.y / 2 + eps;
+    return std::abs(local.x - offset.x) <= size.x / 2 + eps &&
+           std::abs(local.y - offset.y) <= size.y / 2 + eps;
 }
 
 std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 point, int layerMask) {
@@ -37,7 +38,8 @@ std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 point, int layerMask) {
 
 Collider2D* Physics2D::OverlapPoint(Vec2 point, int layerMask) {
     for (Collider2D* c : scene::FindAll<Collider2D>())
-        if (c->IsActiveAndEnabled() && (layerMask & (1 << c->Owner().Layer())) && c->OverlapPoint(point)) return c;
+        if (c->IsActiveAndEnabled() && (layerMask & (1 << c->Owner().Layer())) && c->OverlapPoint(point))
+            return c;
     return nullptr;
 }
 

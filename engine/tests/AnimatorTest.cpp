@@ -21,8 +21,8 @@ AnimationClip* Clip(std::vector<std::unique_ptr<AnimationClip>>& keep, const std
     return keep.back().get();
 }
 
-// A controller with the states "show" (0.5 s, once), "idle" (1 s, looping, the default) and "flash" (length 0)
-// and the parameters "play" (bool) and "speed" (float).
+// A controller with the states "show" (0.5 s, once), "idle" (1 s, looping, the default) and "flash" (length
+// 0) and the parameters "play" (bool) and "speed" (float).
 class AnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -212,7 +212,8 @@ TEST_F(AnimatorTest, DefaultOffsetKeepsAPlayingStateAndOffsetZeroRestartsIt) {
     animator->CrossFade("show", 0, -1, 0);  // from the start again
     EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 0);
     Steps(1);
-    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"EventNotify(show@start)", "EventNotify(show@start)"}));
+    EXPECT_EQ(recorder->calls,
+              (std::vector<std::string>{"EventNotify(show@start)", "EventNotify(show@start)"}));
 }
 
 TEST_F(AnimatorTest, AClipOfLengthZeroFiresItsEventsOnceAndCountsAsPlayedThrough) {
@@ -222,7 +223,8 @@ TEST_F(AnimatorTest, AClipOfLengthZeroFiresItsEventsOnceAndCountsAsPlayedThrough
     EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 0);
     Steps(10);
     EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 1);
-    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"EventNotify(flash@start)", "EventNotify(flash@end)"}));
+    EXPECT_EQ(recorder->calls,
+              (std::vector<std::string>{"EventNotify(flash@start)", "EventNotify(flash@end)"}));
 }
 
 TEST_F(AnimatorTest, SpeedScalesTimeAndADisabledAnimatorRestartsWhenEnabled) {
@@ -263,7 +265,8 @@ TEST_F(AnimatorTest, AHandlerMayDestroyTheAnimatedObject) {
 
 namespace {
 
-// Plays a state from its per-frame hook on the first frame, to pin when a state started inside a frame begins.
+// Plays a state from its per-frame hook on the first frame, to pin when a state started inside a frame
+// begins.
 class PlaysInFrame : public Component {
 public:
     Animator* animator = nullptr;

@@ -27,7 +27,8 @@ constexpr double kDt = 1.0 / 64;
 std::unique_ptr<Texture2D> Pattern(int w, int h) {
     auto t = std::make_unique<Texture2D>(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) t->SetPixel(x, y, Color32(uint8_t(x * 10), uint8_t(y * 10), 7, 200));
+        for (int x = 0; x < w; ++x)
+            t->SetPixel(x, y, Color32(uint8_t(x * 10), uint8_t(y * 10), 7, 200));
     return t;
 }
 
@@ -160,8 +161,9 @@ TEST_F(GraphicsTest, CommandListsRecordValuesPerDrawAndRunAfterOpaque) {
     EXPECT_EQ(PropertyToID("_TempRT0"), rt0);
     EXPECT_EQ(PropertyName(rt1), "_TempRT1");
     list.GetTemporaryRT(rt0, 512, 512, 0, FilterMode::Bilinear,
-                        GraphicsDevice().SupportsRenderTextureFormat(RenderTextureFormat::R8) ? RenderTextureFormat::R8
-                                                                                               : RenderTextureFormat::ARGB32);
+                        GraphicsDevice().SupportsRenderTextureFormat(RenderTextureFormat::R8)
+                            ? RenderTextureFormat::R8
+                            : RenderTextureFormat::ARGB32);
     list.SetRenderTarget(rt0);
     list.ClearRenderTarget(false, true, Color::Black());
     list.DrawRenderer(renderer, &blur);
@@ -280,7 +282,8 @@ TEST_F(GraphicsTest, PicturesGoToTheGalleryOnlyWithPermission) {
     ASSERT_EQ(w, 3);
     ASSERT_EQ(h, 2);
     // The file's first row is the picture's top row (y = 1).
-    EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 8), (std::vector<uint8_t>{0, 10, 7, 200, 10, 10, 7, 200}));
+    EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 8),
+              (std::vector<uint8_t>{0, 10, 7, 200, 10, 10, 7, 200}));
 
     for (auto [answer, value] : {std::pair{GalleryPermission::Denied, 0}, {GalleryPermission::NotAsked, 2}}) {
         Gallery::Permission(answer);
@@ -295,8 +298,9 @@ TEST_F(GraphicsTest, PicturesGoToTheGalleryOnlyWithPermission) {
 
 TEST_F(GraphicsTest, NativePopupsAreAnsweredInButtonOrder) {
     std::vector<std::string> pressed;
-    NativePopup::Show("Share", "Open WeChat?", {{"取消", [&] { pressed.push_back("cancel"); }},
-                                                {"分享", [&] { pressed.push_back("share"); }}});
+    NativePopup::Show(
+        "Share", "Open WeChat?",
+        {{"取消", [&] { pressed.push_back("cancel"); }}, {"分享", [&] { pressed.push_back("share"); }}});
     auto current = NativePopup::Current();
     ASSERT_TRUE(current);
     EXPECT_EQ(current->buttons, (std::vector<std::string>{"取消", "分享"}));

@@ -82,15 +82,17 @@ TEST_F(NavMeshTest, UnreachableTargetsGivePartialPathsAndFarSourcesInvalidOnes) 
     EXPECT_FALSE(NavMesh::CalculatePath({100, 0, 100}, {1, 0, 1}, 1, path));
     EXPECT_EQ(path.status, NavMeshPathStatus::PathInvalid);
     EXPECT_TRUE(path.corners.empty());
-    EXPECT_FALSE(NavMesh::CalculatePath({1, 5, 1}, {1, 0, 1}, 1, path));  // above the mesh, not on it
+    EXPECT_FALSE(NavMesh::CalculatePath({1, 5, 1}, {1, 0, 1}, 1, path));   // above the mesh, not on it
     EXPECT_FALSE(NavMesh::CalculatePath({11, 0, 1}, {1, 0, 1}, 1, path));  // its area is not in the mask
 }
 
 TEST_F(NavMeshTest, BadPolygonsAreRefused) {
     EXPECT_THROW(NavMesh::AddPolygon({{0, 0, 0}, {1, 0, 0}}), ArgumentError);
-    EXPECT_THROW(NavMesh::AddPolygon({{0, 0, 0}, {4, 0, 0}, {1, 0, 1}, {4, 0, 4}, {0, 0, 4}}), ArgumentError);  // not convex
+    EXPECT_THROW(NavMesh::AddPolygon({{0, 0, 0}, {4, 0, 0}, {1, 0, 1}, {4, 0, 4}, {0, 0, 4}}),
+                 ArgumentError);                                                          // not convex
     EXPECT_THROW(NavMesh::AddPolygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), ArgumentError);  // vertical
-    EXPECT_THROW(NavMesh::AddPolygon({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 3, 1}}), ArgumentError);  // not flat
+    EXPECT_THROW(NavMesh::AddPolygon({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 3, 1}}),
+                 ArgumentError);  // not flat
     EXPECT_THROW(NavMesh::AddPolygon({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}}, 32), ArgumentError);
     EXPECT_EQ(NavMesh::PolygonCount(), 5u);
 }

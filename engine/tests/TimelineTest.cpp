@@ -33,7 +33,9 @@ private:
 
 class CommonAsset : public PlayableAsset {
 public:
-    Playable CreatePlayable(PlayableGraph& graph, GameObject*) override { return graph.CreateScriptPlayable<Common>(); }
+    Playable CreatePlayable(PlayableGraph& graph, GameObject*) override {
+        return graph.CreateScriptPlayable<Common>();
+    }
 };
 
 class TimelineTest : public ::testing::Test {

@@ -36,11 +36,12 @@ TEST(TweenEase, Curves) {
         tween::Ease ease;
         float t, expected;
     } cases[] = {
-        {tween::Ease::Linear, 0.25f, 0.25f},   {tween::Ease::InQuad, 0.5f, 0.25f},
-        {tween::Ease::OutQuad, 0.5f, 0.75f},   {tween::Ease::InOutQuad, 0.25f, 0.125f},
+        {tween::Ease::Linear, 0.25f, 0.25f},     {tween::Ease::InQuad, 0.5f, 0.25f},
+        {tween::Ease::OutQuad, 0.5f, 0.75f},     {tween::Ease::InOutQuad, 0.25f, 0.125f},
         {tween::Ease::InOutQuad, 0.75f, 0.875f}, {tween::Ease::OutQuad, 1.5f, 1},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(tween::Evaluate(c.ease, c.t), c.expected);
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(tween::Evaluate(c.ease, c.t), c.expected);
     EXPECT_EQ(tween::kDefaultEase, tween::Ease::OutQuad);
 }
 
@@ -78,7 +79,8 @@ public:
         if (!started) {
             started = true;
             value = 2;
-            tween::To([this] { return value; }, [this](float v) { value = v; }, 6, 0.0625f).SetEase(tween::Ease::Linear);
+            tween::To([this] { return value; }, [this](float v) { value = v; }, 6, 0.0625f)
+                .SetEase(tween::Ease::Linear);
         }
     }
 };
@@ -127,9 +129,12 @@ TEST_F(TweenTest, ASequenceRunsItsPartsInOrderAndCompletes) {
     g->color.a = 0;
     std::vector<std::string> order;
     tween::Sequence seq = tween::NewSequence();
-    seq.Append(tween::Fade(*g, 1, 0.25f).SetEase(tween::Ease::Linear).OnComplete([&] { order.push_back("in"); }))
+    seq.Append(
+           tween::Fade(*g, 1, 0.25f).SetEase(tween::Ease::Linear).OnComplete([&] { order.push_back("in"); }))
         .AppendInterval(1)
-        .Append(tween::Fade(*g, 0, 0.25f).SetEase(tween::Ease::Linear).OnComplete([&] { order.push_back("out"); }))
+        .Append(tween::Fade(*g, 0, 0.25f).SetEase(tween::Ease::Linear).OnComplete([&] {
+            order.push_back("out");
+        }))
         .OnComplete([&] { order.push_back("sequence"); });
     EXPECT_FLOAT_EQ(seq.Duration(), 1.5f);
     EXPECT_EQ(tween::ActiveCount(), 1u);
@@ -147,7 +152,9 @@ TEST_F(TweenTest, ASequenceRunsItsPartsInOrderAndCompletes) {
 
 TEST_F(TweenTest, KillingASequenceStopsItWhereItIsOrCompletesEverything) {
     tween::Sequence a = tween::NewSequence();
-    a.Append(Linear(1, 0.25f)).AppendInterval(1).Append(Linear(0, 0.25f)).OnComplete([this] { completions += 10; });
+    a.Append(Linear(1, 0.25f)).AppendInterval(1).Append(Linear(0, 0.25f)).OnComplete([this] {
+        completions += 10;
+    });
     player.RunFrames(8, kDt);
     a.Kill(false);
     player.RunFrames(100, kDt);
@@ -155,7 +162,9 @@ TEST_F(TweenTest, KillingASequenceStopsItWhereItIsOrCompletesEverything) {
     EXPECT_EQ(completions, 0);
 
     tween::Sequence b = tween::NewSequence();
-    b.Append(Linear(4, 0.25f)).AppendInterval(1).Append(Linear(2, 0.25f)).OnComplete([this] { completions += 10; });
+    b.Append(Linear(4, 0.25f)).AppendInterval(1).Append(Linear(2, 0.25f)).OnComplete([this] {
+        completions += 10;
+    });
     player.RunFrames(8, kDt);
     b.Kill(true);
     EXPECT_FLOAT_EQ(x, 2);
@@ -177,7 +186,9 @@ TEST_F(TweenTest, SequencesRefuseStartedAndEndlessTweens) {
 TEST_F(TweenTest, UnscaledTweensRunWhileTheGameIsPaused) {
     float y = 0;
     Linear(1, 0.25f);
-    tween::To([&] { return y; }, [&](float v) { y = v; }, 1, 0.25f).SetEase(tween::Ease::Linear).SetUpdate(true);
+    tween::To([&] { return y; }, [&](float v) { y = v; }, 1, 0.25f)
+        .SetEase(tween::Ease::Linear)
+        .SetUpdate(true);
     player.TimeScale(0);
     player.RunFrames(8, kDt);
     EXPECT_FLOAT_EQ(x, 0);

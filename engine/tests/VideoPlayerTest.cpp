@@ -20,7 +20,8 @@ protected:
         video->prepareCompleted.Add([this](VideoPlayer*) { events.push_back("prepared"); });
         video->started.Add([this](VideoPlayer*) { events.push_back("started"); });
         video->loopPointReached.Add([this](VideoPlayer*) { events.push_back("end"); });
-        video->errorReceived.Add([this](VideoPlayer*, const std::string& m) { events.push_back("error: " + m); });
+        video->errorReceived.Add(
+            [this](VideoPlayer*, const std::string& m) { events.push_back("error: " + m); });
     }
     Player player;
     VideoClip clip{1920, 1080, 0.5};

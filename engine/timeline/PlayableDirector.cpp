@@ -17,7 +17,8 @@ struct DirectorSystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s = new FrameSystem(SystemPhase::Animation, FrameSystem::kDirectors, Tick, [] { Live().clear(); });
+        static auto* s =
+            new FrameSystem(SystemPhase::Animation, FrameSystem::kDirectors, Tick, [] { Live().clear(); });
         return *s;
     }
     static void Tick() {
@@ -33,7 +34,9 @@ uint64_t FrameNow() {
     return p ? p->GetTime().frameCount : 0;
 }
 
-void Notify(const char* what, const std::function<void()>& fn) { log::Guard(std::string("PlayableBehaviour.") + what, fn); }
+void Notify(const char* what, const std::function<void()>& fn) {
+    log::Guard(std::string("PlayableBehaviour.") + what, fn);
+}
 }  // namespace
 
 PlayableDirector::~PlayableDirector() {
@@ -59,7 +62,9 @@ int PlayableDirector::TrackIndex(const TrackAsset* track) const {
 
 void PlayableDirector::SetGenericBinding(const TrackAsset* track, Object* value) {
     int i = TrackIndex(track);
-    if (i < 0) throw ArgumentError("PlayableDirector.SetGenericBinding: the track is not one of the director's asset");
+    if (i < 0)
+        throw ArgumentError(
+            "PlayableDirector.SetGenericBinding: the track is not one of the director's asset");
     if (m_bindings.size() <= static_cast<size_t>(i)) m_bindings.resize(i + 1);
     m_bindings[i] = value;
 }
@@ -71,7 +76,8 @@ Object* PlayableDirector::GetGenericBinding(const TrackAsset* track) const {
 
 std::vector<Playable> PlayableDirector::ClipPlayables() const {
     std::vector<Playable> out;
-    for (const Entry& e : m_entries) out.push_back(e.playable);
+    for (const Entry& e : m_entries)
+        out.push_back(e.playable);
     return out;
 }
 
@@ -99,7 +105,8 @@ void PlayableDirector::Play() {
         for (const TimelineClip& clip : track.clips) {
             if (!clip.asset) continue;
             Playable p;
-            log::Guard("PlayableAsset.CreatePlayable", [&] { p = clip.asset->CreatePlayable(*m_graph, &Owner()); });
+            log::Guard("PlayableAsset.CreatePlayable",
+                       [&] { p = clip.asset->CreatePlayable(*m_graph, &Owner()); });
             if (!self || m_generation != gen) return;
             if (!p.IsValid()) continue;
             p.SetDuration(clip.duration);
@@ -178,7 +185,8 @@ void PlayableDirector::Evaluate(double dt) {
     uint64_t gen = m_generation;
     double duration = Duration();
     m_time += dt;
-    if (extrapolationMode == WrapMode::Loop && duration > 0 && m_time >= duration) m_time = std::fmod(m_time, duration);
+    if (extrapolationMode == WrapMode::Loop && duration > 0 && m_time >= duration)
+        m_time = std::fmod(m_time, duration);
     if (extrapolationMode == WrapMode::Hold) m_time = std::min(m_time, duration);
     FrameData d = Data(dt);
     m_seeked = false;

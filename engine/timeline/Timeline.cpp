@@ -39,17 +39,27 @@ std::unique_ptr<PlayableAsset> MakeAsset(std::string_view type) {
 
 }  // namespace
 
-bool Playable::IsValid() const { return m_node && m_node->valid; }
-PlayableBehaviour* Playable::GetBehaviour() const { return IsValid() ? m_node->behaviour.get() : nullptr; }
-double Playable::Time() const { return m_node ? m_node->time : 0; }
-double Playable::Duration() const { return m_node ? m_node->duration : 0; }
+bool Playable::IsValid() const {
+    return m_node && m_node->valid;
+}
+PlayableBehaviour* Playable::GetBehaviour() const {
+    return IsValid() ? m_node->behaviour.get() : nullptr;
+}
+double Playable::Time() const {
+    return m_node ? m_node->time : 0;
+}
+double Playable::Duration() const {
+    return m_node ? m_node->duration : 0;
+}
 void Playable::SetTime(double seconds) const {
     if (m_node) m_node->time = seconds;
 }
 void Playable::SetDuration(double seconds) const {
     if (m_node) m_node->duration = seconds;
 }
-uint64_t Playable::Id() const { return m_node ? m_node->id : 0; }
+uint64_t Playable::Id() const {
+    return m_node ? m_node->id : 0;
+}
 
 PlayableGraph::PlayableGraph() = default;
 
@@ -83,7 +93,8 @@ void TimelineClip::Reflect(FieldVisitor& v) {
 
 TimelineClip& TrackAsset::AddClip(double start, double duration, std::unique_ptr<PlayableAsset> asset,
                                   std::string displayName) {
-    if (!(start >= 0) || !(duration >= 0)) throw ArgumentError("TrackAsset.AddClip: start and duration must be 0 or more");
+    if (!(start >= 0) || !(duration >= 0))
+        throw ArgumentError("TrackAsset.AddClip: start and duration must be 0 or more");
     TimelineClip c;
     c.start = start;
     c.duration = duration;
@@ -110,18 +121,22 @@ TrackAsset& TimelineAsset::AddTrack(std::string name, std::string kind) {
 
 std::vector<TrackAsset*> TimelineAsset::OutputTracks() {
     std::vector<TrackAsset*> out;
-    for (TrackAsset& t : tracks) out.push_back(&t);
+    for (TrackAsset& t : tracks)
+        out.push_back(&t);
     return out;
 }
 
 double TimelineAsset::Duration() const {
     double end = 0;
     for (const TrackAsset& t : tracks)
-        for (const TimelineClip& c : t.clips) end = std::max(end, c.End());
+        for (const TimelineClip& c : t.clips)
+            end = std::max(end, c.End());
     return end;
 }
 
-void TimelineAsset::Reflect(FieldVisitor& v) { v.Field("tracks", tracks); }
+void TimelineAsset::Reflect(FieldVisitor& v) {
+    v.Field("tracks", tracks);
+}
 
 void RegisterTimelineTypes() {
     static std::once_flag once;

@@ -19,8 +19,8 @@ namespace engine::timeline {
 
 // The per-frame record handed to behaviours, passed on unchanged to whoever listens.
 struct FrameData {
-    uint64_t frameId = 0;       // the player's frame count
-    float deltaTime = 0;        // seconds the director advanced this frame
+    uint64_t frameId = 0;  // the player's frame count
+    float deltaTime = 0;   // seconds the director advanced this frame
     float weight = 1;
     float effectiveWeight = 1;
     float effectiveParentDelay = 0;
@@ -102,7 +102,8 @@ using PlayableAssetFactory = std::unique_ptr<PlayableAsset> (*)();
 void RegisterPlayableAssetType(std::string_view dottedName, PlayableAssetFactory factory);
 template <class T>
 void RegisterPlayableAsset() {
-    RegisterPlayableAssetType(DottedTypeName(typeid(T)), []() -> std::unique_ptr<PlayableAsset> { return std::make_unique<T>(); });
+    RegisterPlayableAssetType(DottedTypeName(typeid(T)),
+                              []() -> std::unique_ptr<PlayableAsset> { return std::make_unique<T>(); });
 }
 
 struct TimelineClip {

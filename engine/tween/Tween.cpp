@@ -14,10 +14,14 @@ namespace engine::tween {
 float Evaluate(Ease ease, float t) {
     t = Clamp01(t);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) / 2;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) / 2;
     }
     return t;
 }
@@ -52,7 +56,9 @@ struct Core {
     double elapsed = 0;
     uint64_t madeFrame = 0;
 
-    double Length() const { return isSequence ? duration : (loops < 0 ? INFINITY : double(duration) * loops); }
+    double Length() const {
+        return isSequence ? duration : (loops < 0 ? INFINITY : double(duration) * loops);
+    }
     bool LinkLost() const {
         if (!hasLinks) return false;
         for (const auto& l : links)
@@ -96,7 +102,8 @@ Manager& M() {
 void Tick();
 
 FrameSystem& System() {
-    static auto* s = new FrameSystem(SystemPhase::Animation, FrameSystem::kTweens, Tick, [] { M().active.clear(); });
+    static auto* s =
+        new FrameSystem(SystemPhase::Animation, FrameSystem::kTweens, Tick, [] { M().active.clear(); });
     return *s;
 }
 
@@ -234,7 +241,8 @@ Color LerpUnclamped(const Color& a, const Color& b, float k) {
 template <class T>
 Tween Make(std::function<T()> get, std::function<void(T)> set, T end, float duration) {
     if (!get || !set) throw ArgumentError("tween: a getter and a setter are needed");
-    if (!(duration >= 0) || !std::isfinite(duration)) throw ArgumentError("tween: the duration must be 0 or more");
+    if (!(duration >= 0) || !std::isfinite(duration))
+        throw ArgumentError("tween: the duration must be 0 or more");
     auto c = std::make_shared<Core>();
     auto start = std::make_shared<T>();
     c->duration = duration;
@@ -286,9 +294,15 @@ void Tween::Kill(bool complete) {
         Finish(*m_core, false);
 }
 
-bool Tween::IsActive() const { return m_core && !m_core->finished; }
-float Tween::Duration() const { return m_core ? m_core->duration : 0; }
-float Tween::Elapsed() const { return m_core ? static_cast<float>(m_core->elapsed) : 0; }
+bool Tween::IsActive() const {
+    return m_core && !m_core->finished;
+}
+float Tween::Duration() const {
+    return m_core ? m_core->duration : 0;
+}
+float Tween::Elapsed() const {
+    return m_core ? static_cast<float>(m_core->elapsed) : 0;
+}
 
 // ---------------------------------------------------------------- Sequence
 
@@ -350,29 +364,48 @@ void Sequence::Kill(bool complete) {
     Finish(*m_core, false);
 }
 
-bool Sequence::IsActive() const { return m_core && !m_core->finished; }
-float Sequence::Duration() const { return m_core ? m_core->duration : 0; }
-float Sequence::Elapsed() const { return m_core ? static_cast<float>(m_core->elapsed) : 0; }
+bool Sequence::IsActive() const {
+    return m_core && !m_core->finished;
+}
+float Sequence::Duration() const {
+    return m_core ? m_core->duration : 0;
+}
+float Sequence::Elapsed() const {
+    return m_core ? static_cast<float>(m_core->elapsed) : 0;
+}
 
 // ---------------------------------------------------------------- makers
 
-Tween To(std::function<float()> g, std::function<void(float)> s, float end, float d) { return Make(std::move(g), std::move(s), end, d); }
-Tween To(std::function<Vec2()> g, std::function<void(Vec2)> s, Vec2 end, float d) { return Make(std::move(g), std::move(s), end, d); }
-Tween To(std::function<Vec3()> g, std::function<void(Vec3)> s, Vec3 end, float d) { return Make(std::move(g), std::move(s), end, d); }
-Tween To(std::function<Color()> g, std::function<void(Color)> s, Color end, float d) { return Make(std::move(g), std::move(s), end, d); }
+Tween To(std::function<float()> g, std::function<void(float)> s, float end, float d) {
+    return Make(std::move(g), std::move(s), end, d);
+}
+Tween To(std::function<Vec2()> g, std::function<void(Vec2)> s, Vec2 end, float d) {
+    return Make(std::move(g), std::move(s), end, d);
+}
+Tween To(std::function<Vec3()> g, std::function<void(Vec3)> s, Vec3 end, float d) {
+    return Make(std::move(g), std::move(s), end, d);
+}
+Tween To(std::function<Color()> g, std::function<void(Color)> s, Color end, float d) {
+    return Make(std::move(g), std::move(s), end, d);
+}
 
 Tween Fade(Component& component, float alpha, float duration) {
     const FloatProperty* p = FindFloatProperty(component, "alpha");
     if (!p) p = FindFloatProperty(component, "color.a");
     if (!p) throw ArgumentError("tween.Fade: " + component.TypeName() + " has no alpha property");
     Ref<Component> c(&component);
-    return To([c, p] { return c ? p->get(*c) : 0.0f; }, [c, p](float v) { if (c) p->set(*c, v); }, alpha, duration)
+    return To([c, p] { return c ? p->get(*c) : 0.0f; },
+              [c, p](float v) {
+                  if (c) p->set(*c, v);
+              },
+              alpha, duration)
         .SetLink(&component);
 }
 
 Tween ColorTo(Component& component, Color color, float duration) {
-    const FloatProperty* ch[4] = {FindFloatProperty(component, "color.r"), FindFloatProperty(component, "color.g"),
-                                  FindFloatProperty(component, "color.b"), FindFloatProperty(component, "color.a")};
+    const FloatProperty* ch[4] = {
+        FindFloatProperty(component, "color.r"), FindFloatProperty(component, "color.g"),
+        FindFloatProperty(component, "color.b"), FindFloatProperty(component, "color.a")};
     for (const FloatProperty* p : ch)
         if (!p) throw ArgumentError("tween.ColorTo: " + component.TypeName() + " has no colour properties");
     Ref<Component> c(&component);
@@ -387,34 +420,47 @@ Tween ColorTo(Component& component, Color color, float duration) {
         ch[2]->set(*c, v.b);
         ch[3]->set(*c, v.a);
     };
-    return To(std::function<Color()>(get), std::function<void(Color)>(set), color, duration).SetLink(&component);
+    return To(std::function<Color()>(get), std::function<void(Color)>(set), color, duration)
+        .SetLink(&component);
 }
 
 Tween Float(Material& material, const std::string& property, float end, float duration) {
     Ref<Material> m(&material);
     return To([m, property] { return m ? m->GetFloat(property) : 0.0f; },
-              [m, property](float v) { if (m) m->SetFloat(property, v); }, end, duration)
+              [m, property](float v) {
+                  if (m) m->SetFloat(property, v);
+              },
+              end, duration)
         .SetLink(&material);
 }
 
 Tween Move(Transform& transform, Vec3 end, float duration) {
     Ref<Transform> t(&transform);
     return To(std::function<Vec3()>([t] { return t ? t->Position() : Vec3{}; }),
-              std::function<void(Vec3)>([t](Vec3 v) { if (t) t->Position(v); }), end, duration)
+              std::function<void(Vec3)>([t](Vec3 v) {
+                  if (t) t->Position(v);
+              }),
+              end, duration)
         .SetLink(&transform);
 }
 
 Tween MoveLocal(Transform& transform, Vec3 end, float duration) {
     Ref<Transform> t(&transform);
     return To(std::function<Vec3()>([t] { return t ? t->LocalPosition() : Vec3{}; }),
-              std::function<void(Vec3)>([t](Vec3 v) { if (t) t->LocalPosition(v); }), end, duration)
+              std::function<void(Vec3)>([t](Vec3 v) {
+                  if (t) t->LocalPosition(v);
+              }),
+              end, duration)
         .SetLink(&transform);
 }
 
 Tween Scale(Transform& transform, Vec3 end, float duration) {
     Ref<Transform> t(&transform);
     return To(std::function<Vec3()>([t] { return t ? t->LocalScale() : Vec3{}; }),
-              std::function<void(Vec3)>([t](Vec3 v) { if (t) t->LocalScale(v); }), end, duration)
+              std::function<void(Vec3)>([t](Vec3 v) {
+                  if (t) t->LocalScale(v);
+              }),
+              end, duration)
         .SetLink(&transform);
 }
 

@@ -17,7 +17,8 @@ struct VideoSystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s = new FrameSystem(SystemPhase::Animation, FrameSystem::kVideo, Tick, [] { Live().clear(); });
+        static auto* s =
+            new FrameSystem(SystemPhase::Animation, FrameSystem::kVideo, Tick, [] { Live().clear(); });
         return *s;
     }
     static void Tick() {
@@ -34,7 +35,9 @@ uint64_t FrameNow() {
 }
 }  // namespace
 
-VideoPlayer::~VideoPlayer() { std::erase(VideoSystem::Live(), this); }
+VideoPlayer::~VideoPlayer() {
+    std::erase(VideoSystem::Live(), this);
+}
 
 void VideoPlayer::Track() {
     auto& live = VideoSystem::Live();
@@ -62,7 +65,9 @@ void VideoPlayer::EnableAudioTrack(uint16_t track, bool enabled) {
     m_routes[track].enabled = enabled;
 }
 
-bool VideoPlayer::IsAudioTrackEnabled(uint16_t track) const { return track < m_routes.size() && m_routes[track].enabled; }
+bool VideoPlayer::IsAudioTrackEnabled(uint16_t track) const {
+    return track < m_routes.size() && m_routes[track].enabled;
+}
 
 void VideoPlayer::Prepare() {
     if (m_prepared || m_preparing) return;
@@ -99,13 +104,16 @@ void VideoPlayer::Stop() {
     m_output.reset();
 }
 
-void VideoPlayer::Time(double seconds) { m_time = std::isfinite(seconds) ? std::clamp(seconds, 0.0, Length()) : 0; }
+void VideoPlayer::Time(double seconds) {
+    m_time = std::isfinite(seconds) ? std::clamp(seconds, 0.0, Length()) : 0;
+}
 
 void VideoPlayer::FinishPrepare() {
     m_preparing = false;
     m_prepared = true;
     if (m_clip && m_clip->Width() > 0 && m_clip->Height() > 0 && !m_output) {
-        m_output = std::make_unique<RenderTexture>(std::min(m_clip->Width(), 16384), std::min(m_clip->Height(), 16384));
+        m_output = std::make_unique<RenderTexture>(std::min(m_clip->Width(), 16384),
+                                                   std::min(m_clip->Height(), 16384));
         m_output->Name(m_clip->Name());
         m_output->Surface().Fill(Color32(0, 0, 0, 255));
     }
@@ -149,9 +157,15 @@ void VideoPlayer::FrameTick() {
     }
 }
 
-void VideoPlayer::RaisePrepareCompleted() { FinishPrepare(); }
-void VideoPlayer::RaiseLoopPointReached() { loopPointReached.Invoke(this); }
-void VideoPlayer::RaiseError(const std::string& message) { errorReceived.Invoke(this, message); }
+void VideoPlayer::RaisePrepareCompleted() {
+    FinishPrepare();
+}
+void VideoPlayer::RaiseLoopPointReached() {
+    loopPointReached.Invoke(this);
+}
+void VideoPlayer::RaiseError(const std::string& message) {
+    errorReceived.Invoke(this, message);
+}
 
 void VideoPlayer::OnEnabled() {
     Track();
