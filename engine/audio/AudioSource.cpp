@@ -89,7 +89,7 @@ void AudioSource::UnPause() {
 }
 
 void AudioSource::Advance(double seconds) {
-    if (!m_playing || m_paused) return;
+    if (!m_playing || m_paused || seconds <= 0) return;
     if (!m_clip) {  // the clip was destroyed under the source
         Stop();
         return;

@@ -251,14 +251,16 @@ TEST_F(TweenTest, ADurationOfZeroCompletesAtItsStart) {
 TEST(TweenRuns, TweensLeftRunningEndWithThePlayer) {
     EXPECT_THROW(tween::To([] { return 0.0f; }, [](float) {}, 1, 1), InvalidOperation);  // no player
     float v = 0;
+    tween::Tween kept;
     {
         Player player;
         player.Boot();
-        tween::To([&] { return v; }, [&](float n) { v = n; }, 1, 100);
+        kept = tween::To([&] { return v; }, [&](float n) { v = n; }, 1, 100);
         player.RunFrames(2, kDt);
         EXPECT_EQ(tween::ActiveCount(), 1u);
     }
     EXPECT_EQ(tween::ActiveCount(), 0u);
+    EXPECT_FALSE(kept.IsActive());
     Player next;
     next.Boot();
     float w = 0;

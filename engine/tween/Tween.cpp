@@ -100,10 +100,10 @@ Manager& M() {
 }
 
 void Tick();
+void EndRun();
 
 FrameSystem& System() {
-    static auto* s =
-        new FrameSystem(SystemPhase::Animation, FrameSystem::kTweens, Tick, [] { M().active.clear(); });
+    static auto* s = new FrameSystem(SystemPhase::Animation, FrameSystem::kTweens, Tick, EndRun);
     return *s;
 }
 
@@ -219,6 +219,18 @@ void Tick() {
             SetTweenTime(*c, elapsed);
     }
     std::erase_if(active, [](const std::shared_ptr<Core>& c) { return c->finished; });
+}
+
+// Tweens still running when the player ends are killed without completing; handles kept elsewhere then
+// report them inactive.
+void EndRun() {
+    auto left = std::move(M().active);
+    M().active.clear();
+    for (const auto& c : left) {
+        for (auto& item : c->items)
+            if (item.tween) Finish(*item.tween, false);
+        Finish(*c, false);
+    }
 }
 
 std::shared_ptr<Core> Register(std::shared_ptr<Core> c) {
