@@ -17,4 +17,24 @@ float FloatCurve::Evaluate(float t) const {
     return keys.back().value;
 }
 
+void AnimationClip::SetCurve(const std::string& path, const std::string& property, FloatCurve curve) {
+    for (Binding& b : curves)
+        if (b.path == path && b.property == property) {
+            b.curve = std::move(curve);
+            return;
+        }
+    curves.push_back({path, property, std::move(curve)});
+}
+
+std::unique_ptr<AnimationClip> AnimationClip::Clone() const {
+    auto c = std::make_unique<AnimationClip>(Name());
+    c->length = length;
+    c->frameRate = frameRate;
+    c->loop = loop;
+    c->legacy = legacy;
+    c->curves = curves;
+    c->events = events;
+    return c;
+}
+
 }  // namespace engine

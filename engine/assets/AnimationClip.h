@@ -1,6 +1,7 @@
 #pragma once
 // Animation clips and controllers as data: float curves on properties of objects below the animated one,
 // animation events (a method name, a time and a text argument), and state machines of clips.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct Keyframe {
 struct FloatCurve {
     std::vector<Keyframe> keys;
     float Evaluate(float time) const;
+    // A straight line from (t0, v0) to (t1, v1).
+    static FloatCurve Linear(float t0, float v0, float t1, float v1) { return {{{t0, v0}, {t1, v1}}}; }
+    void AddKey(float time, float value) { keys.push_back({time, value}); }
 };
 
 struct AnimationEvent {
@@ -43,6 +47,10 @@ public:
     std::vector<AnimationEvent> events;
 
     void AddEvent(AnimationEvent e) { events.push_back(std::move(e)); }
+    // Binds a curve to a property of the object at `path` (replacing an earlier curve of the same binding).
+    void SetCurve(const std::string& path, const std::string& property, FloatCurve curve);
+    // A separate clip with the same name, length, curves and events.
+    std::unique_ptr<AnimationClip> Clone() const;
 };
 
 // A state machine of clips, as the animator runs it.

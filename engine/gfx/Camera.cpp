@@ -1,12 +1,138 @@
 #include "engine/gfx/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Device.h"
+#include "engine/Errors.h"
 #include "engine/Fields.h"
+#include "engine/FrameSystem.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/gfx/Graphics.h"
 
 namespace engine {
+
+// Every enabled camera; they render in the Draw phase of every frame.
+struct CameraSystem {
+    static std::vector<Camera*>& Live() {
+        static auto* live = new std::vector<Camera*>();
+        return *live;
+    }
+    static FrameSystem& System() {
+        static auto* s =
+            new FrameSystem(SystemPhase::Draw, FrameSystem::kCameras, Tick, [] { Live().clear(); });
+        return *s;
+    }
+    static void Tick() {
+        // The screen starts each frame black; then cameras draw in increasing depth (ties: enabled first).
+        Graphics::Screen().Fill(Color32(0, 0, 0, 255));
+        std::vector<Ref<Camera>> order(Live().begin(), Live().end());
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Ref<Camera>& a, const Ref<Camera>& b) { return a->depth < b->depth; });
+        for (const Ref<Camera>& c : order)
+            if (c && c->IsActiveAndEnabled()) log::Guard("Camera.Render", [&] { c->Render(); });
+    }
+};
+
+Camera::~Camera() {
+    std::erase(CameraSystem::Live(), this);
+}
+
+void Camera::OnEnabled() {
+    auto& live = CameraSystem::Live();
+    if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
+    CameraSystem::System().Join();
+    detail::JoinGraphicsFrame();
+}
+
+void Camera::OnDisabled() {
+    std::erase(CameraSystem::Live(), this);
+}
+
+void Camera::AddCommandBuffer(CameraEvent event, CommandList* list) {
+    if (!list) throw ArgumentError("Camera.AddCommandBuffer: no command list");
+    m_commandLists.emplace_back(event, list);
+}
+
+void Camera::RemoveCommandBuffer(CameraEvent event, CommandList* list) {
+    std::erase_if(m_commandLists, [&](const auto& e) { return e.first == event && e.second.get() == list; });
+}
+
+void Camera::RemoveCommandBuffers(CameraEvent event) {
+    std::erase_if(m_commandLists, [&](const auto& e) { return e.first == event; });
+}
+
+void Camera::RemoveAllCommandBuffers() {
+    m_commandLists.clear();
+}
+
+std::vector<CommandList*> Camera::GetCommandBuffers(CameraEvent event) const {
+    std::vector<CommandList*> out;
+    for (const auto& [e, list] : m_commandLists)
+        if (e == event && list) out.push_back(list.get());
+    return out;
+}
+
+size_t Camera::CommandBufferCount() const {
+    size_t n = 0;
+    for (const auto& e : m_commandLists)
+        if (e.second) ++n;
+    return n;
+}
+
+void Camera::Render() {
+    ++m_renders;
+    RenderTexture* target = targetTexture.get();
+    Rect px = PixelRect();
+    int x = static_cast<int>(px.x), y = static_cast<int>(px.y);
+    int w = std::max(1, static_cast<int>(px.width)), h = std::max(1, static_cast<int>(px.height));
+    bool clears = clearFlags == CameraClearFlags::Skybox || clearFlags == CameraClearFlags::SolidColor;
+    Color32 background(backgroundColor);
+    if (!target) background.a = 255;
+    auto runLists = [this](CameraEvent event) {
+        for (CommandList* list : GetCommandBuffers(event))
+            list->NoteExecuted();
+    };
+
+    std::vector<ImageEffect*> effects;
+    for (size_t i = 0; i < Owner().ComponentCount(); ++i)
+        if (auto* e = dynamic_cast<ImageEffect*>(Owner().ComponentAt(i)))
+            if (Owner().ComponentAt(i)->IsActiveAndEnabled()) effects.push_back(e);
+
+    if (effects.empty()) {
+        PixelSurface& out = target ? target->Surface() : Graphics::Screen();
+        runLists(CameraEvent::BeforeOpaque);
+        if (clears) out.Fill(x, y, w, h, background);
+        runLists(CameraEvent::AfterOpaque);
+        runLists(CameraEvent::BeforeImageEffects);
+        runLists(CameraEvent::AfterEverything);
+        return;
+    }
+    // With effects the camera draws into a picture of its own, which the effects carry to the target.
+    RenderTexture* source = RenderTexture::GetTemporary(w, h, 24);
+    runLists(CameraEvent::BeforeOpaque);
+    if (clears) source->Surface().Fill(background);
+    runLists(CameraEvent::AfterOpaque);
+    runLists(CameraEvent::BeforeImageEffects);
+    Ref<Camera> self(this);
+    for (size_t i = 0; i < effects.size(); ++i) {
+        bool last = i + 1 == effects.size();
+        RenderTexture* destination = last ? target : RenderTexture::GetTemporary(w, h, 0);
+        auto* component = dynamic_cast<Component*>(effects[i]);
+        Ref<Component> alive(component);
+        log::Guard(component->TypeName() + ".OnRenderImage", [&] {
+            if (alive) effects[i]->OnRenderImage(source, destination);
+        });
+        RenderTexture::ReleaseTemporary(source);
+        source = destination;
+        if (!self) {
+            if (!last) RenderTexture::ReleaseTemporary(destination);
+            return;
+        }
+    }
+    runLists(CameraEvent::AfterEverything);
+}
 
 Camera* Camera::Main() {
     for (Camera* c : scene::FindAll<Camera>())
@@ -16,6 +142,10 @@ Camera* Camera::Main() {
 
 Rect Camera::PixelRect() const {
     float w = static_cast<float>(Device().screenWidth), h = static_cast<float>(Device().screenHeight);
+    if (RenderTexture* t = targetTexture.get()) {
+        w = static_cast<float>(t->Width());
+        h = static_cast<float>(t->Height());
+    }
     return {rect.x * w, rect.y * h, rect.width * w, rect.height * h};
 }
 
@@ -88,6 +218,8 @@ void Camera::Reflect(FieldVisitor& v) {
     v.Field("farClipPlane", farClipPlane);
     v.Field("depth", depth);
     v.Field("backgroundColor", backgroundColor);
+    v.Field("clearFlags", clearFlags);
+    v.Field("targetTexture", targetTexture);
     v.Field("cullingMask", cullingMask);
     v.Field("rect", rect);
 }

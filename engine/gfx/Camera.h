@@ -2,12 +2,27 @@
 // Cameras: how world points map to the screen. Headless nothing is drawn; the projection is real so that
 // conversions between screen, world and rectangle points are exact. Screen points are in pixels with (0, 0)
 // at the bottom left of the camera's pixel rectangle.
+#include <utility>
+#include <vector>
+
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/gfx/CommandList.h"
+#include "engine/gfx/RenderTexture.h"
 
 namespace engine {
 
-class RenderTexture;
+// A post-process step: a component on a camera's object that also derives from ImageEffect receives the
+// picture the camera drew (`source`) and must draw the result into `destination` (null: the screen), usually
+// with Graphics::Blit through a material. Several effects on one camera run in component order, each one's
+// destination being the next one's source.
+class ImageEffect {
+public:
+    virtual ~ImageEffect() = default;
+    virtual void OnRenderImage(RenderTexture* source, RenderTexture* destination) = 0;
+};
+
+enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
 struct Ray {
     Vec3 origin;
@@ -17,15 +32,20 @@ struct Ray {
 
 class Camera : public Component {
 public:
+    ~Camera() override;
     bool orthographic = false;
     float orthographicSize = 5;  // half the view height in world units
     float fieldOfView = 60;      // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
-    float depth = 0;             // drawing order among cameras
+    float depth = 0;  // drawing order among cameras
     Color backgroundColor{0.19f, 0.3f, 0.47f, 0};
     int cullingMask = -1;
-    RenderTexture* targetTexture = nullptr;
+    // Skybox and SolidColor fill the camera's rectangle with backgroundColor headless; Depth and Nothing
+    // leave what is there.
+    CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+    // Draws into this texture instead of the screen when set.
+    Ref<RenderTexture> targetTexture;
     // Normalised viewport rectangle (0..1 of the screen or target).
     Rect rect{0, 0, 1, 1};
 
@@ -46,7 +66,31 @@ public:
     Vec3 ViewportToWorldPoint(Vec3 viewport) const;
     Ray ScreenPointToRay(Vec2 screen) const;
 
+    // ---- drawing, headless (see docs/engine.md, "Presentation")
+    // Draws one picture now: the background fill of the camera's rectangle in its target (or the screen),
+    // its command lists counted as run at their points, then its image effects. Active and enabled cameras
+    // render by themselves in the Draw phase of every frame, in increasing depth.
+    void Render();
+    // Times this camera has rendered.
+    uint64_t RenderCount() const { return m_renders; }
+
+    void AddCommandBuffer(CameraEvent event, CommandList* list);
+    void RemoveCommandBuffer(CameraEvent event, CommandList* list);
+    void RemoveCommandBuffers(CameraEvent event);
+    void RemoveAllCommandBuffers();
+    std::vector<CommandList*> GetCommandBuffers(CameraEvent event) const;
+    size_t CommandBufferCount() const;
+
     void Reflect(FieldVisitor& v) override;
+
+protected:
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+private:
+    friend struct CameraSystem;
+    std::vector<std::pair<CameraEvent, Ref<CommandList>>> m_commandLists;
+    uint64_t m_renders = 0;
 };
 
 }  // namespace engine
