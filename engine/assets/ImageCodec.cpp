@@ -84,7 +84,11 @@ void JpegFail(j_common_ptr cinfo) {
     std::longjmp(e->jump, 1);
 }
 
-void JpegQuiet(j_common_ptr) {}
+// Warnings (corrupt data, data ending early) fail the decoding too: libjpeg would otherwise fill the rest of
+// the picture with grey and report success.
+void JpegWarning(j_common_ptr cinfo, int level) {
+    if (level < 0) JpegFail(cinfo);
+}
 
 enum class JpegStatus { Ok, Damaged, TooLarge, NoMemory };
 
@@ -103,7 +107,7 @@ JpegStatus DecodeJpegInto(JpegJob* job) {
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegFail;
-    err.mgr.output_message = JpegQuiet;
+    err.mgr.emit_message = JpegWarning;
     err.message[0] = '\0';
     if (setjmp(err.jump)) {
         std::strncpy(job->message, err.message, sizeof job->message - 1);
