@@ -75,7 +75,7 @@ Picture DecodePng(ByteView encoded, const Limits& limits) {
 struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
+    char* message;  // JMSG_LENGTH_MAX bytes
 };
 
 void JpegFail(j_common_ptr cinfo) {
@@ -108,10 +108,9 @@ JpegStatus DecodeJpegInto(JpegJob* job) {
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegFail;
     err.mgr.emit_message = JpegWarning;
-    err.message[0] = '\0';
+    err.message = job->message;
+    job->message[0] = '\0';
     if (setjmp(err.jump)) {
-        std::strncpy(job->message, err.message, sizeof job->message - 1);
-        job->message[sizeof job->message - 1] = '\0';
         jpeg_destroy_decompress(&cinfo);
         return JpegStatus::Damaged;
     }
