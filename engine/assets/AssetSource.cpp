@@ -254,7 +254,8 @@ std::string ResolveFolder(const std::string& root, std::string_view relative) {
 }  // namespace
 
 std::vector<SourceEntry> FolderSource::Find(std::string_view name) const {
-    if (name.empty() || name.find('\0') != std::string_view::npos || name.find('\\') != std::string_view::npos)
+    if (name.empty() || name[0] == '/' || name.find('\0') != std::string_view::npos ||
+        name.find('\\') != std::string_view::npos)
         return {};
     size_t slash = name.rfind('/');
     std::string_view sub = slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
