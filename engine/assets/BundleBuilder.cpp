@@ -129,6 +129,13 @@ BundleWriter PackFolder(const std::string& folder, std::string bundleName) {
                 throw FormatError(p.entry.location + " (" + KindName(p.entry.kind) + ") refers to the " + KindName(need) +
                                   " \"" + name + "\", which the folder does not hold");
     }
+    std::map<std::string, const std::string*> firstOf;
+    for (const Packed& p : packed) {
+        auto [it, fresh] = firstOf.emplace(Lower(p.entry.name) + "#" + KindName(p.entry.kind), &p.entry.location);
+        if (!fresh)
+            throw FormatError(*it->second + " and " + p.entry.location + " both give the " + KindName(p.entry.kind) +
+                              " \"" + p.entry.name + "\" (asset names ignore case and folders)");
+    }
     BundleWriter w(std::move(bundleName));
     for (Packed& p : packed) {
         try {
