@@ -31,3 +31,20 @@ function(gh_tests name)
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS ${name})
 endfunction()
+
+# gh_fuzzers(<name> [DEPS <target>...]): each fuzz/*.cpp of the folder as a libFuzzer program fuzz_<file name>,
+# built only when GH_FUZZ is on (clang, see the root CMakeLists.txt).
+function(gh_fuzzers name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  if(NOT GH_FUZZ)
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  foreach(src ${sources})
+    get_filename_component(stem ${src} NAME_WE)
+    add_executable(fuzz_${stem} ${src})
+    target_compile_options(fuzz_${stem} PRIVATE ${GH_WARNINGS})
+    target_link_libraries(fuzz_${stem} PRIVATE ${A_DEPS})
+    target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
+  endforeach()
+endfunction()
