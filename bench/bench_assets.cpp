@@ -27,11 +27,13 @@ struct Fixture {
         std::mt19937 rng(11);
         engine::bundles::BundleWriter w("bench");
         // 1 000 texts of 1 to 8 KiB, Lua-like (compressible).
-        const char* words[] = {"local ", "function ", "end\n", "return ", "self.", "if ", "then ", "nil ", "= ", "()"};
+        const char* words[] = {"local ", "function ", "end\n", "return ", "self.",
+                               "if ",    "then ",     "nil ",  "= ",      "()"};
         for (int i = 0; i < 1000; ++i) {
             std::string text;
             size_t size = 1024 + rng() % (7 * 1024);
-            while (text.size() < size) text += words[rng() % 10];
+            while (text.size() < size)
+                text += words[rng() % 10];
             bytes += text.size();
             w.Add("script" + std::to_string(i) + ".lua", engine::AssetKind::TextAsset, engine::ToBytes(text),
                   "script" + std::to_string(i) + ".lua.bytes");

@@ -73,7 +73,9 @@ AssetBundle* OpenByPath(const std::string& key) {
 
 // ================================================================ requests
 
-AssetBundle* AssetBundleRequest::Bundle() const { return m_bundle.get(); }
+AssetBundle* AssetBundleRequest::Bundle() const {
+    return m_bundle.get();
+}
 
 void AssetBundleRequest::Finish(AssetBundle* bundle, std::string error) {
     if (IsDone()) return;
@@ -159,9 +161,12 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::OpenFileAsync(const std::filesy
             ++b->m_opens;
             op->Finish(b, {});
         } else if (primary && primary->source) {
-            op->Finish(Register(std::unique_ptr<AssetBundle>(new AssetBundle(primary->source, files::FileName(key), key))), {});
+            op->Finish(Register(std::unique_ptr<AssetBundle>(
+                           new AssetBundle(primary->source, files::FileName(key), key))),
+                       {});
         } else {
-            std::string error = primary ? primary->error : "the asset bundle " + key + " was unloaded while opening";
+            std::string error =
+                primary ? primary->error : "the asset bundle " + key + " was unloaded while opening";
             log::Error(error);
             op->Finish(nullptr, error);
         }
@@ -171,7 +176,8 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::OpenFileAsync(const std::filesy
 
 AssetBundle* AssetBundle::OpenMemory(Bytes bytes, std::string name) {
     CheckMainThread();
-    auto source = std::make_shared<BundleSource>(std::move(bytes), name.empty() ? "in memory" : "\"" + name + "\" in memory");
+    auto source = std::make_shared<BundleSource>(std::move(bytes),
+                                                 name.empty() ? "in memory" : "\"" + name + "\" in memory");
     if (name.empty()) name = source->Index().name;
     return Register(std::unique_ptr<AssetBundle>(new AssetBundle(source, std::move(name), {})));
 }
@@ -193,14 +199,16 @@ AssetBundle* AssetBundle::OpenFolder(const std::filesystem::path& folder) {
         ++b->m_opens;
         return b;
     }
-    if (!files::FolderExists(key)) throw IoError("cannot open the asset folder " + key + ": it is not a folder");
+    if (!files::FolderExists(key))
+        throw IoError("cannot open the asset folder " + key + ": it is not a folder");
     auto source = std::make_shared<FolderSource>([key] { return key; }, key);
     return Register(std::unique_ptr<AssetBundle>(new AssetBundle(source, files::FileName(key), key)));
 }
 
 std::vector<AssetBundle*> AssetBundle::AllOpen() {
     std::vector<AssetBundle*> out;
-    for (const auto& b : R().open) out.push_back(b.get());
+    for (const auto& b : R().open)
+        out.push_back(b.get());
     return out;
 }
 
@@ -213,7 +221,9 @@ void AssetBundle::UnloadAll(bool destroyLoadedObjects) {
 
 // ================================================================ contents and loading
 
-bool AssetBundle::Contains(std::string_view assetName) const { return m_store.Contains(assetName); }
+bool AssetBundle::Contains(std::string_view assetName) const {
+    return m_store.Contains(assetName);
+}
 
 std::vector<std::string> AssetBundle::AssetNames() const {
     std::vector<std::string> out;
@@ -223,15 +233,21 @@ std::vector<std::string> AssetBundle::AssetNames() const {
     return out;
 }
 
-Asset* AssetBundle::Load(std::string_view assetName, const AssetType& type) { return m_store.Load(assetName, type); }
+Asset* AssetBundle::Load(std::string_view assetName, const AssetType& type) {
+    return m_store.Load(assetName, type);
+}
 
-std::vector<Asset*> AssetBundle::LoadAll() { return m_store.LoadAll(); }
+std::vector<Asset*> AssetBundle::LoadAll() {
+    return m_store.LoadAll();
+}
 
 std::shared_ptr<AssetRequest> AssetBundle::LoadAsync(std::string_view assetName, const AssetType& type) {
     return m_store.LoadAsync(assetName, type);
 }
 
-std::shared_ptr<AssetRequest> AssetBundle::LoadAllAsync() { return m_store.LoadAllAsync(); }
+std::shared_ptr<AssetRequest> AssetBundle::LoadAllAsync() {
+    return m_store.LoadAllAsync();
+}
 
 void AssetBundle::Unload(bool destroyLoadedObjects) {
     CheckMainThread();

@@ -93,7 +93,8 @@ public:
 
     // Ends one open. At the last, the bundle goes: with `destroyLoadedObjects` every asset loaded from it is
     // destroyed, otherwise they stay usable as run-time assets (destroyed by Destroy or by
-    // resources::UnloadUnusedAssets once nothing holds them). The bundle object is gone after the last Unload.
+    // resources::UnloadUnusedAssets once nothing holds them). The bundle object is gone after the last
+    // Unload.
     void Unload(bool destroyLoadedObjects);
 
     // Opens not yet ended by Unload.

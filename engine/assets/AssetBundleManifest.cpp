@@ -9,12 +9,15 @@ namespace engine {
 
 void AssetBundleManifest::Add(std::string bundle, std::vector<std::string> dependencies) {
     bundle = text::AsciiLower(bundle);
-    for (std::string& d : dependencies) d = text::AsciiLower(d);
+    for (std::string& d : dependencies)
+        d = text::AsciiLower(d);
     auto [it, added] = m_direct.insert_or_assign(bundle, std::move(dependencies));
     if (added) m_order.push_back(std::move(bundle));
 }
 
-std::vector<std::string> AssetBundleManifest::GetAllAssetBundles() const { return m_order; }
+std::vector<std::string> AssetBundleManifest::GetAllAssetBundles() const {
+    return m_order;
+}
 
 std::vector<std::string> AssetBundleManifest::GetDirectDependencies(std::string_view bundle) const {
     auto it = m_direct.find(text::AsciiLower(bundle));

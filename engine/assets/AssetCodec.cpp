@@ -16,7 +16,9 @@ namespace {
 uint32_t Le32(const uint8_t* p) {
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 // ---- JSON members
 
@@ -27,7 +29,8 @@ uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8
 void CheckMembers(const Json& j, std::initializer_list<const char*> allowed, std::string_view where = {}) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool ok = false;
-        for (const char* a : allowed) ok = ok || it.key() == a;
+        for (const char* a : allowed)
+            ok = ok || it.key() == a;
         if (!ok)
             throw FormatError("unknown member \"" + it.key() + "\"" +
                               (where.empty() ? std::string() : " in " + std::string(where)));
@@ -119,9 +122,12 @@ Color ReadColor(const Json& m, std::string_view name) {
     return {v[0], v[1], v[2], v[3]};
 }
 
-Asset* Need(const AssetResolver& resolve, std::string_view name, const AssetType& type, std::string_view what) {
+Asset* Need(const AssetResolver& resolve, std::string_view name, const AssetType& type,
+            std::string_view what) {
     Asset* a = resolve(name, type);
-    if (!a) throw FormatError(std::string(what) + " \"" + std::string(name) + "\" (" + type.Name() + ") is not there");
+    if (!a)
+        throw FormatError(std::string(what) + " \"" + std::string(name) + "\" (" + type.Name() +
+                          ") is not there");
     return a;
 }
 
@@ -142,8 +148,10 @@ public:
     }
     void Visit(std::string_view name, int64_t& v) override {
         if (const Json* j = Get(name)) {
-            if (j->is_number_integer()) v = j->get<int64_t>();
-            else Fail(name, "an integer");
+            if (j->is_number_integer())
+                v = j->get<int64_t>();
+            else
+                Fail(name, "an integer");
         }
     }
     void Visit(std::string_view name, double& v) override {
@@ -179,7 +187,9 @@ public:
             Fail(name, "null or {\"asset\": name}");
         std::string target = (*j)["asset"].get<std::string>();
         o = m_resolve(target, AssetType::FromPredicate(isA, type));
-        if (!o) Fail(name, "an asset \"" + target + "\" of type " + DottedTypeName(type) + ", which is not there");
+        if (!o)
+            Fail(name,
+                 "an asset \"" + target + "\" of type " + DottedTypeName(type) + ", which is not there");
     }
     bool BeginList(std::string_view name, size_t& n) override {
         const Json* j = Get(name);
@@ -205,7 +215,8 @@ public:
         const Frame& f = m_stack.back();
         for (auto it = f.json->begin(); it != f.json->end(); ++it) {
             bool seen = false;
-            for (const std::string& s : f.seen) seen = seen || s == it.key();
+            for (const std::string& s : f.seen)
+                seen = seen || s == it.key();
             if (!seen) Fail(it.key(), "a field of the type (there is none of that name)");
         }
     }
@@ -229,7 +240,8 @@ private:
     }
     [[noreturn]] void Fail(std::string_view field, const std::string& expected) {
         std::string path;
-        for (const Frame& f : m_stack) path += f.name + ".";
+        for (const Frame& f : m_stack)
+            path += f.name + ".";
         throw FormatError("field \"" + path + std::string(field) + "\": expected " + expected);
     }
     const AssetResolver& m_resolve;
@@ -246,13 +258,15 @@ void RegisterEngineResourceTypes() {
 std::unique_ptr<Asset> BuildSprite(const Json& j, const AssetResolver& resolve) {
     CheckMembers(j, {"texture", "rect", "pivot", "pixelsPerUnit"});
     std::string textureName = Text(j, "texture", {}, true);
-    auto* texture = static_cast<Texture2D*>(Need(resolve, textureName, AssetType::Of<Texture2D>(), "texture"));
+    auto* texture =
+        static_cast<Texture2D*>(Need(resolve, textureName, AssetType::Of<Texture2D>(), "texture"));
     float r[4] = {0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())};
     if (const Json* m = Find(j, "rect")) Numbers(*m, "rect", 4, 4, r);
     if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0 || r[0] + r[2] > texture->Width() ||
         r[1] + r[3] > texture->Height())
-        throw FormatError("member \"rect\": the rectangle lies outside the texture \"" + textureName + "\" (" +
-                          std::to_string(texture->Width()) + " x " + std::to_string(texture->Height()) + ")");
+        throw FormatError("member \"rect\": the rectangle lies outside the texture \"" + textureName +
+                          "\" (" + std::to_string(texture->Width()) + " x " +
+                          std::to_string(texture->Height()) + ")");
     float pivot[2] = {0.5f, 0.5f};
     if (const Json* m = Find(j, "pivot")) Numbers(*m, "pivot", 2, 2, pivot);
     double ppu = Number(j, "pixelsPerUnit", 100, 0);
@@ -265,13 +279,15 @@ std::unique_ptr<Asset> BuildAtlas(const Json& j, const AssetResolver& resolve) {
     CheckMembers(j, {"sprites"});
     auto atlas = std::make_unique<SpriteAtlas>();
     for (const std::string& s : Texts(j, "sprites"))
-        atlas->sprites.emplace_back(static_cast<Sprite*>(Need(resolve, s, AssetType::Of<Sprite>(), "sprite")));
+        atlas->sprites.emplace_back(
+            static_cast<Sprite*>(Need(resolve, s, AssetType::Of<Sprite>(), "sprite")));
     return atlas;
 }
 
 std::unique_ptr<Asset> BuildVideo(const Json& j) {
     CheckMembers(j, {"width", "height", "length"});
-    return std::make_unique<VideoClip>(Integer(j, "width", 0, 0), Integer(j, "height", 0, 0), Number(j, "length", 0, 0));
+    return std::make_unique<VideoClip>(Integer(j, "width", 0, 0), Integer(j, "height", 0, 0),
+                                       Number(j, "length", 0, 0));
 }
 
 std::unique_ptr<Asset> BuildClip(const Json& j) {
@@ -310,18 +326,24 @@ std::unique_ptr<Asset> BuildController(const Json& j, const AssetResolver& resol
     CheckMembers(j, {"clips", "parameters", "layers"});
     auto ctl = std::make_unique<AnimatorController>();
     for (const std::string& c : Texts(j, "clips"))
-        ctl->clips.emplace_back(static_cast<AnimationClip*>(Need(resolve, c, AssetType::Of<AnimationClip>(), "clip")));
+        ctl->clips.emplace_back(
+            static_cast<AnimationClip*>(Need(resolve, c, AssetType::Of<AnimationClip>(), "clip")));
     for (const Json& p : List(j, "parameters")) {
         if (!p.is_object()) Bad("parameters", "an array of objects");
         CheckMembers(p, {"name", "kind", "default"}, "parameters");
         AnimatorController::Parameter param;
         param.name = Text(p, "name", {}, true);
         std::string kind = Text(p, "kind", "Bool");
-        if (kind == "Float") param.kind = AnimatorController::ParameterKind::Float;
-        else if (kind == "Int") param.kind = AnimatorController::ParameterKind::Int;
-        else if (kind == "Bool") param.kind = AnimatorController::ParameterKind::Bool;
-        else if (kind == "Trigger") param.kind = AnimatorController::ParameterKind::Trigger;
-        else Bad("kind", "\"Float\", \"Int\", \"Bool\" or \"Trigger\"");
+        if (kind == "Float")
+            param.kind = AnimatorController::ParameterKind::Float;
+        else if (kind == "Int")
+            param.kind = AnimatorController::ParameterKind::Int;
+        else if (kind == "Bool")
+            param.kind = AnimatorController::ParameterKind::Bool;
+        else if (kind == "Trigger")
+            param.kind = AnimatorController::ParameterKind::Trigger;
+        else
+            Bad("kind", "\"Float\", \"Int\", \"Bool\" or \"Trigger\"");
         param.defaultValue = static_cast<float>(Number(p, "default", 0));
         ctl->parameters.push_back(std::move(param));
     }
@@ -342,7 +364,8 @@ std::unique_ptr<Asset> BuildController(const Json& j, const AssetResolver& resol
             st.speed = static_cast<float>(Number(s, "speed", 1));
             layer.states.push_back(std::move(st));
         }
-        layer.defaultState = Text(l, "defaultState", layer.states.empty() ? std::string() : layer.states[0].name);
+        layer.defaultState =
+            Text(l, "defaultState", layer.states.empty() ? std::string() : layer.states[0].name);
         ctl->layers.push_back(std::move(layer));
     }
     return ctl;
@@ -356,7 +379,8 @@ std::unique_ptr<Asset> BuildMaterial(const Json& j, const AssetResolver& resolve
         std::string name = s->get<std::string>();
         Shader* shader = static_cast<Shader*>(resolve(name, AssetType::Of<Shader>()));
         if (!shader) shader = Shader::Find(name);
-        if (!shader) throw FormatError("member \"shader\": no shader \"" + name + "\" in the bundle or known by name");
+        if (!shader)
+            throw FormatError("member \"shader\": no shader \"" + name + "\" in the bundle or known by name");
         mat->SetShader(shader);
     }
     for (auto& [k, v] : Table(j, "floats").items()) {
@@ -368,10 +392,12 @@ std::unique_ptr<Asset> BuildMaterial(const Json& j, const AssetResolver& resolve
         Numbers(v, "vectors." + k, 1, 4, f);
         mat->SetVector(k, {f[0], f[1], f[2], f[3]});
     }
-    for (auto& [k, v] : Table(j, "colors").items()) mat->SetColor(k, ReadColor(v, "colors." + k));
+    for (auto& [k, v] : Table(j, "colors").items())
+        mat->SetColor(k, ReadColor(v, "colors." + k));
     for (auto& [k, v] : Table(j, "textures").items()) {
         if (!v.is_string()) Bad("textures." + k, "a texture name");
-        mat->SetTexture(k, static_cast<Texture*>(Need(resolve, v.get<std::string>(), AssetType::Of<Texture>(), "texture")));
+        mat->SetTexture(k, static_cast<Texture*>(
+                               Need(resolve, v.get<std::string>(), AssetType::Of<Texture>(), "texture")));
     }
     return mat;
 }
@@ -424,8 +450,10 @@ WavInfo ReadWavHeader(ByteView b) {
             uint32_t rate = Le32(chunk + 12);
             uint16_t blockAlign = Le16(chunk + 20);
             info.bitsPerSample = Le16(chunk + 22);
-            if (info.channels < 1 || info.channels > 32) throw FormatError("WAV declares " + std::to_string(info.channels) + " channels");
-            if (rate < 1 || rate > 1000000) throw FormatError("WAV declares a sample rate of " + std::to_string(rate));
+            if (info.channels < 1 || info.channels > 32)
+                throw FormatError("WAV declares " + std::to_string(info.channels) + " channels");
+            if (rate < 1 || rate > 1000000)
+                throw FormatError("WAV declares a sample rate of " + std::to_string(rate));
             if (info.bitsPerSample < 8 || info.bitsPerSample > 64 || info.bitsPerSample % 8 != 0 ||
                 blockAlign != info.channels * info.bitsPerSample / 8)
                 throw FormatError("WAV declares an inconsistent sample size");
@@ -472,7 +500,8 @@ std::vector<std::string> ReferencedNames(const DecodedAsset& d) {
     };
     auto texts = [&](const Json* m) {
         if (m && m->is_array())
-            for (const Json& e : *m) text(&e);
+            for (const Json& e : *m)
+                text(&e);
     };
     if (!d.json.is_object()) return out;
     switch (d.kind) {
@@ -488,7 +517,8 @@ std::vector<std::string> ReferencedNames(const DecodedAsset& d) {
         case AssetKind::Material:
             text(Find(d.json, "shader"));
             if (const Json* t = Find(d.json, "textures"); t && t->is_object())
-                for (auto& [k, v] : t->items()) text(&v);
+                for (auto& [k, v] : t->items())
+                    text(&v);
             break;
         default:
             break;
@@ -511,7 +541,8 @@ std::unique_ptr<Asset> BuildAsset(DecodedAsset&& d, const std::string& name, con
         }
         case AssetKind::Texture2D: {
             auto t = std::make_unique<Texture2D>();
-            TextureFormat f = d.picture.format == image::Format::Jpeg ? TextureFormat::RGB24 : TextureFormat::RGBA32;
+            TextureFormat f =
+                d.picture.format == image::Format::Jpeg ? TextureFormat::RGB24 : TextureFormat::RGBA32;
             t->SetPicture(d.picture.width, d.picture.height, std::move(d.picture.pixels), f);
             a = std::move(t);
             break;

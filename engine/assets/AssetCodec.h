@@ -27,10 +27,10 @@ WavInfo ReadWavHeader(ByteView wav);
 // One asset decoded from its stored bytes; which member holds the data depends on the kind.
 struct DecodedAsset {
     AssetKind kind = AssetKind::TextAsset;
-    Bytes bytes;              // TextAsset
-    Json json;                // the kinds stored as JSON
-    image::Picture picture;   // Texture2D
-    WavInfo wav;              // AudioClip
+    Bytes bytes;             // TextAsset
+    Json json;               // the kinds stored as JSON
+    image::Picture picture;  // Texture2D
+    WavInfo wav;             // AudioClip
 };
 
 // Decodes stored bytes (any thread). Throws engine::FormatError saying what is wrong.
@@ -45,6 +45,7 @@ using AssetResolver = std::function<Asset*(std::string_view name, const AssetTyp
 
 // Builds the engine object named `name` (main thread). Throws engine::FormatError for content that does not
 // fit the kind (a member of the wrong type, a missing texture, an unknown resource type, ...).
-std::unique_ptr<Asset> BuildAsset(DecodedAsset&& decoded, const std::string& name, const AssetResolver& resolve);
+std::unique_ptr<Asset> BuildAsset(DecodedAsset&& decoded, const std::string& name,
+                                  const AssetResolver& resolve);
 
 }  // namespace engine

@@ -8,9 +8,12 @@ namespace engine {
 LiveGraphicsAssets CountLiveGraphicsAssets() {
     LiveGraphicsAssets n;
     for (Object* o : AllObjects()) {
-        if (dynamic_cast<Texture2D*>(o)) ++n.textures;
-        else if (dynamic_cast<Texture*>(o)) ++n.renderTargets;
-        else if (dynamic_cast<Sprite*>(o)) ++n.sprites;
+        if (dynamic_cast<Texture2D*>(o))
+            ++n.textures;
+        else if (dynamic_cast<Texture*>(o))
+            ++n.renderTargets;
+        else if (dynamic_cast<Sprite*>(o))
+            ++n.sprites;
     }
     return n;
 }

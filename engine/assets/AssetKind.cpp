@@ -8,8 +8,20 @@ namespace engine {
 namespace {
 
 constexpr std::array<const char*, kAssetKindCount> kNames = {
-    "TextAsset", "Template", "Texture2D",     "Sprite",   "SpriteAtlas", "AudioClip",     "VideoClip",
-    "AnimationClip", "AnimatorController", "Material", "Shader", "Font", "ResourceAsset", "AssetBundleManifest",
+    "TextAsset",
+    "Template",
+    "Texture2D",
+    "Sprite",
+    "SpriteAtlas",
+    "AudioClip",
+    "VideoClip",
+    "AnimationClip",
+    "AnimatorController",
+    "Material",
+    "Shader",
+    "Font",
+    "ResourceAsset",
+    "AssetBundleManifest",
 };
 
 struct Extension {
@@ -17,18 +29,18 @@ struct Extension {
     AssetKind kind;
 };
 constexpr Extension kExtensions[] = {
-    {".txt", AssetKind::TextAsset},       {".bytes", AssetKind::TextAsset},
-    {".json", AssetKind::TextAsset},      {".xml", AssetKind::TextAsset},
-    {".csv", AssetKind::TextAsset},       {".lua", AssetKind::TextAsset},
-    {".md", AssetKind::TextAsset},        {".html", AssetKind::TextAsset},
-    {".yaml", AssetKind::TextAsset},      {".yml", AssetKind::TextAsset},
-    {".prefab", AssetKind::Template},     {".png", AssetKind::Texture2D},
-    {".jpg", AssetKind::Texture2D},       {".jpeg", AssetKind::Texture2D},
-    {".sprite", AssetKind::Sprite},       {".spriteatlas", AssetKind::SpriteAtlas},
-    {".wav", AssetKind::AudioClip},       {".video", AssetKind::VideoClip},
-    {".anim", AssetKind::AnimationClip},  {".controller", AssetKind::AnimatorController},
-    {".mat", AssetKind::Material},        {".shader", AssetKind::Shader},
-    {".font", AssetKind::Font},           {".asset", AssetKind::ResourceAsset},
+    {".txt", AssetKind::TextAsset},      {".bytes", AssetKind::TextAsset},
+    {".json", AssetKind::TextAsset},     {".xml", AssetKind::TextAsset},
+    {".csv", AssetKind::TextAsset},      {".lua", AssetKind::TextAsset},
+    {".md", AssetKind::TextAsset},       {".html", AssetKind::TextAsset},
+    {".yaml", AssetKind::TextAsset},     {".yml", AssetKind::TextAsset},
+    {".prefab", AssetKind::Template},    {".png", AssetKind::Texture2D},
+    {".jpg", AssetKind::Texture2D},      {".jpeg", AssetKind::Texture2D},
+    {".sprite", AssetKind::Sprite},      {".spriteatlas", AssetKind::SpriteAtlas},
+    {".wav", AssetKind::AudioClip},      {".video", AssetKind::VideoClip},
+    {".anim", AssetKind::AnimationClip}, {".controller", AssetKind::AnimatorController},
+    {".mat", AssetKind::Material},       {".shader", AssetKind::Shader},
+    {".font", AssetKind::Font},          {".asset", AssetKind::ResourceAsset},
 };
 
 }  // namespace

@@ -104,7 +104,9 @@ public:
 private:
     template <class T, int... I>
     static void KindsOf(uint32_t& kinds, std::integer_sequence<int, I...>) {
-        ((kinds |= (Related<T, typename detail::KindClass<static_cast<AssetKind>(I)>::Type>() ? 1u << I : 0u)), ...);
+        ((kinds |=
+          (Related<T, typename detail::KindClass<static_cast<AssetKind>(I)>::Type>() ? 1u << I : 0u)),
+         ...);
     }
     template <class T, class C>
     static constexpr bool Related() {

@@ -45,7 +45,8 @@ BundleIndex ParseBundleIndex(std::string_view textIn) {
     auto version = j.find("version");
     if (version == j.end() || !version->is_number_integer()) IndexFault("version", "expected an integer");
     if (version->get<int64_t>() != kBundleFormatVersion)
-        throw FormatError("bundle format version " + version->dump() + " is not supported (this host reads version " +
+        throw FormatError("bundle format version " + version->dump() +
+                          " is not supported (this host reads version " +
                           std::to_string(kBundleFormatVersion) + ")");
     BundleIndex index;
     if (auto n = j.find("name"); n != j.end()) {
@@ -67,10 +68,14 @@ BundleIndex ParseBundleIndex(std::string_view textIn) {
                 if (!v.is_string()) IndexFault(where + "." + k, "expected a text");
                 std::string s = v.get<std::string>();
                 if (s.find('\0') != std::string::npos) IndexFault(where + "." + k, "holds a NUL character");
-                if (k == "name") e.name = std::move(s);
-                else if (k == "file") e.file = std::move(s);
-                else if (k == "entry") e.location = std::move(s);
-                else if (k == "type") e.type = std::move(s);
+                if (k == "name")
+                    e.name = std::move(s);
+                else if (k == "file")
+                    e.file = std::move(s);
+                else if (k == "entry")
+                    e.location = std::move(s);
+                else if (k == "type")
+                    e.type = std::move(s);
                 else {
                     auto kind = KindFromName(s);
                     if (!kind) IndexFault(where + ".kind", "unknown asset kind");
@@ -107,18 +112,20 @@ BundleSource::BundleSource(Bytes bytes, std::string label) : m_label(std::move(l
     try {
         auto indexAt = m_zip->Find(kBundleIndexEntry);
         if (!indexAt) throw FormatError(std::string("it has no ") + kBundleIndexEntry);
-        if (m_zip->Size(*indexAt) > (uint64_t{16} << 20)) throw FormatError("its index is larger than 16 MiB");
+        if (m_zip->Size(*indexAt) > (uint64_t{16} << 20))
+            throw FormatError("its index is larger than 16 MiB");
         Bytes indexBytes = m_zip->ReadAll(*indexAt);
         m_index = ParseBundleIndex(AsText(indexBytes));
         for (size_t i = 0; i < m_index.assets.size(); ++i) {
             const SourceEntry& e = m_index.assets[i];
             auto at = m_zip->Find(e.location);
             if (!at || m_zip->IsFolder(*at))
-                throw FormatError("its index names the entry \"" + e.location + "\" for the asset \"" + e.name +
-                                  "\", which the archive does not hold");
+                throw FormatError("its index names the entry \"" + e.location + "\" for the asset \"" +
+                                  e.name + "\", which the archive does not hold");
             if (m_zip->Size(*at) != e.size)
-                throw FormatError("its index gives the entry \"" + e.location + "\" " + std::to_string(e.size) +
-                                  " bytes, the archive " + std::to_string(m_zip->Size(*at)));
+                throw FormatError("its index gives the entry \"" + e.location + "\" " +
+                                  std::to_string(e.size) + " bytes, the archive " +
+                                  std::to_string(m_zip->Size(*at)));
             m_byName[text::AsciiLower(e.name)].push_back(i);
             if (!text::EqualsIgnoreCase(e.file, e.name)) m_byName[text::AsciiLower(e.file)].push_back(i);
         }
@@ -134,7 +141,8 @@ std::vector<SourceEntry> BundleSource::Find(std::string_view name) const {
         if (it == m_byName.end()) return;
         std::vector<size_t> order = it->second;
         std::sort(order.begin(), order.end());
-        for (size_t i : order) out.push_back(m_index.assets[i]);
+        for (size_t i : order)
+            out.push_back(m_index.assets[i]);
     };
     std::string lower = text::AsciiLower(name);
     // An entry whose name and file name both match is listed once: the file name is only indexed when it
@@ -229,7 +237,7 @@ std::string ResolveFolder(const std::string& root, std::string_view relative) {
         start = slash + 1;
     }
     for (std::string_view part : parts) {
-        if (part.empty() || part == "." ) continue;
+        if (part.empty() || part == ".") continue;
         std::string next;
         try {
             next = files::JoinInside(folder, part);
@@ -265,7 +273,8 @@ std::vector<SourceEntry> FolderSource::Find(std::string_view name) const {
     if (folder.empty()) return {};
     std::vector<SourceEntry> all;
     for (const std::string& path : files::ListFiles(folder))
-        for (SourceEntry& e : ClassifyFile(path)) all.push_back(std::move(e));
+        for (SourceEntry& e : ClassifyFile(path))
+            all.push_back(std::move(e));
     std::string lower = text::AsciiLower(leaf);
     std::vector<SourceEntry> out;
     for (const SourceEntry& e : all)
@@ -276,7 +285,8 @@ std::vector<SourceEntry> FolderSource::Find(std::string_view name) const {
             for (const SourceEntry& e : all)
                 if (text::EqualsIgnoreCase(stem, e.name)) out.push_back(e);
     }
-    for (SourceEntry& e : out) e.scope = sub.empty() ? std::string() : std::string(sub) + "/";
+    for (SourceEntry& e : out)
+        e.scope = sub.empty() ? std::string() : std::string(sub) + "/";
     return out;
 }
 
@@ -285,7 +295,8 @@ std::vector<SourceEntry> FolderSource::All() const {
     std::vector<SourceEntry> out;
     if (!files::FolderExists(folder)) return out;
     for (const std::string& path : files::ListFiles(folder))
-        for (SourceEntry& e : ClassifyFile(path)) out.push_back(std::move(e));
+        for (SourceEntry& e : ClassifyFile(path))
+            out.push_back(std::move(e));
     return out;
 }
 

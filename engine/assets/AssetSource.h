@@ -21,12 +21,12 @@ namespace engine {
 
 // One asset as a source lists it.
 struct SourceEntry {
-    std::string name;      // asset name, case kept ("Launch", "Main.lua")
-    std::string file;      // the file name it was made from ("Launch.prefab", "Main.lua.bytes")
+    std::string name;  // asset name, case kept ("Launch", "Main.lua")
+    std::string file;  // the file name it was made from ("Launch.prefab", "Main.lua.bytes")
     AssetKind kind = AssetKind::TextAsset;
-    std::string type;      // dotted type of a resource asset, when the source records it
-    std::string location;  // zip entry name, or full file path
-    uint64_t size = 0;     // stored size in bytes
+    std::string type;        // dotted type of a resource asset, when the source records it
+    std::string location;    // zip entry name, or full file path
+    uint64_t size = 0;       // stored size in bytes
     std::string inlineData;  // the stored form itself, for entries a folder derives from a side file
     std::string scope;       // folder prefix of the name that found it ("Share/"), for names it refers to
     // Unique within its source.
@@ -73,8 +73,8 @@ BundleIndex ParseBundleIndex(std::string_view text);
 // A bundle held wholly in memory: its zip archive, its index checked against the archive's entries.
 class BundleSource final : public AssetSource {
 public:
-    // Throws engine::FormatError for bytes that are not a bundle: not a zip archive, no or a bad index, another
-    // format version, an index entry that names a missing archive entry or disagrees with its size.
+    // Throws engine::FormatError for bytes that are not a bundle: not a zip archive, no or a bad index,
+    // another format version, an index entry that names a missing archive entry or disagrees with its size.
     BundleSource(Bytes bytes, std::string label);
 
     const std::string& Label() const override { return m_label; }

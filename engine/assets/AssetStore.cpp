@@ -136,8 +136,10 @@ void AssetLoader::Start(std::shared_ptr<LoadJob> job, std::function<void()> comp
 }
 
 void AssetLoader::Finish(LoadJob& job) {
-    if (LoadJobAccess::Claim(job)) LoadJobAccess::Execute(job);
-    else LoadJobAccess::WaitDone(job);
+    if (LoadJobAccess::Claim(job))
+        LoadJobAccess::Execute(job);
+    else
+        LoadJobAccess::WaitDone(job);
 }
 
 }  // namespace detail
@@ -204,7 +206,8 @@ protected:
                 if (follow)
                     for (const std::string& name : ReferencedNames(*r.decoded))
                         for (SourceEntry& ref : source->Find(name))
-                            if (!known.count(ref.Key()) && !m_results.count(ref.Key())) todo.push_back(std::move(ref));
+                            if (!known.count(ref.Key()) && !m_results.count(ref.Key()))
+                                todo.push_back(std::move(ref));
             } catch (const std::exception& ex) {
                 r.decoded.reset();
                 r.error = ex.what();
@@ -221,9 +224,13 @@ AssetStore::AssetStore(std::shared_ptr<AssetSource> source, std::string ownerNam
     Stores()[m_id] = this;
 }
 
-AssetStore::~AssetStore() { Stores().erase(m_id); }
+AssetStore::~AssetStore() {
+    Stores().erase(m_id);
+}
 
-void AssetStore::InjectFailures(int count) { g_injectedFailures = count > 0 ? count : 0; }
+void AssetStore::InjectFailures(int count) {
+    g_injectedFailures = count > 0 ? count : 0;
+}
 
 bool AssetStore::TakeInjectedFailure() {
     if (g_injectedFailures <= 0) return false;
@@ -271,13 +278,12 @@ Asset* AssetStore::Materialize(const SourceEntry& entry) {
         }
         if (!result->error.empty()) throw FormatError(result->error);
         s.building = true;
-        std::unique_ptr<Asset> asset = BuildAsset(std::move(*result->decoded), entry.name,
-                                                  [this, &entry](std::string_view name, const AssetType& type) {
-                                                      Asset* a = entry.scope.empty()
-                                                                     ? nullptr
-                                                                     : Resolve(entry.scope + std::string(name), type);
-                                                      return a ? a : Resolve(name, type);
-                                                  });
+        std::unique_ptr<Asset> asset = BuildAsset(
+            std::move(*result->decoded), entry.name,
+            [this, &entry](std::string_view name, const AssetType& type) {
+                Asset* a = entry.scope.empty() ? nullptr : Resolve(entry.scope + std::string(name), type);
+                return a ? a : Resolve(name, type);
+            });
         s.building = false;
         asset->SetOwner(this);
         s.asset = std::move(asset);
@@ -377,7 +383,8 @@ std::shared_ptr<AssetRequest> AssetStore::LoadAsync(std::string_view name, const
             auto it = store.m_slots.find(e.Key());
             if (out.error.empty() && it != store.m_slots.end()) out.error = it->second->error;
         }
-        if (out.error.empty()) out.error = store.m_ownerName + " holds no asset \"" + wanted + "\" of type " + type.Name();
+        if (out.error.empty())
+            out.error = store.m_ownerName + " holds no asset \"" + wanted + "\" of type " + type.Name();
         return out;
     });
 }

@@ -24,8 +24,8 @@
 
 namespace engine {
 
-// An asynchronous asset load: one asset by name (GetAsset) or every asset of a source (AllAssets). Done at the
-// message phase of a frame after the request was made, never inside the call that made it. A request that
+// An asynchronous asset load: one asset by name (GetAsset) or every asset of a source (AllAssets). Done at
+// the message phase of a frame after the request was made, never inside the call that made it. A request that
 // nobody waits for any more can be dropped; its completion still runs and changes nothing.
 class AssetRequest : public AsyncOperation {
 public:
@@ -75,8 +75,8 @@ public:
     // Queues the job; `completion` runs on the main thread at the message phase of the frame after the job is
     // done (through PostToMainThread). Main thread.
     static void Start(std::shared_ptr<LoadJob> job, std::function<void()> completion);
-    // Makes sure the job is done before returning: runs it here when the loader has not started it, else waits
-    // for the loader. Its completion still arrives later. Main thread.
+    // Makes sure the job is done before returning: runs it here when the loader has not started it, else
+    // waits for the loader. Its completion still arrives later. Main thread.
     static void Finish(LoadJob& job);
 };
 
@@ -104,8 +104,8 @@ public:
     Asset* Adopt(const std::string& key, std::unique_ptr<Asset> asset);
     Asset* Loaded(const std::string& key) const;
 
-    // Lets go of every loaded asset: deleted with `destroy`, else handed to the engine as run-time assets that
-    // live on until destroyed.
+    // Lets go of every loaded asset: deleted with `destroy`, else handed to the engine as run-time assets
+    // that live on until destroyed.
     void Release(bool destroy);
     // Deletes the loaded assets that no engine::Ref holds (repeated while that frees others); the count.
     size_t ReleaseUnused();
@@ -131,7 +131,8 @@ private:
         std::vector<Asset*> all;
         std::string error;
     };
-    std::shared_ptr<AssetRequest> Request(std::vector<SourceEntry> entries, std::function<Outcome(AssetStore&)> finish);
+    std::shared_ptr<AssetRequest> Request(std::vector<SourceEntry> entries,
+                                          std::function<Outcome(AssetStore&)> finish);
 
     uint64_t m_id;
     std::shared_ptr<AssetSource> m_source;

@@ -17,22 +17,26 @@ namespace engine::bundles {
 
 void BundleWriter::Add(std::string name, AssetKind kind, Bytes stored, std::string file, std::string type) {
     if (name.empty()) throw ArgumentError("a bundle asset needs a name");
-    if (name.find('\0') != std::string::npos) throw ArgumentError("an asset name must not hold a NUL character");
+    if (name.find('\0') != std::string::npos)
+        throw ArgumentError("an asset name must not hold a NUL character");
     for (const Item& i : m_items)
         if (i.kind == kind && text::EqualsIgnoreCase(i.name, name))
             throw ArgumentError("a second asset named \"" + name + "\" of kind " + KindName(kind));
     if (file.empty()) file = name;
     // Entries are named after the file; a derived asset or a repeated file name gets a suffix.
     std::string entry = "assets/" + file;
-    if (kind == AssetKind::Sprite && !text::EqualsIgnoreCase(files::Extension(file), ".sprite")) entry += ".sprite";
+    if (kind == AssetKind::Sprite && !text::EqualsIgnoreCase(files::Extension(file), ".sprite"))
+        entry += ".sprite";
     std::string base = entry;
     for (int n = 2;; ++n) {
         bool taken = false;
-        for (const Item& i : m_items) taken = taken || i.entry == entry;
+        for (const Item& i : m_items)
+            taken = taken || i.entry == entry;
         if (!taken) break;
         entry = base + "~" + std::to_string(n);
     }
-    m_items.push_back({std::move(name), std::move(file), std::move(type), std::move(entry), kind, std::move(stored)});
+    m_items.push_back(
+        {std::move(name), std::move(file), std::move(type), std::move(entry), kind, std::move(stored)});
 }
 
 Bytes BundleWriter::ToBytes() const {
@@ -69,7 +73,9 @@ void BundleWriter::Write(const std::filesystem::path& out) const {
 
 namespace {
 
-std::string Lower(std::string_view s) { return text::AsciiLower(s); }
+std::string Lower(std::string_view s) {
+    return text::AsciiLower(s);
+}
 
 }  // namespace
 
@@ -83,11 +89,13 @@ BundleWriter PackFolder(const std::string& folder, std::string bundleName) {
     std::vector<Packed> packed;
     for (const std::string& path : files::ListFiles(folder, "*", true)) {
         std::string file = files::FileName(path);
-        if (file.empty() || file[0] == '.' || text::EqualsIgnoreCase(files::Extension(file), ".meta")) continue;
+        if (file.empty() || file[0] == '.' || text::EqualsIgnoreCase(files::Extension(file), ".meta"))
+            continue;
         std::vector<SourceEntry> entries = ClassifyFile(path);
         if (entries.empty())
-            throw FormatError("cannot tell the kind of " + path + ": its extension is not an asset kind (add a side file " +
-                              file + ".meta with {\"kind\": ...})");
+            throw FormatError("cannot tell the kind of " + path +
+                              ": its extension is not an asset kind (add a side file " + file +
+                              ".meta with {\"kind\": ...})");
         for (SourceEntry& e : entries) {
             Packed p;
             p.stored = e.inlineData.empty() ? files::ReadAllBytes(path) : ToBytes(e.inlineData);
@@ -103,7 +111,8 @@ BundleWriter PackFolder(const std::string& folder, std::string bundleName) {
                 e.type = t->get<std::string>();
             }
             // Only the kinds whose references are checked below keep their decoded form.
-            if (e.kind != AssetKind::Sprite && e.kind != AssetKind::SpriteAtlas && e.kind != AssetKind::AnimatorController)
+            if (e.kind != AssetKind::Sprite && e.kind != AssetKind::SpriteAtlas &&
+                e.kind != AssetKind::AnimatorController)
                 p.decoded = {};
             p.entry = std::move(e);
             packed.push_back(std::move(p));
@@ -111,7 +120,8 @@ BundleWriter PackFolder(const std::string& folder, std::string bundleName) {
     }
     // References that must be in the same bundle.
     std::map<std::string, std::set<AssetKind>> kinds;
-    for (const Packed& p : packed) kinds[Lower(p.entry.name)].insert(p.entry.kind);
+    for (const Packed& p : packed)
+        kinds[Lower(p.entry.name)].insert(p.entry.kind);
     auto has = [&](const std::string& name, AssetKind k) {
         auto it = kinds.find(Lower(name));
         return it != kinds.end() && it->second.count(k);
@@ -119,22 +129,31 @@ BundleWriter PackFolder(const std::string& folder, std::string bundleName) {
     for (const Packed& p : packed) {
         AssetKind need;
         switch (p.entry.kind) {
-            case AssetKind::Sprite: need = AssetKind::Texture2D; break;
-            case AssetKind::SpriteAtlas: need = AssetKind::Sprite; break;
-            case AssetKind::AnimatorController: need = AssetKind::AnimationClip; break;
-            default: continue;
+            case AssetKind::Sprite:
+                need = AssetKind::Texture2D;
+                break;
+            case AssetKind::SpriteAtlas:
+                need = AssetKind::Sprite;
+                break;
+            case AssetKind::AnimatorController:
+                need = AssetKind::AnimationClip;
+                break;
+            default:
+                continue;
         }
         for (const std::string& name : ReferencedNames(p.decoded))
             if (!has(name, need))
-                throw FormatError(p.entry.location + " (" + KindName(p.entry.kind) + ") refers to the " + KindName(need) +
-                                  " \"" + name + "\", which the folder does not hold");
+                throw FormatError(p.entry.location + " (" + KindName(p.entry.kind) + ") refers to the " +
+                                  KindName(need) + " \"" + name + "\", which the folder does not hold");
     }
     std::map<std::string, const std::string*> firstOf;
     for (const Packed& p : packed) {
-        auto [it, fresh] = firstOf.emplace(Lower(p.entry.name) + "#" + KindName(p.entry.kind), &p.entry.location);
+        auto [it, fresh] =
+            firstOf.emplace(Lower(p.entry.name) + "#" + KindName(p.entry.kind), &p.entry.location);
         if (!fresh)
-            throw FormatError(*it->second + " and " + p.entry.location + " both give the " + KindName(p.entry.kind) +
-                              " \"" + p.entry.name + "\" (asset names ignore case and folders)");
+            throw FormatError(*it->second + " and " + p.entry.location + " both give the " +
+                              KindName(p.entry.kind) + " \"" + p.entry.name +
+                              "\" (asset names ignore case and folders)");
     }
     BundleWriter w(std::move(bundleName));
     for (Packed& p : packed) {
@@ -163,11 +182,13 @@ std::vector<BundleDependencies> ParseDependencyList(std::string_view textIn) {
         if (line.empty() || line[0] == '#') continue;
         std::string where = "dependency list line " + std::to_string(lineNo);
         size_t colon = line.find(':');
-        if (colon == std::string_view::npos) throw FormatError(where + ": expected \"bundle: dependency ...\"");
+        if (colon == std::string_view::npos)
+            throw FormatError(where + ": expected \"bundle: dependency ...\"");
         std::string name = Lower(text::Trim(line.substr(0, colon)));
         if (name.empty() || name.find_first_of(" \t,") != std::string::npos)
             throw FormatError(where + ": expected one bundle name before \":\"");
-        if (!listed.insert(name).second) throw FormatError(where + ": the bundle \"" + name + "\" is listed twice");
+        if (!listed.insert(name).second)
+            throw FormatError(where + ": the bundle \"" + name + "\" is listed twice");
         BundleDependencies b{name, {}};
         std::string_view rest = line.substr(colon + 1);
         for (size_t i = 0; i < rest.size();) {
@@ -175,9 +196,11 @@ std::vector<BundleDependencies> ParseDependencyList(std::string_view textIn) {
             if (j == std::string_view::npos) j = rest.size();
             if (j > i) {
                 std::string dep = Lower(rest.substr(i, j - i));
-                if (dep.find(':') != std::string::npos) throw FormatError(where + ": a dependency name holds \":\"");
+                if (dep.find(':') != std::string::npos)
+                    throw FormatError(where + ": a dependency name holds \":\"");
                 bool again = false;
-                for (const std::string& d : b.dependencies) again = again || d == dep;
+                for (const std::string& d : b.dependencies)
+                    again = again || d == dep;
                 if (!again) b.dependencies.push_back(std::move(dep));
             }
             i = j + 1;
@@ -188,8 +211,9 @@ std::vector<BundleDependencies> ParseDependencyList(std::string_view textIn) {
     for (size_t i = 0; i < out.size(); ++i)
         for (const std::string& d : out[i].dependencies)
             if (!listed.count(d))
-                throw FormatError("dependency list line " + std::to_string(lineOf[i]) + ": \"" + out[i].bundle +
-                                  "\" depends on \"" + d + "\", which the list does not name as a bundle");
+                throw FormatError("dependency list line " + std::to_string(lineOf[i]) + ": \"" +
+                                  out[i].bundle + "\" depends on \"" + d +
+                                  "\", which the list does not name as a bundle");
     return out;
 }
 
@@ -197,7 +221,8 @@ BundleWriter ManifestBundle(const std::vector<BundleDependencies>& bundles) {
     Json list = Json::array();
     for (const BundleDependencies& b : bundles) {
         Json deps = Json::array();
-        for (const std::string& d : b.dependencies) deps.push_back(Lower(d));
+        for (const std::string& d : b.dependencies)
+            deps.push_back(Lower(d));
         list.push_back(Json{{"name", Lower(b.bundle)}, {"dependencies", std::move(deps)}});
     }
     BundleWriter w(kManifestBundleName);

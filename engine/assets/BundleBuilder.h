@@ -17,8 +17,8 @@ public:
     explicit BundleWriter(std::string bundleName = {}) : m_name(std::move(bundleName)) {}
 
     // Adds an asset in its stored form. `file` is the file name it came from (default: the name); `type` the
-    // dotted type of a resource asset. Throws engine::ArgumentError for an empty name or a second asset of the
-    // same name (ASCII case ignored) and kind.
+    // dotted type of a resource asset. Throws engine::ArgumentError for an empty name or a second asset of
+    // the same name (ASCII case ignored) and kind.
     void Add(std::string name, AssetKind kind, Bytes stored, std::string file = {}, std::string type = {});
     size_t Count() const { return m_items.size(); }
 

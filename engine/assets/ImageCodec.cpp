@@ -2,8 +2,8 @@
 
 #include <png.h>
 // jpeglib.h needs size_t and FILE declared first.
-#include <cstdio>
 #include <jpeglib.h>
+#include <cstdio>
 
 #include <csetjmp>
 #include <cstring>
@@ -22,10 +22,13 @@ uint32_t BigEndian32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
-std::string SizeText(int64_t w, int64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
+std::string SizeText(int64_t w, int64_t h) {
+    return std::to_string(w) + " x " + std::to_string(h);
+}
 
 void CheckSize(int64_t width, int64_t height, const Limits& limits) {
-    if (width <= 0 || height <= 0) throw FormatError("picture declares no pixels (" + SizeText(width, height) + ")");
+    if (width <= 0 || height <= 0)
+        throw FormatError("picture declares no pixels (" + SizeText(width, height) + ")");
     if (width > limits.maxWidth || height > limits.maxHeight)
         throw FormatError("picture of " + SizeText(width, height) + " pixels exceeds the limit of " +
                           SizeText(limits.maxWidth, limits.maxHeight));
@@ -57,7 +60,8 @@ Picture DecodePng(ByteView encoded, const Limits& limits) {
         out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
     } catch (const std::bad_alloc&) {
         png_image_free(&img);
-        throw FormatError("PNG picture of " + SizeText(out.width, out.height) + " pixels does not fit in memory");
+        throw FormatError("PNG picture of " + SizeText(out.width, out.height) +
+                          " pixels does not fit in memory");
     }
     // A negative stride stores the bottom row first, the texture convention.
     auto stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(img));
@@ -139,7 +143,8 @@ JpegStatus DecodeJpegInto(JpegJob* job) {
     while (cinfo.output_scanline < cinfo.output_height) {
         // Rows arrive top first; the texture keeps the bottom row first.
         size_t row = static_cast<size_t>(job->height) - 1 - cinfo.output_scanline;
-        JSAMPROW line = reinterpret_cast<JSAMPROW>(job->pixels->data() + row * static_cast<size_t>(job->width));
+        JSAMPROW line =
+            reinterpret_cast<JSAMPROW>(job->pixels->data() + row * static_cast<size_t>(job->width));
         jpeg_read_scanlines(&cinfo, &line, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -160,7 +165,8 @@ Picture DecodeJpeg(ByteView encoded, const Limits& limits) {
             CheckSize(job.width, job.height, limits);
             break;
         case JpegStatus::NoMemory:
-            throw FormatError("JPEG picture of " + SizeText(job.width, job.height) + " pixels does not fit in memory");
+            throw FormatError("JPEG picture of " + SizeText(job.width, job.height) +
+                              " pixels does not fit in memory");
     }
     out.width = job.width;
     out.height = job.height;
@@ -203,7 +209,8 @@ const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 }  // namespace
 
 std::optional<Header> ReadHeader(ByteView b) {
-    if (b.size() >= 24 && std::memcmp(b.data(), kPngSignature, 8) == 0 && std::memcmp(b.data() + 12, "IHDR", 4) == 0) {
+    if (b.size() >= 24 && std::memcmp(b.data(), kPngSignature, 8) == 0 &&
+        std::memcmp(b.data() + 12, "IHDR", 4) == 0) {
         uint32_t w = BigEndian32(b.data() + 16);
         uint32_t h = BigEndian32(b.data() + 20);
         if (w > 0x7FFFFFFF || h > 0x7FFFFFFF) return std::nullopt;
@@ -225,9 +232,10 @@ Picture Decode(ByteView encoded, const Limits& limits) {
 }
 
 Bytes EncodePng(int width, int height, const std::vector<Color32>& pixels, bool withAlpha) {
-    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
-        throw ArgumentError("EncodePng: " + std::to_string(pixels.size()) + " pixels do not make a picture of " +
-                            SizeText(width, height));
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        throw ArgumentError("EncodePng: " + std::to_string(pixels.size()) +
+                            " pixels do not make a picture of " + SizeText(width, height));
     std::vector<uint8_t> rgb;
     const void* buffer = pixels.data();
     if (!withAlpha) {

@@ -24,7 +24,9 @@ State& S() {
     return *s;
 }
 
-std::string BuilderKey(std::string_view path) { return "builtin:" + text::AsciiLower(path); }
+std::string BuilderKey(std::string_view path) {
+    return "builtin:" + text::AsciiLower(path);
+}
 
 // A registered builder's asset for the path, built on first use; null when no builder is registered.
 Asset* FromBuilder(std::string_view path, bool& registered) {
@@ -49,7 +51,9 @@ void CheckMainThread() {
 
 }  // namespace
 
-std::string Folder() { return files::Combine(Device().dataPath, "Resources"); }
+std::string Folder() {
+    return files::Combine(Device().dataPath, "Resources");
+}
 
 Asset* Load(std::string_view path, const AssetType& type) {
     CheckMainThread();
@@ -70,7 +74,8 @@ std::shared_ptr<AssetRequest> LoadAsync(std::string_view path, const AssetType& 
         std::string p(path);
         detail::AssetLoader::Start(std::make_shared<Nothing>(), [op, p, type] {
             Asset* a = Load(p, type);
-            op->Finish(a, {}, a ? std::string() : "the built-in resource '" + p + "' is not of type " + type.Name());
+            op->Finish(a, {},
+                       a ? std::string() : "the built-in resource '" + p + "' is not of type " + type.Name());
         });
         return op;
     }
@@ -80,8 +85,10 @@ std::shared_ptr<AssetRequest> LoadAsync(std::string_view path, const AssetType& 
 void Unload(Asset* asset) {
     CheckMainThread();
     if (!asset) return;
-    if (AssetOwner* owner = asset->Owner()) owner->ReleaseAsset(asset);
-    else DestroyImmediate(asset);
+    if (AssetOwner* owner = asset->Owner())
+        owner->ReleaseAsset(asset);
+    else
+        DestroyImmediate(asset);
 }
 
 size_t UnloadUnusedAssets() {
@@ -89,7 +96,8 @@ size_t UnloadUnusedAssets() {
     size_t total = 0;
     for (bool again = true; again;) {
         size_t n = S().store.ReleaseUnused();
-        for (AssetBundle* b : AssetBundle::AllOpen()) n += b->UnloadUnusedAssets();
+        for (AssetBundle* b : AssetBundle::AllOpen())
+            n += b->UnloadUnusedAssets();
         for (Asset* a : LooseAssets())
             if (a->RefCount() == 0) {
                 DestroyImmediate(a);
@@ -144,13 +152,16 @@ std::vector<std::string> RegisterBuiltInScenes(SceneManager& scenes) {
         } catch (const FormatError& e) {
             throw FormatError("scene file " + file + ": " + e.what());
         }
-        if (!roots->is_array()) throw FormatError("scene file " + file + ": expected an array of root objects");
+        if (!roots->is_array())
+            throw FormatError("scene file " + file + ": expected an array of root objects");
         for (const Json& r : *roots)
-            if (!r.is_object()) throw FormatError("scene file " + file + ": expected an array of root objects");
+            if (!r.is_object())
+                throw FormatError("scene file " + file + ": expected an array of root objects");
         scenes.Register(
             name,
             [roots](Scene&) {
-                for (const Json& r : *roots) InstantiateJson(r);
+                for (const Json& r : *roots)
+                    InstantiateJson(r);
             },
             "Scenes/" + name + ".json");
         names.push_back(std::move(name));

@@ -36,16 +36,20 @@ public:
 
 namespace {
 
-Bytes Json(std::string_view text) { return ToBytes(text); }
+Bytes Json(std::string_view text) {
+    return ToBytes(text);
+}
 
 // One asset of every kind.
 bundles::BundleWriter EveryKind() {
     RegisterResource<bundletest::Link>();
     bundles::BundleWriter w("ui_main");
     w.Add("Note", AssetKind::TextAsset, ToBytes("hello\r\n"), "Note.txt");
-    w.Add("Launch", AssetKind::Template, Json(R"({"children": [{"name": "Tip", "active": false}]})"), "Launch.prefab");
+    w.Add("Launch", AssetKind::Template, Json(R"({"children": [{"name": "Tip", "active": false}]})"),
+          "Launch.prefab");
     w.Add("icon", AssetKind::Texture2D, assettest::Png(8, 4), "icon.png");
-    w.Add("icon", AssetKind::Sprite, Json(R"({"texture": "icon", "rect": [2, 1, 4, 2], "pivot": [0, 0], "pixelsPerUnit": 50})"));
+    w.Add("icon", AssetKind::Sprite,
+          Json(R"({"texture": "icon", "rect": [2, 1, 4, 2], "pivot": [0, 0], "pixelsPerUnit": 50})"));
     w.Add("atlas", AssetKind::SpriteAtlas, Json(R"({"sprites": ["icon"]})"));
     w.Add("click", AssetKind::AudioClip, assettest::Wav(2205, 2, 22050), "click.wav");
     w.Add("intro", AssetKind::VideoClip, Json(R"({"width": 640, "height": 360, "length": 15.5})"));
@@ -60,9 +64,11 @@ bundles::BundleWriter EveryKind() {
           Json(R"({"shader": "UI-Default", "floats": {"_Blur": 2}, "colors": {"_Color": [1, 0, 0]},
                    "vectors": {"_Offset": [1, 2]}, "textures": {"_MainTex": "icon"}})"));
     w.Add("Arial", AssetKind::Font, Json(R"({"advance": 0.6, "lineHeight": 1.1})"));
-    w.Add("cg", AssetKind::ResourceAsset,
-          Json(R"({"type": "engine.TimelineAsset", "fields": {"duration": 3.5, "tracks": [{"name": "Anim", "kind": "Animation"}]}})"),
-          "cg.asset", "engine.TimelineAsset");
+    w.Add(
+        "cg", AssetKind::ResourceAsset,
+        Json(
+            R"({"type": "engine.TimelineAsset", "fields": {"duration": 3.5, "tracks": [{"name": "Anim", "kind": "Animation"}]}})"),
+        "cg.asset", "engine.TimelineAsset");
     w.Add("link", AssetKind::ResourceAsset,
           Json(R"({"type": "bundletest.Link", "fields": {"label": "first", "sprite": {"asset": "icon"}}})"));
     return w;
@@ -178,8 +184,8 @@ TEST_F(Bundles, NamesIgnoreCaseAndMayCarryAnExtension) {
         EXPECT_EQ(b->Load(name), nullptr) << name;
     }
     std::vector<std::string> names = b->AssetNames();
-    EXPECT_EQ(names, (std::vector<std::string>{"Note", "Launch", "icon", "atlas", "click", "intro", "fade", "ctl",
-                                               "UI-Default", "glow", "Arial", "cg", "link"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Note", "Launch", "icon", "atlas", "click", "intro", "fade",
+                                               "ctl", "UI-Default", "glow", "Arial", "cg", "link"}));
 }
 
 TEST_F(Bundles, TheRequestedTypeChoosesAmongAssetsOfOneName) {
@@ -403,7 +409,8 @@ TEST_F(Bundles, InjectedFailuresCompleteWithNothing) {
 
 Bytes Zip(std::vector<std::pair<std::string, std::string>> entries) {
     zip::Writer w;
-    for (auto& [name, data] : entries) w.AddFile(name, data);
+    for (auto& [name, data] : entries)
+        w.AddFile(name, data);
     return w.Bytes();
 }
 
@@ -419,18 +426,23 @@ TEST_F(Bundles, DamagedBundlesAreClearErrors) {
     std::vector<Case> cases = {
         {"empty file", {}, "is empty (0 bytes)"},
         {"not a zip archive", ToBytes("<html>502 Bad Gateway</html>"), "not a readable zip archive"},
-        {"truncated", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)), "not a readable zip archive"},
+        {"truncated", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)),
+         "not a readable zip archive"},
         {"a zip without an index", Zip({{"assets/a.txt", "abc"}}), "has no index.json"},
-        {"an index that is not JSON", Zip({{"index.json", "{\"format\":"}}), "bundle index is not valid JSON"},
-        {"another format", Zip({{"index.json", R"({"format": "other", "version": 1, "assets": []})"}}), "format: expected"},
-        {"another format version", Zip({{"index.json", R"({"format": "gamehost.bundle", "version": 2, "assets": []})"}}),
+        {"an index that is not JSON", Zip({{"index.json", "{\"format\":"}}),
+         "bundle index is not valid JSON"},
+        {"another format", Zip({{"index.json", R"({"format": "other", "version": 1, "assets": []})"}}),
+         "format: expected"},
+        {"another format version",
+         Zip({{"index.json", R"({"format": "gamehost.bundle", "version": 2, "assets": []})"}}),
          "format version 2 is not supported (this host reads version 1)"},
         {"an index naming a missing entry", Zip({{"index.json", index}}),
          "names the entry \"assets/a.txt\" for the asset \"a\", which the archive does not hold"},
         {"an index with a wrong size", Zip({{"index.json", index}, {"assets/a.txt", "abcd"}}),
          "gives the entry \"assets/a.txt\" 3 bytes, the archive 4"},
         {"an unknown kind",
-         Zip({{"index.json", R"({"format": "gamehost.bundle", "version": 1, "assets": [{"name": "a", "kind": "Mesh", "entry": "x", "size": 0}]})"}}),
+         Zip({{"index.json",
+               R"({"format": "gamehost.bundle", "version": 1, "assets": [{"name": "a", "kind": "Mesh", "entry": "x", "size": 0}]})"}}),
          "assets[0].kind: unknown asset kind"},
     };
     for (const Case& c : cases) {
@@ -439,7 +451,8 @@ TEST_F(Bundles, DamagedBundlesAreClearErrors) {
             AssetBundle::OpenFile(path);
             ADD_FAILURE() << c.what << ": opened";
         } catch (const FormatError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos)
+                << c.what << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << c.what << ": names the file";
         }
         EXPECT_THROW(AssetBundle::OpenMemory(c.bytes), FormatError) << c.what;
@@ -470,8 +483,9 @@ TEST_F(Bundles, ADamagedAssetFailsAloneAndOnce) {
     AssetBundle* b = AssetBundle::OpenMemory(w.ToBytes(), "mixed");
     log::Capture capture;
     EXPECT_EQ(b->Load("broken"), nullptr);
-    EXPECT_TRUE(capture.Contains("asset bundle \"mixed\" in memory: the asset \"broken\" (Texture2D) does not load: "
-                                 "picture is not a PNG or JPEG picture"))
+    EXPECT_TRUE(
+        capture.Contains("asset bundle \"mixed\" in memory: the asset \"broken\" (Texture2D) does not load: "
+                         "picture is not a PNG or JPEG picture"))
         << capture.Messages().at(0);
     EXPECT_EQ(b->Load("broken"), nullptr);
     EXPECT_EQ(capture.Count(log::Type::Error), 1u) << "a failure is reported once";
@@ -490,10 +504,14 @@ TEST_F(Bundles, ADamagedAssetFailsAloneAndOnce) {
 TEST_F(Bundles, ReferenceCyclesFailWithoutLooping) {
     RegisterResource<bundletest::Link>();
     bundles::BundleWriter w;
-    w.Add("a", AssetKind::ResourceAsset, ToBytes(R"({"type": "bundletest.Link", "fields": {"next": {"asset": "b"}}})"));
-    w.Add("b", AssetKind::ResourceAsset, ToBytes(R"({"type": "bundletest.Link", "fields": {"next": {"asset": "a"}}})"));
-    w.Add("c", AssetKind::ResourceAsset, ToBytes(R"({"type": "bundletest.Link", "fields": {"next": {"asset": "d"}}})"));
-    w.Add("d", AssetKind::ResourceAsset, ToBytes(R"({"type": "bundletest.Link", "fields": {"label": "end"}})"));
+    w.Add("a", AssetKind::ResourceAsset,
+          ToBytes(R"({"type": "bundletest.Link", "fields": {"next": {"asset": "b"}}})"));
+    w.Add("b", AssetKind::ResourceAsset,
+          ToBytes(R"({"type": "bundletest.Link", "fields": {"next": {"asset": "a"}}})"));
+    w.Add("c", AssetKind::ResourceAsset,
+          ToBytes(R"({"type": "bundletest.Link", "fields": {"next": {"asset": "d"}}})"));
+    w.Add("d", AssetKind::ResourceAsset,
+          ToBytes(R"({"type": "bundletest.Link", "fields": {"label": "end"}})"));
     AssetBundle* b = AssetBundle::OpenMemory(w.ToBytes());
     log::Capture capture;
     EXPECT_EQ(b->Load("a"), nullptr);
@@ -512,7 +530,8 @@ TEST(Manifest, AnswersDirectAndAllDependenciesThroughCycles) {
     m.Add("fonts", {"common"});
     m.Add("base", {"ui_main"});  // a cycle back to the start
     m.Add("loop", {"loop"});
-    EXPECT_EQ(m.GetAllAssetBundles(), (std::vector<std::string>{"ui_main", "common", "fonts", "base", "loop"}));
+    EXPECT_EQ(m.GetAllAssetBundles(),
+              (std::vector<std::string>{"ui_main", "common", "fonts", "base", "loop"}));
     EXPECT_EQ(m.GetDirectDependencies("ui_main"), (std::vector<std::string>{"common", "fonts"}));
     EXPECT_EQ(m.GetAllDependencies("UI_MAIN"), (std::vector<std::string>{"common", "fonts", "base"}));
     EXPECT_EQ(m.GetAllDependencies("base"), (std::vector<std::string>{"ui_main", "common", "fonts"}));
@@ -524,7 +543,8 @@ TEST(Manifest, AnswersDirectAndAllDependenciesThroughCycles) {
 TEST(Manifest, DeepChainsNeedNoRecursion) {
     AssetBundleManifest m;
     const int n = 200000;
-    for (int i = 0; i < n; ++i) m.Add("b" + std::to_string(i), {"b" + std::to_string(i + 1)});
+    for (int i = 0; i < n; ++i)
+        m.Add("b" + std::to_string(i), {"b" + std::to_string(i + 1)});
     std::vector<std::string> all = m.GetAllDependencies("b0");
     ASSERT_EQ(all.size(), static_cast<size_t>(n));
     EXPECT_EQ(all.back(), "b" + std::to_string(n));

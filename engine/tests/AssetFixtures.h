@@ -22,7 +22,8 @@ namespace assettest {
 inline engine::Bytes Png(int w, int h, uint8_t seed = 7) {
     std::vector<engine::Color32> px;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px.emplace_back(static_cast<uint8_t>(x), static_cast<uint8_t>(y), seed, 255);
+        for (int x = 0; x < w; ++x)
+            px.emplace_back(static_cast<uint8_t>(x), static_cast<uint8_t>(y), seed, 255);
     return engine::image::EncodePng(w, h, px);
 }
 
@@ -32,10 +33,12 @@ inline engine::Bytes Wav(int frames, int channels, int rate, int bits = 16) {
     uint32_t data = static_cast<uint32_t>(frames * block);
     engine::Bytes b;
     auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < n; ++i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
     auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(t[i]));
     };
     tag("RIFF");
     put(36 + data, 4);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 // jpeglib.h needs size_t and FILE declared first.
-#include <cstdio>
 #include <jpeglib.h>
+#include <cstdio>
 
 #include <cstring>
 #include <string>
@@ -20,7 +20,8 @@ namespace image = engine::image;
 namespace {
 
 void Put32(Bytes& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+    for (int s = 24; s >= 0; s -= 8)
+        out.push_back(static_cast<uint8_t>(v >> s));
 }
 
 void Chunk(Bytes& out, const char* type, const Bytes& data) {
@@ -65,7 +66,8 @@ std::vector<Color32> ReadPngPixels(const Bytes& png, uint32_t& w, uint32_t& h) {
     Bytes idat;
     int channels = 4;
     auto be32 = [&](size_t at) {
-        return (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) | (uint32_t{png[at + 2]} << 8) | png[at + 3];
+        return (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) | (uint32_t{png[at + 2]} << 8) |
+               png[at + 3];
     };
     while (pos + 8 <= png.size()) {
         uint32_t len = be32(pos);
@@ -75,7 +77,8 @@ std::vector<Color32> ReadPngPixels(const Bytes& png, uint32_t& w, uint32_t& h) {
             h = be32(pos + 12);
             channels = png[pos + 17] == 6 ? 4 : 3;
         } else if (type == "IDAT") {
-            idat.insert(idat.end(), png.begin() + static_cast<long>(pos) + 8, png.begin() + static_cast<long>(pos + 8 + len));
+            idat.insert(idat.end(), png.begin() + static_cast<long>(pos) + 8,
+                        png.begin() + static_cast<long>(pos + 8 + len));
         }
         pos += 12 + len;
     }
@@ -93,8 +96,13 @@ std::vector<Color32> ReadPngPixels(const Bytes& png, uint32_t& w, uint32_t& h) {
             int b = prev[i];
             int c = i >= static_cast<size_t>(channels) ? prev[i - channels] : 0;
             int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-            int pred = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2
-                       : filter == 4 ? (pa <= pb && pa <= pc ? a : pb <= pc ? b : c) : 0;
+            int pred = filter == 1   ? a
+                       : filter == 2 ? b
+                       : filter == 3 ? (a + b) / 2
+                       : filter == 4 ? (pa <= pb && pa <= pc ? a
+                                        : pb <= pc           ? b
+                                                             : c)
+                                     : 0;
             cur[i] = static_cast<uint8_t>(line[i] + pred);
         }
         for (uint32_t x = 0; x < w; ++x)
@@ -164,7 +172,7 @@ TEST(ImageCodec, PngDecodesWithTheBottomRowFirst) {
 
 TEST(ImageCodec, EncodedPngReadsBackIndependently) {
     engine::Texture2D t(3, 2);
-    t.SetPixel(0, 0, {10, 20, 30, 40});   // bottom left
+    t.SetPixel(0, 0, {10, 20, 30, 40});     // bottom left
     t.SetPixel(2, 1, {200, 100, 50, 255});  // top right
     Bytes png = t.EncodeToPNG();
     uint32_t w = 0, h = 0;
@@ -223,10 +231,12 @@ TEST(ImageCodec, DamagedPicturesAreClearErrors) {
         {"empty", {}, "empty"},
         {"text", engine::ToBytes("<html>not found</html>"), "not a PNG or JPEG"},
         {"PNG signature only", Bytes(png.begin(), png.begin() + 8), "not a PNG or JPEG"},
-        {"PNG cut in its data", Bytes(png.begin(), png.begin() + static_cast<long>(png.size() / 2)), "PNG picture does not decode"},
+        {"PNG cut in its data", Bytes(png.begin(), png.begin() + static_cast<long>(png.size() / 2)),
+         "PNG picture does not decode"},
         {"PNG with a bad checksum", badCrc, "PNG picture does not decode"},
         {"PNG header without data", MakePng(16, 16, px, false), "PNG picture does not decode"},
-        {"JPEG cut short", Bytes(jpg.begin(), jpg.begin() + static_cast<long>(jpg.size() / 2)), "JPEG picture does not decode"},
+        {"JPEG cut short", Bytes(jpg.begin(), jpg.begin() + static_cast<long>(jpg.size() / 2)),
+         "JPEG picture does not decode"},
         {"JPEG start only", Bytes(jpg.begin(), jpg.begin() + 3), "not a PNG or JPEG"},
     };
     for (const Case& c : cases) {
@@ -243,7 +253,8 @@ TEST(ImageCodec, DamagedPicturesAreClearErrors) {
 TEST(ImageCodec, LimitsAreCheckedFromTheHeaderFirst) {
     // Declared sizes far beyond memory, with no pixel data at all: refused for the size, not for the data.
     Bytes hugePng = MakePng(200000, 200000, {}, false);
-    EXPECT_NE(DecodeError(hugePng).find("200000 x 200000 pixels exceeds the limit of 8192 x 8192"), std::string::npos)
+    EXPECT_NE(DecodeError(hugePng).find("200000 x 200000 pixels exceeds the limit of 8192 x 8192"),
+              std::string::npos)
         << DecodeError(hugePng);
     Bytes jpg = MakeJpeg(8, 8, 1, 2, 3);
     // Patch the frame header to 60000 x 60000 (height at +5, width at +7 of the SOF marker).
@@ -258,8 +269,9 @@ TEST(ImageCodec, LimitsAreCheckedFromTheHeaderFirst) {
     // A caller's own limits (a captcha of 120 x 38 at most, 256 KiB at most).
     image::Limits captcha{256 << 10, 120, 38};
     std::vector<Color32> px(121 * 38);
-    EXPECT_NE(DecodeError(MakePng(121, 38, px), captcha).find("121 x 38 pixels exceeds the limit of 120 x 38"),
-              std::string::npos);
+    EXPECT_NE(
+        DecodeError(MakePng(121, 38, px), captcha).find("121 x 38 pixels exceeds the limit of 120 x 38"),
+        std::string::npos);
     std::vector<Color32> ok(120 * 38);
     EXPECT_EQ(DecodeError(MakePng(120, 38, ok), captcha), "(decoded)");
     Bytes big(300 << 10, 0);

@@ -63,8 +63,9 @@ TEST_F(BuiltIn, PathsIgnoreCaseAndAreShared) {
     EXPECT_EQ(resources::Load("command/commandtool"), a);
     EXPECT_EQ(resources::Load("COMMAND/CommandTool.prefab"), a);
     EXPECT_EQ(CountersFor(res + "/Command/CommandTool.prefab").reads, 1) << "loaded once";
-    for (const char* absent : {"Command/Missing", "Command", "", "Missing/CommandTool", "../data/Resources/GameManager",
-                               "Command/../GameManager", "/GameManager", "Command\\CommandTool"})
+    for (const char* absent :
+         {"Command/Missing", "Command", "", "Missing/CommandTool", "../data/Resources/GameManager",
+          "Command/../GameManager", "/GameManager", "Command\\CommandTool"})
         EXPECT_EQ(resources::Load(absent), nullptr) << absent;
 }
 
@@ -128,7 +129,8 @@ TEST_F(BuiltIn, BuildersProvideResourcesWithoutFiles) {
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(resources::Load("Tip/Prefab/Tip"), tip);
     EXPECT_EQ(built, 1);
-    EXPECT_EQ(resources::Load<TextAsset>("GameManager")->Text(), "from code") << "a builder comes before a file";
+    EXPECT_EQ(resources::Load<TextAsset>("GameManager")->Text(), "from code")
+        << "a builder comes before a file";
     EXPECT_EQ(resources::Load<TextAsset>("GameManager")->Name(), "GameManager");
     EXPECT_EQ(resources::Load<Sprite>("Tip/Prefab/Tip"), nullptr);
     auto op = resources::LoadAsync<Template>("Tip/Prefab/Tip");
@@ -163,7 +165,8 @@ TEST_F(BuiltInScenes, AreRegisteredInBuildOrderAndBuiltFromTheirFiles) {
     Put("Scenes/Launch.json", R"([{"name": "Root", "children": [{"name": "EventSystem"}]}, {"name": "UI"}])");
     Put("Scenes/Login.json", R"([{"name": "LoginRoot"}])");
     Player player;
-    EXPECT_EQ(resources::RegisterBuiltInScenes(player.Scenes()), (std::vector<std::string>{"Launch", "Login"}));
+    EXPECT_EQ(resources::RegisterBuiltInScenes(player.Scenes()),
+              (std::vector<std::string>{"Launch", "Login"}));
     EXPECT_EQ(player.Scenes().BuildIndexOf("Launch"), 0);
     EXPECT_EQ(player.Scenes().BuildIndexOf("Login"), 1);
     player.Boot();
@@ -202,7 +205,8 @@ TEST_F(BuiltInScenes, BadListsAndFilesAreClearErrors) {
             resources::RegisterBuiltInScenes(scenes);
             ADD_FAILURE() << c.list << ": accepted";
         } catch (const FormatError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << c.list << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos)
+                << c.list << ": " << e.what();
         }
     }
     Put("Scenes/scenes.json", "[\"Gone\"]");

@@ -36,7 +36,8 @@ constexpr const char* kPackHelp =
     "usage: bundletool pack SRC_DIR OUT_BUNDLE [--name NAME]\n"
     "\n"
     "Packs every file below SRC_DIR (sub-folders included) into the bundle OUT_BUNDLE, written atomically.\n"
-    "Asset name: the file name without its last extension (\"Launch.prefab\" is \"Launch\"). Kind by extension:\n"
+    "Asset name: the file name without its last extension (\"Launch.prefab\" is \"Launch\"). Kind by "
+    "extension:\n"
     "  .txt .bytes .json .xml .csv .lua .md .html .yaml .yml  TextAsset    .prefab  Template\n"
     "  .png .jpg .jpeg  Texture2D    .sprite  Sprite    .spriteatlas  SpriteAtlas    .wav  AudioClip\n"
     "  .video  VideoClip    .anim  AnimationClip    .controller  AnimatorController    .mat  Material\n"
@@ -48,13 +49,15 @@ constexpr const char* kPackHelp =
 constexpr const char* kListHelp =
     "usage: bundletool list BUNDLE\n"
     "\n"
-    "Prints each asset of the bundle on a line of its own: name, kind and stored size in bytes, separated by\n"
+    "Prints each asset of the bundle on a line of its own: name, kind and stored size in bytes, separated "
+    "by\n"
     "tabs, in the bundle's order. A file that is not a bundle of this format is an error.\n";
 
 constexpr const char* kManifestHelp =
     "usage: bundletool manifest DEPS_FILE OUT_BUNDLE\n"
     "\n"
-    "Writes the manifest bundle (the asset \"AssetBundleManifest\") from DEPS_FILE, which lists one bundle per\n"
+    "Writes the manifest bundle (the asset \"AssetBundleManifest\") from DEPS_FILE, which lists one bundle "
+    "per\n"
     "line with its direct dependencies:\n"
     "  # comment\n"
     "  ui_main: common fonts\n"
@@ -98,7 +101,8 @@ int List(const std::vector<std::string>& args) {
     engine::Bytes bytes = engine::files::ReadAllBytes(args[0]);
     engine::BundleSource bundle(std::move(bytes), args[0]);
     for (const engine::SourceEntry& e : bundle.Index().assets)
-        std::printf("%s\t%s\t%llu\n", e.name.c_str(), engine::KindName(e.kind), static_cast<unsigned long long>(e.size));
+        std::printf("%s\t%s\t%llu\n", e.name.c_str(), engine::KindName(e.kind),
+                    static_cast<unsigned long long>(e.size));
     return 0;
 }
 
@@ -126,7 +130,8 @@ int main(int argc, char** argv) {
         const char* help;
         int (*run)(const std::vector<std::string>&);
     };
-    const Command commands[] = {{"pack", kPackHelp, Pack}, {"list", kListHelp, List}, {"manifest", kManifestHelp, Manifest}};
+    const Command commands[] = {
+        {"pack", kPackHelp, Pack}, {"list", kListHelp, List}, {"manifest", kManifestHelp, Manifest}};
     for (const Command& c : commands) {
         if (command != c.name) continue;
         if (WantsHelp(args)) {

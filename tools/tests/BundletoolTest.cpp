@@ -26,7 +26,8 @@ struct ToolRun {
 // Runs build/bin/bundletool with the arguments (each quoted for the shell).
 ToolRun Tool(const std::vector<std::string>& args, const std::string& scratch) {
     std::string command = std::string(GH_BINARY_DIR) + "/bin/bundletool";
-    for (const std::string& a : args) command += " '" + a + "'";
+    for (const std::string& a : args)
+        command += " '" + a + "'";
     std::string errFile = scratch + "/stderr.txt";
     command += " 2>'" + errFile + "'";
     ToolRun r;
@@ -34,7 +35,8 @@ ToolRun Tool(const std::vector<std::string>& args, const std::string& scratch) {
     if (!pipe) return r;
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        r.out.append(buffer, n);
     int status = ::pclose(pipe);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.err = files::FileExists(errFile) ? files::ReadAllText(errFile) : "";
@@ -72,13 +74,11 @@ TEST_F(Bundletool, PacksAFolderThatOpensEveryWay) {
     ToolRun list = Do({"list", out});
     ASSERT_EQ(list.status, 0) << list.err;
     auto size = [&](const char* file) { return std::to_string(files::Length(src + "/" + file)); };
-    std::string expected = "LuaConfig\tTextAsset\t" + size("LuaConfig.txt") + "\n" +
-                           "Main.lua\tTextAsset\t" + size("Main.lua.bytes") + "\n" +
-                           "click\tAudioClip\t" + size("click.wav") + "\n" +
-                           "notes\tTextAsset\t" + size("notes.data") + "\n" +
-                           "tips_item\tTemplate\t" + size("tips_item.prefab") + "\n" +
-                           "button_Red_L\tTexture2D\t" + size("ui/button_Red_L.png") + "\n" +
-                           "button_Red_L\tSprite\t";
+    std::string expected = "LuaConfig\tTextAsset\t" + size("LuaConfig.txt") + "\n" + "Main.lua\tTextAsset\t" +
+                           size("Main.lua.bytes") + "\n" + "click\tAudioClip\t" + size("click.wav") + "\n" +
+                           "notes\tTextAsset\t" + size("notes.data") + "\n" + "tips_item\tTemplate\t" +
+                           size("tips_item.prefab") + "\n" + "button_Red_L\tTexture2D\t" +
+                           size("ui/button_Red_L.png") + "\n" + "button_Red_L\tSprite\t";
     EXPECT_EQ(list.out.substr(0, expected.size()), expected);
 
     auto check = [&](AssetBundle* b) {
@@ -106,7 +106,8 @@ TEST_F(Bundletool, PacksAFolderThatOpensEveryWay) {
 
 TEST_F(Bundletool, WritesTheManifestBundle) {
     std::string deps = dir / "deps.txt";
-    files::WriteAllText(deps, "# dependencies\nUI_Main: common, fonts\ncommon: base\nfonts:\nbase: ui_main\n");
+    files::WriteAllText(deps,
+                        "# dependencies\nUI_Main: common, fonts\ncommon: base\nfonts:\nbase: ui_main\n");
     std::string manifest = dir / "assetbundles";
     ToolRun r = Do({"manifest", deps, manifest});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -155,9 +156,15 @@ TEST_F(Bundletool, BadInputExitsWithAClearMessage) {
         {{"pack", src, out, "--level"}, 2, "unknown option --level"},
         {{"pack", dir / "none", dir / "x"}, 1, "is not a folder"},
         {{"pack", dir / "unknown", dir / "x"}, 1, "cannot tell the kind of"},
-        {{"pack", dir / "badpng", dir / "x"}, 1, "icon.png (Texture2D) does not decode: picture is not a PNG or JPEG"},
-        {{"pack", dir / "orphan", dir / "x"}, 1, "refers to the Texture2D \"hero\", which the folder does not hold"},
-        {{"pack", dir / "twice", dir / "x"}, 1, "twice/a/X.json and " + dir / "twice/x.txt both give the TextAsset \"x\""},
+        {{"pack", dir / "badpng", dir / "x"},
+         1,
+         "icon.png (Texture2D) does not decode: picture is not a PNG or JPEG"},
+        {{"pack", dir / "orphan", dir / "x"},
+         1,
+         "refers to the Texture2D \"hero\", which the folder does not hold"},
+        {{"pack", dir / "twice", dir / "x"},
+         1,
+         "twice/a/X.json and " + dir / "twice/x.txt both give the TextAsset \"x\""},
         {{"list", dir / "truncated"}, 1, "not a readable zip archive"},
         {{"list", src + "/LuaConfig.txt"}, 1, "not a readable zip archive"},
         {{"list", dir / "none"}, 1, "none"},
@@ -167,7 +174,8 @@ TEST_F(Bundletool, BadInputExitsWithAClearMessage) {
     };
     for (const Case& c : cases) {
         ToolRun r = Do(c.args);
-        std::string what = c.args.empty() ? "(nothing)" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+        std::string what =
+            c.args.empty() ? "(nothing)" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
         EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
         EXPECT_NE(r.err.find(c.fragment), std::string::npos) << what << ": " << r.err;
     }
