@@ -160,15 +160,25 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::OpenFileAsync(const std::filesy
         if (AssetBundle* b = OpenByPath(key)) {
             ++b->m_opens;
             op->Finish(b, {});
-        } else if (primary && primary->source) {
-            op->Finish(Register(std::unique_ptr<AssetBundle>(
-                           new AssetBundle(primary->source, files::FileName(key), key))),
-                       {});
         } else {
-            std::string error =
-                primary ? primary->error : "the asset bundle " + key + " was unloaded while opening";
-            log::Error(error);
-            op->Finish(nullptr, error);
+            std::shared_ptr<BundleSource> source = primary ? primary->source : nullptr;
+            std::string error = primary ? primary->error : std::string();
+            if (!primary) {
+                // The bundle that was open when this request was made has been unloaded since: open it anew.
+                try {
+                    source = ReadBundleFile(key);
+                } catch (const Error& e) {
+                    error = e.what();
+                }
+            }
+            if (source) {
+                op->Finish(Register(std::unique_ptr<AssetBundle>(
+                               new AssetBundle(source, files::FileName(key), key))),
+                           {});
+            } else {
+                log::Error(error);
+                op->Finish(nullptr, error);
+            }
         }
     });
     return op;
@@ -228,7 +238,7 @@ bool AssetBundle::Contains(std::string_view assetName) const {
 std::vector<std::string> AssetBundle::AssetNames() const {
     std::vector<std::string> out;
     std::unordered_set<std::string> seen;
-    for (const SourceEntry& e : m_store.Source().All())
+    for (const SourceEntry& e : m_store.All())
         if (seen.insert(text::AsciiLower(e.name)).second) out.push_back(e.name);
     return out;
 }

@@ -51,8 +51,9 @@ public:
     virtual std::vector<SourceEntry> All() const = 0;
     // The stored bytes of an entry. Any thread. Throws engine::IoError or engine::FormatError.
     virtual Bytes Read(const SourceEntry& entry) const = 0;
-    // Whether Find may also be called from the loader thread (a fixed index).
-    virtual bool FindsOnAnyThread() const { return false; }
+    // Whether the entries and their stored forms never change (a bundle's index): then an asset that failed
+    // to load is not tried again, and Find may also be called from the loader thread.
+    virtual bool Fixed() const { return false; }
 };
 
 // ---- bundles
@@ -82,7 +83,7 @@ public:
     std::vector<SourceEntry> Find(std::string_view name) const override;
     std::vector<SourceEntry> All() const override { return m_index.assets; }
     Bytes Read(const SourceEntry& entry) const override;
-    bool FindsOnAnyThread() const override { return true; }
+    bool Fixed() const override { return true; }
 
 private:
     std::string m_label;

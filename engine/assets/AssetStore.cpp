@@ -260,7 +260,10 @@ void* g_completingJob = nullptr;
 Asset* AssetStore::Materialize(const SourceEntry& entry) {
     Slot& s = SlotFor(entry);
     if (s.asset) return s.asset.get();
-    if (!s.error.empty()) return nullptr;
+    if (!s.error.empty()) {
+        if (m_source->Fixed()) return nullptr;
+        s.error.clear();  // a folder's file may have been written since
+    }
     if (s.building)
         throw FormatError("the asset \"" + entry.name + "\" refers back to itself through other assets");
     std::string key = entry.Key();
@@ -297,8 +300,26 @@ Asset* AssetStore::Materialize(const SourceEntry& entry) {
     }
 }
 
+std::vector<SourceEntry> AssetStore::Find(std::string_view name) const {
+    try {
+        return m_source->Find(name);
+    } catch (const Error& e) {
+        log::Error(m_ownerName + ": cannot look for \"" + std::string(name) + "\": " + e.what());
+        return {};
+    }
+}
+
+std::vector<SourceEntry> AssetStore::All() const {
+    try {
+        return m_source->All();
+    } catch (const Error& e) {
+        log::Error(m_ownerName + ": cannot list the assets: " + e.what());
+        return {};
+    }
+}
+
 Asset* AssetStore::Resolve(std::string_view name, const AssetType& type) {
-    for (const SourceEntry& e : m_source->Find(name)) {
+    for (const SourceEntry& e : Find(name)) {
         if (!type.MayBe(e.kind)) continue;
         Asset* a = Materialize(e);
         if (type.Accepts(a)) return a;
@@ -314,7 +335,7 @@ Asset* AssetStore::Load(std::string_view name, const AssetType& type) {
 std::vector<Asset*> AssetStore::LoadAll() {
     if (!log::OnMainThread()) throw InvalidOperation("asset loads must be made on the main thread");
     std::vector<Asset*> out;
-    for (const SourceEntry& e : m_source->All())
+    for (const SourceEntry& e : All())
         if (Asset* a = Materialize(e)) out.push_back(a);
     return out;
 }
@@ -325,7 +346,7 @@ std::shared_ptr<AssetRequest> AssetStore::Request(std::vector<SourceEntry> entri
     auto op = std::make_shared<AssetRequest>();
     auto job = std::make_shared<DecodeJob>();
     job->source = m_source;
-    job->follow = m_source->FindsOnAnyThread();
+    job->follow = m_source->Fixed();
     bool fail = TakeInjectedFailure();
     if (!fail) {
         for (const auto& [key, slot] : m_slots)
@@ -369,7 +390,7 @@ std::shared_ptr<AssetRequest> AssetStore::Request(std::vector<SourceEntry> entri
 
 std::shared_ptr<AssetRequest> AssetStore::LoadAsync(std::string_view name, const AssetType& type) {
     std::vector<SourceEntry> candidates;
-    for (SourceEntry& e : m_source->Find(name))
+    for (SourceEntry& e : Find(name))
         if (type.MayBe(e.kind)) candidates.push_back(std::move(e));
     std::string wanted(name);
     return Request(candidates, [candidates, type, wanted](AssetStore& store) {
@@ -390,7 +411,7 @@ std::shared_ptr<AssetRequest> AssetStore::LoadAsync(std::string_view name, const
 }
 
 std::shared_ptr<AssetRequest> AssetStore::LoadAllAsync() {
-    return Request(m_source->All(), [](AssetStore& store) {
+    return Request(All(), [](AssetStore& store) {
         Outcome out;
         out.all = store.LoadAll();
         return out;

@@ -91,9 +91,13 @@ public:
 
     AssetSource& Source() const { return *m_source; }
 
-    bool Contains(std::string_view name) const { return !m_source->Find(name).empty(); }
+    // The source's look-ups; a folder that cannot be read finds nothing, with an error line.
+    std::vector<SourceEntry> Find(std::string_view name) const;
+    std::vector<SourceEntry> All() const;
+    bool Contains(std::string_view name) const { return !Find(name).empty(); }
     // The first asset of that name that is of the type, in the source's order; null when there is none or it
-    // does not load (an engine error line says why, once per asset).
+    // does not load (an engine error line says why; once per asset of a bundle, which is not tried again,
+    // while an asset of a folder is tried again at the next load).
     Asset* Load(std::string_view name, const AssetType& type);
     // Every asset, in the source's order; those that do not load are left out (with an error line).
     std::vector<Asset*> LoadAll();

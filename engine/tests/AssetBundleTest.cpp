@@ -578,6 +578,26 @@ TEST_F(Bundles, AFolderBundleFindsFilesWrittenAfterItOpened) {
     EXPECT_EQ(b->Load<TextAsset>("level2.json")->Text(), "{\"cells\": 2}");
     EXPECT_EQ(CountersFor(folder + "/level2.json").reads, 1);
     EXPECT_THROW(AssetBundle::OpenFolder(dir / "none"), IoError);
+
+    // A file that does not load is tried again at the next load: the editor may have rewritten it.
+    files::WriteAllText(folder + "/panel.prefab", "{\"name\": ");
+    log::Capture capture;
+    EXPECT_EQ(b->Load("panel"), nullptr);
+    EXPECT_EQ(capture.Count(log::Type::Error), 1u);
+    files::WriteAllText(folder + "/panel.prefab", "{\"name\": \"Panel\"}");
+    ASSERT_NE(b->Load<Template>("panel"), nullptr);
+    EXPECT_EQ(b->Load<Template>("panel")->Root().Name(), "Panel");
+}
+
+TEST_F(Bundles, AnAsynchronousOpenOutlivesTheBundleItFound) {
+    std::string path = WriteEveryKind();
+    AssetBundle* b = AssetBundle::OpenFile(path);
+    auto op = AssetBundle::OpenFileAsync(path);  // served by the open bundle...
+    b->Unload(true);                             // ...which goes before the request completes
+    StepUntilDone(*op);
+    ASSERT_NE(op->Bundle(), nullptr) << op->Error();
+    EXPECT_NE(op->Bundle()->Load("Note"), nullptr);
+    EXPECT_EQ(CountersFor(path).reads, 2);
 }
 
 TEST_F(Bundles, UnloadUnusedAssetsKeepsWhatRefsHold) {
