@@ -619,6 +619,7 @@ TEST_F(Bundles, UnloadUnusedAssetsKeepsWhatRefsHold) {
     sprite.Reset();
     EXPECT_EQ(resources::UnloadUnusedAssets(), 2u) << "the sprite, then the texture it held";
     EXPECT_NE(b->Load("Note"), nullptr) << "an unloaded bundle asset loads again";
+    DestroyImmediate(kept.get());
 }
 
 TEST_F(Bundles, LivePicturesAreCounted) {

@@ -67,6 +67,8 @@ protected:
     void TearDown() override {
         engine::AssetBundle::UnloadAll(true);
         engine::resources::Reset();
+        for (engine::Asset* a : engine::LooseAssets())
+            engine::DestroyImmediate(a);
         engine::AssetStore::InjectFailures(0);
         engine::ResetDevice();
     }
