@@ -1,5 +1,6 @@
 #include "engine/assets/Asset.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/Log.h"
@@ -23,6 +24,14 @@ Asset* detail::AdoptLooseAsset(std::unique_ptr<Asset> asset) {
 }
 
 size_t LooseAssetCount() { return Loose().size(); }
+
+std::vector<Asset*> LooseAssets() {
+    std::vector<Asset*> out;
+    out.reserve(Loose().size());
+    for (const auto& [raw, owned] : Loose()) out.push_back(raw);
+    std::sort(out.begin(), out.end(), [](const Asset* a, const Asset* b) { return a->Id() < b->Id(); });
+    return out;
+}
 
 void Asset::DestroyNow() {
     auto it = Loose().find(this);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/Object.h"
 
@@ -52,5 +53,7 @@ T* NewAsset(A&&... args) {
 
 // Number of live loose assets (run-time textures, sprites, render targets), for leak tests.
 size_t LooseAssetCount();
+// The live loose assets, in creation order.
+std::vector<Asset*> LooseAssets();
 
 }  // namespace engine

@@ -17,6 +17,15 @@ void Texture2D::Resize(int width, int height) {
     m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Color32(0, 0, 0, 0));
 }
 
+void Texture2D::SetPicture(int width, int height, std::vector<Color32> pixels, TextureFormat format) {
+    if (width < 0 || height < 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        throw ArgumentError("SetPicture: the pixels do not match the size");
+    m_width = width;
+    m_height = height;
+    m_pixels = std::move(pixels);
+    m_format = format;
+}
+
 Color32 Texture2D::GetPixel(int x, int y) const {
     if (m_pixels.empty()) return {};
     x = std::clamp(x, 0, m_width - 1);

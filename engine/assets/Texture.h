@@ -43,6 +43,9 @@ public:
     void SetPixels32(const std::vector<Color32>& pixels);
     // New size; the contents are cleared.
     void Resize(int width, int height);
+    // Replaces size, format and pixels at once (width * height pixels, row 0 at the bottom; ArgumentError
+    // otherwise). Used by decoders, which hand over their pixels without a copy.
+    void SetPicture(int width, int height, std::vector<Color32> pixels, TextureFormat format);
     void Apply() {}
 
     // Replaces the picture with a decoded PNG or JPEG, taking the image's own size. False (and the old
@@ -54,6 +57,7 @@ public:
     };
     bool LoadImage(ByteView encoded, Limits limits);
     bool LoadImage(ByteView encoded) { return LoadImage(encoded, Limits{}); }
+    // The picture as an 8-bit RGBA PNG (an RGB24 texture as 8-bit RGB); see engine/assets/ImageCodec.h.
     Bytes EncodeToPNG() const;
 
     const std::vector<Color32>& Pixels() const { return m_pixels; }
