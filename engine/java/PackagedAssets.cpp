@@ -8,6 +8,14 @@ namespace engine::java {
 
 std::optional<std::string> PackagedAssets::PathOf(std::string_view name) {
     const std::string& folder = Device().streamingAssetsPath;
+    // On this desktop the streaming assets folder is a plain folder, so the host hands over the full path of
+    // a packaged file where the phone's path would be cut down to the asset name: take the part below the
+    // folder as the name.
+    std::string_view prefix = folder;
+    while (prefix.size() > 1 && prefix.back() == '/')
+        prefix.remove_suffix(1);
+    if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix && name[prefix.size()] == '/')
+        name.remove_prefix(prefix.size() + 1);
     std::string path;
     try {
         path = files::JoinInside(folder, name);

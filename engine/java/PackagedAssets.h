@@ -1,8 +1,9 @@
 #pragma once
 // The application package's assets as the desktop Java classes read them: the streaming assets folder of the
 // device facts (engine::Device().streamingAssetsPath) stands for the package's "assets". Asset names are
-// relative paths with "/" ("k27.zip", "PubData/kgw/kgw.ini"); a name that is empty, absolute, has a ".."
-// segment or a backslash, or leads through a link out of the folder names no asset.
+// relative paths with "/" ("k27.zip", "PubData/kgw/kgw.ini"), or the full path of a file below the folder
+// (the form the host passes here, where the folder is a plain one); a name that is empty, absolute elsewhere,
+// has a ".." segment or a backslash, or leads through a link out of the folder names no asset.
 #include <optional>
 #include <string>
 #include <string_view>

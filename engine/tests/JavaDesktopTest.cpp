@@ -171,6 +171,33 @@ TEST_F(JavaDesktop, ToolsCopiesAnAssetOutAndRefusesNamesThatLeaveThePackage) {
     tools.Release();
 }
 
+TEST_F(JavaDesktop, APackagedFileIsFoundByItsFullPathBelowTheStreamingAssetsFolder) {
+    ASSERT_EQ(::symlink((dir / "secret.txt").c_str(), (assets + "/link.txt").c_str()), 0);
+    ClassRef reader("com.kovalt.assetreader.AssetReader");
+    ClassRef help("com.kovalt.nativehelp.NativeHelp");
+    ObjectRef tools = ClassRef("com.kovalt.tools.Tools").New();
+    for (const std::string& name : {assets + "/k27.zip", assets + "/PubData/kgw/kgw.ini"}) {
+        EXPECT_TRUE(reader.CallStatic<bool>("IsAssetExist", name)) << name;
+        EXPECT_TRUE(help.CallStatic<bool>("IsAssetsFile", name)) << name;
+        EXPECT_TRUE(tools.Call<bool>("hasAsset", name)) << name;
+    }
+    EXPECT_EQ(help.CallStatic<Bytes>("LoadAssetsFile", assets + "/k27.zip"), ToBytes("zip bytes"));
+    ObjectRef asset = reader.CallStatic<ObjectRef>("CreateAsset", assets + "/k27.zip");
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset.Call<int64_t>("GetLength"), 9);
+    asset.Call("Close");
+    asset.Release();
+    // Outside the folder, or leaving it, the full path names no asset.
+    for (const std::string& name :
+         std::vector<std::string>{assets, assets + "/", assets + "/../secret.txt", assets + "/link.txt",
+                                  assets + "x/k27.zip", dir / "secret.txt", "/etc/passwd"}) {
+        EXPECT_FALSE(reader.CallStatic<bool>("IsAssetExist", name)) << name;
+        EXPECT_FALSE(help.CallStatic<bool>("IsAssetsFile", name)) << name;
+        EXPECT_EQ(reader.CallStatic<ObjectRef>("CreateAsset", name), ObjectRef()) << name;
+    }
+    tools.Release();
+}
+
 TEST_F(JavaDesktop, TheAssetReaderStreamsAPackagedFile) {
     files::WriteAllText(assets + "/video.mp4", "0123456789");
     ClassRef reader("com.kovalt.assetreader.AssetReader");
