@@ -9,6 +9,7 @@
 #include "engine/Errors.h"
 #include "engine/HookList.h"
 #include "engine/Log.h"
+#include "engine/PlatformSystems.h"
 
 namespace engine {
 
@@ -113,6 +114,7 @@ Player::Player() : m_impl(std::make_unique<Impl>()) {
     }
     log::SetMainThread(std::this_thread::get_id());
     m_scenes = std::make_unique<SceneManager>();
+    detail::InstallPlatformSystems(*this);
 }
 
 Player::~Player() {
