@@ -127,7 +127,6 @@ void Dropdown::Show() {
     GameObject* content = item->Parent();
     RectTransform* itemRt = RectTransform::Of(*item);
     float itemHeight = itemRt->Size().y;
-    Vec2 itemPos = itemRt->AnchoredPosition();
     m_items.clear();
     for (size_t i = 0; i < m_options.size(); ++i) {
         const OptionData& option = m_options[i];
@@ -144,7 +143,6 @@ void Dropdown::Show() {
                     image->sprite = option.image;
                     image->Enabled(option.image.get() != nullptr);
                 }
-        if (RectTransform* rt = RectTransform::Of(*clone)) rt->AnchoredPosition({itemPos.x, itemPos.y - itemHeight * static_cast<float>(i)});
         Toggle* t = clone->GetComponent<Toggle>();
         t->SetIsOnWithoutNotify(static_cast<int>(i) == m_value);
         Ref<Toggle> tref(t);
@@ -154,9 +152,24 @@ void Dropdown::Show() {
         m_items.push_back(tref);
     }
     item->SetActive(false);
+    // The content holds the items stacked from its top; a list taller than its content shrinks to it.
+    float n = static_cast<float>(m_items.size());
     if (RectTransform* c = RectTransform::Of(*content)) {
         Vec2 sd = c->SizeDelta();
-        c->SizeDelta({sd.x, itemHeight * static_cast<float>(m_options.size())});
+        c->SizeDelta({sd.x, sd.y + itemHeight * n - c->Size().y});
+        if (RectTransform* lr = RectTransform::Of(*list)) {
+            float extra = lr->Size().y - c->Size().y;
+            if (extra > 0) lr->SizeDelta({lr->SizeDelta().x, lr->SizeDelta().y - extra});
+        }
+    }
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (!m_items[i]) continue;
+        RectTransform* rt = RectTransform::Of(m_items[i]->Owner());
+        rt->AnchorMin({rt->AnchorMin().x, 0});
+        rt->AnchorMax({rt->AnchorMax().x, 0});
+        rt->SizeDelta({rt->SizeDelta().x, itemHeight});
+        float y = itemHeight * (n - 1 - static_cast<float>(i)) + itemHeight * rt->Pivot().y;
+        rt->AnchoredPosition({rt->AnchoredPosition().x, y});
     }
 
     // A full-screen blocker just under the list closes it when something else is clicked.

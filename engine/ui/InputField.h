@@ -46,6 +46,8 @@ public:
     void ActivateInputField();
     // Ends the session: end-edit with the text.
     void DeactivateInputField();
+    // Clears the selection so that typing appends (the caret goes to the end).
+    void MoveTextEnd() { m_selectAll = false; }
     // Keys typed during a session, in order: characters are added (within the limit), "\b" removes the last
     // one (or the selection), a line break ends a single-line session. Each change notifies once.
     void ProcessTyped(std::string_view typed);
