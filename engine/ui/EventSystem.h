@@ -339,7 +339,8 @@ public:
     void Reflect(FieldVisitor& v) override;
 
 protected:
-    void Run(EventKind kind, BaseEventData& e);
+    // Every handler comes here with its kind; the base runs the configured entries of that kind.
+    virtual void Run(EventKind kind, BaseEventData& e);
 };
 
 }  // namespace engine::ui
