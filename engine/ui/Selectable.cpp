@@ -37,10 +37,13 @@ void Selectable::AnimationTriggers::Reflect(FieldVisitor& v) {
 void Selectable::Interactable(bool on) {
     if (m_interactable == on) return;
     m_interactable = on;
-    if (!on && m_hasSelection) {
-        if (EventSystem* es = EventSystem::Current(); es && es->CurrentSelectedGameObject() == &Owner())
+    // A control that stops being interactable loses the selection (the deselect runs the transition).
+    if (!on && m_hasSelection)
+        if (EventSystem* es = EventSystem::Current();
+            es && es->CurrentSelectedGameObject() == &Owner() && !es->AlreadySelecting()) {
             es->SetSelectedGameObject(nullptr);
-    }
+            if (!m_hasSelection) return;
+        }
     Evaluate();
 }
 
