@@ -131,7 +131,7 @@ TEST(UiText, LongTextsStayCheap) {
     TextGenerator gen;
     gen.Populate(big, Settings({300, 1e9f}));
     EXPECT_EQ(gen.VertexCount(), static_cast<int>(4 * big.size()));
-    EXPECT_GT(gen.LineCount(), 1000);  // 8 characters a word, 3 words a line
+    EXPECT_EQ(gen.LineCount(), 893);  // words of 8 characters (40 wide), 7 to a line of 300
 }
 
 // A label that changes its mesh, as the hyperlink label does.
