@@ -238,6 +238,10 @@ void GuiBehaviour::OnDisabled() { std::erase(S().behaviours, this); }
 void RunPass() {
     State& s = S();
     if (s.pass.active) throw InvalidOperation("imgui: a pass is already running");
+    if (s.behaviours.empty()) {
+        s.last.clear();
+        return;
+    }
     s.pass = PassState{};
     s.pass.active = true;
     std::vector<Ref<GuiBehaviour>> list(s.behaviours.begin(), s.behaviours.end());
