@@ -64,19 +64,32 @@ size_t KeyIndex(Key key) {
     return i;
 }
 
-bool ValidButton(int button) { return button >= 0 && button < kButtons; }
+bool ValidButton(int button) {
+    return button >= 0 && button < kButtons;
+}
 
 void CheckButton(int button) {
     if (!ValidButton(button)) throw ArgumentError("input: mouse button must be 0, 1 or 2");
 }
 
-constexpr const char* kKeyNames[] = {
-    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U",
-    "V", "W", "X", "Y", "Z", "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7",
-    "Alpha8", "Alpha9", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "Space",
-    "Return", "Escape", "Backspace", "Tab", "Delete", "Insert", "Home", "End", "PageUp", "PageDown", "UpArrow",
-    "DownArrow", "LeftArrow", "RightArrow", "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt",
-    "RightAlt"};
+constexpr const char* kKeyNames[] = {"None",      "A",          "B",           "C",
+                                     "D",         "E",          "F",           "G",
+                                     "H",         "I",          "J",           "K",
+                                     "L",         "M",          "N",           "O",
+                                     "P",         "Q",          "R",           "S",
+                                     "T",         "U",          "V",           "W",
+                                     "X",         "Y",          "Z",           "Alpha0",
+                                     "Alpha1",    "Alpha2",     "Alpha3",      "Alpha4",
+                                     "Alpha5",    "Alpha6",     "Alpha7",      "Alpha8",
+                                     "Alpha9",    "F1",         "F2",          "F3",
+                                     "F4",        "F5",         "F6",          "F7",
+                                     "F8",        "F9",         "F10",         "F11",
+                                     "F12",       "Space",      "Return",      "Escape",
+                                     "Backspace", "Tab",        "Delete",      "Insert",
+                                     "Home",      "End",        "PageUp",      "PageDown",
+                                     "UpArrow",   "DownArrow",  "LeftArrow",   "RightArrow",
+                                     "LeftShift", "RightShift", "LeftControl", "RightControl",
+                                     "LeftAlt",   "RightAlt"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == kKeys);
 
 }  // namespace
@@ -93,13 +106,21 @@ void LocationService::Start(float accuracy, float distance) {
         status = isEnabledByUser ? LocationStatus::Running : LocationStatus::Failed;
 }
 
-void LocationService::Stop() { status = LocationStatus::Stopped; }
+void LocationService::Stop() {
+    status = LocationStatus::Stopped;
+}
 
 // ---- reading
 
-bool GetKey(Key key) { return S().frame.held[KeyIndex(key)]; }
-bool GetKeyDown(Key key) { return S().frame.down[KeyIndex(key)]; }
-bool GetKeyUp(Key key) { return S().frame.up[KeyIndex(key)]; }
+bool GetKey(Key key) {
+    return S().frame.held[KeyIndex(key)];
+}
+bool GetKeyDown(Key key) {
+    return S().frame.down[KeyIndex(key)];
+}
+bool GetKeyUp(Key key) {
+    return S().frame.up[KeyIndex(key)];
+}
 
 bool AnyKey() {
     const Frame& f = S().frame;
@@ -111,17 +132,35 @@ bool AnyKeyDown() {
     return f.down.any() || f.buttonDown[0] || f.buttonDown[1] || f.buttonDown[2];
 }
 
-const std::string& InputString() { return S().frame.typed; }
+const std::string& InputString() {
+    return S().frame.typed;
+}
 
-bool GetMouseButton(int button) { return ValidButton(button) && S().frame.buttonHeld[button]; }
-bool GetMouseButtonDown(int button) { return ValidButton(button) && S().frame.buttonDown[button]; }
-bool GetMouseButtonUp(int button) { return ValidButton(button) && S().frame.buttonUp[button]; }
-Vec3 MousePosition() { return S().frame.mouse; }
-Vec2 MouseScrollDelta() { return S().frame.scroll; }
-bool MousePresent() { return S().frame.mousePresent; }
-bool MouseChangedThisFrame() { return S().frame.mouseChanged; }
+bool GetMouseButton(int button) {
+    return ValidButton(button) && S().frame.buttonHeld[button];
+}
+bool GetMouseButtonDown(int button) {
+    return ValidButton(button) && S().frame.buttonDown[button];
+}
+bool GetMouseButtonUp(int button) {
+    return ValidButton(button) && S().frame.buttonUp[button];
+}
+Vec3 MousePosition() {
+    return S().frame.mouse;
+}
+Vec2 MouseScrollDelta() {
+    return S().frame.scroll;
+}
+bool MousePresent() {
+    return S().frame.mousePresent;
+}
+bool MouseChangedThisFrame() {
+    return S().frame.mouseChanged;
+}
 
-int TouchCount() { return static_cast<int>(S().frame.touches.size()); }
+int TouchCount() {
+    return static_cast<int>(S().frame.touches.size());
+}
 
 const Touch& GetTouch(int index) {
     const auto& t = S().frame.touches;
@@ -130,20 +169,42 @@ const Touch& GetTouch(int index) {
     return t[static_cast<size_t>(index)];
 }
 
-const std::vector<Touch>& Touches() { return S().frame.touches; }
-bool TouchSupported() { return S().frame.touchSupported; }
-bool MultiTouchEnabled() { return S().frame.multiTouch; }
-Vec3 Acceleration() { return S().frame.acceleration; }
-const std::vector<AccelerationEvent>& AccelerationEvents() { return S().frame.accelerationEvents; }
-Gyroscope& Gyro() { return S().gyro; }
-Compass& GetCompass() { return S().compass; }
-LocationService& Location() { return S().location; }
+const std::vector<Touch>& Touches() {
+    return S().frame.touches;
+}
+bool TouchSupported() {
+    return S().frame.touchSupported;
+}
+bool MultiTouchEnabled() {
+    return S().frame.multiTouch;
+}
+Vec3 Acceleration() {
+    return S().frame.acceleration;
+}
+const std::vector<AccelerationEvent>& AccelerationEvents() {
+    return S().frame.accelerationEvents;
+}
+Gyroscope& Gyro() {
+    return S().gyro;
+}
+Compass& GetCompass() {
+    return S().compass;
+}
+LocationService& Location() {
+    return S().location;
+}
 
 // ---- injection
 
-void PressKey(Key key) { S().pending.keys.push_back({static_cast<int>(KeyIndex(key)), true}); }
-void ReleaseKey(Key key) { S().pending.keys.push_back({static_cast<int>(KeyIndex(key)), false}); }
-void TypeText(std::string_view text) { S().pending.typed.append(text); }
+void PressKey(Key key) {
+    S().pending.keys.push_back({static_cast<int>(KeyIndex(key)), true});
+}
+void ReleaseKey(Key key) {
+    S().pending.keys.push_back({static_cast<int>(KeyIndex(key)), false});
+}
+void TypeText(std::string_view text) {
+    S().pending.typed.append(text);
+}
 
 void MoveMouse(Vec2 position) {
     if (!std::isfinite(position.x) || !std::isfinite(position.y))
@@ -162,11 +223,14 @@ void ReleaseMouse(int button) {
 }
 
 void ScrollMouse(Vec2 delta) {
-    if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) throw ArgumentError("input: the scroll delta must be finite");
+    if (!std::isfinite(delta.x) || !std::isfinite(delta.y))
+        throw ArgumentError("input: the scroll delta must be finite");
     S().pending.scroll += delta;
 }
 
-void SetMousePresent(bool present) { S().frame.mousePresent = present; }
+void SetMousePresent(bool present) {
+    S().frame.mousePresent = present;
+}
 
 void SetTouches(std::vector<Touch> touches) {
     for (const Touch& t : touches)
@@ -180,7 +244,9 @@ void SetTouchSupport(bool supported, bool multiTouch) {
     S().frame.multiTouch = multiTouch;
 }
 
-void SetAcceleration(Vec3 a) { S().pending.acceleration = a; }
+void SetAcceleration(Vec3 a) {
+    S().pending.acceleration = a;
+}
 
 void AddAccelerationEvent(Vec3 a, float dt) {
     S().pending.accelerationEvents.push_back({a, dt});

@@ -1,12 +1,13 @@
 #pragma once
-// Input of the device: keys, mouse, touches and sensors, per frame. Headless nothing comes from hardware; tests
-// (and the command-line host) inject what a user would do, and the frame loop hands it out frame by frame.
+// Input of the device: keys, mouse, touches and sensors, per frame. Headless nothing comes from hardware;
+// tests (and the command-line host) inject what a user would do, and the frame loop hands it out frame by
+// frame.
 //
 // Timing: whatever is injected between two steps (or during a step) is the input of the next frame. The frame
-// takes it at the start of its message phase, before any update runs, and the per-frame parts (keys and buttons
-// that went down or up, typed text, scroll delta, touches, acceleration readings) last exactly that frame.
-// Held keys and buttons, the mouse position, the acceleration and the sensor states last until changed.
-// Main thread only.
+// takes it at the start of its message phase, before any update runs, and the per-frame parts (keys and
+// buttons that went down or up, typed text, scroll delta, touches, acceleration readings) last exactly that
+// frame. Held keys and buttons, the mouse position, the acceleration and the sensor states last until
+// changed. Main thread only.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 
 namespace engine::input {
 
+// clang-format off
 enum class Key {
     None,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -26,6 +28,7 @@ enum class Key {
     LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
     Count
 };
+// clang-format on
 
 // "A", "F1", "LeftControl", ...
 std::string_view KeyName(Key key);

@@ -4,13 +4,11 @@
 #include "engine/Player.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ImGui.h"
-#include "engine/ui/Ui.h"
 
 namespace engine::detail {
 
 void InstallPlatformSystems(Player& player) {
     input::Reset();
-    ui::RegisterComponents();
     player.AddSystem(SystemPhase::BeforeUpdate, [] { input::detail::BeginFrame(); });
     player.AddSystem(SystemPhase::Draw, [] { ui::UpdateCanvases(); });
     player.AddSystem(SystemPhase::Draw, [] { imgui::RunPass(); });

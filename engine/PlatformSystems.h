@@ -6,8 +6,7 @@
 namespace engine {
 class Player;
 namespace detail {
-// Called by the player when it is made: resets the per-run input state, registers the UI component types and
-// adds the systems.
+// Called by the player when it is made: resets the per-run input state and adds the systems.
 void InstallPlatformSystems(Player& player);
 }  // namespace detail
 }  // namespace engine

@@ -20,7 +20,9 @@ namespace testkit {
 
 namespace {
 
-std::string PointText(Vec2 p) { return "(" + text::Shortest(p.x) + ", " + text::Shortest(p.y) + ")"; }
+std::string PointText(Vec2 p) {
+    return "(" + text::Shortest(p.x) + ", " + text::Shortest(p.y) + ")";
+}
 
 const Camera* CameraOf(const GameObject& o) {
     for (const GameObject* x = &o; x; x = x->Parent())
@@ -51,9 +53,12 @@ float GroupAlpha(const GameObject& o) {
 std::string Quoted(std::string_view s) {
     std::string out = "\"";
     for (char c : s) {
-        if (c == '\n') out += "\\n";
-        else if (c == '"') out += "\\\"";
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '"')
+            out += "\\\"";
+        else
+            out += c;
     }
     return out + "\"";
 }
@@ -73,7 +78,9 @@ GameObject& UiDriver::Object(std::string_view path) const {
     return *o;
 }
 
-EventSystem* UiDriver::System() { return EventSystem::Current(); }
+EventSystem* UiDriver::System() {
+    return EventSystem::Current();
+}
 
 bool UiDriver::Refuse(std::string why) {
     m_why = std::move(why);
@@ -93,13 +100,16 @@ Rect UiDriver::ScreenRect(std::string_view path) const {
     return rt->ScreenRect(CameraOf(o));
 }
 
-Vec2 UiDriver::PressPoint(std::string_view path) const { return ScreenRect(path).center(); }
+Vec2 UiDriver::PressPoint(std::string_view path) const {
+    return ScreenRect(path).center();
+}
 
 bool UiDriver::ReachPoint(GameObject& o, Vec2 point) {
     if (!System()) return Refuse("no active event system");
     if (!o.ActiveInHierarchy()) return Refuse(o.Path() + " is not active");
     std::vector<RaycastResult> hits = RaycastAll(point);
-    if (hits.empty()) return Refuse("nothing at " + PointText(point) + " takes the pointer (" + o.Path() + ")");
+    if (hits.empty())
+        return Refuse("nothing at " + PointText(point) + " takes the pointer (" + o.Path() + ")");
     GameObject* top = hits.front().gameObject.get();
     if (!top->IsChildOf(&o))
         return Refuse(o.Path() + " is covered by " + top->Path() + " at " + PointText(point));
@@ -136,7 +146,9 @@ bool UiDriver::ClickObject(GameObject& o) {
     return usable;
 }
 
-bool UiDriver::Click(std::string_view path) { return ClickObject(Object(path)); }
+bool UiDriver::Click(std::string_view path) {
+    return ClickObject(Object(path));
+}
 
 bool UiDriver::ClickAt(Vec2 screen) {
     EventSystem* es = System();
@@ -185,7 +197,8 @@ bool UiDriver::Type(std::string_view path, std::string_view text, bool replace) 
     field->ProcessTyped(text);
     if (!keep) return Ok();
     if (field->IsFocused()) {
-        if (EventSystem* es = System(); es && es->CurrentSelectedGameObject() == &o) es->SetSelectedGameObject(nullptr);
+        if (EventSystem* es = System(); es && es->CurrentSelectedGameObject() == &o)
+            es->SetSelectedGameObject(nullptr);
         if (keep && field->IsFocused()) field->DeactivateInputField();
     }
     return Ok();
@@ -197,8 +210,8 @@ bool UiDriver::Choose(std::string_view path, int index) {
     if (!dd) return Refuse(o.Path() + " has no dropdown");
     int count = static_cast<int>(dd->Options().size());
     if (index < 0 || index >= count)
-        return Refuse(o.Path() + ": option " + std::to_string(index) + " out of range (" + std::to_string(count) +
-                      " options)");
+        return Refuse(o.Path() + ": option " + std::to_string(index) + " out of range (" +
+                      std::to_string(count) + " options)");
     Ref<Dropdown> keep(dd);
     if (!dd->IsExpanded()) {
         if (!ClickObject(o)) return false;
@@ -247,12 +260,15 @@ bool UiDriver::Slide(std::string_view path, float value) {
     float lo = std::min(s->MinValue(), s->MaxValue()), hi = std::max(s->MinValue(), s->MaxValue());
     float target = std::clamp(value, lo, hi);
     float t = s->MaxValue() == s->MinValue() ? 0 : (target - s->MinValue()) / (s->MaxValue() - s->MinValue());
-    bool reversed = s->direction == Slider::Direction::RightToLeft || s->direction == Slider::Direction::TopToBottom;
-    bool horizontal = s->direction == Slider::Direction::LeftToRight || s->direction == Slider::Direction::RightToLeft;
+    bool reversed =
+        s->direction == Slider::Direction::RightToLeft || s->direction == Slider::Direction::TopToBottom;
+    bool horizontal =
+        s->direction == Slider::Direction::LeftToRight || s->direction == Slider::Direction::RightToLeft;
     if (reversed) t = 1 - t;
     UpdateCanvases();
     Rect r = track->GetRect();
-    Vec3 local = horizontal ? Vec3{r.x + r.width * t, r.y + r.height / 2, 0} : Vec3{r.x + r.width / 2, r.y + r.height * t, 0};
+    Vec3 local = horizontal ? Vec3{r.x + r.width * t, r.y + r.height / 2, 0}
+                            : Vec3{r.x + r.width / 2, r.y + r.height * t, 0};
     const Camera* cam = CameraOf(o);
     Vec2 to = WorldToScreenPoint(cam, track->GetTransform().TransformPoint(local));
     Vec2 from = to;
@@ -268,7 +284,8 @@ bool UiDriver::Slide(std::string_view path, float value) {
     if (!keep) return Ok();
     float expected = s->WholeNumbers() ? std::round(target) : target;
     if (std::fabs(s->Value() - expected) > 1e-3f * std::max(1.0f, std::fabs(expected)))
-        return Refuse(o.Path() + " ended at " + text::Shortest(s->Value()) + ", not " + text::Shortest(expected));
+        return Refuse(o.Path() + " ended at " + text::Shortest(s->Value()) + ", not " +
+                      text::Shortest(expected));
     return Ok();
 }
 
@@ -282,7 +299,8 @@ bool UiDriver::Drag(std::string_view path, Vec2 delta, int steps) {
     EventSystem* es = System();
     es->ProcessPointer({-1, p, true, false, {}, {}});
     for (int i = 1; i <= steps && (es = System()); ++i)
-        es->ProcessPointer({-1, p + delta * (static_cast<float>(i) / static_cast<float>(steps)), false, false, {}, {}});
+        es->ProcessPointer(
+            {-1, p + delta * (static_cast<float>(i) / static_cast<float>(steps)), false, false, {}, {}});
     if ((es = System())) es->ProcessPointer({-1, p + delta, false, true, {}, {}});
     m_why = why;
     return usable;
@@ -323,7 +341,8 @@ bool UiDriver::Interactable(std::string_view path) const {
 
 std::string UiDriver::Sprite(std::string_view path) const {
     GameObject& o = Object(path);
-    if (auto* img = o.GetComponent<Image>()) return img->ActiveSprite() ? img->ActiveSprite()->Name() : std::string();
+    if (auto* img = o.GetComponent<Image>())
+        return img->ActiveSprite() ? img->ActiveSprite()->Name() : std::string();
     if (auto* r = o.GetComponent<SpriteRenderer>()) return r->sprite ? r->sprite->Name() : std::string();
     throw NotFound("ui driver: '" + std::string(path) + "' has no image");
 }
@@ -336,7 +355,9 @@ std::string Summary(const GameObject& o) {
     for (size_t i = 0; i < o.ComponentCount(); ++i) {
         Component* c = o.ComponentAt(i);
         if (!c->Enabled()) continue;
-        auto disabled = [](const Selectable* sel) { return sel->IsInteractable() ? std::string() : " disabled"; };
+        auto disabled = [](const Selectable* sel) {
+            return sel->IsInteractable() ? std::string() : " disabled";
+        };
         if (auto* x = dynamic_cast<Canvas*>(c)) {
             add("Canvas order=" + std::to_string(x->sortingOrder));
         } else if (auto* x = dynamic_cast<CanvasGroup*>(c)) {
@@ -378,7 +399,8 @@ void DumpTree(const GameObject& o, int depth, std::string& out) {
     if (!o.ActiveInHierarchy()) return;
     out.append(static_cast<size_t>(depth) * 2, ' ');
     out += o.Name() + Summary(o) + "\n";
-    for (size_t i = 0; i < o.ChildCount(); ++i) DumpTree(*o.Child(i), depth + 1, out);
+    for (size_t i = 0; i < o.ChildCount(); ++i)
+        DumpTree(*o.Child(i), depth + 1, out);
 }
 
 }  // namespace
@@ -393,7 +415,8 @@ std::string UiDriver::Dump(std::string_view path) const {
     std::vector<const GameObject*> roots;
     for (Canvas* c : scene::FindAll<Canvas>())
         if (c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(&c->Owner());
-    for (const GameObject* r : roots) DumpTree(*r, 0, out);
+    for (const GameObject* r : roots)
+        DumpTree(*r, 0, out);
     return out;
 }
 

@@ -6,8 +6,8 @@
 //
 // Actions return true when they reached a usable control. They return false, with the reason in Why(), when
 // they refuse (no active event system, the control is inactive, covered by another object at its point, or
-// not reachable by the pointer at all; nothing is delivered then) and when the control took the pointer but is
-// not interactable (the pointer events are delivered and change nothing). A path that names no object is a
+// not reachable by the pointer at all; nothing is delivered then) and when the control took the pointer but
+// is not interactable (the pointer events are delivered and change nothing). A path that names no object is a
 // NotFound error.
 #include <string>
 #include <string_view>

@@ -146,7 +146,9 @@ class Hole : public Component, public ICanvasRaycastFilter {
 public:
     Vec2 centre;
     float radius = 0;
-    bool IsRaycastLocationValid(Vec2 p, const Camera*) override { return Vec2::Distance(p, centre) >= radius; }
+    bool IsRaycastLocationValid(Vec2 p, const Camera*) override {
+        return Vec2::Distance(p, centre) >= radius;
+    }
 };
 
 TEST_F(UiEvents, TutorialHoleLetsATapThroughToTheButton) {
@@ -184,9 +186,9 @@ TEST_F(UiEvents, PointerEventsInOrder) {
     Pointer(pa, true, false);
     Pointer(pb, false, false);
     Pointer(pb, false, true);
-    EXPECT_EQ(events, (std::vector<std::string>{"A:PointerEnter", "A:PointerDown", "A:InitializePotentialDrag",
-                                                "A:PointerExit", "B:PointerEnter", "A:BeginDrag", "A:Drag",
-                                                "A:PointerUp", "B:Drop", "A:EndDrag"}));
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "A:PointerEnter", "A:PointerDown", "A:InitializePotentialDrag", "A:PointerExit",
+                          "B:PointerEnter", "A:BeginDrag", "A:Drag", "A:PointerUp", "B:Drop", "A:EndDrag"}));
     events.clear();
     Pointer(pb, true, true);
     EXPECT_EQ(events, (std::vector<std::string>{"B:PointerDown", "B:InitializePotentialDrag", "B:PointerUp",

@@ -30,7 +30,8 @@ public:
 
     void OnGui() override {
         gui::Matrix(Mat4::Scale({scale, scale, 1}));
-        window = gui::Window(0, window, [this](int) { Content(); }, "<b>DEBUGGER</b>");
+        window = gui::Window(
+            0, window, [this](int) { Content(); }, "<b>DEBUGGER</b>");
     }
 
 private:
@@ -72,7 +73,8 @@ TEST_F(UiImGui, RecordsEveryControlInOrder) {
     Step();
     const auto& pass = gui::LastPass();
     std::vector<std::string> kinds;
-    for (const auto& c : pass) kinds.emplace_back(gui::ControlKindName(c.kind));
+    for (const auto& c : pass)
+        kinds.emplace_back(gui::ControlKindName(c.kind));
     EXPECT_EQ(kinds, (std::vector<std::string>{"Window", "DragWindow", "Toolbar", "BeginHorizontal", "Button",
                                                "Toggle", "FlexibleSpace", "EndHorizontal", "BeginVertical",
                                                "BeginScrollView", "Label", "EndScrollView", "EndVertical",

@@ -148,7 +148,7 @@ TEST_F(UiLayout, ScalerModes) {
     s.scaleFactor = 1.5f;
     EXPECT_FLOAT_EQ(s.ComputeScale({100, 100}, 0), 1.5f);
     s.uiScaleMode = CanvasScaler::ScaleMode::ConstantPhysicalSize;
-    EXPECT_FLOAT_EQ(s.ComputeScale({100, 100}, 144), 2);  // points: 144 dpi / 72
+    EXPECT_FLOAT_EQ(s.ComputeScale({100, 100}, 144), 2);         // points: 144 dpi / 72
     EXPECT_FLOAT_EQ(s.ComputeScale({100, 100}, 0), 96.0f / 72);  // the fallback density
 }
 

@@ -219,7 +219,7 @@ TEST_F(UiTemplate, SilentSettersNeverNotify) {
     remember->IsOn(true);  // no change
     kind->SetValueWithoutNotify(2);
     EXPECT_EQ(ui->Text("Canvas/Dialog/Kind"), "Cherry");
-    kind->Value(2);  // no change
+    kind->Value(2);   // no change
     kind->Value(99);  // clamped to 2: no change
     kind->ClearOptions();
     EXPECT_EQ(kind->Value(), 0);

@@ -14,7 +14,7 @@ namespace uitest {
 
 // An object with a layout rectangle under `parent`, centred (anchors and pivot 0.5) at `pos` with `size`.
 inline engine::GameObject* Box(engine::GameObject* parent, const std::string& name, engine::Vec2 pos,
-                                engine::Vec2 size) {
+                               engine::Vec2 size) {
     auto* o = engine::GameObject::Create(name, parent);
     auto* rt = o->AddComponent<engine::ui::RectTransform>();
     rt->SizeDelta(size);
@@ -33,7 +33,9 @@ inline engine::GameObject* Fill(engine::GameObject* parent, const std::string& n
     return o;
 }
 
-inline engine::ui::Image* Img(engine::GameObject* o) { return o->AddComponent<engine::ui::Image>(); }
+inline engine::ui::Image* Img(engine::GameObject* o) {
+    return o->AddComponent<engine::ui::Image>();
+}
 
 // A screen-space overlay canvas with a raycaster.
 inline engine::GameObject* MakeCanvas(const std::string& name, int sortingOrder = 0) {

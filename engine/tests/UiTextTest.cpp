@@ -41,12 +41,14 @@ TEST(UiText, FixedMetricIsPinned) {
     } cases[] = {
         {"hello", true, 50},
         {"", true, 0},
-        {"\xe4\xbd\xa0\xe5\xa5\xbd", true, 20},                 // two characters, not six bytes
-        {"<color=#ff0000>ab</color>", true, 20},                // markup advances nothing
-        {"<color=#ff0000>ab</color>", false, 250},              // without rich text it is plain text
-        {"<b>abc", true, 60},                                   // an unclosed tag is shown as written
-        {"ab\ncdef", true, 40},                                 // the widest line
-        {"a\xe2\x80\x8b" "b", true, 20},                        // the zero-width space
+        {"\xe4\xbd\xa0\xe5\xa5\xbd", true, 20},     // two characters, not six bytes
+        {"<color=#ff0000>ab</color>", true, 20},    // markup advances nothing
+        {"<color=#ff0000>ab</color>", false, 250},  // without rich text it is plain text
+        {"<b>abc", true, 60},                       // an unclosed tag is shown as written
+        {"ab\ncdef", true, 40},                     // the widest line
+        {"a\xe2\x80\x8b"
+         "b",
+         true, 20},  // the zero-width space
     };
     for (const Case& c : cases) {
         TextGenerationSettings s = Settings({}, 20);
@@ -69,8 +71,10 @@ TEST(UiText, MarkupIsStrippedAndOutsideTextIsEscaped) {
     std::string shown = richtext::Strip("<color=#888888>" + escaped + "</color>");
     std::string back;
     for (size_t i = 0; i < shown.size(); ++i)
-        if (shown.compare(i, 3, "\xe2\x80\x8b") == 0) i += 2;
-        else back += shown[i];
+        if (shown.compare(i, 3, "\xe2\x80\x8b") == 0)
+            i += 2;
+        else
+            back += shown[i];
     EXPECT_EQ(back, outside);
     // It measures as written: every visible character, the zero-width spaces nothing.
     EXPECT_FLOAT_EQ(TextGenerator::GetPreferredWidth(escaped, Settings({}, 20)), 10.0f * outside.size());
@@ -127,7 +131,8 @@ TEST(UiText, GeneratorGivesFourVerticesPerCharacterAndWraps) {
 
 TEST(UiText, LongTextsStayCheap) {
     std::string big(50000, 'x');
-    for (size_t i = 7; i < big.size(); i += 8) big[i] = ' ';
+    for (size_t i = 7; i < big.size(); i += 8)
+        big[i] = ' ';
     TextGenerator gen;
     gen.Populate(big, Settings({300, 1e9f}));
     EXPECT_EQ(gen.VertexCount(), static_cast<int>(4 * big.size()));

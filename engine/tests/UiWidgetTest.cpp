@@ -247,7 +247,8 @@ TEST_F(UiWidgets, DropdownOptionsAndCaption) {
     dd->captionText = caption->AddComponent<Text>();
     std::vector<std::string> seen;
     // The caption is already refreshed when the change is notified.
-    dd->onValueChanged.AddListener([&](int v) { seen.push_back(std::to_string(v) + ":" + dd->captionText->GetText()); });
+    dd->onValueChanged.AddListener(
+        [&](int v) { seen.push_back(std::to_string(v) + ":" + dd->captionText->GetText()); });
     dd->AddOptions(std::vector<std::string>{"+86", "+886", "+852"});
     EXPECT_EQ(dd->captionText->GetText(), "+86");
     dd->Value(2);

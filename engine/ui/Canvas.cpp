@@ -28,7 +28,9 @@ void Canvas::OnEnabled() {
     Refresh();
 }
 
-void Canvas::OnDisabled() { std::erase(EnabledCanvases(), this); }
+void Canvas::OnDisabled() {
+    std::erase(EnabledCanvases(), this);
+}
 
 void Canvas::ScaleFactor(float s) {
     if (s > 0 && std::isfinite(s)) m_scaleFactor = s;
@@ -52,9 +54,12 @@ Canvas* Canvas::RootCanvas() {
 Camera* Canvas::EventCamera() const {
     const Canvas* root = const_cast<Canvas*>(this)->RootCanvas();
     switch (root->renderMode) {
-        case RenderMode::ScreenSpaceOverlay: return nullptr;
-        case RenderMode::ScreenSpaceCamera: return root->worldCamera.get();
-        case RenderMode::WorldSpace: return root->worldCamera ? root->worldCamera.get() : Camera::Main();
+        case RenderMode::ScreenSpaceOverlay:
+            return nullptr;
+        case RenderMode::ScreenSpaceCamera:
+            return root->worldCamera.get();
+        case RenderMode::WorldSpace:
+            return root->worldCamera ? root->worldCamera.get() : Camera::Main();
     }
     return nullptr;
 }
@@ -75,8 +80,9 @@ void Canvas::Refresh() {
     if (renderMode == RenderMode::WorldSpace) return;
 
     const Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera.get() : nullptr;
-    Rect pixels = cam ? cam->PixelRect()
-                      : Rect{0, 0, static_cast<float>(Device().screenWidth), static_cast<float>(Device().screenHeight)};
+    Rect pixels =
+        cam ? cam->PixelRect()
+            : Rect{0, 0, static_cast<float>(Device().screenWidth), static_cast<float>(Device().screenHeight)};
     float s = m_scaleFactor;
     Vec2 size{pixels.width / s, pixels.height / s};
     if (!(rt->AnchorMin() == Vec2{0, 0})) rt->AnchorMin({0, 0});
@@ -100,7 +106,8 @@ void Canvas::Refresh() {
     }
     Vec3 parentScale = Owner().Parent() ? Owner().Parent()->GetTransform().LossyScale() : Vec3::One();
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-    t.LocalScale({div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y), div(worldScale.z, parentScale.z)});
+    t.LocalScale({div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
+                  div(worldScale.z, parentScale.z)});
 }
 
 void Canvas::Reflect(FieldVisitor& v) {
@@ -119,13 +126,17 @@ void Canvas::Reflect(FieldVisitor& v) {
 
 float CanvasScaler::ComputeScale(Vec2 screen, float dpi) const {
     switch (uiScaleMode) {
-        case ScaleMode::ConstantPixelSize: return scaleFactor;
+        case ScaleMode::ConstantPixelSize:
+            return scaleFactor;
         case ScaleMode::ScaleWithScreenSize: {
-            if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+            if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+                return 1;
             float rw = screen.x / referenceResolution.x, rh = screen.y / referenceResolution.y;
             switch (screenMatchMode) {
-                case ScreenMatchMode::Expand: return std::min(rw, rh);
-                case ScreenMatchMode::Shrink: return std::max(rw, rh);
+                case ScreenMatchMode::Expand:
+                    return std::min(rw, rh);
+                case ScreenMatchMode::Shrink:
+                    return std::max(rw, rh);
                 case ScreenMatchMode::MatchWidthOrHeight: {
                     float w = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
                     float lw = std::log2(rw), lh = std::log2(rh);
@@ -162,7 +173,9 @@ void CanvasGroup::Reflect(FieldVisitor& v) {
     v.Field("ignoreParentGroups", ignoreParentGroups);
 }
 
-void GraphicRaycaster::Reflect(FieldVisitor& v) { v.Field("ignoreReversedGraphics", ignoreReversedGraphics); }
+void GraphicRaycaster::Reflect(FieldVisitor& v) {
+    v.Field("ignoreReversedGraphics", ignoreReversedGraphics);
+}
 
 // ---------------------------------------------------------------- drawing order and hit testing
 
@@ -189,7 +202,8 @@ void Collect(GameObject& o, Canvas* context, bool layerRoot, std::vector<DrawnGr
     }
     for (Graphic* g : o.GetComponents<Graphic>())
         if (g->Enabled()) out.push_back({g, context});
-    for (size_t i = 0; i < o.ChildCount(); ++i) Collect(*o.Child(i), context, false, out);
+    for (size_t i = 0; i < o.ChildCount(); ++i)
+        Collect(*o.Child(i), context, false, out);
 }
 
 }  // namespace
@@ -210,7 +224,8 @@ std::vector<DrawnGraphic> DrawOrder() {
         return a.sortingOrder < b.sortingOrder;
     });
     std::vector<DrawnGraphic> out;
-    for (const Layer& l : layers) Collect(l.canvas->Owner(), l.canvas, true, out);
+    for (const Layer& l : layers)
+        Collect(l.canvas->Owner(), l.canvas, true, out);
     return out;
 }
 
@@ -263,7 +278,8 @@ std::vector<RaycastResult> RaycastAll(Vec2 screen) {
         r.canvas = canvas;
         r.screenPosition = screen;
         Vec3 world;
-        if (RectTransform* rt = g->GetRectTransform(); rt && ScreenPointToWorldPointInRectangle(*rt, screen, cam, world))
+        if (RectTransform* rt = g->GetRectTransform();
+            rt && ScreenPointToWorldPointInRectangle(*rt, screen, cam, world))
             r.worldPosition = world;
         r.depth = static_cast<int>(i);
         hits.push_back(std::move(r));

@@ -13,7 +13,8 @@ namespace {
 // The slash path from `ancestor` down to `o` ("" for the ancestor itself); false when `o` is not below it.
 bool PathBelow(const GameObject& ancestor, const GameObject& o, std::string& path) {
     std::vector<const GameObject*> chain;
-    for (const GameObject* x = &o; x && x != &ancestor; x = x->Parent()) chain.push_back(x);
+    for (const GameObject* x = &o; x && x != &ancestor; x = x->Parent())
+        chain.push_back(x);
     if (chain.empty()) {
         path.clear();
         return true;
@@ -28,7 +29,9 @@ bool PathBelow(const GameObject& ancestor, const GameObject& o, std::string& pat
 }
 
 // The object at `path` below `root` ("" is the root itself).
-GameObject* Below(GameObject& root, const std::string& path) { return path.empty() ? &root : root.Find(path); }
+GameObject* Below(GameObject& root, const std::string& path) {
+    return path.empty() ? &root : root.Find(path);
+}
 
 constexpr int kListSortingOrder = 30000;
 
@@ -46,7 +49,8 @@ void Dropdown::Options(std::vector<OptionData> options) {
 }
 
 void Dropdown::AddOptions(const std::vector<std::string>& texts) {
-    for (const std::string& t : texts) m_options.push_back({t, nullptr});
+    for (const std::string& t : texts)
+        m_options.push_back({t, nullptr});
     RefreshShownValue();
 }
 
@@ -94,7 +98,8 @@ void Dropdown::OnDisabled() {
 void Dropdown::Show() {
     if (!IsActive() || !IsInteractable() || m_list) return;
     if (!templateRect) {
-        log::Error("Dropdown " + Owner().Path() + ": the dropdown template is not assigned (no child \"Template\").");
+        log::Error("Dropdown " + Owner().Path() +
+                   ": the dropdown template is not assigned (no child \"Template\").");
         return;
     }
     GameObject& tmpl = templateRect->Owner();
@@ -104,7 +109,8 @@ void Dropdown::Show() {
         !RectTransform::Of(itemToggle->Owner()) || !itemToggle->Owner().Parent() ||
         !RectTransform::Of(*itemToggle->Owner().Parent())) {
         log::Error("Dropdown " + Owner().Path() +
-                   ": the dropdown template is not valid; it must have a child object with a Toggle serving as the item.");
+                   ": the dropdown template is not valid; it must have a child object with a Toggle serving "
+                   "as the item.");
         return;
     }
     GameObject& itemTemplate = itemToggle->Owner();
@@ -226,9 +232,13 @@ void Dropdown::OnPointerClick(PointerEventData& e) {
     if (e.button == PointerEventData::InputButton::Left) Show();
 }
 
-void Dropdown::OnSubmit(BaseEventData&) { Show(); }
+void Dropdown::OnSubmit(BaseEventData&) {
+    Show();
+}
 
-void Dropdown::OnCancel(BaseEventData&) { Hide(); }
+void Dropdown::OnCancel(BaseEventData&) {
+    Hide();
+}
 
 void Dropdown::Reflect(FieldVisitor& v) {
     Selectable::Reflect(v);

@@ -11,7 +11,10 @@
 
 namespace engine::ui {
 
-class Dropdown : public Selectable, public IPointerClickHandler, public ISubmitHandler, public ICancelHandler {
+class Dropdown : public Selectable,
+                 public IPointerClickHandler,
+                 public ISubmitHandler,
+                 public ICancelHandler {
 public:
     struct OptionData {
         std::string text;
@@ -22,7 +25,7 @@ public:
     Ref<RectTransform> templateRect;  // the list template (the child "Template" when none is set)
     Ref<ui::Text> captionText;
     Ref<Image> captionImage;
-    Ref<ui::Text> itemText;   // inside the template's item
+    Ref<ui::Text> itemText;  // inside the template's item
     Ref<Image> itemImage;
     UiEvent<int> onValueChanged;
 

@@ -12,11 +12,23 @@ namespace engine::ui {
 
 namespace {
 
-constexpr std::string_view kKindNames[] = {
-    "OnPointerEnter", "OnPointerExit", "OnDrag",           "OnDrop",   "OnPointerDown",
-    "OnPointerUp",    "OnPointerClick", "OnSelect",        "OnDeselect", "OnScroll",
-    "OnMove",         "OnUpdateSelected", "OnInitializePotentialDrag", "OnBeginDrag", "OnEndDrag",
-    "OnSubmit",       "OnCancel"};
+constexpr std::string_view kKindNames[] = {"OnPointerEnter",
+                                           "OnPointerExit",
+                                           "OnDrag",
+                                           "OnDrop",
+                                           "OnPointerDown",
+                                           "OnPointerUp",
+                                           "OnPointerClick",
+                                           "OnSelect",
+                                           "OnDeselect",
+                                           "OnScroll",
+                                           "OnMove",
+                                           "OnUpdateSelected",
+                                           "OnInitializePotentialDrag",
+                                           "OnBeginDrag",
+                                           "OnEndDrag",
+                                           "OnSubmit",
+                                           "OnCancel"};
 static_assert(std::size(kKindNames) == static_cast<size_t>(EventKind::Count));
 
 // Event systems enabled on active objects, in the order they were enabled.
@@ -94,58 +106,113 @@ namespace {
 template <class F>
 decltype(auto) WithKind(EventKind kind, F&& fn) {
     switch (kind) {
-        case EventKind::PointerEnter: return fn(static_cast<IPointerEnterHandler*>(nullptr));
-        case EventKind::PointerExit: return fn(static_cast<IPointerExitHandler*>(nullptr));
-        case EventKind::Drag: return fn(static_cast<IDragHandler*>(nullptr));
-        case EventKind::Drop: return fn(static_cast<IDropHandler*>(nullptr));
-        case EventKind::PointerDown: return fn(static_cast<IPointerDownHandler*>(nullptr));
-        case EventKind::PointerUp: return fn(static_cast<IPointerUpHandler*>(nullptr));
-        case EventKind::PointerClick: return fn(static_cast<IPointerClickHandler*>(nullptr));
-        case EventKind::Select: return fn(static_cast<ISelectHandler*>(nullptr));
-        case EventKind::Deselect: return fn(static_cast<IDeselectHandler*>(nullptr));
-        case EventKind::Scroll: return fn(static_cast<IScrollHandler*>(nullptr));
-        case EventKind::Move: return fn(static_cast<IMoveHandler*>(nullptr));
-        case EventKind::UpdateSelected: return fn(static_cast<IUpdateSelectedHandler*>(nullptr));
-        case EventKind::InitializePotentialDrag: return fn(static_cast<IInitializePotentialDragHandler*>(nullptr));
-        case EventKind::BeginDrag: return fn(static_cast<IBeginDragHandler*>(nullptr));
-        case EventKind::EndDrag: return fn(static_cast<IEndDragHandler*>(nullptr));
-        case EventKind::Submit: return fn(static_cast<ISubmitHandler*>(nullptr));
-        case EventKind::Cancel: return fn(static_cast<ICancelHandler*>(nullptr));
-        case EventKind::Count: break;
+        case EventKind::PointerEnter:
+            return fn(static_cast<IPointerEnterHandler*>(nullptr));
+        case EventKind::PointerExit:
+            return fn(static_cast<IPointerExitHandler*>(nullptr));
+        case EventKind::Drag:
+            return fn(static_cast<IDragHandler*>(nullptr));
+        case EventKind::Drop:
+            return fn(static_cast<IDropHandler*>(nullptr));
+        case EventKind::PointerDown:
+            return fn(static_cast<IPointerDownHandler*>(nullptr));
+        case EventKind::PointerUp:
+            return fn(static_cast<IPointerUpHandler*>(nullptr));
+        case EventKind::PointerClick:
+            return fn(static_cast<IPointerClickHandler*>(nullptr));
+        case EventKind::Select:
+            return fn(static_cast<ISelectHandler*>(nullptr));
+        case EventKind::Deselect:
+            return fn(static_cast<IDeselectHandler*>(nullptr));
+        case EventKind::Scroll:
+            return fn(static_cast<IScrollHandler*>(nullptr));
+        case EventKind::Move:
+            return fn(static_cast<IMoveHandler*>(nullptr));
+        case EventKind::UpdateSelected:
+            return fn(static_cast<IUpdateSelectedHandler*>(nullptr));
+        case EventKind::InitializePotentialDrag:
+            return fn(static_cast<IInitializePotentialDragHandler*>(nullptr));
+        case EventKind::BeginDrag:
+            return fn(static_cast<IBeginDragHandler*>(nullptr));
+        case EventKind::EndDrag:
+            return fn(static_cast<IEndDragHandler*>(nullptr));
+        case EventKind::Submit:
+            return fn(static_cast<ISubmitHandler*>(nullptr));
+        case EventKind::Cancel:
+            return fn(static_cast<ICancelHandler*>(nullptr));
+        case EventKind::Count:
+            break;
     }
     throw ArgumentError("not an event kind");
 }
 
 // The call of the kind's handler with the record.
-void Call(IPointerEnterHandler& h, BaseEventData& d) { h.OnPointerEnter(AsPointer(d, EventKind::PointerEnter)); }
-void Call(IPointerExitHandler& h, BaseEventData& d) { h.OnPointerExit(AsPointer(d, EventKind::PointerExit)); }
-void Call(IDragHandler& h, BaseEventData& d) { h.OnDrag(AsPointer(d, EventKind::Drag)); }
-void Call(IDropHandler& h, BaseEventData& d) { h.OnDrop(AsPointer(d, EventKind::Drop)); }
-void Call(IPointerDownHandler& h, BaseEventData& d) { h.OnPointerDown(AsPointer(d, EventKind::PointerDown)); }
-void Call(IPointerUpHandler& h, BaseEventData& d) { h.OnPointerUp(AsPointer(d, EventKind::PointerUp)); }
-void Call(IPointerClickHandler& h, BaseEventData& d) { h.OnPointerClick(AsPointer(d, EventKind::PointerClick)); }
-void Call(ISelectHandler& h, BaseEventData& d) { h.OnSelect(d); }
-void Call(IDeselectHandler& h, BaseEventData& d) { h.OnDeselect(d); }
-void Call(IScrollHandler& h, BaseEventData& d) { h.OnScroll(AsPointer(d, EventKind::Scroll)); }
-void Call(IMoveHandler& h, BaseEventData& d) { h.OnMove(AsAxis(d)); }
-void Call(IUpdateSelectedHandler& h, BaseEventData& d) { h.OnUpdateSelected(d); }
+void Call(IPointerEnterHandler& h, BaseEventData& d) {
+    h.OnPointerEnter(AsPointer(d, EventKind::PointerEnter));
+}
+void Call(IPointerExitHandler& h, BaseEventData& d) {
+    h.OnPointerExit(AsPointer(d, EventKind::PointerExit));
+}
+void Call(IDragHandler& h, BaseEventData& d) {
+    h.OnDrag(AsPointer(d, EventKind::Drag));
+}
+void Call(IDropHandler& h, BaseEventData& d) {
+    h.OnDrop(AsPointer(d, EventKind::Drop));
+}
+void Call(IPointerDownHandler& h, BaseEventData& d) {
+    h.OnPointerDown(AsPointer(d, EventKind::PointerDown));
+}
+void Call(IPointerUpHandler& h, BaseEventData& d) {
+    h.OnPointerUp(AsPointer(d, EventKind::PointerUp));
+}
+void Call(IPointerClickHandler& h, BaseEventData& d) {
+    h.OnPointerClick(AsPointer(d, EventKind::PointerClick));
+}
+void Call(ISelectHandler& h, BaseEventData& d) {
+    h.OnSelect(d);
+}
+void Call(IDeselectHandler& h, BaseEventData& d) {
+    h.OnDeselect(d);
+}
+void Call(IScrollHandler& h, BaseEventData& d) {
+    h.OnScroll(AsPointer(d, EventKind::Scroll));
+}
+void Call(IMoveHandler& h, BaseEventData& d) {
+    h.OnMove(AsAxis(d));
+}
+void Call(IUpdateSelectedHandler& h, BaseEventData& d) {
+    h.OnUpdateSelected(d);
+}
 void Call(IInitializePotentialDragHandler& h, BaseEventData& d) {
     h.OnInitializePotentialDrag(AsPointer(d, EventKind::InitializePotentialDrag));
 }
-void Call(IBeginDragHandler& h, BaseEventData& d) { h.OnBeginDrag(AsPointer(d, EventKind::BeginDrag)); }
-void Call(IEndDragHandler& h, BaseEventData& d) { h.OnEndDrag(AsPointer(d, EventKind::EndDrag)); }
-void Call(ISubmitHandler& h, BaseEventData& d) { h.OnSubmit(d); }
-void Call(ICancelHandler& h, BaseEventData& d) { h.OnCancel(d); }
+void Call(IBeginDragHandler& h, BaseEventData& d) {
+    h.OnBeginDrag(AsPointer(d, EventKind::BeginDrag));
+}
+void Call(IEndDragHandler& h, BaseEventData& d) {
+    h.OnEndDrag(AsPointer(d, EventKind::EndDrag));
+}
+void Call(ISubmitHandler& h, BaseEventData& d) {
+    h.OnSubmit(d);
+}
+void Call(ICancelHandler& h, BaseEventData& d) {
+    h.OnCancel(d);
+}
 
 void CheckRecord(EventKind kind, BaseEventData& d) {
     switch (kind) {
-        case EventKind::Move: AsAxis(d); break;
+        case EventKind::Move:
+            AsAxis(d);
+            break;
         case EventKind::Select:
         case EventKind::Deselect:
         case EventKind::UpdateSelected:
         case EventKind::Submit:
-        case EventKind::Cancel: break;
-        default: AsPointer(d, kind); break;
+        case EventKind::Cancel:
+            break;
+        default:
+            AsPointer(d, kind);
+            break;
     }
 }
 
@@ -168,12 +235,13 @@ GameObject* events::ExecuteHierarchy(GameObject* root, EventKind kind, BaseEvent
 }
 
 bool events::CanHandle(const GameObject& o, EventKind kind) {
-    return WithKind(kind, [&](auto* tag) { return events::CanHandle<std::remove_pointer_t<decltype(tag)>>(o); });
+    return WithKind(kind,
+                    [&](auto* tag) { return events::CanHandle<std::remove_pointer_t<decltype(tag)>>(o); });
 }
 
 GameObject* events::GetEventHandler(GameObject* o, EventKind kind) {
-    return WithKind(kind,
-                    [&](auto* tag) { return events::GetEventHandler<std::remove_pointer_t<decltype(tag)>>(o); });
+    return WithKind(
+        kind, [&](auto* tag) { return events::GetEventHandler<std::remove_pointer_t<decltype(tag)>>(o); });
 }
 
 // ---------------------------------------------------------------- EventSystem
@@ -249,7 +317,8 @@ void EventSystem::EnterExit(PointerEventData& d, GameObject* current) {
     GameObject* common = CommonRoot(d.pointerEnter.get(), current);
     if (GameObject* old = d.pointerEnter.get()) {
         std::vector<Ref<GameObject>> chain;
-        for (GameObject* t = old; t && t != common; t = t->Parent()) chain.emplace_back(t);
+        for (GameObject* t = old; t && t != common; t = t->Parent())
+            chain.emplace_back(t);
         for (const auto& t : chain) {
             events::Execute<IPointerExitHandler>(t.get(), "OnPointerExit",
                                                  [&](IPointerExitHandler& x) { x.OnPointerExit(d); });
@@ -262,7 +331,8 @@ void EventSystem::EnterExit(PointerEventData& d, GameObject* current) {
     }
     d.pointerEnter = keep;
     std::vector<Ref<GameObject>> chain;
-    for (GameObject* t = keep.get(); t && t != common; t = t->Parent()) chain.emplace_back(t);
+    for (GameObject* t = keep.get(); t && t != common; t = t->Parent())
+        chain.emplace_back(t);
     for (const auto& t : chain) {
         events::Execute<IPointerEnterHandler>(t.get(), "OnPointerEnter",
                                               [&](IPointerEnterHandler& x) { x.OnPointerEnter(d); });
@@ -315,7 +385,8 @@ void EventSystem::Release(PointerEventData& d, GameObject* current) {
     d.pointerPress = nullptr;
     d.rawPointerPress = nullptr;
     if (d.pointerDrag && d.dragging)
-        events::Execute<IEndDragHandler>(d.pointerDrag.get(), "OnEndDrag", [&](IEndDragHandler& h) { h.OnEndDrag(d); });
+        events::Execute<IEndDragHandler>(d.pointerDrag.get(), "OnEndDrag",
+                                         [&](IEndDragHandler& h) { h.OnEndDrag(d); });
     d.dragging = false;
     d.pointerDrag = nullptr;
     if (hit.get() != d.pointerEnter.get()) {
@@ -380,7 +451,8 @@ void EventSystem::ProcessPointer(const PointerInput& in) {
     if (!alive()) return;
     if (d.IsScrolling()) {
         GameObject* handler = events::GetEventHandler<IScrollHandler>(current.get());
-        events::ExecuteHierarchy<IScrollHandler>(handler, "OnScroll", [&](IScrollHandler& h) { h.OnScroll(d); });
+        events::ExecuteHierarchy<IScrollHandler>(handler, "OnScroll",
+                                                 [&](IScrollHandler& h) { h.OnScroll(d); });
     }
 }
 
@@ -445,7 +517,8 @@ void EventSystem::OnFrame() {
         Vec3 m = input::MousePosition();
         Vec2 pos{m.x, m.y};
         using B = PointerEventData::InputButton;
-        ProcessPointer({-1, pos, input::GetMouseButtonDown(0), input::GetMouseButtonUp(0), input::MouseScrollDelta(), B::Left});
+        ProcessPointer({-1, pos, input::GetMouseButtonDown(0), input::GetMouseButtonUp(0),
+                        input::MouseScrollDelta(), B::Left});
         const std::pair<int, B> others[] = {{1, B::Right}, {2, B::Middle}};
         for (auto [button, which] : others) {
             if (!self || !IsActiveAndEnabled()) return;
@@ -458,8 +531,12 @@ void EventSystem::OnFrame() {
     using input::Key;
     if (input::GetKeyDown(Key::Return)) SendSubmit();
     if (input::GetKeyDown(Key::Escape)) SendCancel();
-    Vec2 move{input::GetKeyDown(Key::RightArrow) ? 1.0f : input::GetKeyDown(Key::LeftArrow) ? -1.0f : 0.0f,
-              input::GetKeyDown(Key::UpArrow) ? 1.0f : input::GetKeyDown(Key::DownArrow) ? -1.0f : 0.0f};
+    Vec2 move{input::GetKeyDown(Key::RightArrow)  ? 1.0f
+              : input::GetKeyDown(Key::LeftArrow) ? -1.0f
+                                                  : 0.0f,
+              input::GetKeyDown(Key::UpArrow)     ? 1.0f
+              : input::GetKeyDown(Key::DownArrow) ? -1.0f
+                                                  : 0.0f};
     if (move.SqrMagnitude() > 0) SendMove(move);
 }
 
@@ -486,6 +563,8 @@ void EventTrigger::Run(EventKind kind, BaseEventData& e) {
         if (entry.eventID == kind) entry.callback.Invoke(e);
 }
 
-void EventTrigger::Reflect(FieldVisitor& v) { v.Field("triggers", triggers); }
+void EventTrigger::Reflect(FieldVisitor& v) {
+    v.Field("triggers", triggers);
+}
 
 }  // namespace engine::ui

@@ -82,7 +82,7 @@ struct PointerEventData : BaseEventData {
     Ref<GameObject> pointerPress;     // the receiver of the press
     Ref<GameObject> rawPointerPress;  // the object hit at the press
     Ref<GameObject> lastPress;
-    Ref<GameObject> pointerDrag;      // the receiver of the drag
+    Ref<GameObject> pointerDrag;  // the receiver of the drag
     std::vector<Ref<GameObject>> hovered;
     RaycastResult pointerCurrentRaycast;
     RaycastResult pointerPressRaycast;
@@ -270,8 +270,8 @@ protected:
     void OnEnabled() override;
     void OnDisabled() override;
     void OnFirstFrame() override;
-    // The input module: the frame's touches (or the mouse when there are none and it changed), navigation keys
-    // to the selected object, and the update-selected event.
+    // The input module: the frame's touches (or the mouse when there are none and it changed), navigation
+    // keys to the selected object, and the update-selected event.
     void OnFrame() override;
 
 private:
@@ -330,7 +330,9 @@ public:
     void OnScroll(PointerEventData& e) override { Run(EventKind::Scroll, e); }
     void OnMove(AxisEventData& e) override { Run(EventKind::Move, e); }
     void OnUpdateSelected(BaseEventData& e) override { Run(EventKind::UpdateSelected, e); }
-    void OnInitializePotentialDrag(PointerEventData& e) override { Run(EventKind::InitializePotentialDrag, e); }
+    void OnInitializePotentialDrag(PointerEventData& e) override {
+        Run(EventKind::InitializePotentialDrag, e);
+    }
     void OnBeginDrag(PointerEventData& e) override { Run(EventKind::BeginDrag, e); }
     void OnEndDrag(PointerEventData& e) override { Run(EventKind::EndDrag, e); }
     void OnSubmit(BaseEventData& e) override { Run(EventKind::Submit, e); }

@@ -48,7 +48,8 @@ bool Graphic::Raycast(Vec2 screen, const Camera* eventCamera) {
 
 void VertexHelper::AddUIVertexQuad(const std::array<UIVertex, 4>& quad) {
     int start = CurrentVertCount();
-    for (const UIVertex& v : quad) AddVert(v);
+    for (const UIVertex& v : quad)
+        AddVert(v);
     AddTriangle(start, start + 1, start + 2);
     AddTriangle(start + 2, start + 3, start);
 }
@@ -69,8 +70,9 @@ void Graphic::OnPopulateMesh(VertexHelper& vh) {
     if (!rt) return;
     Rect r = rt->GetRect();
     Color32 c(color);
-    vh.AddUIVertexQuad({UIVertex{{r.xMin(), r.yMax(), 0}, c, {0, 1}}, UIVertex{{r.xMax(), r.yMax(), 0}, c, {1, 1}},
-                        UIVertex{{r.xMax(), r.yMin(), 0}, c, {1, 0}}, UIVertex{{r.xMin(), r.yMin(), 0}, c, {0, 0}}});
+    vh.AddUIVertexQuad(
+        {UIVertex{{r.xMin(), r.yMax(), 0}, c, {0, 1}}, UIVertex{{r.xMax(), r.yMax(), 0}, c, {1, 1}},
+         UIVertex{{r.xMax(), r.yMin(), 0}, c, {1, 0}}, UIVertex{{r.xMin(), r.yMin(), 0}, c, {0, 0}}});
 }
 
 void Graphic::Reflect(FieldVisitor& v) {
@@ -150,7 +152,9 @@ bool Mask::IsRaycastLocationValid(Vec2 screen, const Camera* eventCamera) {
     return !rt || RectangleContainsScreenPoint(*rt, screen, eventCamera);
 }
 
-void Mask::Reflect(FieldVisitor& v) { v.Field("showMaskGraphic", showMaskGraphic); }
+void Mask::Reflect(FieldVisitor& v) {
+    v.Field("showMaskGraphic", showMaskGraphic);
+}
 
 bool RectMask2D::IsRaycastLocationValid(Vec2 screen, const Camera* eventCamera) {
     RectTransform* rt = RectTransform::Of(Owner());

@@ -35,10 +35,11 @@ State& S() {
     return *s;
 }
 
-constexpr const char* kKindNames[] = {"Label", "Box", "Button", "RepeatButton", "Toggle", "Toolbar", "SelectionGrid",
-                                      "HorizontalSlider", "Space", "FlexibleSpace", "BeginHorizontal",
-                                      "EndHorizontal", "BeginVertical", "EndVertical", "BeginScrollView",
-                                      "EndScrollView", "Window", "DragWindow"};
+constexpr const char* kKindNames[] = {"Label",         "Box",           "Button",          "RepeatButton",
+                                      "Toggle",        "Toolbar",       "SelectionGrid",   "HorizontalSlider",
+                                      "Space",         "FlexibleSpace", "BeginHorizontal", "EndHorizontal",
+                                      "BeginVertical", "EndVertical",   "BeginScrollView", "EndScrollView",
+                                      "Window",        "DragWindow"};
 
 PassState& Pass() {
     PassState& p = S().pass;
@@ -46,7 +47,9 @@ PassState& Pass() {
     return p;
 }
 
-std::string VecText(Vec2 v) { return "(" + text::Shortest(v.x) + ", " + text::Shortest(v.y) + ")"; }
+std::string VecText(Vec2 v) {
+    return "(" + text::Shortest(v.x) + ", " + text::Shortest(v.y) + ")";
+}
 std::string RectText(Rect r) {
     return "(" + text::Shortest(r.x) + ", " + text::Shortest(r.y) + ", " + text::Shortest(r.width) + ", " +
            text::Shortest(r.height) + ")";
@@ -60,14 +63,27 @@ Control& Record(ControlKind kind, std::string_view text, Options options, std::s
     c.style = std::string(style);
     for (const Option& o : options) {
         switch (o.kind) {
-            case Option::Kind::Width: c.width = o.value; break;
-            case Option::Kind::Height: c.height = o.value; break;
-            case Option::Kind::MinWidth: c.minWidth = o.value; break;
-            case Option::Kind::MaxWidth: c.maxWidth = o.value; break;
-            case Option::Kind::MinHeight: c.minHeight = o.value; break;
-            case Option::Kind::MaxHeight: c.maxHeight = o.value; break;
+            case Option::Kind::Width:
+                c.width = o.value;
+                break;
+            case Option::Kind::Height:
+                c.height = o.value;
+                break;
+            case Option::Kind::MinWidth:
+                c.minWidth = o.value;
+                break;
+            case Option::Kind::MaxWidth:
+                c.maxWidth = o.value;
+                break;
+            case Option::Kind::MinHeight:
+                c.minHeight = o.value;
+                break;
+            case Option::Kind::MaxHeight:
+                c.maxHeight = o.value;
+                break;
             case Option::Kind::ExpandWidth:
-            case Option::Kind::ExpandHeight: break;
+            case Option::Kind::ExpandHeight:
+                break;
         }
     }
     c.window = p.windows.empty() ? -1 : p.windows.back();
@@ -95,7 +111,9 @@ bool TakeFirst(std::vector<std::pair<std::string, T>>& list, const std::string& 
     return false;
 }
 
-void OpenGroup(ControlKind open) { Pass().groups.push_back(open); }
+void OpenGroup(ControlKind open) {
+    Pass().groups.push_back(open);
+}
 
 void CloseGroup(ControlKind open, ControlKind close) {
     PassState& p = Pass();
@@ -135,21 +153,45 @@ const Skin& CurrentSkin() {
     return s ? *s : DefaultSkin();
 }
 
-void SetSkin(const Skin* skin) { S().pass.skin = skin; }
-const Mat4& Matrix() { return S().pass.matrix; }
-void Matrix(const Mat4& m) { S().pass.matrix = m; }
+void SetSkin(const Skin* skin) {
+    S().pass.skin = skin;
+}
+const Mat4& Matrix() {
+    return S().pass.matrix;
+}
+void Matrix(const Mat4& m) {
+    S().pass.matrix = m;
+}
 
 // ---------------------------------------------------------------- script
 
-void Script::Click(std::string key) { m_clicks.push_back(std::move(key)); }
-void Script::Hold(std::string key) { m_holds.push_back(std::move(key)); }
-void Script::Release(std::string key) { std::erase(m_holds, key); }
-void Script::SetToggle(std::string key, bool on) { m_toggles.emplace_back(std::move(key), on); }
-void Script::Choose(std::string entry) { m_choices.emplace_back(std::move(entry), -1); }
-void Script::Choose(std::string key, int index) { m_choices.emplace_back(std::move(key), index); }
-void Script::Slide(std::string key, float value) { m_slides.emplace_back(std::move(key), value); }
-void Script::Scroll(std::string key, Vec2 position) { m_scrolls.emplace_back(std::move(key), position); }
-void Script::MoveWindow(int id, Rect rect) { m_windows.emplace_back(id, rect); }
+void Script::Click(std::string key) {
+    m_clicks.push_back(std::move(key));
+}
+void Script::Hold(std::string key) {
+    m_holds.push_back(std::move(key));
+}
+void Script::Release(std::string key) {
+    std::erase(m_holds, key);
+}
+void Script::SetToggle(std::string key, bool on) {
+    m_toggles.emplace_back(std::move(key), on);
+}
+void Script::Choose(std::string entry) {
+    m_choices.emplace_back(std::move(entry), -1);
+}
+void Script::Choose(std::string key, int index) {
+    m_choices.emplace_back(std::move(key), index);
+}
+void Script::Slide(std::string key, float value) {
+    m_slides.emplace_back(std::move(key), value);
+}
+void Script::Scroll(std::string key, Vec2 position) {
+    m_scrolls.emplace_back(std::move(key), position);
+}
+void Script::MoveWindow(int id, Rect rect) {
+    m_windows.emplace_back(id, rect);
+}
 
 void Script::Clear() {
     m_clicks.clear();
@@ -162,8 +204,8 @@ void Script::Clear() {
 }
 
 bool Script::Pending() const {
-    return !m_clicks.empty() || !m_toggles.empty() || !m_choices.empty() || !m_slides.empty() || !m_scrolls.empty() ||
-           !m_windows.empty();
+    return !m_clicks.empty() || !m_toggles.empty() || !m_choices.empty() || !m_slides.empty() ||
+           !m_scrolls.empty() || !m_windows.empty();
 }
 
 bool Script::TakeClick(const std::string& key) {
@@ -223,8 +265,12 @@ std::optional<Rect> Script::TakeWindow(int id) {
     return std::nullopt;
 }
 
-void SetScript(Script* script) { S().script = script; }
-Script* CurrentScript() { return S().script; }
+void SetScript(Script* script) {
+    S().script = script;
+}
+Script* CurrentScript() {
+    return S().script;
+}
 
 // ---------------------------------------------------------------- pass
 
@@ -233,7 +279,9 @@ void GuiBehaviour::OnEnabled() {
     if (std::find(b.begin(), b.end(), this) == b.end()) b.push_back(this);
 }
 
-void GuiBehaviour::OnDisabled() { std::erase(S().behaviours, this); }
+void GuiBehaviour::OnDisabled() {
+    std::erase(S().behaviours, this);
+}
 
 void RunPass() {
     State& s = S();
@@ -265,28 +313,37 @@ void RunPass() {
     s.pass.controls.clear();
 }
 
-const std::vector<Control>& LastPass() { return S().last; }
+const std::vector<Control>& LastPass() {
+    return S().last;
+}
 
 std::vector<std::string> LastTexts() {
     std::vector<std::string> out;
     for (const Control& c : S().last) {
         if (!c.text.empty()) out.push_back(c.text);
-        for (const std::string& t : c.texts) out.push_back(t);
+        for (const std::string& t : c.texts)
+            out.push_back(t);
     }
     return out;
 }
 
-bool InPass() { return S().pass.active; }
+bool InPass() {
+    return S().pass.active;
+}
 
 // ---------------------------------------------------------------- controls
 
-void Label(std::string_view text, Options options) { Record(ControlKind::Label, text, options); }
+void Label(std::string_view text, Options options) {
+    Record(ControlKind::Label, text, options);
+}
 
 void Label(std::string_view text, std::string_view style, Options options) {
     Record(ControlKind::Label, text, options, style);
 }
 
-void Box(std::string_view text, Options options) { Record(ControlKind::Box, text, options); }
+void Box(std::string_view text, Options options) {
+    Record(ControlKind::Box, text, options);
+}
 
 bool Button(std::string_view text, Options options) {
     Control& c = Record(ControlKind::Button, text, options);
@@ -307,8 +364,10 @@ bool RepeatButton(std::string_view text, Options options) {
 bool Toggle(bool value, std::string_view text, Options options) {
     Control& c = Record(ControlKind::Toggle, text, options);
     if (Script* s = CurrentScript()) {
-        if (auto v = s->TakeToggle(c.key)) value = *v;
-        else if (s->TakeClick(c.key)) value = !value;
+        if (auto v = s->TakeToggle(c.key))
+            value = *v;
+        else if (s->TakeClick(c.key))
+            value = !value;
     }
     c.value = text::BoolText(value);
     return value;
@@ -346,22 +405,30 @@ float HorizontalSlider(float value, float left, float right, Options options) {
     return value;
 }
 
-void Space(float pixels) { Record(ControlKind::Space, {}, {}).space = pixels; }
-void FlexibleSpace() { Record(ControlKind::FlexibleSpace, {}, {}); }
+void Space(float pixels) {
+    Record(ControlKind::Space, {}, {}).space = pixels;
+}
+void FlexibleSpace() {
+    Record(ControlKind::FlexibleSpace, {}, {});
+}
 
 void BeginHorizontal(std::string_view style, Options options) {
     Record(ControlKind::BeginHorizontal, {}, options, style);
     OpenGroup(ControlKind::BeginHorizontal);
 }
 
-void EndHorizontal() { CloseGroup(ControlKind::BeginHorizontal, ControlKind::EndHorizontal); }
+void EndHorizontal() {
+    CloseGroup(ControlKind::BeginHorizontal, ControlKind::EndHorizontal);
+}
 
 void BeginVertical(std::string_view style, Options options) {
     Record(ControlKind::BeginVertical, {}, options, style);
     OpenGroup(ControlKind::BeginVertical);
 }
 
-void EndVertical() { CloseGroup(ControlKind::BeginVertical, ControlKind::EndVertical); }
+void EndVertical() {
+    CloseGroup(ControlKind::BeginVertical, ControlKind::EndVertical);
+}
 
 Vec2 BeginScrollView(Vec2 position, Options options) {
     Control& c = Record(ControlKind::BeginScrollView, {}, options);
@@ -372,7 +439,9 @@ Vec2 BeginScrollView(Vec2 position, Options options) {
     return position;
 }
 
-void EndScrollView() { CloseGroup(ControlKind::BeginScrollView, ControlKind::EndScrollView); }
+void EndScrollView() {
+    CloseGroup(ControlKind::BeginScrollView, ControlKind::EndScrollView);
+}
 
 Rect Window(int id, Rect rect, const std::function<void(int)>& content, std::string_view title) {
     Control& c = Record(ControlKind::Window, title, {});
@@ -386,8 +455,8 @@ Rect Window(int id, Rect rect, const std::function<void(int)>& content, std::str
     size_t depth = p.groups.size();
     if (content) content(id);
     if (p.groups.size() != depth) {
-        log::Error("imgui: window " + std::to_string(id) + " left " + std::to_string(p.groups.size() - depth) +
-                   " group(s) open");
+        log::Error("imgui: window " + std::to_string(id) + " left " +
+                   std::to_string(p.groups.size() - depth) + " group(s) open");
         p.groups.resize(depth);
     }
     p.windows.pop_back();

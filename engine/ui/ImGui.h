@@ -1,8 +1,9 @@
 #pragma once
 // The immediate-mode recorder: components that draw with immediate-mode calls (windows, labels, buttons,
 // toggles, toolbars, sliders, groups, scroll views) once per frame. Headless nothing is drawn; every call is
-// recorded in order, and a scripted user (a test) answers the interactive ones: which button is clicked, which
-// entry of a toolbar is chosen, where a slider or a window goes. See docs/engine.md, "UI", immediate mode.
+// recorded in order, and a scripted user (a test) answers the interactive ones: which button is clicked,
+// which entry of a toolbar is chosen, where a slider or a window goes. See docs/engine.md, "UI", immediate
+// mode.
 //
 // The pass runs in the frame's drawing phase: every active and enabled GuiBehaviour, in the order they were
 // enabled, has OnGui called with the identity matrix and the default skin. Controls called outside a pass are
@@ -26,14 +27,30 @@ struct Option {
     Kind kind;
     float value;
 };
-inline Option Width(float v) { return {Option::Kind::Width, v}; }
-inline Option Height(float v) { return {Option::Kind::Height, v}; }
-inline Option MinWidth(float v) { return {Option::Kind::MinWidth, v}; }
-inline Option MaxWidth(float v) { return {Option::Kind::MaxWidth, v}; }
-inline Option MinHeight(float v) { return {Option::Kind::MinHeight, v}; }
-inline Option MaxHeight(float v) { return {Option::Kind::MaxHeight, v}; }
-inline Option ExpandWidth(bool v) { return {Option::Kind::ExpandWidth, v ? 1.0f : 0.0f}; }
-inline Option ExpandHeight(bool v) { return {Option::Kind::ExpandHeight, v ? 1.0f : 0.0f}; }
+inline Option Width(float v) {
+    return {Option::Kind::Width, v};
+}
+inline Option Height(float v) {
+    return {Option::Kind::Height, v};
+}
+inline Option MinWidth(float v) {
+    return {Option::Kind::MinWidth, v};
+}
+inline Option MaxWidth(float v) {
+    return {Option::Kind::MaxWidth, v};
+}
+inline Option MinHeight(float v) {
+    return {Option::Kind::MinHeight, v};
+}
+inline Option MaxHeight(float v) {
+    return {Option::Kind::MaxHeight, v};
+}
+inline Option ExpandWidth(bool v) {
+    return {Option::Kind::ExpandWidth, v ? 1.0f : 0.0f};
+}
+inline Option ExpandHeight(bool v) {
+    return {Option::Kind::ExpandHeight, v ? 1.0f : 0.0f};
+}
 using Options = std::initializer_list<Option>;
 
 // ---- skins: named styles (record-only)
@@ -61,8 +78,24 @@ void Matrix(const Mat4& m);
 
 // ---- the record
 enum class ControlKind {
-    Label, Box, Button, RepeatButton, Toggle, Toolbar, SelectionGrid, HorizontalSlider, Space, FlexibleSpace,
-    BeginHorizontal, EndHorizontal, BeginVertical, EndVertical, BeginScrollView, EndScrollView, Window, DragWindow
+    Label,
+    Box,
+    Button,
+    RepeatButton,
+    Toggle,
+    Toolbar,
+    SelectionGrid,
+    HorizontalSlider,
+    Space,
+    FlexibleSpace,
+    BeginHorizontal,
+    EndHorizontal,
+    BeginVertical,
+    EndVertical,
+    BeginScrollView,
+    EndScrollView,
+    Window,
+    DragWindow
 };
 std::string_view ControlKindName(ControlKind kind);
 
@@ -72,14 +105,14 @@ struct Control {
     std::vector<std::string> texts;  // entries of a toolbar or selection grid
     std::string style;               // style name, "" for the control's own
     std::optional<float> width, height, minWidth, maxWidth, minHeight, maxHeight;
-    float space = 0;   // pixels of a Space
-    int xCount = 0;    // entries per row of a selection grid
-    Rect rect;         // window rectangle (as returned) or drag area
-    int window = -1;   // id of the window it is drawn in, -1 outside windows
-    int depth = 0;     // open groups around it
-    float scale = 1;   // x scale of the drawing matrix
-    std::string value; // what the call returned, as text ("True", "2", "0.5", "(0, 10)")
-    std::string key;   // how a script names it (see Script)
+    float space = 0;    // pixels of a Space
+    int xCount = 0;     // entries per row of a selection grid
+    Rect rect;          // window rectangle (as returned) or drag area
+    int window = -1;    // id of the window it is drawn in, -1 outside windows
+    int depth = 0;      // open groups around it
+    float scale = 1;    // x scale of the drawing matrix
+    std::string value;  // what the call returned, as text ("True", "2", "0.5", "(0, 10)")
+    std::string key;    // how a script names it (see Script)
 };
 
 // The scripted user. Controls are named by their text; controls without one by kind and ordinal in the pass
@@ -87,12 +120,12 @@ struct Control {
 // matching control of the next pass, except holds, which last until released.
 class Script {
 public:
-    void Click(std::string key);                 // a button or repeat button returns true; a toggle flips
-    void Hold(std::string key);                  // a repeat button returns true in every pass until released
+    void Click(std::string key);  // a button or repeat button returns true; a toggle flips
+    void Hold(std::string key);   // a repeat button returns true in every pass until released
     void Release(std::string key);
     void SetToggle(std::string key, bool on);
-    void Choose(std::string entry);              // the toolbar or grid holding this entry returns its index
-    void Choose(std::string key, int index);     // the toolbar or grid of that key returns `index`
+    void Choose(std::string entry);           // the toolbar or grid holding this entry returns its index
+    void Choose(std::string key, int index);  // the toolbar or grid of that key returns `index`
     void Slide(std::string key, float value);
     void Scroll(std::string key, Vec2 position);
     void MoveWindow(int id, Rect rect);
@@ -148,8 +181,8 @@ bool Button(std::string_view text, Options options = {});
 bool RepeatButton(std::string_view text, Options options = {});
 bool Toggle(bool value, std::string_view text, Options options = {});
 int Toolbar(int selected, const std::vector<std::string>& texts, Options options = {});
-int SelectionGrid(int selected, const std::vector<std::string>& texts, int xCount, std::string_view style = {},
-                  Options options = {});
+int SelectionGrid(int selected, const std::vector<std::string>& texts, int xCount,
+                  std::string_view style = {}, Options options = {});
 float HorizontalSlider(float value, float left, float right, Options options = {});
 void Space(float pixels);
 void FlexibleSpace();

@@ -39,7 +39,8 @@ std::string InputField::Limited(std::string text) const {
         std::vector<std::string_view> chars = Characters(text);
         if (chars.size() > static_cast<size_t>(characterLimit)) {
             size_t bytes = 0;
-            for (size_t i = 0; i < static_cast<size_t>(characterLimit); ++i) bytes += chars[i].size();
+            for (size_t i = 0; i < static_cast<size_t>(characterLimit); ++i)
+                bytes += chars[i].size();
             text.resize(bytes);
         }
     }
@@ -57,11 +58,14 @@ void InputField::SetText(std::string text, bool notify) {
 std::string InputField::ShownText() const {
     if (contentType != ContentType::Password) return m_text;
     std::string out;
-    for (size_t n = Characters(m_text).size(); n > 0; --n) out += asteriskChar;
+    for (size_t n = Characters(m_text).size(); n > 0; --n)
+        out += asteriskChar;
     return out;
 }
 
-ui::Text* InputField::PlaceholderText() const { return dynamic_cast<ui::Text*>(placeholder.get()); }
+ui::Text* InputField::PlaceholderText() const {
+    return dynamic_cast<ui::Text*>(placeholder.get());
+}
 
 void InputField::ForceLabelUpdate() {
     if (textComponent) textComponent->SetText(ShownText());
@@ -101,7 +105,8 @@ void InputField::ProcessTyped(std::string_view typed) {
             }
             next += '\n';
         } else {
-            if (characterLimit > 0 && Characters(next).size() >= static_cast<size_t>(characterLimit)) continue;
+            if (characterLimit > 0 && Characters(next).size() >= static_cast<size_t>(characterLimit))
+                continue;
             next += ch;
         }
         m_selectAll = false;

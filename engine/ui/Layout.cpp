@@ -19,7 +19,9 @@ void Register(Component* c) {
     if (std::find(l.begin(), l.end(), c) == l.end()) l.push_back(c);
 }
 
-void Unregister(Component* c) { std::erase(Controllers(), c); }
+void Unregister(Component* c) {
+    std::erase(Controllers(), c);
+}
 
 template <class T>
 bool Usable(const T* t) {
@@ -39,8 +41,10 @@ void CalcInputs(GameObject& o, int axis) {
     for (size_t i = 0; i < o.ComponentCount(); ++i) {
         auto* e = dynamic_cast<ILayoutElement*>(o.ComponentAt(i));
         if (!e || !o.ComponentAt(i)->Enabled()) continue;
-        if (axis == 0) e->CalculateLayoutInputHorizontal();
-        else e->CalculateLayoutInputVertical();
+        if (axis == 0)
+            e->CalculateLayoutInputHorizontal();
+        else
+            e->CalculateLayoutInputVertical();
     }
 }
 
@@ -54,8 +58,10 @@ void SetLayouts(GameObject& o, int axis) {
     }
     for (auto* list : {&self, &others})
         for (ILayoutController* c : *list) {
-            if (axis == 0) c->SetLayoutHorizontal();
-            else c->SetLayoutVertical();
+            if (axis == 0)
+                c->SetLayoutHorizontal();
+            else
+                c->SetLayoutVertical();
         }
     for (size_t i = 0; i < o.ChildCount(); ++i)
         if (GameObject* c = o.Child(i); c->ActiveInHierarchy()) SetLayouts(*c, axis);
@@ -116,7 +122,9 @@ float LayoutUtility::GetLayoutProperty(const RectTransform& rect, float (ILayout
     return best;
 }
 
-float LayoutUtility::GetMinWidth(const RectTransform& r) { return GetLayoutProperty(r, &ILayoutElement::MinWidth, 0); }
+float LayoutUtility::GetMinWidth(const RectTransform& r) {
+    return GetLayoutProperty(r, &ILayoutElement::MinWidth, 0);
+}
 float LayoutUtility::GetPreferredWidth(const RectTransform& r) {
     return std::max(GetMinWidth(r), GetLayoutProperty(r, &ILayoutElement::PreferredWidth, 0));
 }
@@ -132,7 +140,9 @@ float LayoutUtility::GetPreferredHeight(const RectTransform& r) {
 float LayoutUtility::GetFlexibleHeight(const RectTransform& r) {
     return GetLayoutProperty(r, &ILayoutElement::FlexibleHeight, 0);
 }
-float LayoutUtility::GetMinSize(const RectTransform& r, int axis) { return axis == 0 ? GetMinWidth(r) : GetMinHeight(r); }
+float LayoutUtility::GetMinSize(const RectTransform& r, int axis) {
+    return axis == 0 ? GetMinWidth(r) : GetMinHeight(r);
+}
 float LayoutUtility::GetPreferredSize(const RectTransform& r, int axis) {
     return axis == 0 ? GetPreferredWidth(r) : GetPreferredHeight(r);
 }
@@ -142,8 +152,12 @@ float LayoutUtility::GetFlexibleSize(const RectTransform& r, int axis) {
 
 // ---------------------------------------------------------------- layout groups
 
-void HorizontalOrVerticalLayoutGroup::OnEnabled() { Register(this); }
-void HorizontalOrVerticalLayoutGroup::OnDisabled() { Unregister(this); }
+void HorizontalOrVerticalLayoutGroup::OnEnabled() {
+    Register(this);
+}
+void HorizontalOrVerticalLayoutGroup::OnDisabled() {
+    Unregister(this);
+}
 
 std::vector<RectTransform*> HorizontalOrVerticalLayoutGroup::Children() const {
     std::vector<RectTransform*> out;
@@ -175,7 +189,8 @@ ChildSizes SizesOf(const RectTransform& child, int axis, bool control, bool expa
 }
 
 void PlaceAlongAxis(RectTransform& child, int axis, float pos, float size) {
-    child.SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top, pos, size);
+    child.SetInsetAndSizeFromParentEdge(axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top, pos,
+                                        size);
 }
 }  // namespace
 
@@ -207,8 +222,12 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis) {
     m_flexible[axis] = totalFlexible;
 }
 
-void HorizontalOrVerticalLayoutGroup::CalculateLayoutInputHorizontal() { CalcAlongAxis(0); }
-void HorizontalOrVerticalLayoutGroup::CalculateLayoutInputVertical() { CalcAlongAxis(1); }
+void HorizontalOrVerticalLayoutGroup::CalculateLayoutInputHorizontal() {
+    CalcAlongAxis(0);
+}
+void HorizontalOrVerticalLayoutGroup::CalculateLayoutInputVertical() {
+    CalcAlongAxis(1);
+}
 
 float HorizontalOrVerticalLayoutGroup::StartOffset(int axis, float requiredWithoutPadding) const {
     float padding = static_cast<float>(axis == 0 ? this->padding.Horizontal() : this->padding.Vertical());
@@ -236,8 +255,10 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
             ChildSizes s = SizesOf(*c, axis, control, expand);
             float required = std::clamp(inner, s.min, s.flexible > 0 ? size : s.preferred);
             float start = StartOffset(axis, required);
-            if (control) PlaceAlongAxis(*c, axis, start, required);
-            else PlaceAlongAxis(*c, axis, start + (required - own(*c)) * alignment, own(*c));
+            if (control)
+                PlaceAlongAxis(*c, axis, start, required);
+            else
+                PlaceAlongAxis(*c, axis, start + (required - own(*c)) * alignment, own(*c));
         }
         return;
     }
@@ -245,16 +266,21 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
     float multiplier = 0;
     float surplus = size - m_preferred[axis];
     if (surplus > 0) {
-        if (m_flexible[axis] == 0) pos = StartOffset(axis, m_preferred[axis] - padding);
-        else multiplier = surplus / m_flexible[axis];
+        if (m_flexible[axis] == 0)
+            pos = StartOffset(axis, m_preferred[axis] - padding);
+        else
+            multiplier = surplus / m_flexible[axis];
     }
     float lerp = 0;
-    if (m_min[axis] != m_preferred[axis]) lerp = Clamp01((size - m_min[axis]) / (m_preferred[axis] - m_min[axis]));
+    if (m_min[axis] != m_preferred[axis])
+        lerp = Clamp01((size - m_min[axis]) / (m_preferred[axis] - m_min[axis]));
     for (RectTransform* c : children) {
         ChildSizes s = SizesOf(*c, axis, control, expand);
         float childSize = s.min + (s.preferred - s.min) * lerp + s.flexible * multiplier;
-        if (control) PlaceAlongAxis(*c, axis, pos, childSize);
-        else PlaceAlongAxis(*c, axis, pos + (childSize - own(*c)) * alignment, own(*c));
+        if (control)
+            PlaceAlongAxis(*c, axis, pos, childSize);
+        else
+            PlaceAlongAxis(*c, axis, pos + (childSize - own(*c)) * alignment, own(*c));
         pos += childSize + spacing;
     }
 }
@@ -272,20 +298,26 @@ void HorizontalOrVerticalLayoutGroup::Reflect(FieldVisitor& v) {
 
 // ---------------------------------------------------------------- ContentSizeFitter
 
-void ContentSizeFitter::OnEnabled() { Register(this); }
-void ContentSizeFitter::OnDisabled() { Unregister(this); }
+void ContentSizeFitter::OnEnabled() {
+    Register(this);
+}
+void ContentSizeFitter::OnDisabled() {
+    Unregister(this);
+}
 
 void ContentSizeFitter::SetLayoutHorizontal() {
     RectTransform* rt = RectTransform::Of(Owner());
     if (!rt || horizontalFit == FitMode::Unconstrained) return;
-    float w = horizontalFit == FitMode::MinSize ? LayoutUtility::GetMinWidth(*rt) : LayoutUtility::GetPreferredWidth(*rt);
+    float w = horizontalFit == FitMode::MinSize ? LayoutUtility::GetMinWidth(*rt)
+                                                : LayoutUtility::GetPreferredWidth(*rt);
     if (rt->Size().x != w) rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, w);
 }
 
 void ContentSizeFitter::SetLayoutVertical() {
     RectTransform* rt = RectTransform::Of(Owner());
     if (!rt || verticalFit == FitMode::Unconstrained) return;
-    float h = verticalFit == FitMode::MinSize ? LayoutUtility::GetMinHeight(*rt) : LayoutUtility::GetPreferredHeight(*rt);
+    float h = verticalFit == FitMode::MinSize ? LayoutUtility::GetMinHeight(*rt)
+                                              : LayoutUtility::GetPreferredHeight(*rt);
     if (rt->Size().y != h) rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, h);
 }
 
@@ -310,7 +342,8 @@ void LayoutRebuilder::RebuildAll() {
     for (Component* c : Controllers()) {
         if (!c->IsActiveAndEnabled()) continue;
         GameObject* o = &c->Owner();
-        while (ParentIsGroup(*o)) o = o->Parent();
+        while (ParentIsGroup(*o))
+            o = o->Parent();
         RectTransform* rt = RectTransform::Of(*o);
         if (!rt) continue;
         bool covered = false;

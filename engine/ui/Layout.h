@@ -122,8 +122,8 @@ protected:
 };
 
 namespace LayoutUtility {
-// The value the object's layout elements report (enabled components only; the highest priority wins, ties take
-// the largest; no opinion gives `fallback`).
+// The value the object's layout elements report (enabled components only; the highest priority wins, ties
+// take the largest; no opinion gives `fallback`).
 float GetLayoutProperty(const RectTransform& rect, float (ILayoutElement::*property)() const, float fallback);
 float GetMinWidth(const RectTransform& rect);
 float GetPreferredWidth(const RectTransform& rect);  // at least the minimum

@@ -9,7 +9,9 @@
 namespace engine::ui {
 
 namespace {
-Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
+Vec2 Mul(Vec2 a, Vec2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
 }  // namespace
 
 RectTransform::Geometry RectTransform::ParentGeometry() const {
@@ -86,15 +88,21 @@ void RectTransform::Apply() {
     ChildrenFollow();
 }
 
-Vec2 RectTransform::AnchorMin() const { return m_anchorMin; }
+Vec2 RectTransform::AnchorMin() const {
+    return m_anchorMin;
+}
 void RectTransform::AnchorMin(Vec2 v) {
     Change([&] { m_anchorMin = v; });
 }
-Vec2 RectTransform::AnchorMax() const { return m_anchorMax; }
+Vec2 RectTransform::AnchorMax() const {
+    return m_anchorMax;
+}
 void RectTransform::AnchorMax(Vec2 v) {
     Change([&] { m_anchorMax = v; });
 }
-Vec2 RectTransform::Pivot() const { return m_pivot; }
+Vec2 RectTransform::Pivot() const {
+    return m_pivot;
+}
 void RectTransform::Pivot(Vec2 v) {
     Change([&] { m_pivot = v; });
 }
@@ -122,12 +130,16 @@ void RectTransform::AnchoredPosition3D(Vec3 v) {
     AnchoredPosition({v.x, v.y});
 }
 
-Vec2 RectTransform::SizeDelta() const { return m_sizeDelta; }
+Vec2 RectTransform::SizeDelta() const {
+    return m_sizeDelta;
+}
 void RectTransform::SizeDelta(Vec2 v) {
     Change([&] { m_sizeDelta = v; });
 }
 
-Vec2 RectTransform::OffsetMin() const { return AnchoredPosition() - Mul(m_sizeDelta, m_pivot); }
+Vec2 RectTransform::OffsetMin() const {
+    return AnchoredPosition() - Mul(m_sizeDelta, m_pivot);
+}
 
 void RectTransform::OffsetMin(Vec2 v) {
     Change([&] {
@@ -137,7 +149,9 @@ void RectTransform::OffsetMin(Vec2 v) {
     });
 }
 
-Vec2 RectTransform::OffsetMax() const { return AnchoredPosition() + Mul(m_sizeDelta, Vec2{1, 1} - m_pivot); }
+Vec2 RectTransform::OffsetMax() const {
+    return AnchoredPosition() + Mul(m_sizeDelta, Vec2{1, 1} - m_pivot);
+}
 
 void RectTransform::OffsetMax(Vec2 v) {
     Change([&] {
@@ -166,7 +180,8 @@ std::array<Vec3, 4> RectTransform::LocalCorners() const {
 std::array<Vec3, 4> RectTransform::WorldCorners() const {
     std::array<Vec3, 4> c = LocalCorners();
     Mat4 m = GetTransform().LocalToWorldMatrix();
-    for (Vec3& p : c) p = m.MultiplyPoint3x4(p);
+    for (Vec3& p : c)
+        p = m.MultiplyPoint3x4(p);
     return c;
 }
 
@@ -185,7 +200,8 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     int i = static_cast<int>(axis);
     Vec2 parentSize = ParentGeometry().size;
     Vec2 delta = m_sizeDelta;
-    float span = i == 0 ? parentSize.x * (m_anchorMax.x - m_anchorMin.x) : parentSize.y * (m_anchorMax.y - m_anchorMin.y);
+    float span = i == 0 ? parentSize.x * (m_anchorMax.x - m_anchorMin.x)
+                        : parentSize.y * (m_anchorMax.y - m_anchorMin.y);
     (i == 0 ? delta.x : delta.y) = size - span;
     SizeDelta(delta);
 }
@@ -233,7 +249,8 @@ Vec2 WorldToScreenPoint(const Camera* camera, Vec3 world) {
     return {s.x, s.y};
 }
 
-bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vec2 screen, const Camera* camera, Vec3& world) {
+bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vec2 screen, const Camera* camera,
+                                        Vec3& world) {
     Ray ray = camera ? camera->ScreenPointToRay(screen) : Ray{Vec3{screen.x, screen.y, 0}, Vec3{0, 0, 1}};
     const Transform& t = rect.GetTransform();
     rect.GetRect();  // brings the placement up to date
@@ -246,7 +263,8 @@ bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vec2 screen, 
     return std::isfinite(world.x) && std::isfinite(world.y) && std::isfinite(world.z);
 }
 
-bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screen, const Camera* camera, Vec2& local) {
+bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screen, const Camera* camera,
+                                        Vec2& local) {
     Vec3 world;
     if (!ScreenPointToWorldPointInRectangle(rect, screen, camera, world)) return false;
     Vec3 l = rect.GetTransform().InverseTransformPoint(world);

@@ -1,8 +1,8 @@
 #pragma once
-// Layout rectangles: a component next to an object's Transform that places the object relative to its parent's
-// rectangle. The parent's rectangle (or a zero-size rectangle at the parent's origin when the parent has none)
-// drives the child: the anchors are fractions of the parent's rectangle, the pivot is the fraction of the
-// object's own rectangle that sits at the anchored position.
+// Layout rectangles: a component next to an object's Transform that places the object relative to its
+// parent's rectangle. The parent's rectangle (or a zero-size rectangle at the parent's origin when the parent
+// has none) drives the child: the anchors are fractions of the parent's rectangle, the pivot is the fraction
+// of the object's own rectangle that sits at the anchored position.
 //
 //   anchor reference = parent.rect.min + parent.size * (anchorMin + (anchorMax - anchorMin) * pivot)
 //   local position   = anchor reference + anchoredPosition      (x and y of the Transform; z is left alone)
@@ -97,18 +97,20 @@ private:
     Vec2 m_sizeDelta{100, 100};
 
     mutable bool m_applied = false;
-    mutable Vec2 m_written;               // the local x, y last written into the Transform
+    mutable Vec2 m_written;                        // the local x, y last written into the Transform
     mutable const GameObject* m_parent = nullptr;  // the parent they were computed under
 };
 
 // ---- conversions between screen points, rectangles and world points (a null camera is the overlay, where
 // world x, y are screen pixels)
 
-// The point where the screen point's ray meets the rectangle's plane, in the rectangle's own space. False when
-// the ray runs parallel to the plane.
-bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screen, const Camera* camera, Vec2& local);
+// The point where the screen point's ray meets the rectangle's plane, in the rectangle's own space. False
+// when the ray runs parallel to the plane.
+bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screen, const Camera* camera,
+                                        Vec2& local);
 // The same point in world space.
-bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vec2 screen, const Camera* camera, Vec3& world);
+bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vec2 screen, const Camera* camera,
+                                        Vec3& world);
 bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screen, const Camera* camera);
 // World to screen pixels through the camera (null: the overlay, x and y unchanged).
 Vec2 WorldToScreenPoint(const Camera* camera, Vec3 world);

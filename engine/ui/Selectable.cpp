@@ -61,7 +61,9 @@ bool Selectable::IsInteractable() const {
     return true;
 }
 
-Image* Selectable::GetImage() const { return dynamic_cast<Image*>(targetGraphic.get()); }
+Image* Selectable::GetImage() const {
+    return dynamic_cast<Image*>(targetGraphic.get());
+}
 
 Selectable::SelectionState Selectable::CurrentSelectionState() const {
     if (!IsInteractable()) return SelectionState::Disabled;
@@ -72,7 +74,8 @@ Selectable::SelectionState Selectable::CurrentSelectionState() const {
 }
 
 void Selectable::Select() {
-    if (EventSystem* es = EventSystem::Current(); es && !es->AlreadySelecting()) es->SetSelectedGameObject(&Owner());
+    if (EventSystem* es = EventSystem::Current(); es && !es->AlreadySelecting())
+        es->SetSelectedGameObject(&Owner());
 }
 
 void Selectable::Evaluate(bool instant) {
@@ -85,7 +88,8 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
     Sprite* sprite = nullptr;
     const std::string* trigger = &animationTriggers.normalTrigger;
     switch (state) {
-        case SelectionState::Normal: break;
+        case SelectionState::Normal:
+            break;
         case SelectionState::Highlighted:
             tint = colors.highlightedColor;
             sprite = spriteState.highlightedSprite.get();
@@ -108,7 +112,8 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
             break;
     }
     switch (transition) {
-        case Transition::None: break;
+        case Transition::None:
+            break;
         case Transition::ColorTint:
             if (targetGraphic) {
                 float m = colors.colorMultiplier;
@@ -244,7 +249,8 @@ void Toggle::InternalToggle() {
 
 void Toggle::PlayEffect() {
     if (!graphic) return;
-    graphic->CrossFadeAlpha(m_isOn ? 1.0f : 0.0f, toggleTransition == ToggleTransition::None ? 0 : 0.1f, true);
+    graphic->CrossFadeAlpha(m_isOn ? 1.0f : 0.0f, toggleTransition == ToggleTransition::None ? 0 : 0.1f,
+                            true);
 }
 
 void Toggle::OnPointerClick(PointerEventData& e) {
@@ -252,7 +258,9 @@ void Toggle::OnPointerClick(PointerEventData& e) {
     InternalToggle();
 }
 
-void Toggle::OnSubmit(BaseEventData&) { InternalToggle(); }
+void Toggle::OnSubmit(BaseEventData&) {
+    InternalToggle();
+}
 
 void Toggle::OnEnabled() {
     Selectable::OnEnabled();
@@ -279,8 +287,10 @@ void Toggle::Reflect(FieldVisitor& v) {
 void ToggleGroup::NotifyToggleOn(Toggle* toggle, bool notify) {
     for (const Ref<Toggle>& t : std::vector<Ref<Toggle>>(m_toggles)) {
         if (!t || t.get() == toggle) continue;
-        if (notify) t->IsOn(false);
-        else t->SetIsOnWithoutNotify(false);
+        if (notify)
+            t->IsOn(false);
+        else
+            t->SetIsOnWithoutNotify(false);
     }
 }
 
@@ -312,8 +322,10 @@ void ToggleGroup::SetAllTogglesOff(bool notify) {
     allowSwitchOff = true;
     for (const Ref<Toggle>& t : std::vector<Ref<Toggle>>(m_toggles)) {
         if (!t) continue;
-        if (notify) t->IsOn(false);
-        else t->SetIsOnWithoutNotify(false);
+        if (notify)
+            t->IsOn(false);
+        else
+            t->SetIsOnWithoutNotify(false);
     }
     allowSwitchOff = old;
 }
@@ -327,6 +339,8 @@ void ToggleGroup::OnFirstFrame() {
         }
 }
 
-void ToggleGroup::Reflect(FieldVisitor& v) { v.Field("allowSwitchOff", allowSwitchOff); }
+void ToggleGroup::Reflect(FieldVisitor& v) {
+    v.Field("allowSwitchOff", allowSwitchOff);
+}
 
 }  // namespace engine::ui

@@ -59,7 +59,8 @@ public:
 
     bool Interactable() const { return m_interactable; }
     void Interactable(bool on);
-    // The own flag and the interactable flag of every canvas group above (up to one that ignores its parents).
+    // The own flag and the interactable flag of every canvas group above (up to one that ignores its
+    // parents).
     bool IsInteractable() const;
     // Enabled and on an active object.
     bool IsActive() const { return IsActiveAndEnabled(); }

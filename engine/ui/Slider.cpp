@@ -8,8 +8,12 @@
 namespace engine::ui {
 
 namespace {
-float& At(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
-float At(const Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+float& At(Vec2& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
+float At(const Vec2& v, int axis) {
+    return axis == 0 ? v.x : v.y;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- Slider
@@ -61,8 +65,10 @@ void Slider::UpdateVisuals() {
     float t = NormalizedValue();
     if (fillRect) {
         Vec2 lo{0, 0}, hi{1, 1};
-        if (Reversed()) At(lo, axis) = 1 - t;
-        else At(hi, axis) = t;
+        if (Reversed())
+            At(lo, axis) = 1 - t;
+        else
+            At(hi, axis) = t;
         fillRect->AnchorMin(lo);
         fillRect->AnchorMax(hi);
     }
@@ -100,7 +106,8 @@ void Slider::OnPointerDown(PointerEventData& e) {
     m_offset = {};
     if (handleRect && RectangleContainsScreenPoint(*handleRect, e.position, e.PressEventCamera())) {
         Vec2 local;
-        if (ScreenPointToLocalPointInRectangle(*handleRect, e.position, e.PressEventCamera(), local)) m_offset = local;
+        if (ScreenPointToLocalPointInRectangle(*handleRect, e.position, e.PressEventCamera(), local))
+            m_offset = local;
         return;
     }
     UpdateDrag(e);
@@ -131,7 +138,9 @@ void Slider::Reflect(FieldVisitor& v) {
 
 // ---------------------------------------------------------------- ScrollRect
 
-RectTransform* ScrollRect::View() const { return viewport ? viewport.get() : RectTransform::Of(Owner()); }
+RectTransform* ScrollRect::View() const {
+    return viewport ? viewport.get() : RectTransform::Of(Owner());
+}
 
 ScrollRect::Bounds ScrollRect::ViewBounds() const {
     RectTransform* v = View();
@@ -186,8 +195,10 @@ Vec2 ScrollRect::ClampOffset(Vec2 delta) const {
         if (axis == 0 ? !horizontal : !vertical) continue;
         float mn = At(c.min, axis) + At(delta, axis), mx = At(c.max, axis) + At(delta, axis);
         float minOffset = At(v.min, axis) - mn, maxOffset = At(v.max, axis) - mx;
-        if (minOffset < -0.001f) At(offset, axis) = minOffset;
-        else if (maxOffset > 0.001f) At(offset, axis) = maxOffset;
+        if (minOffset < -0.001f)
+            At(offset, axis) = minOffset;
+        else if (maxOffset > 0.001f)
+            At(offset, axis) = maxOffset;
     }
     return offset;
 }
@@ -203,14 +214,16 @@ void ScrollRect::MoveContent(Vec2 anchored) {
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
-    if (e.button != PointerEventData::InputButton::Left || !IsActiveAndEnabled() || !content || !View()) return;
+    if (e.button != PointerEventData::InputButton::Left || !IsActiveAndEnabled() || !content || !View())
+        return;
     if (!ScreenPointToLocalPointInRectangle(*View(), e.position, e.PressEventCamera(), m_cursorStart)) return;
     m_contentStart = content->AnchoredPosition();
     m_dragging = true;
 }
 
 void ScrollRect::OnDrag(PointerEventData& e) {
-    if (!m_dragging || e.button != PointerEventData::InputButton::Left || !IsActiveAndEnabled() || !content) return;
+    if (!m_dragging || e.button != PointerEventData::InputButton::Left || !IsActiveAndEnabled() || !content)
+        return;
     Vec2 cursor;
     if (!ScreenPointToLocalPointInRectangle(*View(), e.position, e.PressEventCamera(), cursor)) return;
     MoveContent(m_contentStart + (cursor - m_cursorStart));

@@ -43,8 +43,12 @@ private:
     void UpdateVisuals();
     void UpdateDrag(PointerEventData& e);
     RectTransform* ClickRect() const;
-    int Axis() const { return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1; }
-    bool Reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
+    int Axis() const {
+        return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1;
+    }
+    bool Reversed() const {
+        return direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+    }
 
     float m_min = 0, m_max = 1;
     bool m_whole = false;

@@ -61,11 +61,13 @@ bool NamedColor(std::string_view name, Color& out) {
         const char* name;
         Color c;
     };
-    static const N names[] = {{"black", Color::Black()}, {"blue", Color::Blue()},   {"green", {0, 0.5f, 0, 1}},
-                              {"grey", Color::Grey()},   {"gray", Color::Grey()},   {"orange", {1, 0.647f, 0, 1}},
-                              {"red", Color::Red()},     {"white", Color::White()}, {"yellow", {1, 1, 0, 1}},
-                              {"cyan", {0, 1, 1, 1}},    {"magenta", {1, 0, 1, 1}}, {"purple", {0.5f, 0, 0.5f, 1}},
-                              {"lime", {0, 1, 0, 1}},    {"brown", {0.647f, 0.165f, 0.165f, 1}}};
+    static const N names[] = {{"black", Color::Black()},  {"blue", Color::Blue()},
+                              {"green", {0, 0.5f, 0, 1}}, {"grey", Color::Grey()},
+                              {"gray", Color::Grey()},    {"orange", {1, 0.647f, 0, 1}},
+                              {"red", Color::Red()},      {"white", Color::White()},
+                              {"yellow", {1, 1, 0, 1}},   {"cyan", {0, 1, 1, 1}},
+                              {"magenta", {1, 0, 1, 1}},  {"purple", {0.5f, 0, 0.5f, 1}},
+                              {"lime", {0, 1, 0, 1}},     {"brown", {0.647f, 0.165f, 0.165f, 1}}};
     for (const N& n : names)
         if (text::EqualsIgnoreCase(n.name, name)) {
             out = n.c;
@@ -83,7 +85,8 @@ struct Tag {
 };
 
 bool KnownTag(std::string_view name) {
-    return name == "b" || name == "i" || name == "size" || name == "color" || name == "material" || name == "quad";
+    return name == "b" || name == "i" || name == "size" || name == "color" || name == "material" ||
+           name == "quad";
 }
 
 // Reads a tag at s[i] == '<'; false when the text there is not a well-formed tag of a known name.
@@ -92,15 +95,19 @@ bool ReadTag(const std::u32string& s, size_t i, Tag& tag) {
     tag.closing = j < s.size() && s[j] == '/';
     if (tag.closing) ++j;
     size_t nameStart = j;
-    while (j < s.size() && s[j] < 0x80 && std::isalpha(static_cast<int>(s[j]))) ++j;
+    while (j < s.size() && s[j] < 0x80 && std::isalpha(static_cast<int>(s[j])))
+        ++j;
     if (j == nameStart) return false;
-    tag.name.assign(s.begin() + static_cast<std::ptrdiff_t>(nameStart), s.begin() + static_cast<std::ptrdiff_t>(j));
-    for (char& c : tag.name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    tag.name.assign(s.begin() + static_cast<std::ptrdiff_t>(nameStart),
+                    s.begin() + static_cast<std::ptrdiff_t>(j));
+    for (char& c : tag.name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!KnownTag(tag.name)) return false;
     tag.value.clear();
     if (!tag.closing && j < s.size() && s[j] == '=') {
         ++j;
-        while (j < s.size() && s[j] != '>' && s[j] != '<' && s[j] != '\n') Encode(s[j++], tag.value);
+        while (j < s.size() && s[j] != '>' && s[j] != '<' && s[j] != '\n')
+            Encode(s[j++], tag.value);
         if (tag.value.empty()) return false;
     }
     if (j >= s.size() || s[j] != '>') return false;
@@ -156,7 +163,8 @@ Markup ParseMarkup(const std::u32string& s, bool rich) {
     }
     for (size_t k = 0; k < tags.size(); ++k) {
         if (!used[k]) continue;
-        for (size_t i = tags[k].begin; i < tags[k].end; ++i) m.isTag[i] = true;
+        for (size_t i = tags[k].begin; i < tags[k].end; ++i)
+            m.isTag[i] = true;
         if (tags[k].name == "color" && !tags[k].closing && partner[k] >= 0) {
             Color c;
             if (!ParseHexColor(tags[k].value, c) && !NamedColor(tags[k].value, c)) continue;
@@ -164,7 +172,8 @@ Markup ParseMarkup(const std::u32string& s, bool rich) {
             int idx = static_cast<int>(m.colours.size()) - 1;
             size_t from = tags[k].end, to = tags[static_cast<size_t>(partner[k])].begin;
             // Tags come in text order, so an inner colour overwrites the outer one over its span.
-            for (size_t i = from; i < to; ++i) m.colour[i] = idx;
+            for (size_t i = from; i < to; ++i)
+                m.colour[i] = idx;
         }
     }
     return m;
@@ -180,14 +189,16 @@ struct LineRange {
     float width;
 };
 
-std::vector<LineRange> BreakLines(const std::u32string& s, const Markup& m, float advance, bool wrap, float width) {
+std::vector<LineRange> BreakLines(const std::u32string& s, const Markup& m, float advance, bool wrap,
+                                  float width) {
     std::vector<LineRange> lines;
     size_t start = 0;
     float x = 0;
     long lastSpace = -1;
     auto widthOf = [&](size_t a, size_t b) {
         float w = 0;
-        for (size_t i = a; i < b; ++i) w += AdvanceOf(s[i], m.isTag[i], advance);
+        for (size_t i = a; i < b; ++i)
+            w += AdvanceOf(s[i], m.isTag[i], advance);
         return w;
     };
     for (size_t i = 0; i < s.size(); ++i) {
@@ -231,7 +242,9 @@ std::vector<LineRange> BreakLines(const std::u32string& s, const Markup& m, floa
 
 // ---------------------------------------------------------------- settings and generator
 
-float TextGenerationSettings::Advance() const { return (font ? font->advance : 0.5f) * static_cast<float>(fontSize); }
+float TextGenerationSettings::Advance() const {
+    return (font ? font->advance : 0.5f) * static_cast<float>(fontSize);
+}
 
 float TextGenerationSettings::LineHeight() const {
     return (font ? font->lineHeight : 1.2f) * static_cast<float>(fontSize) * lineSpacing;
@@ -277,7 +290,8 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
                     m_verts.push_back({{x + adv, bottom, 0}, c, {1, 0}});
                     m_verts.push_back({{x, bottom, 0}, c, {0, 0}});
                 } else {
-                    for (int k = 0; k < 4; ++k) m_verts.push_back({{x, bottom, 0}, c, {0, 0}});
+                    for (int k = 0; k < 4; ++k)
+                        m_verts.push_back({{x, bottom, 0}, c, {0, 0}});
                 }
                 ++m_visible;
             }
@@ -292,7 +306,8 @@ float TextGenerator::GetPreferredWidth(std::string_view text, const TextGenerati
     std::u32string s = Decode(text);
     Markup mk = ParseMarkup(s, st.richText);
     float best = 0;
-    for (const LineRange& l : BreakLines(s, mk, st.Advance(), false, 0)) best = std::max(best, l.width);
+    for (const LineRange& l : BreakLines(s, mk, st.Advance(), false, 0))
+        best = std::max(best, l.width);
     return best;
 }
 
@@ -335,7 +350,9 @@ void Text::SetText(std::string text) {
     SetLayoutDirty();
 }
 
-std::string Text::ShownText() const { return supportRichText ? richtext::Strip(m_text) : m_text; }
+std::string Text::ShownText() const {
+    return supportRichText ? richtext::Strip(m_text) : m_text;
+}
 
 TextGenerationSettings Text::GetGenerationSettings(Vec2 extents) const {
     TextGenerationSettings st;
@@ -370,23 +387,30 @@ std::string Text::Fingerprint() const {
     Vec2 pivot = rt ? rt->Pivot() : Vec2{};
     std::string f = m_text;
     f += '\0';
-    for (float x : {size.x, size.y, pivot.x, pivot.y, static_cast<float>(fontSize), lineSpacing, color.r, color.g,
-                    color.b, color.a, font ? font->advance : -1.0f, font ? font->lineHeight : -1.0f})
+    for (float x : {size.x, size.y, pivot.x, pivot.y, static_cast<float>(fontSize), lineSpacing, color.r,
+                    color.g, color.b, color.a, font ? font->advance : -1.0f, font ? font->lineHeight : -1.0f})
         f += text::Shortest(x) + ",";
     f += std::to_string(static_cast<int>(alignment)) + std::to_string(static_cast<int>(horizontalOverflow)) +
          std::to_string(static_cast<int>(verticalOverflow)) + (supportRichText ? "r" : "p");
     return f;
 }
 
-bool Text::VerticesDirty() const { return Graphic::VerticesDirty() || Fingerprint() != m_built; }
+bool Text::VerticesDirty() const {
+    return Graphic::VerticesDirty() || Fingerprint() != m_built;
+}
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
+    PopulateText(m_text, vh);
+}
+
+void Text::PopulateText(std::string_view text, VertexHelper& vh) {
     m_built = Fingerprint();
     RectTransform* rt = GetRectTransform();
     TextGenerationSettings st = GetGenerationSettings(rt ? rt->Size() : Vec2{});
-    m_generator.Populate(m_text, st);
+    m_generator.Populate(text, st);
     const auto& v = m_generator.Verts();
-    for (size_t i = 0; i + 3 < v.size(); i += 4) vh.AddUIVertexQuad({v[i], v[i + 1], v[i + 2], v[i + 3]});
+    for (size_t i = 0; i + 3 < v.size(); i += 4)
+        vh.AddUIVertexQuad({v[i], v[i + 1], v[i + 2], v[i + 3]});
 }
 
 void Text::Reflect(FieldVisitor& v) {

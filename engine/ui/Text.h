@@ -117,7 +117,11 @@ public:
     void Reflect(FieldVisitor& v) override;
 
 protected:
+    // Lays the label's own text out into the mesh (PopulateText with the text).
     void OnPopulateMesh(VertexHelper& vh) override;
+    // Lays `text` out with the label's settings and rectangle into the mesh and the cached generator (for a
+    // derived label that shows a converted form of its text).
+    void PopulateText(std::string_view text, VertexHelper& vh);
 
 private:
     std::string Fingerprint() const;

@@ -37,11 +37,21 @@ template <class T>
 std::string ArgText(const T&) {
     return {};
 }
-inline std::string ArgText(bool v) { return v ? "true" : "false"; }
-inline std::string ArgText(int v) { return std::to_string(v); }
-inline std::string ArgText(float v) { return text::Shortest(v); }
-inline std::string ArgText(const std::string& v) { return v; }
-inline std::string ArgText(Vec2 v) { return "(" + text::Shortest(v.x) + ", " + text::Shortest(v.y) + ")"; }
+inline std::string ArgText(bool v) {
+    return v ? "true" : "false";
+}
+inline std::string ArgText(int v) {
+    return std::to_string(v);
+}
+inline std::string ArgText(float v) {
+    return text::Shortest(v);
+}
+inline std::string ArgText(const std::string& v) {
+    return v;
+}
+inline std::string ArgText(Vec2 v) {
+    return "(" + text::Shortest(v.x) + ", " + text::Shortest(v.y) + ")";
+}
 void RunPersistent(const std::vector<PersistentCall>& calls, const std::string* value);
 }  // namespace detail
 
