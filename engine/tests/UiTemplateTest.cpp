@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,25 @@ public:
 protected:
     void OnCreate() override {
         OnMessage("OnOk", [this](const std::string&) { ++okCount; });
+    }
+};
+
+// A dropdown whose opened list keeps the template's height, as the area-code dropdowns do.
+class RegionDropdown : public engine::ui::Dropdown {
+public:
+    void OnPointerClick(engine::ui::PointerEventData& e) override {
+        Dropdown::OnPointerClick(e);
+        Fit();
+    }
+
+private:
+    void Fit() {
+        engine::GameObject* list = Owner().Find("Dropdown List");
+        engine::GameObject* tmpl = Owner().Find("Template");
+        if (!list) throw std::runtime_error("dropdownRectTransform was null");
+        if (!tmpl) throw std::runtime_error("templateRectTransform was null");
+        auto* rt = engine::ui::RectTransform::Of(*list);
+        rt->SizeDelta({rt->SizeDelta().x, engine::ui::RectTransform::Of(*tmpl)->Size().y});
     }
 };
 
@@ -331,6 +351,25 @@ TEST_F(UiTemplate, DumpShowsTheActiveTree) {
               "    Label [Text \"OK\"]\n"
               "  Kind [Image] [Dropdown value=0]\n"
               "    Label [Text \"Apple\"]\n");
+}
+
+TEST(UiTemplates, DerivedWidgetsReplaceTheirHandlers) {
+    ResetDevice();
+    RegisterComponent<uitest::DialogLogic>();
+    RegisterComponent<uitest::RegionDropdown>();
+    std::string json = kDialog;
+    json.replace(json.find("\"engine.ui.Dropdown\""), 20, "\"uitest.RegionDropdown\"");
+    Player player;
+    player.Boot();
+    auto tmpl = Template::FromJsonText(json);
+    GameObject* root = tmpl->Instantiate();
+    root->Find("Canvas/Overlay")->SetActive(false);
+    testkit::UiDriver ui(root);
+    ASSERT_TRUE(ui.Click("Canvas/Dialog/Kind")) << ui.Why();
+    // Three items of 40 would shrink the list to 120; the derived click keeps the template's 150.
+    EXPECT_FLOAT_EQ(RectTransform::Of(*root->Find("Canvas/Dialog/Kind/Dropdown List"))->Size().y, 150);
+    ASSERT_TRUE(ui.Choose("Canvas/Dialog/Kind", 2)) << ui.Why();
+    EXPECT_EQ(ui.Text("Canvas/Dialog/Kind"), "Cherry");
 }
 
 }  // namespace

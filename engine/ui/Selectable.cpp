@@ -61,8 +61,12 @@ bool Selectable::IsInteractable() const {
     return true;
 }
 
+Graphic* Selectable::Target() const {
+    return targetGraphic ? targetGraphic.get() : GetComponent<Graphic>();
+}
+
 Image* Selectable::GetImage() const {
-    return dynamic_cast<Image*>(targetGraphic.get());
+    return dynamic_cast<Image*>(Target());
 }
 
 Selectable::SelectionState Selectable::CurrentSelectionState() const {
@@ -115,10 +119,10 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
         case Transition::None:
             break;
         case Transition::ColorTint:
-            if (targetGraphic) {
+            if (Graphic* g = Target()) {
                 float m = colors.colorMultiplier;
-                targetGraphic->CrossFadeColor({tint.r * m, tint.g * m, tint.b * m, tint.a * m},
-                                              instant ? 0 : colors.fadeDuration, true, true);
+                g->CrossFadeColor({tint.r * m, tint.g * m, tint.b * m, tint.a * m},
+                                  instant ? 0 : colors.fadeDuration, true, true);
             }
             break;
         case Transition::SpriteSwap:

@@ -64,7 +64,8 @@ public:
     bool IsInteractable() const;
     // Enabled and on an active object.
     bool IsActive() const { return IsActiveAndEnabled(); }
-    // The target graphic when it is an image.
+    // The target graphic (the object's own graphic while none is set), and that graphic when it is an image.
+    Graphic* Target() const;
     Image* GetImage() const;
     SelectionState CurrentSelectionState() const;
     // Every animation trigger the transitions fired, oldest first (record for tests).
