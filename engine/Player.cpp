@@ -10,6 +10,7 @@
 #include "engine/HookList.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
+#include "engine/PlatformSystems.h"
 
 namespace engine {
 
@@ -114,6 +115,7 @@ Player::Player() : m_impl(std::make_unique<Impl>()) {
     }
     log::SetMainThread(std::this_thread::get_id());
     m_scenes = std::make_unique<SceneManager>();
+    detail::InstallPlatformSystems(*this);
 }
 
 Player::~Player() {
