@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 namespace {
@@ -53,11 +56,36 @@ void RegisterTransformProperties() {
     }
 }
 
+// The widget properties that fades, colour tweens and clips built at run time drive.
+void RegisterUiProperties() {
+    RegisterFloatProperty<ui::RectTransform>(
+        "anchoredPosition.x", [](ui::RectTransform& r) { return r.AnchoredPosition().x; },
+        [](ui::RectTransform& r, float v) { r.AnchoredPosition({v, r.AnchoredPosition().y}); });
+    RegisterFloatProperty<ui::RectTransform>(
+        "anchoredPosition.y", [](ui::RectTransform& r) { return r.AnchoredPosition().y; },
+        [](ui::RectTransform& r, float v) { r.AnchoredPosition({r.AnchoredPosition().x, v}); });
+    struct Channel {
+        const char* name;
+        float Color::*member;
+    } channels[] = {{"color.r", &Color::r}, {"color.g", &Color::g}, {"color.b", &Color::b}, {"color.a", &Color::a}};
+    for (const Channel& ch : channels) {
+        float Color::*m = ch.member;
+        RegisterFloatProperty<ui::Graphic>(
+            ch.name, [m](ui::Graphic& g) { return g.color.*m; }, [m](ui::Graphic& g, float v) { g.color.*m = v; });
+        RegisterFloatProperty<ui::SpriteRenderer>(
+            ch.name, [m](ui::SpriteRenderer& g) { return g.color.*m; },
+            [m](ui::SpriteRenderer& g, float v) { g.color.*m = v; });
+    }
+    RegisterFloatProperty<ui::CanvasGroup>(
+        "alpha", [](ui::CanvasGroup& g) { return g.alpha; }, [](ui::CanvasGroup& g, float v) { g.alpha = v; });
+}
+
 void EnsureBuiltIns() {
     static bool done = false;
     if (done) return;
     done = true;
     RegisterTransformProperties();
+    RegisterUiProperties();
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // A component type registers each property once (`RegisterFloatProperty<T>("color.a", get, set)`); a curve
 // bound to "color.a" on an object then drives the first component of that object, in component order, that
 // has a property of that name (derived types included). The engine registers the Transform's
-// "localPosition.x|y|z", "localScale.x|y|z" and "localEulerAngles.x|y|z".
+// "localPosition.x|y|z", "localScale.x|y|z" and "localEulerAngles.x|y|z", and the widgets' layout rectangle
+// "anchoredPosition.x|y", graphic and sprite colour "color.r|g|b|a" and canvas group "alpha".
 #include <functional>
 #include <string>
 #include <string_view>

@@ -100,7 +100,10 @@ void AnimatorOverrideController::CloneEveryClip() {
 
 // ---------------------------------------------------------------- animator
 
-Animator::Animator() = default;
+Animator::Animator() {
+    // Widgets with an animation transition fire their triggers ("Normal", "Pressed", ...) as this message.
+    OnMessage("SetTrigger", [this](const std::string& trigger) { SetTrigger(std::string_view(trigger)); });
+}
 
 Animator::~Animator() {
     std::erase(AnimatorSystem::Live(), this);

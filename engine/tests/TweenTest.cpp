@@ -270,3 +270,31 @@ TEST(TweenRuns, TweensLeftRunningEndWithThePlayer) {
 }
 
 }  // namespace
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace {
+
+TEST(TweenWidgets, FadesAndMovesReachWidgetsThroughTheirProperties) {
+    engine::Player player;
+    player.Boot();
+    engine::GameObject* go = engine::GameObject::Create("Splash");
+    auto* group = go->AddComponent<engine::ui::CanvasGroup>();
+    engine::GameObject* imageObject = engine::GameObject::Create("Image", go);
+    auto* rect = imageObject->AddComponent<engine::ui::RectTransform>();
+    auto* image = imageObject->AddComponent<engine::ui::Image>();
+    ASSERT_NE(rect, nullptr);
+    engine::tween::Fade(*group, 0, 0.5f);
+    engine::tween::Fade(*image, 0.25f, 0.5f);
+    engine::BoundFloatProperty x = engine::BindFloatProperty(image->Owner(), "anchoredPosition.x");
+    ASSERT_TRUE(x);
+    engine::tween::To([x] { return x.Get(); }, [x](float v) { x.Set(v); }, 100.0f, 0.5f);
+    player.RunFrames(40, 1.0 / 64);
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+    EXPECT_FLOAT_EQ(image->color.a, 0.25f);
+    EXPECT_FLOAT_EQ(rect->AnchoredPosition().x, 100);
+}
+
+}  // namespace
