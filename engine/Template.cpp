@@ -192,7 +192,8 @@ std::string Where(const std::string& path, std::string_view type, std::string_vi
 
 class JsonReader final : public FieldVisitor {
 public:
-    JsonReader(const Json& fields, GameObject& root, std::string where) : m_root(root), m_where(std::move(where)) {
+    JsonReader(const Json& fields, GameObject& root, std::string where, const TemplateAssetLookup& assets)
+        : m_root(root), m_where(std::move(where)), m_assets(assets) {
         m_stack.push_back({&fields, 0, {}});
     }
     bool Reading() const override { return true; }
@@ -240,8 +241,16 @@ public:
             o = nullptr;
             return;
         }
+        if (j->is_object() && j->contains("asset")) {
+            if (!(*j)["asset"].is_string()) Fail(name, "\"asset\" must be an asset name");
+            std::string asset = (*j)["asset"].get<std::string>();
+            if (!m_assets) Fail(name, "the asset '" + asset + "' cannot be found from here (no bundle or resources)");
+            o = m_assets(asset, isA, type);
+            if (!o || !isA(o)) Fail(name, "no asset '" + asset + "' of type " + DottedTypeName(type));
+            return;
+        }
         if (!j->is_object() || !j->contains("ref") || !(*j)["ref"].is_string())
-            Fail(name, "expected null or {\"ref\": path}");
+            Fail(name, "expected null, {\"ref\": path} or {\"asset\": name}");
         std::string path = (*j)["ref"].get<std::string>();
         GameObject* target = (path.empty() || path == ".") ? &m_root : m_root.Find(path);
         if (!target) Fail(name, "no object at '" + path + "' in the template");
@@ -319,6 +328,7 @@ private:
     std::vector<Frame> m_stack;
     GameObject& m_root;
     std::string m_where;
+    const TemplateAssetLookup& m_assets;
 };
 
 struct PendingFields {
@@ -405,24 +415,24 @@ std::unique_ptr<GameObject> BuildNode(const Json& j, const std::string& parentPa
     return go;
 }
 
-std::unique_ptr<GameObject> BuildTreeUnchecked(const Json& json);
+std::unique_ptr<GameObject> BuildTreeUnchecked(const Json& json, const TemplateAssetLookup& assets);
 
-std::unique_ptr<GameObject> BuildTree(const Json& json) {
+std::unique_ptr<GameObject> BuildTree(const Json& json, const TemplateAssetLookup& assets) {
     try {
-        return BuildTreeUnchecked(json);
+        return BuildTreeUnchecked(json, assets);
     } catch (const nlohmann::json::exception& e) {
         // Every member is checked before it is read; this is the net under a check that was missed.
         throw FormatError(std::string("template: ") + e.what());
     }
 }
 
-std::unique_ptr<GameObject> BuildTreeUnchecked(const Json& json) {
+std::unique_ptr<GameObject> BuildTreeUnchecked(const Json& json, const TemplateAssetLookup& assets) {
     std::vector<PendingFields> pending;
     std::unique_ptr<GameObject> root = BuildNode(json, {}, pending);
     for (const PendingFields& p : pending) {
         if (!p.fields) continue;
         if (!p.fields->is_object()) throw FormatError("template " + p.where + ".fields: expected an object");
-        JsonReader reader(*p.fields, *root, p.where);
+        JsonReader reader(*p.fields, *root, p.where, assets);
         p.component->Reflect(reader);
         reader.CheckConsumed();
     }
@@ -437,7 +447,9 @@ Template::Template(std::unique_ptr<GameObject> root) : Asset(root ? root->Name()
 
 Template::~Template() = default;
 
-std::unique_ptr<Template> Template::FromJson(const Json& json) { return std::make_unique<Template>(BuildTree(json)); }
+std::unique_ptr<Template> Template::FromJson(const Json& json, const TemplateAssetLookup& assets) {
+    return std::make_unique<Template>(BuildTree(json, assets));
+}
 
 std::unique_ptr<Template> Template::FromJsonText(std::string_view text) {
     std::string error;
@@ -448,9 +460,42 @@ std::unique_ptr<Template> Template::FromJsonText(std::string_view text) {
 
 GameObject* Template::Instantiate(GameObject* parent) const { return engine::Instantiate(*m_root, parent, false); }
 
-GameObject* InstantiateJson(const Json& json, GameObject* parent) {
-    std::unique_ptr<GameObject> root = BuildTree(json);
+GameObject* InstantiateJson(const Json& json, GameObject* parent, const TemplateAssetLookup& assets) {
+    std::unique_ptr<GameObject> root = BuildTree(json, assets);
     return TreeBuilder::Place(std::move(root), parent, nullptr);
+}
+
+namespace {
+
+void CollectAssetNames(const Json& j, std::vector<std::string>& out) {
+    if (j.is_object()) {
+        if (j.contains("asset") && j["asset"].is_string()) {
+            std::string name = j["asset"].get<std::string>();
+            if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
+            return;
+        }
+        for (const auto& [k, v] : j.items()) CollectAssetNames(v, out);
+    } else if (j.is_array()) {
+        for (const Json& e : j) CollectAssetNames(e, out);
+    }
+}
+
+void CollectFromNode(const Json& node, std::vector<std::string>& out) {
+    if (!node.is_object()) return;
+    if (auto c = node.find("components"); c != node.end() && c->is_array())
+        for (const Json& comp : *c)
+            if (comp.is_object())
+                if (auto f = comp.find("fields"); f != comp.end()) CollectAssetNames(*f, out);
+    if (auto k = node.find("children"); k != node.end() && k->is_array())
+        for (const Json& child : *k) CollectFromNode(child, out);
+}
+
+}  // namespace
+
+std::vector<std::string> TemplateAssetNames(const Json& json) {
+    std::vector<std::string> out;
+    CollectFromNode(json, out);
+    return out;
 }
 
 }  // namespace engine

@@ -5,12 +5,23 @@
 #include <memory>
 #include <string_view>
 
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/Fields.h"
 #include "engine/GameObject.h"
 #include "engine/Json.h"
 #include "engine/Object.h"
 #include "engine/assets/Asset.h"
 
 namespace engine {
+
+// Finds the asset a template's field names with {"asset": "name"} (in the same bundle, or among the built-in
+// resources); null when there is none that fits the field's type.
+using TemplateAssetLookup =
+    std::function<Object*(std::string_view name, FieldVisitor::IsA isA, const std::type_info& type)>;
 
 class Template : public Asset {
 public:
@@ -19,7 +30,7 @@ public:
 
     // Builds a template from its JSON form; malformed input, unknown component types and unknown or mistyped
     // fields are an engine::FormatError naming the object path and field.
-    static std::unique_ptr<Template> FromJson(const Json& json);
+    static std::unique_ptr<Template> FromJson(const Json& json, const TemplateAssetLookup& assets = {});
     static std::unique_ptr<Template> FromJsonText(std::string_view text);
 
     GameObject& Root() { return *m_root; }
@@ -35,6 +46,9 @@ private:
 
 // Builds an object tree from the JSON form of one object (with its children) under `parent`, or at the
 // root of the scene being built when parent is null, running hooks as a clone would. Used by scene files.
-GameObject* InstantiateJson(const Json& json, GameObject* parent = nullptr);
+GameObject* InstantiateJson(const Json& json, GameObject* parent = nullptr, const TemplateAssetLookup& assets = {});
+
+// Names of the assets the fields of a template's JSON form refer to, in order of appearance, each once.
+std::vector<std::string> TemplateAssetNames(const Json& json);
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Fields.h"
+#include "engine/Template.h"
 #include "engine/assets/TimelineAsset.h"
 
 namespace engine {
@@ -505,6 +506,9 @@ std::vector<std::string> ReferencedNames(const DecodedAsset& d) {
     };
     if (!d.json.is_object()) return out;
     switch (d.kind) {
+        case AssetKind::Template:
+            out = TemplateAssetNames(d.json);
+            break;
         case AssetKind::Sprite:
             text(Find(d.json, "texture"));
             break;
@@ -536,7 +540,10 @@ std::unique_ptr<Asset> BuildAsset(DecodedAsset&& d, const std::string& name, con
             // The root takes the asset's name unless the template names it.
             Json json = std::move(d.json);
             if (!json.contains("name")) json["name"] = name;
-            a = Template::FromJson(json);
+            a = Template::FromJson(json, [&](std::string_view asset, FieldVisitor::IsA isA,
+                                             const std::type_info& type) -> Object* {
+                return resolve(asset, AssetType::FromPredicate(isA, type));
+            });
             break;
         }
         case AssetKind::Texture2D: {

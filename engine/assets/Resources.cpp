@@ -160,8 +160,13 @@ std::vector<std::string> RegisterBuiltInScenes(SceneManager& scenes) {
         scenes.Register(
             name,
             [roots](Scene&) {
+                // Fields of scene objects may name built-in resources by path ({"asset": "Launch/bg"}).
+                TemplateAssetLookup builtIn = [](std::string_view path, FieldVisitor::IsA isA,
+                                                 const std::type_info& type) -> Object* {
+                    return Load(path, AssetType::FromPredicate(isA, type));
+                };
                 for (const Json& r : *roots)
-                    InstantiateJson(r);
+                    InstantiateJson(r, nullptr, builtIn);
             },
             "Scenes/" + name + ".json");
         names.push_back(std::move(name));

@@ -649,3 +649,34 @@ TEST(ObjectRefs, RefCountCountsHandles) {
 }
 
 }  // namespace
+
+#include "engine/ui/Graphic.h"
+
+namespace {
+
+TEST_F(Bundles, TemplateFieldsNameOtherAssetsOfTheirBundle) {
+    bundles::BundleWriter w("ui_launch");
+    w.Add("bg", AssetKind::Texture2D, assettest::Png(8, 4), "bg.png");
+    w.Add("bg", AssetKind::Sprite, Json(R"({"texture": "bg", "rect": [0, 0, 8, 4]})"));
+    w.Add("Tip", AssetKind::Template, Json(R"({"components": [
+        {"type": "engine.ui.RectTransform"},
+        {"type": "engine.ui.Image", "fields": {"sprite": {"asset": "bg"}}}]})"));
+    w.Add("Broken", AssetKind::Template, Json(R"({"components": [
+        {"type": "engine.ui.Image", "fields": {"sprite": {"asset": "nothing"}}}]})"));
+    AssetBundle* b = AssetBundle::OpenMemory(w.ToBytes(), "ui_launch");
+    ASSERT_NE(b, nullptr);
+    auto* tip = b->Load<Template>("Tip");
+    ASSERT_NE(tip, nullptr);
+    auto* image = tip->Root().GetComponent<ui::Image>();
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->sprite.get(), nullptr);
+    EXPECT_EQ(image->sprite.get(), b->Load<Sprite>("bg"));  // the sprite, not the texture of the same name
+    GameObject* clone = tip->Instantiate();
+    EXPECT_EQ(clone->GetComponent<ui::Image>()->sprite.get(), image->sprite.get());  // assets are shared
+
+    log::Capture cap;
+    EXPECT_EQ(b->Load<Template>("Broken"), nullptr);
+    EXPECT_TRUE(cap.Contains("no asset 'nothing'"));
+}
+
+}  // namespace
