@@ -36,6 +36,13 @@ void Log::SetLogHelper(std::shared_ptr<ILogHelper> logHelper) {
     s_helper.store(H().current.get(), std::memory_order_release);
 }
 
+void Log::SetLogHelperForTest(std::shared_ptr<ILogHelper> logHelper) {
+    std::lock_guard lock(H().mutex);
+    if (H().current) H().retired.push_back(H().current);
+    H().current = std::move(logHelper);
+    s_helper.store(H().current.get(), std::memory_order_release);
+}
+
 std::shared_ptr<Log::ILogHelper> Log::LogHelper() {
     std::lock_guard lock(H().mutex);
     return H().current;

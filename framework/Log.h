@@ -36,6 +36,9 @@ public:
     static void Error(std::string_view format, const engine::text::FormatArg& argument);
     static void Fatal(std::string_view message);
 
+    // Removes the helper without touching the file logger (tests).
+    static void SetLogHelperForTest(std::shared_ptr<ILogHelper> logHelper = nullptr);
+
     // Calls of Fatal so far (Fatal lines are written nowhere; tests count them here).
     static uint64_t FatalCount() { return s_fatalCount.load(std::memory_order_relaxed); }
 
