@@ -1,21 +1,58 @@
 #include "framework/AesFast.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/Errors.h"
 #include "framework/AesTool.h"
 
 namespace {
 
-// Copies a tail and unmasks it in pieces small enough to stay in the first-level cache between the two steps.
-void CopyUnmasked(const uint8_t* src, uint8_t* dst, size_t size, const uint8_t* mask) {
-    constexpr size_t kPiece = 512 * 16;  // one whole turn of the mask
-    for (size_t at = 0; at < size; at += kPiece) {
-        size_t n = std::min(kPiece, size - at);
-        std::memcpy(dst + at, src + at, n);
-        uint8_t* d = dst + at;
-        for (size_t i = 0, k = 0; i < n; i += 16, ++k) d[i] ^= mask[k];
+// Copies a tail and unmasks it in one pass: each 16-byte block is loaded, its first byte XORed with the mask
+// byte, and stored. Large outputs are written with streaming stores, as memcpy does, so that they do not first
+// read the destination into the cache.
+void CopyUnmasked(const uint8_t* src, uint8_t* dst, size_t size, const uint8_t* mask, bool mayStream = true) {
+    const size_t blocks = size / 16;
+    size_t k = 0;
+#if defined(__SSE2__)
+    // The mask spread over one turn of 512 blocks: block k of a turn is XORed with table[k], which holds the
+    // mask byte in its first lane and zeros elsewhere. The table stays in the first-level cache.
+    alignas(16) uint8_t table[AesFast::MixLength * 16] = {};
+    for (int j = 0; j < AesFast::MixLength; ++j) table[16 * j] = mask[j];
+    const __m128i* t = reinterpret_cast<const __m128i*>(table);
+    const bool stream = mayStream && size >= (size_t{4} << 20) && reinterpret_cast<uintptr_t>(dst) % 16 == 0;
+    size_t b = 0;
+    while (b < blocks) {
+        const size_t run = std::min(blocks - b, static_cast<size_t>(AesFast::MixLength) - k);
+        const __m128i* sv = reinterpret_cast<const __m128i*>(src + 16 * b);
+        __m128i* dv = reinterpret_cast<__m128i*>(dst + 16 * b);
+        if (stream) {
+            for (size_t i = 0; i < run; ++i)
+                _mm_stream_si128(dv + i, _mm_xor_si128(_mm_loadu_si128(sv + i), _mm_load_si128(t + k + i)));
+        } else {
+            for (size_t i = 0; i < run; ++i)
+                _mm_storeu_si128(dv + i, _mm_xor_si128(_mm_loadu_si128(sv + i), _mm_load_si128(t + k + i)));
+        }
+        b += run;
+        k = (k + run) % static_cast<size_t>(AesFast::MixLength);
+    }
+    if (stream) _mm_sfence();
+#else
+    for (size_t b = 0; b < blocks; ++b) {
+        std::memcpy(dst + 16 * b, src + 16 * b, 16);
+        dst[16 * b] ^= mask[k];
+        if (++k == static_cast<size_t>(AesFast::MixLength)) k = 0;
+    }
+#endif
+    const size_t rest = size - 16 * blocks;
+    if (rest) {
+        std::memcpy(dst + 16 * blocks, src + 16 * blocks, rest);
+        dst[16 * blocks] ^= mask[k];
     }
 }
 
@@ -69,9 +106,13 @@ void AesFast::DecryptInto(engine::ByteView file, std::string_view key, std::span
 
 engine::Bytes AesFast::Decrypt(engine::ByteView file, std::string_view key, bool fast) {
     if (file.size() <= static_cast<size_t>(EcptedSize) || !fast) return AesTool::Decrypt(file, key);
-    // Filled completely below; the zeroing pass of a plain vector is the only extra cost of this form.
-    engine::Bytes out(file.size() - plusSize);
-    DecryptInto(file, key, out);
+    // Made as a copy of the file's bytes from 16 on (no zeroing pass); the head is then decrypted over its
+    // first 1024 bytes and the tail unmasked where it stands.
+    engine::Bytes out(file.begin() + plusSize, file.end());
+    DecryptHead(file.first(EcptedSize), key, out.data());
+    uint8_t mask[MixLength];
+    for (int j = 0; j < MixLength; ++j) mask[j] = out[2 * j];
+    CopyUnmasked(out.data() + EcptSize, out.data() + EcptSize, out.size() - EcptSize, mask, false);
     return out;
 }
 
