@@ -28,8 +28,8 @@
 
 namespace {
 
-const std::string kLine = std::string("level 12 loaded: bundle ui_main, 17 assets, 3 dependencies, ") +
-                          std::string(100 - 61, 'x');
+const std::string kLine =
+    std::string("level 12 loaded: bundle ui_main, 17 assets, 3 dependencies, ") + std::string(100 - 61, 'x');
 
 struct Setup {
     std::string root;
@@ -60,20 +60,23 @@ Setup& S() {
 
 void BM_FacadeLine(benchmark::State& state) {
     S();
-    for (auto _ : state) VAvivozozo::Log::Info(kLine);
+    for (auto _ : state)
+        VAvivozozo::Log::Info(kLine);
     state.SetItemsProcessed(state.iterations());
 }
 
 void BM_XLogWrite(benchmark::State& state) {
     S();
     const std::string entry = kLine + "\n";
-    for (auto _ : state) XLog_Write(2, entry.c_str());
+    for (auto _ : state)
+        XLog_Write(2, entry.c_str());
     state.SetItemsProcessed(state.iterations());
 }
 
 void BM_SpdlogAsyncLine(benchmark::State& state) {
     auto& logger = *S().spd;
-    for (auto _ : state) logger.info(kLine);
+    for (auto _ : state)
+        logger.info(kLine);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -99,7 +102,8 @@ void BM_FlushSync1MiB(benchmark::State& state) {
     xlog::Writer w(o);
     for (auto _ : state) {
         state.PauseTiming();
-        for (size_t bytes = 0; bytes < (1u << 20); bytes += kLine.size() + 13) w.Write(2, kLine);
+        for (size_t bytes = 0; bytes < (1u << 20); bytes += kLine.size() + 13)
+            w.Write(2, kLine);
         state.ResumeTiming();
         w.FlushSync();
     }
@@ -111,7 +115,8 @@ void BM_WriteFdatasync1MiB(benchmark::State& state) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     std::string block(1u << 20, 'x');
     for (auto _ : state) {
-        if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) state.SkipWithError("write");
+        if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+            state.SkipWithError("write");
         ::fdatasync(fd);
     }
     ::close(fd);
@@ -123,14 +128,16 @@ void BM_InfoWithoutHelper(benchmark::State& state) {
     auto helper = VAvivozozo::Log::LogHelper();
     VAvivozozo::Log::SetLogHelperForTest(nullptr);
     for (auto _ : state)
-        for (int i = 0; i < 1000; ++i) VAvivozozo::Log::Info("x");
+        for (int i = 0; i < 1000; ++i)
+            VAvivozozo::Log::Info("x");
     VAvivozozo::Log::SetLogHelperForTest(helper);
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 
 void BM_EmptyLoop(benchmark::State& state) {
     for (auto _ : state)
-        for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(i);
+        for (int i = 0; i < 1000; ++i)
+            benchmark::DoNotOptimize(i);
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 

@@ -38,7 +38,9 @@ const Package& Of(size_t n) {
     return *p;
 }
 
-size_t Size(const benchmark::State& state) { return static_cast<size_t>(state.range(0)) << 20; }
+size_t Size(const benchmark::State& state) {
+    return static_cast<size_t>(state.range(0)) << 20;
+}
 
 void BM_Memcpy(benchmark::State& state) {
     const Package& p = Of(Size(state));
@@ -85,7 +87,8 @@ void BM_TouchOneIn16(benchmark::State& state) {
     const Package& p = Of(Size(state));
     for (auto _ : state) {
         uint8_t x = 0;
-        for (size_t i = 1040; i < p.file.size(); i += 16) x ^= p.file[i];
+        for (size_t i = 1040; i < p.file.size(); i += 16)
+            x ^= p.file[i];
         benchmark::DoNotOptimize(x);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.plain.size()));
@@ -100,7 +103,8 @@ void BM_AesFastDecryptInPlace(benchmark::State& state) {
         state.PauseTiming();
         // Back to the file: the head again, and the tail masked again (the mask is an XOR).
         uint8_t mask[512];
-        for (int j = 0; j < 512; ++j) mask[j] = p.plain[2 * j];
+        for (int j = 0; j < 512; ++j)
+            mask[j] = p.plain[2 * j];
         AesFast::Unmask(std::span<uint8_t>(work).subspan(16), 1024, 0, mask);
         std::memcpy(work.data(), p.file.data(), 1040);
         state.ResumeTiming();

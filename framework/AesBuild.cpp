@@ -21,15 +21,17 @@ bool Convert(const std::string& path, std::string_view key, bool fast, bool encr
     }
 }
 
-AesBuild::Result Walk(const std::string& folder, const AesBuild::Filter& filter, std::string_view key, bool fast,
-                      bool encrypt) {
+AesBuild::Result Walk(const std::string& folder, const AesBuild::Filter& filter, std::string_view key,
+                      bool fast, bool encrypt) {
     AesBuild::Result result;
     for (std::string path : engine::files::ListFiles(folder, "*.*", true)) {
         std::replace(path.begin(), path.end(), '\\', '/');
         if (!AesBuild::Eligible(path) || (filter && !filter(path))) continue;
         std::string error;
-        if (Convert(path, key, fast, encrypt, &error)) ++result.files;
-        else result.failures.push_back({path, error});
+        if (Convert(path, key, fast, encrypt, &error))
+            ++result.files;
+        else
+            result.failures.push_back({path, error});
     }
     return result;
 }
@@ -42,13 +44,17 @@ bool AesBuild::Eligible(const std::string& path) {
     return p.find(".DS_Store") == std::string_view::npos;
 }
 
-bool AesBuild::NeedEncrypt(const std::string& path) { return engine::files::FileName(path) == "test.txt"; }
+bool AesBuild::NeedEncrypt(const std::string& path) {
+    return engine::files::FileName(path) == "test.txt";
+}
 
-AesBuild::Result AesBuild::Encrypt(const std::string& folder, const Filter& filter, std::string_view key, bool fast) {
+AesBuild::Result AesBuild::Encrypt(const std::string& folder, const Filter& filter, std::string_view key,
+                                   bool fast) {
     return Walk(folder, filter, key, fast, true);
 }
 
-AesBuild::Result AesBuild::Decrypt(const std::string& folder, const Filter& filter, std::string_view key, bool fast) {
+AesBuild::Result AesBuild::Decrypt(const std::string& folder, const Filter& filter, std::string_view key,
+                                   bool fast) {
     return Walk(folder, filter, key, fast, false);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// AesBuild: the packaging side of the encrypted package format. Encrypts or decrypts, in place, every file under
-// a folder that the filter selects, skipping paths that end with ".meta" or contain ".DS_Store" (paths are
-// given to the filter with "/" separators). Each file is replaced atomically, so an interrupted run leaves every
-// file either as it was or fully converted.
+// AesBuild: the packaging side of the encrypted package format. Encrypts or decrypts, in place, every file
+// under a folder that the filter selects, skipping paths that end with ".meta" or contain ".DS_Store" (paths
+// are given to the filter with "/" separators). Each file is replaced atomically, so an interrupted run
+// leaves every file either as it was or fully converted.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,8 +21,10 @@ public:
         std::vector<Failure> failures;
     };
 
-    static Result Encrypt(const std::string& folder, const Filter& filter, std::string_view key, bool fast = true);
-    static Result Decrypt(const std::string& folder, const Filter& filter, std::string_view key, bool fast = true);
+    static Result Encrypt(const std::string& folder, const Filter& filter, std::string_view key,
+                          bool fast = true);
+    static Result Decrypt(const std::string& folder, const Filter& filter, std::string_view key,
+                          bool fast = true);
     // Encrypt over the streaming assets folder with NeedEncrypt and the tool's test key (the setting
     // "AesBuildTestKey").
     static Result TestEncrypt();

@@ -14,8 +14,8 @@
 namespace {
 
 // Copies a tail and unmasks it in one pass: each 16-byte block is loaded, its first byte XORed with the mask
-// byte, and stored. Large outputs are written with streaming stores, as memcpy does, so that they do not first
-// read the destination into the cache.
+// byte, and stored. Large outputs are written with streaming stores, as memcpy does, so that they do not
+// first read the destination into the cache.
 void CopyUnmasked(const uint8_t* src, uint8_t* dst, size_t size, const uint8_t* mask, bool mayStream = true) {
     const size_t blocks = size / 16;
     size_t k = 0;
@@ -23,7 +23,8 @@ void CopyUnmasked(const uint8_t* src, uint8_t* dst, size_t size, const uint8_t* 
     // The mask spread over one turn of 512 blocks: block k of a turn is XORed with table[k], which holds the
     // mask byte in its first lane and zeros elsewhere. The table stays in the first-level cache.
     alignas(16) uint8_t table[AesFast::MixLength * 16] = {};
-    for (int j = 0; j < AesFast::MixLength; ++j) table[16 * j] = mask[j];
+    for (int j = 0; j < AesFast::MixLength; ++j)
+        table[16 * j] = mask[j];
     const __m128i* t = reinterpret_cast<const __m128i*>(table);
     const bool stream = mayStream && size >= (size_t{4} << 20) && reinterpret_cast<uintptr_t>(dst) % 16 == 0;
     size_t b = 0;
@@ -60,7 +61,8 @@ void CopyUnmasked(const uint8_t* src, uint8_t* dst, size_t size, const uint8_t* 
 
 engine::Bytes AesFast::MakeMixSrc(engine::ByteView bytes) {
     engine::Bytes out(bytes.size() / 2);
-    for (size_t j = 0; j < out.size(); ++j) out[j] = bytes[2 * j];
+    for (size_t j = 0; j < out.size(); ++j)
+        out[j] = bytes[2 * j];
     return out;
 }
 
@@ -73,13 +75,15 @@ void AesFast::Unmask(std::span<uint8_t> data, size_t first, size_t index, const 
 
 void AesFast::DecryptHead(engine::ByteView head, std::string_view key, uint8_t out[EcptSize]) {
     if (head.size() != static_cast<size_t>(EcptedSize))
-        throw engine::FormatError("encrypted package head must be 1040 bytes, not " + std::to_string(head.size()));
+        throw engine::FormatError("encrypted package head must be 1040 bytes, not " +
+                                  std::to_string(head.size()));
     uint8_t block[EcptedSize];
     std::memcpy(block, head.data(), EcptedSize);
     AesTool::InitRdel(key).DecryptInPlace(block);
     // The head is exactly 1024 bytes, so its padding is one whole block of 16 bytes of 16.
     for (int i = EcptSize; i < EcptedSize; ++i)
-        if (block[i] != 16) throw engine::FormatError("AES cipher text has bad padding (a wrong key or damaged data)");
+        if (block[i] != 16)
+            throw engine::FormatError("AES cipher text has bad padding (a wrong key or damaged data)");
     std::memcpy(out, block, EcptSize);
 }
 
@@ -96,11 +100,14 @@ engine::Bytes AesFast::Encrypt(engine::ByteView plain, std::string_view key, boo
 
 void AesFast::DecryptInto(engine::ByteView file, std::string_view key, std::span<uint8_t> out) {
     const size_t m = file.size();
-    if (m <= static_cast<size_t>(EcptedSize)) throw engine::ArgumentError("DecryptInto takes fast files only");
-    if (out.size() != m - plusSize) throw engine::ArgumentError("DecryptInto needs an output of the plain length");
+    if (m <= static_cast<size_t>(EcptedSize))
+        throw engine::ArgumentError("DecryptInto takes fast files only");
+    if (out.size() != m - plusSize)
+        throw engine::ArgumentError("DecryptInto needs an output of the plain length");
     DecryptHead(file.first(EcptedSize), key, out.data());
     uint8_t mask[MixLength];
-    for (int j = 0; j < MixLength; ++j) mask[j] = out[2 * j];
+    for (int j = 0; j < MixLength; ++j)
+        mask[j] = out[2 * j];
     CopyUnmasked(file.data() + EcptedSize, out.data() + EcptSize, m - EcptedSize, mask);
 }
 
@@ -111,7 +118,8 @@ engine::Bytes AesFast::Decrypt(engine::ByteView file, std::string_view key, bool
     engine::Bytes out(file.begin() + plusSize, file.end());
     DecryptHead(file.first(EcptedSize), key, out.data());
     uint8_t mask[MixLength];
-    for (int j = 0; j < MixLength; ++j) mask[j] = out[2 * j];
+    for (int j = 0; j < MixLength; ++j)
+        mask[j] = out[2 * j];
     CopyUnmasked(out.data() + EcptSize, out.data() + EcptSize, out.size() - EcptSize, mask, false);
     return out;
 }
@@ -126,7 +134,8 @@ std::span<uint8_t> AesFast::DecryptInPlace(std::span<uint8_t> file, std::string_
         AesTool::InitRdel(key).DecryptInPlace(file);
         const uint8_t pad = file[m - 1];
         bool ok = pad >= 1 && pad <= 16;
-        for (size_t i = m - (ok ? pad : 0); ok && i < m; ++i) ok = file[i] == pad;
+        for (size_t i = m - (ok ? pad : 0); ok && i < m; ++i)
+            ok = file[i] == pad;
         if (!ok) throw engine::FormatError("AES cipher text has bad padding (a wrong key or damaged data)");
         return file.first(m - pad);
     }
@@ -135,7 +144,8 @@ std::span<uint8_t> AesFast::DecryptInPlace(std::span<uint8_t> file, std::string_
     std::memcpy(file.data() + plusSize, head, EcptSize);
     std::span<uint8_t> plain = file.subspan(plusSize);
     uint8_t mask[MixLength];
-    for (int j = 0; j < MixLength; ++j) mask[j] = head[2 * j];
+    for (int j = 0; j < MixLength; ++j)
+        mask[j] = head[2 * j];
     Unmask(plain, EcptSize, 0, mask);
     return plain;
 }

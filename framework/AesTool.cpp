@@ -21,8 +21,10 @@ std::atomic<uint64_t> g_schedules{0};
 
 std::string AesTool::FmtPassword(std::string_view key) {
     std::u16string units = engine::text::Utf8ToUtf16(key);
-    if (units.size() < static_cast<size_t>(AESKeyLength)) units.resize(AESKeyLength, static_cast<char16_t>(AESFillChar));
-    else if (units.size() > static_cast<size_t>(AESKeyLength)) units.resize(AESKeyLength);
+    if (units.size() < static_cast<size_t>(AESKeyLength))
+        units.resize(AESKeyLength, static_cast<char16_t>(AESFillChar));
+    else if (units.size() > static_cast<size_t>(AESKeyLength))
+        units.resize(AESKeyLength);
     return engine::text::Utf16ToUtf8(units);
 }
 
@@ -46,11 +48,15 @@ void AesTool::Clear() {
     t_cached.has = false;
 }
 
-engine::Bytes AesTool::Encrypt(engine::ByteView bytes, std::string_view key) { return InitRdel(key).Encrypt(bytes); }
+engine::Bytes AesTool::Encrypt(engine::ByteView bytes, std::string_view key) {
+    return InitRdel(key).Encrypt(bytes);
+}
 
 engine::Bytes AesTool::Decrypt(engine::ByteView bytes, std::string_view key) {
     if (bytes.empty()) throw engine::FormatError("encrypted package too short: 0 bytes");
     return InitRdel(key).Decrypt(bytes);
 }
 
-uint64_t AesTool::KeySchedules() { return g_schedules.load(std::memory_order_relaxed); }
+uint64_t AesTool::KeySchedules() {
+    return g_schedules.load(std::memory_order_relaxed);
+}

@@ -1,8 +1,8 @@
 #pragma once
 // AesTool: the AES primitive of the encrypted package format: AES-ECB with PKCS#7 padding under a key shaped
-// from a key text (FmtPassword: right-padded with 'D' to 32 characters, or cut to the first 32; the UTF-8 bytes
-// of that are the key, so AES-256 for ASCII key texts). The key schedule is made again only when the key text
-// changes; each thread keeps its own cipher, so the calls are safe from any thread.
+// from a key text (FmtPassword: right-padded with 'D' to 32 characters, or cut to the first 32; the UTF-8
+// bytes of that are the key, so AES-256 for ASCII key texts). The key schedule is made again only when the
+// key text changes; each thread keeps its own cipher, so the calls are safe from any thread.
 //
 // Errors: a key text whose UTF-8 form is not 32 bytes is the cipher's engine::ArgumentError; an empty or
 // not-whole-block cipher text and bad padding (a wrong key, as a rule) are engine::FormatError.

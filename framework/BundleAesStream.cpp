@@ -19,8 +19,8 @@ BundleAesStream::BundleAesStream(std::unique_ptr<engine::Stream> source, std::st
         engine::Bytes all(static_cast<size_t>(length));
         size_t got = ReadSource(all.data(), all.size());
         if (got != all.size())
-            throw engine::FormatError(engine::text::Format("file read err atpos {0} with leght{1} {2} head", 0, length,
-                                                           static_cast<int64_t>(got)));
+            throw engine::FormatError(engine::text::Format("file read err atpos {0} with leght{1} {2} head",
+                                                           0, length, static_cast<int64_t>(got)));
         m_BaseInfo = AesTool::Decrypt(all, key);
         m_Length = static_cast<int64_t>(m_BaseInfo.size());
         m_bAllLoad = true;
@@ -104,8 +104,9 @@ size_t BundleAesStream::Read(std::span<uint8_t> buffer) {
     const size_t rest = c - fromHead;
     const size_t got = ReadSource(buffer.data() + fromHead, rest);
     if (got != rest)
-        throw engine::FormatError(engine::text::Format("file read err atpos {0} with leght{1} {2} head", m_curPos,
-                                                       static_cast<int64_t>(rest), static_cast<int64_t>(got)));
+        throw engine::FormatError(engine::text::Format("file read err atpos {0} with leght{1} {2} head",
+                                                       m_curPos, static_cast<int64_t>(rest),
+                                                       static_cast<int64_t>(got)));
     DcryptMore(buffer, fromHead, rest, m_curPos);
     m_curPos += static_cast<int64_t>(rest);
     return c;
@@ -116,17 +117,24 @@ void BundleAesStream::MoveSource(int64_t t) {
     if (cur == t) return;
     const int64_t len = m_rdStream->Length();
     const int64_t fromStart = std::llabs(t), fromCur = std::llabs(t - cur), fromEnd = std::llabs(t - len);
-    if (fromCur <= fromStart && fromCur <= fromEnd) m_rdStream->Seek(t - cur, Origin::Current);
-    else if (fromStart <= fromEnd) m_rdStream->Seek(t, Origin::Begin);
-    else m_rdStream->Seek(t - len, Origin::End);
+    if (fromCur <= fromStart && fromCur <= fromEnd)
+        m_rdStream->Seek(t - cur, Origin::Current);
+    else if (fromStart <= fromEnd)
+        m_rdStream->Seek(t, Origin::Begin);
+    else
+        m_rdStream->Seek(t - len, Origin::End);
 }
 
 int64_t BundleAesStream::Seek(int64_t offset, Origin origin) {
     CheckOpen();
-    int64_t target = origin == Origin::Begin ? offset : origin == Origin::Current ? m_curPos + offset : m_Length + offset;
-    if (target < 0) throw engine::ArgumentError("an attempt was made to move the position before the beginning");
+    int64_t target = origin == Origin::Begin     ? offset
+                     : origin == Origin::Current ? m_curPos + offset
+                                                 : m_Length + offset;
+    if (target < 0)
+        throw engine::ArgumentError("an attempt was made to move the position before the beginning");
     target = std::min(target, m_Length);
-    if (!m_bAllLoad) MoveSource(target > AesFast::EcptSize ? target + AesFast::plusSize : AesFast::EcptedSize);
+    if (!m_bAllLoad)
+        MoveSource(target > AesFast::EcptSize ? target + AesFast::plusSize : AesFast::EcptedSize);
     m_curPos = target;
     return target;
 }

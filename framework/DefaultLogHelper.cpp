@@ -15,10 +15,17 @@ void DefaultLogHelper::Log(LogLevel level, std::string_view message) {
             engine::log::Info(line);
             break;
         }
-        case LogLevel::Info: engine::log::Info(message); break;
-        case LogLevel::Warning: engine::log::Warning(message); break;
-        case LogLevel::Error: engine::log::Error(message); break;
-        default: break;  // Fatal and anything above: nowhere
+        case LogLevel::Info:
+            engine::log::Info(message);
+            break;
+        case LogLevel::Warning:
+            engine::log::Warning(message);
+            break;
+        case LogLevel::Error:
+            engine::log::Error(message);
+            break;
+        default:
+            break;  // Fatal and anything above: nowhere
     }
 }
 

@@ -15,7 +15,9 @@ public:
 
     int Count() const { return m_EventPool ? m_EventPool->Count() : 0; }
     int Priority() const { return 100; }
-    bool Check(int32_t id, const Handler& handler) const { return m_EventPool && m_EventPool->Check(id, handler); }
+    bool Check(int32_t id, const Handler& handler) const {
+        return m_EventPool && m_EventPool->Check(id, handler);
+    }
     void AddEventListener(int32_t id, Handler handler);
     void RemoveEventListener(int32_t id, const Handler& handler);
     void SetDefaultHandler(Handler handler);

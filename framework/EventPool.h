@@ -1,11 +1,11 @@
 #pragma once
 // VAvivozozo::EventPool<T>: handler chains by event id, a queue of pending events that any thread may fill,
-// an optional default handler, and a mode deciding whether an id may have no handler, several handlers, or one
-// handler twice. Update drains the queue on the calling thread: each event is taken off under the lock and
-// handled outside it; events queued by handlers during the drain are handled in the same drain (a handler that
-// always queues another never lets the drain end). A handler that throws stops the drain; the events after it
-// stay queued and the exception reaches Update's caller. Registration, removal, Check and the default handler
-// belong to the draining thread.
+// an optional default handler, and a mode deciding whether an id may have no handler, several handlers, or
+// one handler twice. Update drains the queue on the calling thread: each event is taken off under the lock
+// and handled outside it; events queued by handlers during the drain are handled in the same drain (a handler
+// that always queues another never lets the drain end). A handler that throws stops the drain; the events
+// after it stay queued and the exception reaches Update's caller. Registration, removal, Check and the
+// default handler belong to the draining thread.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -143,7 +143,8 @@ private:
         if (auto it = m_EventHandlers.find(id); it != m_EventHandlers.end() && !it->second.empty()) {
             // A handler may change the chain while it runs; the call goes over the chain as it was.
             std::vector<Handler> chain = it->second;
-            for (const auto& h : chain) h(sender, e);
+            for (const auto& h : chain)
+                h(sender, e);
             return;
         }
         if (m_DefaultHandler) {

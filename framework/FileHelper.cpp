@@ -16,7 +16,8 @@ namespace VAvivozozo {
 namespace {
 
 void CheckRelative(std::string_view p) {
-    if (p.find('\0') != std::string_view::npos) throw engine::ArgumentError("a file path cannot hold a NUL character");
+    if (p.find('\0') != std::string_view::npos)
+        throw engine::ArgumentError("a file path cannot hold a NUL character");
     if (!p.empty() && (p.front() == '/' || p.front() == '\\'))
         throw engine::ArgumentError("the file path must be relative to the data folder: " + std::string(p));
     size_t start = 0;
@@ -110,8 +111,8 @@ void FileHelper::DeleteFile(std::string_view relativePath) {
 
 bool FileHelper::IsLevelFileExist(bool isNormal, int levelId) {
     return engine::files::FileExists(engine::Device().persistentDataPath + "/Lua/Config/Match/" +
-                                     (isNormal ? "Level" : "LevelActivity") + "/level_" + std::to_string(levelId) +
-                                     ".lua");
+                                     (isNormal ? "Level" : "LevelActivity") + "/level_" +
+                                     std::to_string(levelId) + ".lua");
 }
 
 }  // namespace VAvivozozo

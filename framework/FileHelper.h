@@ -5,8 +5,8 @@
 // Paths come from downloaded scripts, so a path that is absolute or has a ".." segment (split at "/" and "\")
 // is refused with engine::ArgumentError. Writes replace the file atomically (the final content is the same as
 // emptying and writing, but a crash, a full disk or a write error leaves the old content). Write and create
-// failures reach the caller. Lua-facing: ReadFile, ReadFileByte, Write2File, DeleteFile, IsLevelFileExist and a
-// constructor. Main thread only.
+// failures reach the caller. Lua-facing: ReadFile, ReadFileByte, Write2File, DeleteFile, IsLevelFileExist and
+// a constructor. Main thread only.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +23,9 @@ public:
     static std::string GetFilePath(std::string_view relativePath);
     static std::string GetFilePath(std::string_view directory, std::string_view fileName);
 
-    // The text with every line break dropped (lines joined with nothing); a leading byte-order mark is skipped
-    // and ill-formed UTF-8 becomes U+FFFD. A missing file logs "The file <path> not exist!" (Log.Info) and
-    // gives "".
+    // The text with every line break dropped (lines joined with nothing); a leading byte-order mark is
+    // skipped and ill-formed UTF-8 becomes U+FFFD. A missing file logs "The file <path> not exist!"
+    // (Log.Info) and gives "".
     static std::string ReadFile(std::string_view relativePath);
     static std::string ReadFile(std::string_view directory, std::string_view fileName);
     // The bytes, read to the end; none for a missing file, empty for an empty file.

@@ -26,7 +26,8 @@ GameConstant* GameConstant::FromJson(const engine::Json& json) {
         throw engine::FormatError("GameConstant: the asset is of another type");
     GameConstant probe;
     if (auto f = json.find("payChannel"); f != json.end()) {
-        if (!f->is_number_integer()) throw engine::FormatError("GameConstant.payChannel: an integer is expected");
+        if (!f->is_number_integer())
+            throw engine::FormatError("GameConstant.payChannel: an integer is expected");
         probe.payChannel = static_cast<EPayChannel>(f->get<int32_t>());
     }
     if (auto f = json.find("isSandBoxMode"); f != json.end()) {
@@ -34,7 +35,8 @@ GameConstant* GameConstant::FromJson(const engine::Json& json) {
         probe.isSandBoxMode = f->get<bool>();
     }
     if (auto f = json.find("DefaultLanguageCode"); f != json.end()) {
-        if (!f->is_string()) throw engine::FormatError("GameConstant.DefaultLanguageCode: a text is expected");
+        if (!f->is_string())
+            throw engine::FormatError("GameConstant.DefaultLanguageCode: a text is expected");
         probe.DefaultLanguageCode = f->get<std::string>();
     }
     auto* asset = engine::NewAsset<GameConstant>();
@@ -56,7 +58,9 @@ engine::ResourceAsset* GameConstant::LoadDefault(std::string_view path) {
     }
 }
 
-void GameConstant::SetLoader(Loader loader) { g_loader = std::move(loader); }
+void GameConstant::SetLoader(Loader loader) {
+    g_loader = std::move(loader);
+}
 
 GameConstant* GameConstant::Instance() {
     if (GameConstant* live = _instance.get()) return live;

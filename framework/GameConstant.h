@@ -1,11 +1,12 @@
 #pragma once
-// VAvivozozo::GameConstant: the build's constants, the resource asset "GameConstant" of the built-in resources
-// (pay channel, sandbox switch, default language). Instance() loads it when there is none (or its asset was
-// unloaded) and keeps it; a build without the asset gives null, and every read tries again. Main thread only.
+// VAvivozozo::GameConstant: the build's constants, the resource asset "GameConstant" of the built-in
+// resources (pay channel, sandbox switch, default language). Instance() loads it when there is none (or its
+// asset was unloaded) and keeps it; a build without the asset gives null, and every read tries again. Main
+// thread only.
 //
 // The built-in resources are read through a loader (SetLoader). The default one reads the asset from
-// <data folder>/Resources/GameConstant.json, a JSON object {"type": "VAvivozozo.GameConstant", "payChannel": 5,
-// "isSandBoxMode": false, "DefaultLanguageCode": "zh-CN"}.
+// <data folder>/Resources/GameConstant.json, a JSON object {"type": "VAvivozozo.GameConstant", "payChannel":
+// 5, "isSandBoxMode": false, "DefaultLanguageCode": "zh-CN"}.
 #include <cstdint>
 #include <functional>
 #include <string>

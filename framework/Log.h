@@ -1,7 +1,8 @@
 #pragma once
-// VAvivozozo::Log, the framework's logging facade: five levels, one replaceable log helper. While no helper is
-// installed every call costs one test and does nothing. Installing a helper also starts the native file logger
-// (KVPublic::XLog::Logger), which records every engine log line into the files of the "logfile" folder.
+// VAvivozozo::Log, the framework's logging facade: five levels, one replaceable log helper. While no helper
+// is installed every call costs one test and does nothing. Installing a helper also starts the native file
+// logger (KVPublic::XLog::Logger), which records every engine log line into the files of the "logfile"
+// folder.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -21,9 +22,9 @@ public:
         virtual void Log(LogLevel level, std::string_view message) = 0;
     };
 
-    // In this order: starts the file logger (encrypted, 15 s interval, one file per day, prefix "log"), sets its
-    // level to LevelInfo, and stores the helper; a null helper is stored too and silences the facade. A later
-    // call replaces the helper and sets the level again; the running file logger stays as it is.
+    // In this order: starts the file logger (encrypted, 15 s interval, one file per day, prefix "log"), sets
+    // its level to LevelInfo, and stores the helper; a null helper is stored too and silences the facade. A
+    // later call replaces the helper and sets the level again; the running file logger stays as it is.
     static void SetLogHelper(std::shared_ptr<ILogHelper> logHelper);
     static std::shared_ptr<ILogHelper> LogHelper();
 

@@ -1,14 +1,15 @@
 #pragma once
-// VAvivozozo::MonoSingleton<T>: the one live component of type T, never created by the base. Instance() is the
-// recorded live component, else the first active component of T in the loaded scenes (scene search order:
+// VAvivozozo::MonoSingleton<T>: the one live component of type T, never created by the base. Instance() is
+// the recorded live component, else the first active component of T in the loaded scenes (scene search order:
 // loaded scenes in load order, then the keep-alive scene, each depth-first in sibling order); when there is
 // none it reports "MonoSingleton not found." at the Fatal level of VAvivozozo::Log (written nowhere) on every
 // read and answers null.
 //
 // Creation step: the first component records itself (a component that a read of Instance() recorded before
-// its creation step counts as the first); a later one destroys its whole scene object at the end of the frame.
-// Destroy step: the first component forgets the record. Quit step: the record is forgotten. Derivers call the
-// base creation step first and the base destroy step last. Main thread only (asserted in debug builds).
+// its creation step counts as the first); a later one destroys its whole scene object at the end of the
+// frame. Destroy step: the first component forgets the record. Quit step: the record is forgotten. Derivers
+// call the base creation step first and the base destroy step last. Main thread only (asserted in debug
+// builds).
 #include <cassert>
 
 #include "engine/Component.h"

@@ -9,12 +9,14 @@ namespace {
 engine::LoadMode Mode(int mode) {
     if (mode == 0) return engine::LoadMode::Single;
     if (mode == 1) return engine::LoadMode::Additive;
-    throw engine::ArgumentError("scene load mode must be 0 (single) or 1 (additive), not " + std::to_string(mode));
+    throw engine::ArgumentError("scene load mode must be 0 (single) or 1 (additive), not " +
+                                std::to_string(mode));
 }
 
 }  // namespace
 
-std::shared_ptr<engine::AsyncOperation> SceneLoadAgent::LoadSceneAsync(std::string_view sceneName, int loadSceneMode) {
+std::shared_ptr<engine::AsyncOperation> SceneLoadAgent::LoadSceneAsync(std::string_view sceneName,
+                                                                       int loadSceneMode) {
     return engine::Player::Get().Scenes().LoadAsync(sceneName, Mode(loadSceneMode));
 }
 

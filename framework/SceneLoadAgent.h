@@ -12,7 +12,8 @@ class SceneLoadAgent {
 public:
     SceneLoadAgent() = default;
     // The engine's handle of the load (IsDone, Progress). engine::ArgumentError for an unknown scene or mode.
-    static std::shared_ptr<engine::AsyncOperation> LoadSceneAsync(std::string_view sceneName, int loadSceneMode);
+    static std::shared_ptr<engine::AsyncOperation> LoadSceneAsync(std::string_view sceneName,
+                                                                  int loadSceneMode);
     static void LoadScene(std::string_view sceneName, int loadSceneMode);
 };
 

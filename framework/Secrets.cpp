@@ -36,7 +36,8 @@ void LoadLocked(State& s) {
     KVPublic::IniFile ini;
     ini.Load(path);
     if (const KVPublic::IniSection* section = ini.TryGetSection("Secrets"))
-        for (const auto& [key, value] : *section) s.fromFile[key] = value.ToString();
+        for (const auto& [key, value] : *section)
+            s.fromFile[key] = value.ToString();
 }
 
 }  // namespace

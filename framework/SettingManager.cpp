@@ -23,17 +23,21 @@ void SettingManager::SaveDataByKeychain(std::string_view key, std::string_view v
 }
 
 std::string SettingManager::LoadDataByKeychain(std::string_view key) {
-    return KVPublic::Keychain::Keychain::LoadUserData(engine::Device().applicationIdentifier + std::string(key));
+    return KVPublic::Keychain::Keychain::LoadUserData(engine::Device().applicationIdentifier +
+                                                      std::string(key));
 }
 
 void SettingManager::ChangeLanguage() {
     std::string current = g_getLanguage ? g_getLanguage() : g_language;
     std::string next = NextLanguage(current);
-    if (g_setLanguage) g_setLanguage(next);
-    else g_language = next;
+    if (g_setLanguage)
+        g_setLanguage(next);
+    else
+        g_language = next;
 }
 
-void SettingManager::SetLanguageAccess(std::function<std::string()> get, std::function<void(const std::string&)> set) {
+void SettingManager::SetLanguageAccess(std::function<std::string()> get,
+                                       std::function<void(const std::string&)> set) {
     g_getLanguage = std::move(get);
     g_setLanguage = std::move(set);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// VAvivozozo::SettingManager: typed access to the engine's settings store (bool as integer 1/0, objects as their
-// compact JSON text), two keychain entries (under the application identifier followed by the name) and the
-// language toggle. Called from the host only (the debug console). A key holding another type reads as the
+// VAvivozozo::SettingManager: typed access to the engine's settings store (bool as integer 1/0, objects as
+// their compact JSON text), two keychain entries (under the application identifier followed by the name) and
+// the language toggle. Called from the host only (the debug console). A key holding another type reads as the
 // default of the typed read, as the store answers. Main thread only.
 #include <functional>
 #include <string>
@@ -26,7 +26,9 @@ public:
         return engine::settings::GetInt(key, defaultValue ? 1 : 0) != 0;
     }
     static int GetInt(std::string_view key) { return engine::settings::GetInt(key); }
-    static int GetInt(std::string_view key, int defaultValue) { return engine::settings::GetInt(key, defaultValue); }
+    static int GetInt(std::string_view key, int defaultValue) {
+        return engine::settings::GetInt(key, defaultValue);
+    }
     static float GetFloat(std::string_view key) { return engine::settings::GetFloat(key); }
     static float GetFloat(std::string_view key, float defaultValue) {
         return engine::settings::GetFloat(key, defaultValue);
@@ -38,10 +40,12 @@ public:
     static void SetBool(std::string_view key, bool value) { engine::settings::SetInt(key, value ? 1 : 0); }
     static void SetInt(std::string_view key, int value) { engine::settings::SetInt(key, value); }
     static void SetFloat(std::string_view key, float value) { engine::settings::SetFloat(key, value); }
-    static void SetString(std::string_view key, std::string_view value) { engine::settings::SetString(key, value); }
+    static void SetString(std::string_view key, std::string_view value) {
+        engine::settings::SetString(key, value);
+    }
 
-    // The stored JSON read as T (a value-initialised T for an absent key); engine::FormatError for text that is
-    // not JSON of that shape.
+    // The stored JSON read as T (a value-initialised T for an absent key); engine::FormatError for text that
+    // is not JSON of that shape.
     template <class T>
     static T GetObject(std::string_view key) {
         std::string text = engine::settings::GetString(key);
@@ -64,10 +68,13 @@ public:
 
     // "zh-CN" becomes "zh-TW"; any other language becomes "zh-CN".
     static void ChangeLanguage();
-    static std::string NextLanguage(std::string_view current) { return current == "zh-CN" ? "zh-TW" : "zh-CN"; }
+    static std::string NextLanguage(std::string_view current) {
+        return current == "zh-CN" ? "zh-TW" : "zh-CN";
+    }
     // How ChangeLanguage reads and sets the current language (the language manager installs itself here;
     // until then a language code held in memory, "" at first).
-    static void SetLanguageAccess(std::function<std::string()> get, std::function<void(const std::string&)> set);
+    static void SetLanguageAccess(std::function<std::string()> get,
+                                  std::function<void(const std::string&)> set);
 };
 
 }  // namespace VAvivozozo

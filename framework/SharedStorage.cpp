@@ -21,7 +21,8 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 
 std::string SharedStorage::Normalize(const std::string& path) {
     std::string out = std::filesystem::path(path).lexically_normal().string();
-    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
     return out;
 }
 
@@ -35,7 +36,8 @@ std::string SharedStorage::Root() {
     if (EndsWith(external, "/files")) {
         std::string idFolder = engine::files::FolderName(external);
         std::string data = engine::files::FolderName(idFolder);
-        if (EndsWith(data, "/Android/data")) return data.substr(0, data.size() - std::string_view("/Android/data").size());
+        if (EndsWith(data, "/Android/data"))
+            return data.substr(0, data.size() - std::string_view("/Android/data").size());
     }
     return Normalize(engine::files::FolderName(Normalize(engine::Device().persistentDataPath)) + "/sdcard");
 }
@@ -45,7 +47,9 @@ void SharedStorage::Root(std::string path) {
     g_root = path.empty() ? std::string() : Normalize(path);
 }
 
-void SharedStorage::Reset() { Root(std::string()); }
+void SharedStorage::Reset() {
+    Root(std::string());
+}
 
 std::string SharedStorage::Map(std::string_view devicePath) {
     std::string p = Normalize(std::string(devicePath));

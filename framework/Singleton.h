@@ -2,9 +2,9 @@
 // VAvivozozo::Singleton<T>: a lazily created process-wide instance of a plain class, created under a lock of
 // its own per T. The fast path is one acquire load; the instance is stored (release) before Init runs, so an
 // Init that reads Instance() on the same thread gets it without entering the lock again. A failure of T's
-// constructor or of Init reaches the reader once the lock is released; after a failed Init the stored instance
-// stays and later reads return it without running Init again. DestroyInstance calls Destroy and forgets the
-// instance (no lock); the next read makes a new one.
+// constructor or of Init reaches the reader once the lock is released; after a failed Init the stored
+// instance stays and later reads return it without running Init again. DestroyInstance calls Destroy and
+// forgets the instance (no lock); the next read makes a new one.
 //
 // An instance handed out stays valid until the process ends, also after DestroyInstance: the binding layer
 // and other holders may still point at it.

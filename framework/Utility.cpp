@@ -82,9 +82,15 @@ void Utility::ResetIntIds() {
 
 // ---- Log shortcuts
 
-void Utility::LogInfo(std::string_view message) { Log::Info(message); }
-void Utility::LogWarning(std::string_view message) { Log::Warning(message); }
-void Utility::LogError(std::string_view message) { Log::Error(message); }
+void Utility::LogInfo(std::string_view message) {
+    Log::Info(message);
+}
+void Utility::LogWarning(std::string_view message) {
+    Log::Warning(message);
+}
+void Utility::LogError(std::string_view message) {
+    Log::Error(message);
+}
 
 // ---- Pictures
 
@@ -142,21 +148,23 @@ bool Utility::SavePicture(const engine::Texture& texture) {
 }
 
 engine::Texture2D* Utility::Texture2Texture2D(const engine::Texture& texture) {
-    auto* out = engine::NewAsset<engine::Texture2D>(texture.Width(), texture.Height(), engine::TextureFormat::RGBA32,
-                                                    false);
-    if (const auto* source = dynamic_cast<const engine::Texture2D*>(&texture)) out->SetPixels32(source->GetPixels32());
+    auto* out = engine::NewAsset<engine::Texture2D>(texture.Width(), texture.Height(),
+                                                    engine::TextureFormat::RGBA32, false);
+    if (const auto* source = dynamic_cast<const engine::Texture2D*>(&texture))
+        out->SetPixels32(source->GetPixels32());
     out->Apply();
     return out;
 }
 
 engine::Texture2D* Utility::CaptureScreenTexture2D() {
     const engine::DeviceFacts& d = engine::Device();
-    return CaptureScreenTexture2D(engine::Rect{0, 0, static_cast<float>(d.screenWidth), static_cast<float>(d.screenHeight)});
+    return CaptureScreenTexture2D(
+        engine::Rect{0, 0, static_cast<float>(d.screenWidth), static_cast<float>(d.screenHeight)});
 }
 
 engine::Texture2D* Utility::CaptureScreenTexture2D(engine::Rect rect) {
-    auto* out = engine::NewAsset<engine::Texture2D>(static_cast<int>(rect.width), static_cast<int>(rect.height),
-                                                    engine::TextureFormat::RGB24, false);
+    auto* out = engine::NewAsset<engine::Texture2D>(
+        static_cast<int>(rect.width), static_cast<int>(rect.height), engine::TextureFormat::RGB24, false);
     out->Apply();
     return out;
 }
@@ -170,24 +178,29 @@ engine::Texture2D* Utility::CaptureScreenTexture2D(engine::Camera* camera, engin
 
 // ---- AES
 
-std::string Utility::AES::DefaultSalt() { return Secrets::Get(Secrets::kAesDefaultSalt); }
+std::string Utility::AES::DefaultSalt() {
+    return Secrets::Get(Secrets::kAesDefaultSalt);
+}
 
 engine::Bytes Utility::AES::CreateKey(std::string_view password, int keySize, std::string_view salt) {
     if (keySize < 0) throw engine::ArgumentError("the key size cannot be negative (Parameter 'keySize')");
     const std::string saltText = salt.empty() ? DefaultSalt() : std::string(salt);
     auto saltBytes = engine::text::Base64Decode(saltText);
     if (!saltBytes) throw engine::ArgumentError("the salt is not Base64 text (Parameter 'salt')");
-    return engine::crypto::Pbkdf2HmacSha1(engine::AsBytes(password), *saltBytes, 1000, static_cast<size_t>(keySize));
+    return engine::crypto::Pbkdf2HmacSha1(engine::AsBytes(password), *saltBytes, 1000,
+                                          static_cast<size_t>(keySize));
 }
 
-engine::Bytes Utility::AES::EncryptStringToBytes(std::string_view inputData, engine::ByteView key, engine::ByteView iV) {
+engine::Bytes Utility::AES::EncryptStringToBytes(std::string_view inputData, engine::ByteView key,
+                                                 engine::ByteView iV) {
     if (inputData.empty()) throw engine::MissingArgumentError("inputData");
     if (key.empty()) throw engine::MissingArgumentError("key");
     if (iV.empty()) throw engine::MissingArgumentError("iV");
     return engine::crypto::AesCbcEncrypt(key, iV, engine::AsBytes(inputData));
 }
 
-std::string Utility::AES::DecryptStringFromBytes(engine::ByteView inputData, engine::ByteView key, engine::ByteView iV) {
+std::string Utility::AES::DecryptStringFromBytes(engine::ByteView inputData, engine::ByteView key,
+                                                 engine::ByteView iV) {
     if (inputData.empty()) throw engine::MissingArgumentError("inputData");
     if (key.empty()) throw engine::MissingArgumentError("key");
     if (iV.empty()) throw engine::MissingArgumentError("iV");

@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
         } else if (a == "--name") {
             names.insert(value());
         } else if (a == "--") {
-            for (++i; i < argc; ++i) paths.emplace_back(argv[i]);
+            for (++i; i < argc; ++i)
+                paths.emplace_back(argv[i]);
         } else if (a.size() > 1 && a[0] == '-') {
             Usage("unknown option '" + std::string(a) + "'");
         } else {
@@ -91,13 +92,17 @@ int main(int argc, char** argv) {
             std::string error;
             bool ok = encrypt ? AesBuild::EncryptFile(path, *key, fast, &error)
                               : AesBuild::DecryptFile(path, *key, fast, &error);
-            if (ok) ++converted;
-            else failures.push_back({path, error});
+            if (ok)
+                ++converted;
+            else
+                failures.push_back({path, error});
         } else {
             failures.push_back({path, "no such file or folder"});
         }
     }
-    for (const auto& f : failures) std::fprintf(stderr, "pkgcrypt: %s: %s\n", f.path.c_str(), f.message.c_str());
-    std::printf("%zu %s %s\n", converted, converted == 1 ? "file" : "files", encrypt ? "encrypted" : "decrypted");
+    for (const auto& f : failures)
+        std::fprintf(stderr, "pkgcrypt: %s: %s\n", f.path.c_str(), f.message.c_str());
+    std::printf("%zu %s %s\n", converted, converted == 1 ? "file" : "files",
+                encrypt ? "encrypted" : "decrypted");
     return failures.empty() ? 0 : 1;
 }

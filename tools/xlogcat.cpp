@@ -45,7 +45,8 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
     if (!f) return false;
     uint8_t buf[1 << 16];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.insert(out.end(), buf, buf + n);
     bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
@@ -61,8 +62,8 @@ std::string TimeText(int64_t ms) {
         return std::to_string(ms) + " ms";
     }
     char out[64];
-    std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second, milli);
+    std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second, milli);
     return out;
 }
 
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
             if (!n || *n < 0 || *n > 6) Usage("--min-level needs a level from 0 to 6, not '" + v + "'");
             minLevel = *n;
         } else if (a == "--") {
-            for (++i; i < argc; ++i) files.emplace_back(argv[i]);
+            for (++i; i < argc; ++i)
+                files.emplace_back(argv[i]);
         } else if (a.size() > 1 && a[0] == '-') {
             Usage("unknown option '" + std::string(a) + "'");
         } else {

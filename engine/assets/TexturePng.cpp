@@ -32,10 +32,12 @@ Bytes Texture2D::EncodeToPNG() const {
     image.height = static_cast<png_uint_32>(m_height);
     image.format = rgb ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rows.data(), static_cast<png_int_32>(stride), nullptr))
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rows.data(), static_cast<png_int_32>(stride),
+                                   nullptr))
         return {};
     Bytes out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rows.data(), static_cast<png_int_32>(stride), nullptr))
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rows.data(), static_cast<png_int_32>(stride),
+                                   nullptr))
         return {};
     out.resize(size);
     return out;

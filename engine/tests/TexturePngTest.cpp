@@ -10,7 +10,8 @@ namespace {
 
 void Chunk(Bytes& out, const char* type, const Bytes& data) {
     auto u32 = [&](uint32_t v) {
-        for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 3; i >= 0; --i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
     u32(static_cast<uint32_t>(data.size()));
     size_t start = out.size();
@@ -50,7 +51,9 @@ TEST(TexturePng, EncodesWhatItDecodes) {
     Texture2D t(5, 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
-            t.SetPixel(x, y, Color32(static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 90), 7, static_cast<uint8_t>(200 + x)));
+            t.SetPixel(x, y,
+                       Color32(static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 90), 7,
+                               static_cast<uint8_t>(200 + x)));
     Texture2D back;
     ASSERT_TRUE(back.LoadImage(t.EncodeToPNG()));
     EXPECT_EQ(back.GetPixels32(), t.GetPixels32());

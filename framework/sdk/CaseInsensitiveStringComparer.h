@@ -1,7 +1,7 @@
 #pragma once
 // The name comparison of INI documents: equal when equal ignoring letter case (simple Unicode case folding,
-// ASCII without a table look-up), hashed over the folded characters, so "Setting", "SETTING" and "setting" are
-// one name. Ill-formed UTF-8 bytes compare as themselves. Also the trims of INI text, over the Unicode
+// ASCII without a table look-up), hashed over the folded characters, so "Setting", "SETTING" and "setting"
+// are one name. Ill-formed UTF-8 bytes compare as themselves. Also the trims of INI text, over the Unicode
 // White_Space set (U+FEFF is not in it).
 #include <cstddef>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 // The dictionary under INI sections and documents: entries in the order their keys were first added, keys
-// compared ignoring letter case (CaseInsensitiveStringComparer); replacing a value keeps the entry's place and
-// the letter case it was first added with.
+// compared ignoring letter case (CaseInsensitiveStringComparer); replacing a value keeps the entry's place
+// and the letter case it was first added with.
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -71,7 +71,8 @@ public:
 
 private:
     std::vector<Entry> m_entries;
-    std::unordered_map<std::string, size_t, CaseInsensitiveStringComparer::Hash, CaseInsensitiveStringComparer::Equal>
+    std::unordered_map<std::string, size_t, CaseInsensitiveStringComparer::Hash,
+                       CaseInsensitiveStringComparer::Equal>
         m_index;
 };
 

@@ -8,7 +8,9 @@ namespace {
 
 using Cmp = CaseInsensitiveStringComparer;
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -31,7 +33,8 @@ void IniFile::Load(engine::Stream& stream) {
     std::vector<uint8_t> bytes;
     try {
         uint8_t buf[16384];
-        for (size_t n; (n = stream.Read(buf)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+        for (size_t n; (n = stream.Read(buf)) > 0;)
+            bytes.insert(bytes.end(), buf, buf + n);
     } catch (...) {
         stream.Close();
         throw;
@@ -61,7 +64,8 @@ void IniFile::LoadText(std::string_view input) {
         if (end == std::string_view::npos) end = input.size();
         std::string_view line = input.substr(pos, end - pos);
         pos = end;
-        if (pos < input.size()) pos += (input[pos] == '\r' && pos + 1 < input.size() && input[pos + 1] == '\n') ? 2 : 1;
+        if (pos < input.size())
+            pos += (input[pos] == '\r' && pos + 1 < input.size() && input[pos + 1] == '\n') ? 2 : 1;
 
         std::string_view trimmed = Cmp::TrimStart(line);
         if (trimmed.empty()) continue;
@@ -84,11 +88,12 @@ std::string IniFile::GetContents() const {
         if (HasLineBreak(name) || name.find(']') != std::string::npos)
             throw engine::ArgumentError("an INI section name cannot hold a line break or \"]\": " + name);
         for (const auto& [key, value] : *section) {
-            if (key.empty() || HasLineBreak(key) || key.find('=') != std::string::npos || key.front() == ';' ||
-                key.front() == '[' || Cmp::Trim(key).size() != key.size())
-                throw engine::ArgumentError("the INI key \"" + key + "\" of section \"" + name +
-                                            "\" would not read back (empty, a line break, \"=\", a leading \";\" or "
-                                            "\"[\", or white space at an end)");
+            if (key.empty() || HasLineBreak(key) || key.find('=') != std::string::npos ||
+                key.front() == ';' || key.front() == '[' || Cmp::Trim(key).size() != key.size())
+                throw engine::ArgumentError(
+                    "the INI key \"" + key + "\" of section \"" + name +
+                    "\" would not read back (empty, a line break, \"=\", a leading \";\" or "
+                    "\"[\", or white space at an end)");
             if (value.Value && HasLineBreak(*value.Value))
                 throw engine::ArgumentError("the value of INI key \"" + key + "\" of section \"" + name +
                                             "\" holds a line break");
@@ -111,7 +116,9 @@ std::string IniFile::GetContents() const {
     return out;
 }
 
-void IniFile::Save(const std::string& path, int mode) const { engine::files::WriteAllText(path, GetContents(), mode); }
+void IniFile::Save(const std::string& path, int mode) const {
+    engine::files::WriteAllText(path, GetContents(), mode);
+}
 
 void IniFile::Save(engine::Stream& stream) const {
     std::string text;
@@ -135,17 +142,21 @@ const IniSection* IniFile::TryGetSection(std::string_view name) const {
     return p ? p->get() : nullptr;
 }
 
-void IniFile::Add(std::string_view section) { Add(section, IniSection()); }
+void IniFile::Add(std::string_view section) {
+    Add(section, IniSection());
+}
 
 void IniFile::Add(std::string_view section, IniSection value) {
     if (m_sections.Contains(section))
-        throw engine::ArgumentError("an item with the same key has already been added: " + std::string(section));
+        throw engine::ArgumentError("an item with the same key has already been added: " +
+                                    std::string(section));
     m_sections.Set(section, std::make_unique<IniSection>(std::move(value)));
 }
 
 std::vector<std::string> IniFile::Keys() const {
     std::vector<std::string> out;
-    for (const auto& [name, s] : m_sections) out.push_back(name);
+    for (const auto& [name, s] : m_sections)
+        out.push_back(name);
     return out;
 }
 
@@ -154,6 +165,8 @@ IniSection& IniFile::operator[](std::string_view name) {
     return *m_sections.Set(name, std::make_unique<IniSection>());
 }
 
-void IniFile::Set(std::string_view name, IniSection section) { Replace(name, std::move(section)); }
+void IniFile::Set(std::string_view name, IniSection section) {
+    Replace(name, std::move(section));
+}
 
 }  // namespace KVPublic

@@ -28,8 +28,8 @@ public:
     bool SaveEmptySections = false;
 
     // The file's bytes decoded by their byte-order mark (UTF-8 without one; the mark removed; ill-formed
-    // sequences become U+FFFD), then parsed. A missing or unreadable file is an engine::IoError; what was held
-    // stays.
+    // sequences become U+FFFD), then parsed. A missing or unreadable file is an engine::IoError; what was
+    // held stays.
     void Load(const std::string& path);
     // The same from a stream, which is closed afterwards (also on failure).
     void Load(engine::Stream& stream);
@@ -43,8 +43,8 @@ public:
     // The text Save writes.
     std::string GetContents() const;
 
-    // The key/value split of a line: the first "=" that is not the line's first character; the key trimmed, the
-    // value everything after the "=".
+    // The key/value split of a line: the first "=" that is not the line's first character; the key trimmed,
+    // the value everything after the "=".
     struct KeyValue {
         bool found = false;
         std::string key;
@@ -66,8 +66,8 @@ public:
     // The indexer: the section of that name, created empty (and added) when missing. The reference stays
     // valid while the section is held.
     IniSection& operator[](std::string_view name);
-    // The indexer's set: stores a copy of the section under the name, replacing any section of that name (which
-    // keeps its place and the letter case of its name).
+    // The indexer's set: stores a copy of the section under the name, replacing any section of that name
+    // (which keeps its place and the letter case of its name).
     void Set(std::string_view name, IniSection section);
 
     // (name, section) pairs in order; the section is a std::unique_ptr<IniSection>.

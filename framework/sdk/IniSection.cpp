@@ -5,7 +5,8 @@
 namespace KVPublic {
 
 IniSection::IniSection(std::initializer_list<std::pair<std::string, IniValue>> values) {
-    for (const auto& [k, v] : values) Set(k, v);
+    for (const auto& [k, v] : values)
+        Set(k, v);
 }
 
 IniValue IniSection::Get(std::string_view key) const {
@@ -13,7 +14,9 @@ IniValue IniSection::Get(std::string_view key) const {
     return v ? *v : IniValue::Default;
 }
 
-void IniSection::Set(std::string_view key, IniValue value) { m_values.Set(key, std::move(value)); }
+void IniSection::Set(std::string_view key, IniValue value) {
+    m_values.Set(key, std::move(value));
+}
 
 void IniSection::Add(std::string_view key, IniValue value) {
     if (!m_values.Add(key, std::move(value)))
@@ -28,14 +31,16 @@ std::optional<IniValue> IniSection::TryGetValue(std::string_view key) const {
 std::vector<std::string> IniSection::Keys() const {
     std::vector<std::string> out;
     out.reserve(m_values.Count());
-    for (const auto& [k, v] : m_values) out.push_back(k);
+    for (const auto& [k, v] : m_values)
+        out.push_back(k);
     return out;
 }
 
 std::vector<IniValue> IniSection::Values() const {
     std::vector<IniValue> out;
     out.reserve(m_values.Count());
-    for (const auto& [k, v] : m_values) out.push_back(v);
+    for (const auto& [k, v] : m_values)
+        out.push_back(v);
     return out;
 }
 

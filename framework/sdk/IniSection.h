@@ -1,6 +1,6 @@
 #pragma once
-// KVPublic::IniSection: the keys of one INI section with their values, in the order the keys were first added,
-// keys compared ignoring letter case.
+// KVPublic::IniSection: the keys of one INI section with their values, in the order the keys were first
+// added, keys compared ignoring letter case.
 #include <initializer_list>
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
-// KVPublic::IniValue: one value of an INI document, its text (which may be null) and the typed readings of it.
+// KVPublic::IniValue: one value of an INI document, its text (which may be null) and the typed readings of
+// it.
 #include <concepts>
 #include <cstdint>
 #include <optional>
@@ -26,8 +27,8 @@ public:
     IniValue(std::string_view text) : Value(std::string(text)) {}
     // Integers of 8, 16 and 32 bits, as invariant decimal text (no 64-bit conversion).
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char> && sizeof(T) <= 4)
-    IniValue(T v) : Value(std::to_string(v)) {}
+    requires(!std::same_as<T, bool> && !std::same_as<T, char> && sizeof(T) <= 4) IniValue(T v)
+        : Value(std::to_string(v)) {}
     // Shortest round-trip text with "." ("1.5", "1E+20"); booleans are "True" / "False".
     IniValue(float v);
     IniValue(double v);

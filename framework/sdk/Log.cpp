@@ -27,7 +27,9 @@ void Log::InfoEx(std::string_view msg, const engine::Object* context) {
     if (logLevel >= LogLevel::Info) engine::log::Write(engine::log::Type::Plain, msg, {}, context);
 }
 
-void Log::Exception(const std::exception& ex) { engine::log::Exception(ex.what()); }
+void Log::Exception(const std::exception& ex) {
+    engine::log::Exception(ex.what());
+}
 
 void Log::Assert(bool condition, std::string_view assertString, bool pauseOnFail) {
     if (condition) return;
@@ -35,6 +37,8 @@ void Log::Assert(bool condition, std::string_view assertString, bool pauseOnFail
     if (pauseOnFail) g_pauseRequests.fetch_add(1, std::memory_order_relaxed);
 }
 
-uint64_t Log::PauseRequests() { return g_pauseRequests.load(std::memory_order_relaxed); }
+uint64_t Log::PauseRequests() {
+    return g_pauseRequests.load(std::memory_order_relaxed);
+}
 
 }  // namespace KVPublic

@@ -2,8 +2,8 @@
 // KVPublic::MonoSingleton<T>: the SDK's component instance. Instance() takes the live one, else the first
 // active component of T in the loaded scenes, else makes a scene object named after the type's simple name
 // ("TimerManager") with a T on it. Every T component, when created, keeps its object alive across scene loads
-// and runs Init; a duplicate on another object then destroys its object (at the end of the frame while the game
-// runs). Main thread only (asserted in debug builds).
+// and runs Init; a duplicate on another object then destroys its object (at the end of the frame while the
+// game runs). Main thread only (asserted in debug builds).
 #include <cassert>
 #include <typeinfo>
 

@@ -1,9 +1,9 @@
 #pragma once
-// KVPublic::ObjectPool<T>: a stack of free elements. Get pops one (or makes one, counted in countAll) and runs
-// the get action; Release runs the release action and pushes it back. Releasing the element that is on top of
-// the free stack already is refused with the engine error "Internal error. Trying to destroy object that is
-// already released to pool." (it is not pushed twice, so no element is ever handed to two users). The pool
-// owns what it makes; an element released that the pool never made is taken as it is.
+// KVPublic::ObjectPool<T>: a stack of free elements. Get pops one (or makes one, counted in countAll) and
+// runs the get action; Release runs the release action and pushes it back. Releasing the element that is on
+// top of the free stack already is refused with the engine error "Internal error. Trying to destroy object
+// that is already released to pool." (it is not pushed twice, so no element is ever handed to two users). The
+// pool owns what it makes; an element released that the pool never made is taken as it is.
 #include <functional>
 #include <memory>
 #include <vector>

@@ -1,10 +1,10 @@
 #pragma once
-// KVPublic::Singleton<T>: the SDK's lazily created instance of a plain class, without a lock (main thread only;
-// debug builds assert it). The instance is stored before its Init runs, so Init can already reach it through
-// Instance(); DestroyInstance runs UnInit and forgets it, and the next Instance() makes a new one.
+// KVPublic::Singleton<T>: the SDK's lazily created instance of a plain class, without a lock (main thread
+// only; debug builds assert it). The instance is stored before its Init runs, so Init can already reach it
+// through Instance(); DestroyInstance runs UnInit and forgets it, and the next Instance() makes a new one.
 //
-// An instance handed out stays valid until the process ends, also after DestroyInstance (the binding layer and
-// other holders may still point at it).
+// An instance handed out stays valid until the process ends, also after DestroyInstance (the binding layer
+// and other holders may still point at it).
 #include <cassert>
 #include <memory>
 #include <vector>

@@ -31,7 +31,8 @@ void TimerManager::OnFrame() {
     for (const auto& timer : m_snapshot)
         if (!timer->Update(dt)) m_finished.push_back(timer.get());
     for (PubTimer* done : m_finished) {
-        auto it = std::find_if(TimerList.begin(), TimerList.end(), [done](const auto& t) { return t.get() == done; });
+        auto it = std::find_if(TimerList.begin(), TimerList.end(),
+                               [done](const auto& t) { return t.get() == done; });
         if (it != TimerList.end()) TimerList.erase(it);
     }
     m_snapshot.clear();

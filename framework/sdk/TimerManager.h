@@ -1,8 +1,8 @@
 #pragma once
-// KVPublic::TimerManager: the SDK's timers, advanced once a frame with the scaled frame time, in the order they
-// were added, over a snapshot of the list (a timer added by a handler first moves in the next frame; one removed
-// by an earlier handler of the same pass still moves in it). A component singleton on the kept-alive object
-// "TimerManager".
+// KVPublic::TimerManager: the SDK's timers, advanced once a frame with the scaled frame time, in the order
+// they were added, over a snapshot of the list (a timer added by a handler first moves in the next frame; one
+// removed by an earlier handler of the same pass still moves in it). A component singleton on the kept-alive
+// object "TimerManager".
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,8 +16,8 @@ using TimerEventHandler = std::function<void()>;
 
 class TimerManager : public MonoSingleton<TimerManager> {
 public:
-    // A running timer with the handler, appended to the list. An empty handler is an engine::ArgumentError and
-    // nothing is added.
+    // A running timer with the handler, appended to the list. An empty handler is an engine::ArgumentError
+    // and nothing is added.
     std::shared_ptr<PubTimer> AddTimer(float triggerTime, bool loop, TimerEventHandler TimerFunc);
     // True when the timer was listed (and is no longer); its own state stays as it was.
     bool RemoveTimer(const std::shared_ptr<PubTimer>& curTimer);

@@ -27,7 +27,9 @@ struct Args : GameEventArgs {
 
 using Handler = EventHandler<GameEventArgs>;
 
-std::shared_ptr<const GameEventArgs> Make(int32_t id, int payload = 0) { return std::make_shared<Args>(id, payload); }
+std::shared_ptr<const GameEventArgs> Make(int32_t id, int payload = 0) {
+    return std::make_shared<Args>(id, payload);
+}
 
 }  // namespace
 
@@ -60,8 +62,9 @@ TEST(EventPool, DefaultModeAllowsOneHandlerAndWarnsWithoutOne) {
     pool.DispatchEventNow(nullptr, Args(7));
     pool.DispatchEventNow(nullptr, Args(8));
     EXPECT_EQ(a, 1);
-    EXPECT_EQ(log.Messages(engine::log::Type::Warning),
-              (std::vector<std::string>{"Event '7' not allow multi handler.", "Event '8' not allow no handler."}));
+    EXPECT_EQ(
+        log.Messages(engine::log::Type::Warning),
+        (std::vector<std::string>{"Event '7' not allow multi handler.", "Event '8' not allow no handler."}));
 }
 
 TEST(EventPool, MissingHandlersAreRefusedAndNeverStored) {
@@ -70,10 +73,12 @@ TEST(EventPool, MissingHandlersAreRefusedAndNeverStored) {
     pool.AddEventListener(1, Handler());
     pool.RemoveEventListener(1, Handler());
     EXPECT_FALSE(pool.Check(1, Handler()));
-    EXPECT_EQ(log.Messages(engine::log::Type::Warning), std::vector<std::string>(3, "Event handler is invalid."));
+    EXPECT_EQ(log.Messages(engine::log::Type::Warning),
+              std::vector<std::string>(3, "Event handler is invalid."));
     log.Clear();
     pool.DispatchEventNow(nullptr, Args(1));  // nothing stored: the no-handler warning, no crash
-    EXPECT_EQ(log.Messages(engine::log::Type::Warning), std::vector<std::string>{"Event '1' not allow no handler."});
+    EXPECT_EQ(log.Messages(engine::log::Type::Warning),
+              std::vector<std::string>{"Event '1' not allow no handler."});
 }
 
 TEST(EventPool, TheDefaultHandlerTakesOverWhenTheChainIsEmpty) {
@@ -101,7 +106,8 @@ TEST(EventPool, DrainOrderFailuresAndShutdown) {
         if (static_cast<const Args&>(e).payload == 2) pool.DispatchEvent(&sender, Make(1, 9));  // same drain
         if (static_cast<const Args&>(e).payload == 4) throw std::runtime_error("handler failed");
     }));
-    for (int i = 1; i <= 6; ++i) pool.DispatchEvent(&sender, Make(1, i));
+    for (int i = 1; i <= 6; ++i)
+        pool.DispatchEvent(&sender, Make(1, i));
     EXPECT_EQ(pool.Count(), 6);
     EXPECT_THROW(pool.Update(0, 0), std::runtime_error);
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
@@ -129,14 +135,18 @@ TEST(EventPool, ThreadsDispatchWhileTheMainThreadDrains) {
     std::vector<std::thread> producers;
     for (int t = 0; t < 4; ++t)
         producers.emplace_back([&pool, t] {
-            for (int i = 0; i < 5000; ++i) pool.DispatchEvent(nullptr, Make(t, 1));
+            for (int i = 0; i < 5000; ++i)
+                pool.DispatchEvent(nullptr, Make(t, 1));
         });
     std::thread counter([&] {
-        while (!done) pool.Count();
+        while (!done)
+            pool.Count();
     });
-    while (handled < 20000) pool.Update(0, 0);
+    while (handled < 20000)
+        pool.Update(0, 0);
     done = true;
-    for (auto& p : producers) p.join();
+    for (auto& p : producers)
+        p.join();
     counter.join();
     pool.Update(0, 0);
     EXPECT_EQ(handled.load(), 20000);
@@ -163,9 +173,10 @@ TEST_F(EventManagerTest, EventsFromAWorkerAreHandledAtTheNextFrameInOrder) {
     EXPECT_EQ(VAvivozozo::EventManager::Instance(), manager);
     EXPECT_EQ(manager->Priority(), 100);
     std::vector<std::pair<int, bool>> seen;
-    manager->AddEventListener(5, Handler([&](const void*, const GameEventArgs& e) {
-        seen.push_back({static_cast<const Args&>(e).payload, engine::log::OnMainThread()});
-    }));
+    manager->AddEventListener(
+        5, Handler([&](const void*, const GameEventArgs& e) {
+            seen.push_back({static_cast<const Args&>(e).payload, engine::log::OnMainThread()});
+        }));
     manager->DispatchEvent(nullptr, Make(5, 1));
     std::thread worker([&] { manager->DispatchEvent(nullptr, Make(5, 2)); });
     worker.join();

@@ -28,7 +28,9 @@ protected:
         VAvivozozo::Log::SetLogHelperForTest();
         FrameworkTest::TearDown();
     }
-    std::string Data(const std::string& relative) { return engine::Device().persistentDataPath + "/" + relative; }
+    std::string Data(const std::string& relative) {
+        return engine::Device().persistentDataPath + "/" + relative;
+    }
 };
 
 TEST_F(FileHelperTest, ReadingDropsLineBreaksAndMissingFilesAreEmpty) {
@@ -143,7 +145,8 @@ TEST_F(SettingManagerTest, TypedValuesOverTheStore) {
 }
 
 TEST_F(SettingManagerTest, KeychainEntriesAndTheLanguageToggle) {
-    engine::Device().platform = engine::PlatformKind::LinuxPlayer;  // the settings store is the keychain's store
+    engine::Device().platform =
+        engine::PlatformKind::LinuxPlayer;  // the settings store is the keychain's store
     SettingManager::SaveDataByKeychain("token", "t-1");
     EXPECT_EQ(engine::settings::GetString(engine::Device().applicationIdentifier + "token"), "t-1");
     EXPECT_EQ(SettingManager::LoadDataByKeychain("token"), "t-1");
@@ -170,7 +173,8 @@ TEST_F(SceneLoadAgentTest, LoadsByModeNumber) {
     auto op = VAvivozozo::SceneLoadAgent::LoadSceneAsync("Match", 0);
     ASSERT_NE(op, nullptr);
     EXPECT_FALSE(op->IsDone());
-    for (int i = 0; i < 3 && !op->IsDone(); ++i) player.Step(1.0 / 64);
+    for (int i = 0; i < 3 && !op->IsDone(); ++i)
+        player.Step(1.0 / 64);
     EXPECT_TRUE(op->IsDone());
     EXPECT_EQ(player.Scenes().Active()->Name(), "Match");
     VAvivozozo::SceneLoadAgent::LoadScene("Overlay", 1);

@@ -18,8 +18,12 @@
 
 namespace fwtest {
 
-inline std::string ShippedSecrets() { return std::string(GH_SOURCE_DIR) + "/app/config/secrets.ini"; }
-inline std::string Tool(const std::string& name) { return std::string(GH_BINARY_DIR) + "/bin/" + name; }
+inline std::string ShippedSecrets() {
+    return std::string(GH_SOURCE_DIR) + "/app/config/secrets.ini";
+}
+inline std::string Tool(const std::string& name) {
+    return std::string(GH_BINARY_DIR) + "/bin/" + name;
+}
 
 class FrameworkTest : public ::testing::Test {
 protected:
@@ -52,7 +56,8 @@ inline CommandResult Run(const std::string& command) {
     if (!pipe) return r;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+        r.out.append(buf, n);
     int status = ::pclose(pipe);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;

@@ -27,7 +27,8 @@ std::string Shape(const IniFile& ini) {
     std::string out;
     for (const auto& [name, section] : ini) {
         out += "[" + name + "]";
-        for (const auto& [k, v] : *section) out += k + "=" + (v.Value ? "'" + *v.Value + "'" : "null") + ";";
+        for (const auto& [k, v] : *section)
+            out += k + "=" + (v.Value ? "'" + *v.Value + "'" : "null") + ";";
     }
     return out;
 }
@@ -45,7 +46,8 @@ TEST(IniFile, ParserCases) {
         {"'[' without ']' before any section drops the keys", "[broken\nk=v\n", ""},
         {"key lines before the first header", "k=v\n[A]\nx=1\n", "[A]x='1';"},
         {"'=' first is skipped, ' =' is the empty key", "[A]\n=skip\n =kept\n", "[A]='kept';"},
-        {"value keeps blanks and ';'", "[A]\nKey = some value ; comment\n", "[A]Key=' some value ; comment';"},
+        {"value keeps blanks and ';'", "[A]\nKey = some value ; comment\n",
+         "[A]Key=' some value ; comment';"},
         {"comment lines", "[A]\n; note\n  ;indented note\nk=v\n", "[A]k='v';"},
         {"a=b=c", "[A]\na=b=c\n", "[A]a='b=c';"},
         {"a repeated header replaces the section", "[MD5]\na=1\n[MD5]\nb=2\n", "[MD5]b='2';"},
@@ -55,7 +57,8 @@ TEST(IniFile, ParserCases) {
         {"a byte-order mark is not white space", "\xEF\xBB\xBF[A]\nk=v\n", ""},
         {"U+00A0 and U+3000 are white space", "\xC2\xA0[ A \xE3\x80\x80]\nk=v\n", "[A]k='v';"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Shape(Parse(c.text)), c.shape) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(Shape(Parse(c.text)), c.shape) << c.name;
 }
 
 TEST(IniFile, LoadingMergesAtSectionLevel) {
@@ -116,7 +119,8 @@ TEST(IniValue, ReadingsAndConversions) {
     EXPECT_EQ(IniValue(" 12 ").ToInt(), 12);
     EXPECT_EQ(IniValue("-7").ToInt(), -7);
     EXPECT_EQ(IniValue("+7").ToInt(), 7);
-    for (const char* bad : {"1.5", "0x10", "1,000", "2147483648", "", "abc"}) EXPECT_EQ(IniValue(bad).ToInt(-1), -1) << bad;
+    for (const char* bad : {"1.5", "0x10", "1,000", "2147483648", "", "abc"})
+        EXPECT_EQ(IniValue(bad).ToInt(-1), -1) << bad;
     EXPECT_EQ(IniValue::Default.ToInt(-1), -1);
     EXPECT_TRUE(IniValue("  TRUE ").ToBool());
     EXPECT_FALSE(IniValue("false").ToBool(true));
@@ -140,7 +144,8 @@ class IniFileOnDisk : public fwtest::FrameworkTest {};
 
 TEST_F(IniFileOnDisk, LoadDecodesByByteOrderMarkAndSaveIsAtomic) {
     const std::string path = Path("update.ini");
-    engine::files::WriteAllBytes(path, engine::AsBytes("\xEF\xBB\xBF[Setting]\nAppVersion=1.0.2\nbad=\xFF\n"));
+    engine::files::WriteAllBytes(path,
+                                 engine::AsBytes("\xEF\xBB\xBF[Setting]\nAppVersion=1.0.2\nbad=\xFF\n"));
     IniFile ini;
     ini.Load(path);
     EXPECT_EQ(ini["Setting"].Get("AppVersion").GetString(), "1.0.2");

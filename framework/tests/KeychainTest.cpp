@@ -27,7 +27,8 @@ namespace {
 // What the desktop stand-in of com.kovalt.accountkit.KVKeychain does: one owner-only JSON file of values.
 class FileKeychain : public KeychainBackend {
 public:
-    FileKeychain(std::string file, std::string external) : m_file(std::move(file)), m_external(std::move(external)) {}
+    FileKeychain(std::string file, std::string external)
+        : m_file(std::move(file)), m_external(std::move(external)) {}
     void SaveUserData(const std::string& key, const std::string& value) override {
         if (failSave) throw engine::Error("java.lang.SecurityException");
         engine::Json all = Read();
@@ -76,7 +77,8 @@ protected:
     }
     std::string BackupFolder() const { return shared + "/kovalt/org.gamehost.game/userdata"; }
     std::string BackupFile() const {
-        return BackupFolder() + "/" + Util::ToString({}, "pubuserdata" + engine::Device().deviceUniqueIdentifier);
+        return BackupFolder() + "/" +
+               Util::ToString({}, "pubuserdata" + engine::Device().deviceUniqueIdentifier);
     }
 
     std::string shared, external;
@@ -95,7 +97,7 @@ TEST_F(KeychainTest, TheBackupHoldsExactlyTheEncryptedEntry) {
     const std::string file = BackupFolder() + "/738bef953d75c26e2515893584e1b7";
     ASSERT_EQ(BackupFile(), file);
     EXPECT_EQ(engine::files::ReadAllText(file), "[A0730AD94383F46B]\n7BC09573229AB476=A69B8000846E1B36\n\n");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(BackupFolder().c_str(), &st), 0);
@@ -178,7 +180,8 @@ TEST_F(KeychainTest, NoBackupWithoutAPlaceInSharedStorage) {
     Keychain::SaveUserData("k", std::string("v"));
     EXPECT_FALSE(KeychainAndroidWrapper::GetSaveFile().has_value());
     EXPECT_FALSE(engine::files::FolderExists(root.path() + "/kovalt"));
-    for (const auto& line : log.Lines()) EXPECT_EQ(line.message.find("v\""), std::string::npos);
+    for (const auto& line : log.Lines())
+        EXPECT_EQ(line.message.find("v\""), std::string::npos);
 }
 
 TEST_F(KeychainTest, AwayFromAndroidTheSettingsStoreHoldsTheValues) {
@@ -222,7 +225,8 @@ TEST_F(KeychainTest, AnInterruptedBackupWriteLosesNothing) {
         backend->Clear();
         pid_t pid = ::fork();
         if (pid == 0) {
-            for (int i = 0;; ++i) Keychain::SaveUserData("key" + std::to_string(i), "value" + std::to_string(i));
+            for (int i = 0;; ++i)
+                Keychain::SaveUserData("key" + std::to_string(i), "value" + std::to_string(i));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(40 + 60 * round));
         ::kill(pid, SIGKILL);
@@ -253,12 +257,14 @@ TEST_F(KeychainTest, TheDesktopWrapperKeepsItsBackupUnderTheDataFolder) {
     using KVPublic::Keychain::PC::KeychainPCWrapper;
     engine::settings::Open(engine::Device().persistentDataPath);
     KeychainPCWrapper::SaveUserData("uid", std::string("12345"));
-    const std::string file = engine::Device().persistentDataPath + "/user/common/9fd89cffad1edae7db71e5823f7286";
+    const std::string file =
+        engine::Device().persistentDataPath + "/user/common/9fd89cffad1edae7db71e5823f7286";
     EXPECT_EQ(KeychainPCWrapper::GetSaveFilePath(), file);
     EXPECT_EQ(engine::files::ReadAllText(file).substr(0, 19), "[A277FF115758FCEA]\n");
     engine::settings::DeleteKey("uid");
     EXPECT_EQ(KeychainPCWrapper::LoadUserData("uid"), "12345");
-    engine::files::WriteAllText(file, "[A277FF115758FCEA]\n" +
-                                          Util::EncryptText("uid", VAvivozozo::Secrets::Get("KeychainPCKey")) + "=XYZ\n");
+    engine::files::WriteAllText(
+        file, "[A277FF115758FCEA]\n" + Util::EncryptText("uid", VAvivozozo::Secrets::Get("KeychainPCKey")) +
+                  "=XYZ\n");
     EXPECT_THROW(KeychainPCWrapper::LoadUserData("uid"), engine::FormatError);
 }

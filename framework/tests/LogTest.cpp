@@ -8,11 +8,11 @@
 #include "engine/Bytes.h"
 #include "engine/GameObject.h"
 #include "engine/Json.h"
-#include "engine/Text.h"
 #include "engine/Log.h"
 #include "engine/NativeLibrary.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
+#include "engine/Text.h"
 #include "framework/DefaultLogHelper.h"
 #include "framework/Log.h"
 #include "framework/sdk/xlog/LogFlusher.h"
@@ -39,12 +39,19 @@ struct Call {
 };
 std::vector<Call> g_calls;
 
-void FakeInit(const char* dir, const char* prefix, double interval, int32_t crypt, int32_t simple, int32_t multi) {
+void FakeInit(const char* dir, const char* prefix, double interval, int32_t crypt, int32_t simple,
+              int32_t multi) {
     g_calls.push_back({"init", dir, prefix, interval, crypt, simple, multi});
 }
-void FakeWrite(int32_t level, const char* content) { g_calls.push_back({"write", content, "", 0, level}); }
-void FakeLevel(int32_t level) { g_calls.push_back({"level", "", "", 0, level}); }
-void FakeFlush() { g_calls.push_back({"flush"}); }
+void FakeWrite(int32_t level, const char* content) {
+    g_calls.push_back({"write", content, "", 0, level});
+}
+void FakeLevel(int32_t level) {
+    g_calls.push_back({"level", "", "", 0, level});
+}
+void FakeFlush() {
+    g_calls.push_back({"flush"});
+}
 
 std::vector<Call> Writes() {
     std::vector<Call> out;
@@ -53,7 +60,8 @@ std::vector<Call> Writes() {
     return out;
 }
 size_t CountOf(const std::string& fn) {
-    return static_cast<size_t>(std::count_if(g_calls.begin(), g_calls.end(), [&](const Call& c) { return c.fn == fn; }));
+    return static_cast<size_t>(
+        std::count_if(g_calls.begin(), g_calls.end(), [&](const Call& c) { return c.fn == fn; }));
 }
 
 }  // namespace
@@ -68,10 +76,10 @@ protected:
                           {"XLog_Write", engine::NativeLibrary::Function(&FakeWrite)},
                           {"XLog_SetLevel", engine::NativeLibrary::Function(&FakeLevel)},
                           {"XLog_appender_flush_sync", engine::NativeLibrary::Function(&FakeFlush)}});
-        engine::NativeLibrary::Register("xlog_partial",
-                                        {{"XLog_initialization_Async", engine::NativeLibrary::Function(&FakeInit)},
-                                         {"XLog_Write", engine::NativeLibrary::Function(&FakeWrite)},
-                                         {"XLog_SetLevel", engine::NativeLibrary::Function(&FakeLevel)}});
+        engine::NativeLibrary::Register(
+            "xlog_partial", {{"XLog_initialization_Async", engine::NativeLibrary::Function(&FakeInit)},
+                             {"XLog_Write", engine::NativeLibrary::Function(&FakeWrite)},
+                             {"XLog_SetLevel", engine::NativeLibrary::Function(&FakeLevel)}});
         XLogDll::ResetForTest("xlog_fake");
         Logger::ResetForTest();
         player = std::make_unique<engine::Player>();
@@ -159,8 +167,15 @@ TEST_F(LogTest, TheDefaultHelperAndTheFileEntries) {
     EXPECT_EQ(lines[5].message, "value 7");
 
     std::vector<std::pair<int, std::string>> expected = {
-        {2, "<color=#888888>x</color>\n"}, {2, "i {0}\n"}, {3, "w\n"}, {4, "e\n"}, {4, "e {0}/{1} 7\n"},
-        {4, "value 7\n"}, {4, "boom\nat A\nat B\n"}, {4, "assert\n"}, {2, "nul\xEF\xBF\xBDinside\n"},
+        {2, "<color=#888888>x</color>\n"},
+        {2, "i {0}\n"},
+        {3, "w\n"},
+        {4, "e\n"},
+        {4, "e {0}/{1} 7\n"},
+        {4, "value 7\n"},
+        {4, "boom\nat A\nat B\n"},
+        {4, "assert\n"},
+        {2, "nul\xEF\xBF\xBDinside\n"},
     };
     auto writes = Writes();
     ASSERT_EQ(writes.size(), expected.size());
@@ -170,7 +185,8 @@ TEST_F(LogTest, TheDefaultHelperAndTheFileEntries) {
     }
     // A listener of every entry.
     std::vector<std::string> heard;
-    Logger::s_LogCallbackHandler = [&](const std::string& line, const std::string&, KVPublic::XLog::LogLevel level) {
+    Logger::s_LogCallbackHandler = [&](const std::string& line, const std::string&,
+                                       KVPublic::XLog::LogLevel level) {
         heard.push_back(line + "@" + std::to_string(static_cast<int>(level)));
     };
     engine::log::Warning("heard");
@@ -212,8 +228,9 @@ TEST_F(LogTest, AMissingLibraryLeavesTheFileLogOff) {
         EXPECT_EQ(Log::LogHelper(), helper);
         ASSERT_EQ(log.Count(engine::log::Type::Warning), 1u);
         std::string warning = log.Messages(engine::log::Type::Warning)[0];
-        EXPECT_NE(warning.find(std::string(name) == "xlog_missing" ? "xlog_missing" : "XLog_appender_flush_sync"),
-                  std::string::npos)
+        EXPECT_NE(
+            warning.find(std::string(name) == "xlog_missing" ? "xlog_missing" : "XLog_appender_flush_sync"),
+            std::string::npos)
             << warning;
         Log::Info("still logged");
         Logger::Flush();
@@ -285,7 +302,8 @@ TEST_F(LogTest, EncryptedLogsDecodeWithXlogcatToExactlyTheEntries) {
         add(2, "\xE4\xB8\xAD\xE6\x96\x87 and {braces}\n");
         add(3, "warned\n");
         add(4, "boom\nat A\nat B\n");
-        for (int i = 0; i < 30; ++i) add(4, "line " + std::to_string(i) + "\n");
+        for (int i = 0; i < 30; ++i)
+            add(4, "line " + std::to_string(i) + "\n");
     }
     ASSERT_TRUE(engine::files::FileExists(file));
     const engine::Bytes bytes = engine::files::ReadAllBytes(file);

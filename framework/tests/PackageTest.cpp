@@ -27,14 +27,16 @@ namespace {
 
 Bytes Pattern(size_t n) {
     Bytes b(n);
-    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i % 251);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>(i % 251);
     return b;
 }
 
 Bytes RandomBytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     Bytes b(n);
-    for (auto& x : b) x = static_cast<uint8_t>(rng());
+    for (auto& x : b)
+        x = static_cast<uint8_t>(rng());
     return b;
 }
 
@@ -65,14 +67,17 @@ Bytes ReferenceEncrypt(const Bytes& plain, const std::string& keyText) {
     Bytes file = EvpEcb(key, plain.data(), 1024, true);
     EXPECT_EQ(file.size(), 1040u);
     file.insert(file.end(), plain.begin() + 1024, plain.end());
-    for (size_t k = 0; 1024 + 16 * k < plain.size(); ++k) file[1040 + 16 * k] ^= plain[2 * (k % 512)];
+    for (size_t k = 0; 1024 + 16 * k < plain.size(); ++k)
+        file[1040 + 16 * k] ^= plain[2 * (k % 512)];
     return file;
 }
 
-std::string Sha256Hex(const Bytes& b) { return engine::text::HexLower(engine::crypto::Sha256(b)); }
+std::string Sha256Hex(const Bytes& b) {
+    return engine::text::HexLower(engine::crypto::Sha256(b));
+}
 
-const std::vector<size_t> kSizes = {0, 1, 15, 16, 1023, 1024, 1025, 1039, 1040, 1041, 1056,
-                                    9216, 9217, 9232, 9233, 3 * 1024 * 1024 + 7};
+const std::vector<size_t> kSizes = {0,    1,    15,   16,   1023, 1024, 1025, 1039,
+                                    1040, 1041, 1056, 9216, 9217, 9232, 9233, 3 * 1024 * 1024 + 7};
 
 }  // namespace
 
@@ -113,7 +118,8 @@ TEST_F(PackageTest, PublishedVectors) {
     EXPECT_EQ(AesTool::FmtPassword(key), "qP=x41-Lm.t7Rvbnc_hw_k2ZeDDDDDDD");
     EXPECT_EQ(engine::text::HexLower(engine::AsBytes(AesTool::FmtPassword(key))),
               "71503d7834312d4c6d2e74375276626e635f68775f6b325a6544444444444444");
-    EXPECT_EQ(engine::text::HexLower(engine::ByteView(AesFast::Encrypt({}, key)).first(8)), "fa5843225474102f");
+    EXPECT_EQ(engine::text::HexLower(engine::ByteView(AesFast::Encrypt({}, key)).first(8)),
+              "fa5843225474102f");
     const std::vector<std::pair<size_t, const char*>> table = {
         {0, "5fd186ffff2d898525c8a70d3724120222640160f6d0e0f62c6a2d5201de1f23"},
         {15, "93cc54410535221ce8a31c6b912fee5d053d556d759b92211b287bc82fbf1694"},
@@ -140,8 +146,8 @@ TEST_F(PackageTest, TheHeadAgreesWithTheOpensslCommand) {
     const Bytes plain = RandomBytes(2000, 5);
     const std::string in = Path("head.bin");
     engine::files::WriteAllBytes(in, engine::ByteView(plain).first(1024));
-    auto r = fwtest::Run("openssl enc -aes-256-ecb -nosalt -K " + engine::text::HexLower(KeyOf(key)) + " -in '" + in +
-                         "' | xxd -p | tr -d '\\n'");
+    auto r = fwtest::Run("openssl enc -aes-256-ecb -nosalt -K " + engine::text::HexLower(KeyOf(key)) +
+                         " -in '" + in + "' | xxd -p | tr -d '\\n'");
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.out, engine::text::HexLower(engine::ByteView(AesFast::Encrypt(plain, key)).first(1040)));
 }
@@ -158,7 +164,8 @@ TEST_F(PackageTest, KeyShapingAndItsCache) {
     const std::string key = LuaKey();
     Bytes file = AesFast::Encrypt(plain, key);
     uint64_t before = AesTool::KeySchedules();
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(AesFast::Decrypt(file, key), plain);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(AesFast::Decrypt(file, key), plain);
     EXPECT_EQ(AesTool::KeySchedules(), before);
     AesFast::Decrypt(AesFast::Encrypt(plain, "other"), "other");
     EXPECT_EQ(AesTool::KeySchedules(), before + 1);
@@ -198,7 +205,8 @@ TEST_F(PackageTest, ThreadsDecryptWithTheirOwnKeys) {
             for (int i = 0; i < 50; ++i)
                 if (AesFast::Decrypt(AesFast::Encrypt(plain, key), key) != plain) ++wrong;
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(wrong.load(), 0);
 }
 
@@ -224,7 +232,8 @@ private:
 // Claims more bytes than it has.
 class ShortStream : public engine::MemoryReadStream {
 public:
-    ShortStream(Bytes data, int64_t claimed) : engine::MemoryReadStream(std::move(data)), m_claimed(claimed) {}
+    ShortStream(Bytes data, int64_t claimed)
+        : engine::MemoryReadStream(std::move(data)), m_claimed(claimed) {}
     int64_t Length() const override { return m_claimed; }
 
 private:
@@ -246,9 +255,12 @@ TEST_F(PackageTest, StreamReadsEqualTheWholeFileFromEveryOffsetAndOrigin) {
             EXPECT_FALSE(s.CanWrite());
             ASSERT_EQ(s.Length(), static_cast<int64_t>(n));
             std::vector<size_t> starts;
-            for (size_t i = 0; i <= std::min<size_t>(n, 1100); ++i) starts.push_back(i);
-            for (size_t i = 1100; i < n; i += 97) starts.push_back(i);
-            for (size_t i = 9200; i < std::min<size_t>(n, 9240); ++i) starts.push_back(i);
+            for (size_t i = 0; i <= std::min<size_t>(n, 1100); ++i)
+                starts.push_back(i);
+            for (size_t i = 1100; i < n; i += 97)
+                starts.push_back(i);
+            for (size_t i = 9200; i < std::min<size_t>(n, 9240); ++i)
+                starts.push_back(i);
             starts.push_back(n);
             uint8_t buf[2100];
             int origin = 0;
@@ -257,9 +269,12 @@ TEST_F(PackageTest, StreamReadsEqualTheWholeFileFromEveryOffsetAndOrigin) {
                     // Reach the start from each origin in turn.
                     int64_t got;
                     switch (origin++ % 3) {
-                        case 0: got = s.Seek(static_cast<int64_t>(start), engine::Stream::Origin::Begin); break;
+                        case 0:
+                            got = s.Seek(static_cast<int64_t>(start), engine::Stream::Origin::Begin);
+                            break;
                         case 1:
-                            got = s.Seek(static_cast<int64_t>(start) - s.Position(), engine::Stream::Origin::Current);
+                            got = s.Seek(static_cast<int64_t>(start) - s.Position(),
+                                         engine::Stream::Origin::Current);
                             break;
                         default:
                             got = s.Seek(static_cast<int64_t>(start) - static_cast<int64_t>(n),
@@ -277,7 +292,8 @@ TEST_F(PackageTest, StreamReadsEqualTheWholeFileFromEveryOffsetAndOrigin) {
             // Sequential reads of odd sizes cover the whole content.
             s.Seek(0, engine::Stream::Origin::Begin);
             Bytes all;
-            for (size_t r; (r = s.Read(std::span<uint8_t>(buf, 333))) > 0;) all.insert(all.end(), buf, buf + r);
+            for (size_t r; (r = s.Read(std::span<uint8_t>(buf, 333))) > 0;)
+                all.insert(all.end(), buf, buf + r);
             EXPECT_EQ(all, plain);
             EXPECT_EQ(s.Seek(0, engine::Stream::Origin::End), static_cast<int64_t>(n));
             EXPECT_EQ(s.Read(std::span<uint8_t>(buf, 10)), 0u);
@@ -326,8 +342,10 @@ TEST_F(PackageTest, StreamSeeksAndRefusals) {
 TEST_F(PackageTest, StreamOverBadSources) {
     const std::string key = LuaKey();
     const Bytes file = AesFast::Encrypt(RandomBytes(5000, 2), key);
-    EXPECT_THROW(BundleAesStream(std::make_unique<engine::MemoryReadStream>(file), "wrong"), engine::FormatError);
-    EXPECT_THROW(BundleAesStream(std::make_unique<engine::MemoryReadStream>(Bytes{}), key), engine::FormatError);
+    EXPECT_THROW(BundleAesStream(std::make_unique<engine::MemoryReadStream>(file), "wrong"),
+                 engine::FormatError);
+    EXPECT_THROW(BundleAesStream(std::make_unique<engine::MemoryReadStream>(Bytes{}), key),
+                 engine::FormatError);
     // A source shorter than its length: the read past its end is refused with the format's text.
     BundleAesStream s(std::make_unique<ShortStream>(file, static_cast<int64_t>(file.size()) + 100), key);
     uint8_t buf[6000];
@@ -364,12 +382,15 @@ TEST_F(PackageTest, TheBuildWalkSkipsMetaFilesAndFollowsTheFilter) {
     EXPECT_TRUE(r.failures.empty());
     for (const auto& [name, data] : files) {
         Bytes now = engine::files::ReadAllBytes(dir + "/" + name);
-        if (name.ends_with(".meta") || name == ".DS_Store") EXPECT_EQ(now, data) << name;
-        else EXPECT_EQ(now, ReferenceEncrypt(data, key)) << name;
+        if (name.ends_with(".meta") || name == ".DS_Store")
+            EXPECT_EQ(now, data) << name;
+        else
+            EXPECT_EQ(now, ReferenceEncrypt(data, key)) << name;
     }
     // Only the files the filter takes, and a failure names the file and leaves it.
     engine::files::WriteAllBytes(dir + "/sub/b.txt", Pattern(7));  // not encrypted: decrypting it fails
-    r = AesBuild::Decrypt(dir, [](const std::string& p) { return p.find("/sub/") != std::string::npos; }, key);
+    r = AesBuild::Decrypt(
+        dir, [](const std::string& p) { return p.find("/sub/") != std::string::npos; }, key);
     EXPECT_EQ(r.files, 1u);
     ASSERT_EQ(r.failures.size(), 1u);
     EXPECT_EQ(r.failures[0].path, dir + "/sub/b.txt");
@@ -392,10 +413,12 @@ TEST_F(PackageTest, PkgcryptAgreesWithTheFormat) {
     const std::string key = LuaKey();
     const std::string dir = Path("tool");
     std::map<std::string, Bytes> files;
-    for (size_t n : kSizes) files["f" + std::to_string(n) + ".bytes"] = RandomBytes(n, static_cast<unsigned>(n) + 3);
+    for (size_t n : kSizes)
+        files["f" + std::to_string(n) + ".bytes"] = RandomBytes(n, static_cast<unsigned>(n) + 3);
     files["x.bytes.meta"] = Pattern(100);
     engine::files::CreateFolder(dir);
-    for (const auto& [name, data] : files) engine::files::WriteAllBytes(dir + "/" + name, data);
+    for (const auto& [name, data] : files)
+        engine::files::WriteAllBytes(dir + "/" + name, data);
     const std::string quotedKey = "'" + key + "'";
 
     auto r = fwtest::Run(fwtest::Tool("pkgcrypt") + " encrypt --key " + quotedKey + " '" + dir + "' 2>&1");
@@ -403,17 +426,20 @@ TEST_F(PackageTest, PkgcryptAgreesWithTheFormat) {
     EXPECT_EQ(r.out, std::to_string(kSizes.size()) + " files encrypted\n");
     for (const auto& [name, data] : files) {
         Bytes now = engine::files::ReadAllBytes(dir + "/" + name);
-        if (name.ends_with(".meta")) EXPECT_EQ(now, data);
-        else EXPECT_EQ(now, ReferenceEncrypt(data, key)) << name;
+        if (name.ends_with(".meta"))
+            EXPECT_EQ(now, data);
+        else
+            EXPECT_EQ(now, ReferenceEncrypt(data, key)) << name;
     }
     r = fwtest::Run(fwtest::Tool("pkgcrypt") + " decrypt --key " + quotedKey + " '" + dir + "' 2>&1");
     ASSERT_EQ(r.status, 0) << r.out;
-    for (const auto& [name, data] : files) EXPECT_EQ(engine::files::ReadAllBytes(dir + "/" + name), data) << name;
+    for (const auto& [name, data] : files)
+        EXPECT_EQ(engine::files::ReadAllBytes(dir + "/" + name), data) << name;
 
     // --whole, --name and single files.
     const std::string one = dir + "/f9217.bytes";
-    r = fwtest::Run(fwtest::Tool("pkgcrypt") + " encrypt --whole --key k --name f9217.bytes --name nothing '" + dir +
-                    "' 2>&1");
+    r = fwtest::Run(fwtest::Tool("pkgcrypt") +
+                    " encrypt --whole --key k --name f9217.bytes --name nothing '" + dir + "' 2>&1");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "1 file encrypted\n");
     const Bytes plain = files["f9217.bytes"];

@@ -111,10 +111,11 @@ TEST_F(SdkSceneTest, AnExistingComponentIsTakenAndADestroyedOneIsReplaced) {
 
 TEST(SdkPool, GetReleaseAndTheDoubleRelease) {
     int gets = 0, releases = 0;
-    KVPublic::ObjectPool<std::string> pool([&](std::string&) { ++gets; }, [&](std::string& s) {
-        ++releases;
-        s.clear();
-    });
+    KVPublic::ObjectPool<std::string> pool([&](std::string&) { ++gets; },
+                                           [&](std::string& s) {
+                                               ++releases;
+                                               s.clear();
+                                           });
     std::string* a = pool.Get();
     pool.Release(a);
     std::string* b = pool.Get();
@@ -127,7 +128,8 @@ TEST(SdkPool, GetReleaseAndTheDoubleRelease) {
     pool.Release(b);
     pool.Release(b);  // refused: b is on top of the free stack already
     EXPECT_EQ(log.Messages(engine::log::Type::Error),
-              std::vector<std::string>{"Internal error. Trying to destroy object that is already released to pool."});
+              std::vector<std::string>{
+                  "Internal error. Trying to destroy object that is already released to pool."});
     EXPECT_EQ(releases, 2);
     std::string* c = pool.Get();
     std::string* d = pool.Get();

@@ -96,8 +96,10 @@ TEST(Singleton, FailuresReachTheReader) {
 TEST(Singleton, ThreadsRacingForTheFirstReadGetOneInstance) {
     std::vector<std::thread> threads;
     std::vector<Slow*> seen(8);
-    for (size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&, i] { seen[i] = &Slow::Instance(); });
-    for (auto& t : threads) t.join();
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] { seen[i] = &Slow::Instance(); });
+    for (auto& t : threads)
+        t.join();
     for (Slow* s : seen) {
         EXPECT_EQ(s, seen[0]);
         EXPECT_EQ(s->value, 42);

@@ -50,12 +50,14 @@ TEST_F(UtilityTest, IdsFromTheClock) {
     EXPECT_EQ(Utility::IntIdOf(-1234567890123.0), 567890123);
 
     using namespace std::chrono;
-    const auto epoch = system_clock::time_point(seconds(engine::text::ToUnixSeconds({2018, 6, 6, 0, 0, 0, 0})));
+    const auto epoch =
+        system_clock::time_point(seconds(engine::text::ToUnixSeconds({2018, 6, 6, 0, 0, 0, 0})));
     engine::clock::SetForTest(epoch + milliseconds(123456789012) + microseconds(300));
     EXPECT_EQ(Utility::GetIntId(), 456789012);
     // The same millisecond again: the next id, never a repeat within the run.
     std::set<int32_t> ids{456789012};
-    for (int i = 0; i < 1000; ++i) EXPECT_TRUE(ids.insert(Utility::GetIntId()).second);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_TRUE(ids.insert(Utility::GetIntId()).second);
     EXPECT_EQ(*ids.rbegin(), 456790012);
     engine::clock::Advance(seconds(10));
     EXPECT_EQ(Utility::GetIntId(), 456799012);  // the clock is ahead again: its own count
@@ -66,7 +68,8 @@ TEST_F(UtilityTest, SaveFileKeysAgreeWithOpenssl) {
     ASSERT_TRUE(salt);
     EXPECT_EQ(engine::text::HexLower(*salt), "56aded5a7f19a4b9361eced173d5e6e2");
     engine::Bytes key = AES::CreateKey("password", 32, "");
-    EXPECT_EQ(engine::text::HexLower(key), "a3161ba420fa271791ba254bc2b416ab94ab9d4914ffb267934376b8ccd910f0");
+    EXPECT_EQ(engine::text::HexLower(key),
+              "a3161ba420fa271791ba254bc2b416ab94ab9d4914ffb267934376b8ccd910f0");
     engine::Bytes iv = AES::CreateKey("password", 16, "");
     EXPECT_EQ(engine::text::HexLower(iv), "a3161ba420fa271791ba254bc2b416ab");
     // Any password, straight through OpenSSL, with a salt of our own.
@@ -74,7 +77,8 @@ TEST_F(UtilityTest, SaveFileKeysAgreeWithOpenssl) {
     const std::string otherSalt = engine::text::Base64Encode(engine::AsBytes("0123456789abcdef"));
     uint8_t expected[24];
     ASSERT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                                reinterpret_cast<const uint8_t*>("0123456789abcdef"), 16, 1000, EVP_sha1(), 24, expected),
+                                reinterpret_cast<const uint8_t*>("0123456789abcdef"), 16, 1000, EVP_sha1(),
+                                24, expected),
               1);
     EXPECT_EQ(AES::CreateKey(password, 24, otherSalt), engine::Bytes(expected, expected + 24));
     EXPECT_TRUE(AES::CreateKey("x", 0, "").empty());
@@ -115,8 +119,10 @@ TEST_F(UtilityTest, SaveFileTexts) {
     EXPECT_EQ(missing([&] { AES::EncryptStringToBytes("x", key, {}); }), "iV");
     EXPECT_EQ(missing([&] { AES::DecryptStringFromBytes({}, key, iv); }), "inputData");
     EXPECT_THROW(AES::EncryptStringToBytes("x", engine::Bytes(20, 1), iv), engine::ArgumentError);
-    EXPECT_THROW(AES::DecryptStringFromBytes(cipher, AES::CreateKey("other", 32, ""), iv), engine::FormatError);
-    EXPECT_THROW(AES::DecryptStringFromBytes(engine::ByteView(cipher).first(20), key, iv), engine::FormatError);
+    EXPECT_THROW(AES::DecryptStringFromBytes(cipher, AES::CreateKey("other", 32, ""), iv),
+                 engine::FormatError);
+    EXPECT_THROW(AES::DecryptStringFromBytes(engine::ByteView(cipher).first(20), key, iv),
+                 engine::FormatError);
 }
 
 TEST_F(UtilityTest, DensityConversions) {
@@ -131,7 +137,8 @@ TEST_F(UtilityTest, DensityConversions) {
     EXPECT_TRUE(std::isinf(Converter::GetInchesFromPixels(10)));
     EXPECT_TRUE(std::isnan(Converter::GetCentimetersFromPixels(0)));
     EXPECT_EQ(Converter::GetPixelsFromInches(3), 0.0f);
-    EXPECT_EQ(log.Messages(engine::log::Type::Error), std::vector<std::string>(3, "You must set screen DPI first."));
+    EXPECT_EQ(log.Messages(engine::log::Type::Error),
+              std::vector<std::string>(3, "You must set screen DPI first."));
 }
 
 TEST_F(UtilityTest, ByteConversions) {
@@ -166,7 +173,8 @@ struct Record {
     std::vector<std::string> tags;
     static auto Fields() {
         using engine::json::Field;
-        return std::tuple{Field("name", &Record::name), Field("level", &Record::level), Field("tags", &Record::tags)};
+        return std::tuple{Field("name", &Record::name), Field("level", &Record::level),
+                          Field("tags", &Record::tags)};
     }
 };
 }  // namespace
@@ -185,7 +193,8 @@ TEST_F(UtilityTest, JsonAndLogShortcuts) {
     EXPECT_EQ(Utility::ToObject("{\"b\":1,\"a\":[true]}")["a"][0], true);
 
     EXPECT_THROW(Utility::Json2Lua("{}", false), engine::NotImplemented);
-    Utility::SetJson2Lua([](std::string_view json, bool pretty) { return std::string(json) + (pretty ? "!" : "."); });
+    Utility::SetJson2Lua(
+        [](std::string_view json, bool pretty) { return std::string(json) + (pretty ? "!" : "."); });
     EXPECT_EQ(Utility::Json2Lua("{}", true), "{}!");
 
     engine::log::Capture log;
@@ -236,7 +245,8 @@ TEST_F(UtilityTest, PicturesAndCaptures) {
     EXPECT_EQ(announced[0].find(root.path()), 0u);  // never outside the device's folders
 
     // A failing hand-off answers false with the failure logged.
-    Utility::SetPhotoAnnouncer([](const std::string&) { throw engine::Error("Add Photo apk Exception: none"); });
+    Utility::SetPhotoAnnouncer(
+        [](const std::string&) { throw engine::Error("Add Photo apk Exception: none"); });
     log.Clear();
     EXPECT_FALSE(Utility::SavePicture(source));
     EXPECT_TRUE(log.Contains("Add Photo apk Exception: none"));

@@ -31,7 +31,9 @@ int HexDigit(char c) {
     return -1;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::optional<Key> RawPublic(EVP_PKEY* pkey) {
     Key out{};
@@ -62,11 +64,15 @@ void Nonce(uint64_t counter, uint8_t out[12]) {
 
 }  // namespace
 
-void Wipe(void* data, size_t size) { OPENSSL_cleanse(data, size); }
+void Wipe(void* data, size_t size) {
+    OPENSSL_cleanse(data, size);
+}
 
 std::optional<Key> ParseHexKey(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
     if (text.size() != 64) return std::nullopt;
     Key out{};
     for (size_t i = 0; i < 32; ++i) {
@@ -96,7 +102,8 @@ std::optional<KeyPair> KeyPair::Generate() {
     }
     KeyPair kp;
     size_t len = kp.privateKey.size();
-    if (EVP_PKEY_get_raw_private_key(pkey.get(), kp.privateKey.data(), &len) != 1 || len != 32) return std::nullopt;
+    if (EVP_PKEY_get_raw_private_key(pkey.get(), kp.privateKey.data(), &len) != 1 || len != 32)
+        return std::nullopt;
     auto pub = RawPublic(pkey.get());
     if (!pub) return std::nullopt;
     kp.publicKey = *pub;
@@ -114,7 +121,8 @@ std::optional<Key> PublicKeyOf(const Key& privateKey) {
 
 std::optional<Key> BlockKey(const Key& privateKey, const Key& peerPublicKey, std::span<const uint8_t> salt) {
     Pkey mine = PrivateFromRaw(privateKey);
-    Pkey peer(EVP_PKEY_new_raw_public_key_ex(nullptr, "X25519", nullptr, peerPublicKey.data(), peerPublicKey.size()));
+    Pkey peer(EVP_PKEY_new_raw_public_key_ex(nullptr, "X25519", nullptr, peerPublicKey.data(),
+                                             peerPublicKey.size()));
     if (!mine || !peer) {
         ERR_clear_error();
         return std::nullopt;
@@ -122,7 +130,8 @@ std::optional<Key> BlockKey(const Key& privateKey, const Key& peerPublicKey, std
     std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, mine.get(), nullptr));
     uint8_t secret[32];
     size_t secretLen = sizeof secret;
-    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) != 1 ||
+    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 ||
+        EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) != 1 ||
         EVP_PKEY_derive(ctx.get(), secret, &secretLen) != 1 || secretLen != sizeof secret) {
         ERR_clear_error();
         Wipe(secret, sizeof secret);
@@ -140,7 +149,8 @@ std::optional<Key> BlockKey(const Key& privateKey, const Key& peerPublicKey, std
         OSSL_PARAM params[] = {
             OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
             OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, secret, sizeof secret),
-            OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<uint8_t*>(salt.data()), salt.size()),
+            OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<uint8_t*>(salt.data()),
+                                              salt.size()),
             OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, info, sizeof info - 1),
             OSSL_PARAM_construct_end(),
         };
@@ -165,7 +175,8 @@ std::optional<Key> LoadPrivateKeyFile(const std::string& path, std::string* erro
     std::string text;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (1u << 16)) text.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (1u << 16))
+        text.append(buf, n);
     std::fclose(f);
     if (auto hex = ParseHexKey(text)) {
         Wipe(text.data(), text.size());
@@ -177,7 +188,8 @@ std::optional<Key> LoadPrivateKeyFile(const std::string& path, std::string* erro
     Wipe(text.data(), text.size());
     ERR_clear_error();
     if (!pkey) return fail(path + " holds neither a PEM private key nor 64 hexadecimal digits");
-    if (EVP_PKEY_is_a(pkey.get(), "X25519") != 1) return fail(path + " holds a key that is not an X25519 key");
+    if (EVP_PKEY_is_a(pkey.get(), "X25519") != 1)
+        return fail(path + " holds a key that is not an X25519 key");
     Key out{};
     size_t len = out.size();
     if (EVP_PKEY_get_raw_private_key(pkey.get(), out.data(), &len) != 1 || len != out.size())
@@ -208,8 +220,8 @@ bool Gcm::Seal(uint64_t counter, std::span<const uint8_t> aad, std::span<const u
     return ok;
 }
 
-bool Gcm::Open(uint64_t counter, std::span<const uint8_t> aad, std::span<const uint8_t> cipher, const uint8_t* tag,
-               uint8_t* out) {
+bool Gcm::Open(uint64_t counter, std::span<const uint8_t> aad, std::span<const uint8_t> cipher,
+               const uint8_t* tag, uint8_t* out) {
     if (!m_decrypt || cipher.size() > INT_MAX) return false;
     uint8_t iv[12];
     Nonce(counter, iv);

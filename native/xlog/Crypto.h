@@ -37,8 +37,8 @@ std::optional<Key> PublicKeyOf(const Key& privateKey);
 // X25519(privateKey, peerPublicKey). nullopt when the agreement fails (a low-order peer key).
 std::optional<Key> BlockKey(const Key& privateKey, const Key& peerPublicKey, std::span<const uint8_t> salt);
 
-// A private key from a file: the PEM form "openssl genpkey -algorithm X25519" writes, or 64 hexadecimal digits.
-// nullopt with the reason in *error.
+// A private key from a file: the PEM form "openssl genpkey -algorithm X25519" writes, or 64 hexadecimal
+// digits. nullopt with the reason in *error.
 std::optional<Key> LoadPrivateKeyFile(const std::string& path, std::string* error);
 
 // AES-256-GCM with one key and 96-bit nonces of 4 zero bytes and a 64-bit counter. Not for use by two threads
@@ -55,8 +55,8 @@ public:
     bool Seal(uint64_t counter, std::span<const uint8_t> aad, std::span<const uint8_t> plain, uint8_t* out,
               uint8_t* tag);
     // out receives cipher.size() bytes; false when the tag does not match.
-    bool Open(uint64_t counter, std::span<const uint8_t> aad, std::span<const uint8_t> cipher, const uint8_t* tag,
-              uint8_t* out);
+    bool Open(uint64_t counter, std::span<const uint8_t> aad, std::span<const uint8_t> cipher,
+              const uint8_t* tag, uint8_t* out);
 
 private:
     evp_cipher_ctx_st* m_encrypt = nullptr;

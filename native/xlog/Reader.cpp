@@ -66,7 +66,9 @@ public:
     }
 
 private:
-    void Report(uint64_t offset, std::string message) { m_out.problems.push_back({offset, std::move(message)}); }
+    void Report(uint64_t offset, std::string message) {
+        m_out.problems.push_back({offset, std::move(message)});
+    }
 
     // Finds the next valid segment header after `from`; false when there is none.
     bool Resync(uint64_t from, uint64_t& pos) {
@@ -125,8 +127,9 @@ private:
         uint64_t firstFailed = 0;
         auto reportFailures = [&] {
             if (failed)
-                Report(firstFailed, std::to_string(failed) + (failed == 1 ? " block" : " blocks") +
-                                        " from this offset on failed authentication (wrong key or damaged data)");
+                Report(firstFailed,
+                       std::to_string(failed) + (failed == 1 ? " block" : " blocks") +
+                           " from this offset on failed authentication (wrong key or damaged data)");
         };
         const uint64_t tag = encrypted ? kTagSize : 0;
         for (;;) {

@@ -44,8 +44,8 @@ struct Decoded {
 };
 
 // Decodes a whole file's bytes. Encrypted segments need the log service's private key; without it (or with a
-// wrong one) their blocks are reported and skipped. After damage to the framing the decoder looks for the next
-// segment header and goes on from there; a torn last block ends the file.
+// wrong one) their blocks are reported and skipped. After damage to the framing the decoder looks for the
+// next segment header and goes on from there; a torn last block ends the file.
 Decoded Decode(std::span<const uint8_t> file, const std::optional<Key>& privateKey);
 
 // Level letters of the text form: 0 V, 1 D, 2 I, 3 W, 4 E, 5 F; '?' for anything else.

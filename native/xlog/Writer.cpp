@@ -26,7 +26,8 @@ uint32_t ThreadId() {
 }
 
 std::string TrimFolder(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     return folder;
 }
 
@@ -75,13 +76,16 @@ Writer::Writer(WriterOptions options) : m_opt(std::move(options)), m_level(m_opt
     m_opt.memoryBound = std::min<size_t>(std::max<size_t>(m_opt.memoryBound, 4096), kMaxBlock / 2);
     if (!m_opt.nowMs) m_opt.nowMs = &Writer::SystemNowMs;
     if (!m_opt.dayOf) m_opt.dayOf = &Writer::LocalDay;
-    if (!m_opt.write) m_opt.write = [](int fd, const uint8_t* d, size_t n) { return static_cast<long>(::write(fd, d, n)); };
+    if (!m_opt.write)
+        m_opt.write = [](int fd, const uint8_t* d, size_t n) { return static_cast<long>(::write(fd, d, n)); };
     m_pid = static_cast<uint32_t>(::getpid());
     m_buf.reserve(std::min(m_opt.blockThreshold * 2, m_opt.memoryBound));
     m_thread = std::jthread([this](std::stop_token st) { Run(st); });
 }
 
-Writer::~Writer() { Stop(); }
+Writer::~Writer() {
+    Stop();
+}
 
 void Writer::Write(int level, std::string_view text) {
     if (level < 0 || level > 5 || level < m_level.load(std::memory_order_relaxed)) return;
@@ -118,7 +122,9 @@ void Writer::Run(std::stop_token stop) {
     }
 }
 
-void Writer::FlushSync() { WriteOut(true); }
+void Writer::FlushSync() {
+    WriteOut(true);
+}
 
 void Writer::Stop() {
     {
@@ -174,8 +180,9 @@ void Writer::WriteOut(bool sync) {
     }
     // Keep the records for the next write-out; the count record is made afresh then.
     if (dropped) {
-        size_t countRecord = RecordFixedSize(m_opt.simpleFormat) +
-                             (std::to_string(dropped) + (dropped == 1 ? " entry dropped" : " entries dropped")).size();
+        size_t countRecord =
+            RecordFixedSize(m_opt.simpleFormat) +
+            (std::to_string(dropped) + (dropped == 1 ? " entry dropped" : " entries dropped")).size();
         payload.resize(payload.size() - countRecord);
         m_droppedCarry = dropped;
     }
@@ -210,7 +217,8 @@ bool Writer::OpenFile(const std::string& day) {
                 name.compare(name.size() - 5, 5, ".xlog") != 0)
                 continue;
             std::string digits = name.substr(stem.size(), name.size() - stem.size() - 5);
-            if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+            if (digits.empty() || digits.size() > 6 ||
+                digits.find_first_not_of("0123456789") != std::string::npos)
                 continue;
             highest = std::max(highest, std::stoi(digits));
         }
@@ -220,14 +228,15 @@ bool Writer::OpenFile(const std::string& day) {
     bool existed = ::access(path.c_str(), F_OK) == 0;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return false;
     }
     uint64_t size = static_cast<uint64_t>(st.st_size);
     if (size > 0) {
-        Framing f = ScanFraming(size, [fd](uint64_t off, uint8_t* b, size_t n) { return PreadAll(fd, off, b, n); });
+        Framing f =
+            ScanFraming(size, [fd](uint64_t off, uint8_t* b, size_t n) { return PreadAll(fd, off, b, n); });
         if (!f.headerOk) {
             // Not ours, or damaged at the start: keep it aside under a name the uploader does not pick.
             ::close(fd);
@@ -260,7 +269,8 @@ bool Writer::OpenFile(const std::string& day) {
 bool Writer::StartSegment(int64_t now) {
     uint8_t header[kHeaderSize + kKeySize] = {};
     std::memcpy(header, kMagic, 4);
-    header[4] = static_cast<uint8_t>((m_opt.encrypt ? kFlagEncrypted : 0) | (m_opt.simpleFormat ? kFlagSimple : 0));
+    header[4] =
+        static_cast<uint8_t>((m_opt.encrypt ? kFlagEncrypted : 0) | (m_opt.simpleFormat ? kFlagSimple : 0));
     PutU64(header + 8, static_cast<uint64_t>(now));
     size_t size = kHeaderSize;
     m_gcm.reset();

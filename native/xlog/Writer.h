@@ -3,12 +3,14 @@
 // memory and written in blocks by a thread of its own.
 //
 // - Write copies the entry into a bounded buffer and returns; it never waits for the disk. Past the memory
-//   bound new entries are dropped and counted, and a record "<N> entries dropped" is written once room returns.
+//   bound new entries are dropped and counted, and a record "<N> entries dropped" is written once room
+//   returns.
 // - The thread writes one block every interval, or sooner when the buffer passes the block threshold.
 //   FlushSync writes the buffer from the calling thread and syncs the file (fdatasync) before it returns.
-// - Files are only appended to. At the first write of a run the file's tail is checked: a torn block left by a
-//   crash is cut off, and a file whose first header is damaged is renamed "<name>.damaged" and a new one begun.
-//   Each start (and each day change, and each retry after a failed write) begins a new segment.
+// - Files are only appended to. At the first write of a run the file's tail is checked: a torn block left by
+// a
+//   crash is cut off, and a file whose first header is damaged is renamed "<name>.damaged" and a new one
+//   begun. Each start (and each day change, and each retry after a failed write) begins a new segment.
 // - A write that fails (folder missing or not writable, disk full) is cut back off the file; its entries stay
 //   in memory, within the bound, and are written at the next interval.
 #include <atomic>
@@ -35,8 +37,9 @@ struct WriterOptions {
     bool encrypt = false;
     std::optional<Key> publicKey;  // the log service's X25519 key; required when encrypt is set
     bool simpleFormat = true;      // without: each record also holds the process and thread id
-    bool multiFilePerDay = false;  // "<prefix>-<day>-<n>.xlog", a new n for each start, instead of "<prefix>-<day>.xlog"
-    int level = 0;                 // lowest level written
+    bool multiFilePerDay =
+        false;      // "<prefix>-<day>-<n>.xlog", a new n for each start, instead of "<prefix>-<day>.xlog"
+    int level = 0;  // lowest level written
     size_t memoryBound = 4u << 20;
     size_t blockThreshold = 256u << 10;
     // Wall clock as Unix milliseconds, and the local day "YYYYMMDD" of such a time; the system's by default.
@@ -88,7 +91,7 @@ private:
     std::mutex m_bufMutex;
     std::condition_variable_any m_cv;
     std::vector<uint8_t> m_buf;
-    uint64_t m_dropped = 0;      // since the last write-out took the count
+    uint64_t m_dropped = 0;  // since the last write-out took the count
     bool m_wake = false;
     bool m_stopped = false;
     std::atomic<size_t> m_pendingBytes{0};  // bytes held back by a failed write, counted against the bound

@@ -21,9 +21,9 @@
 extern "C" {
 #endif
 
-/* Starts the logger: files "<nameprefix>-<YYYYMMDD>.xlog" (with multifilePerDay, "<nameprefix>-<YYYYMMDD>-<n>.xlog",
- * a new n for each start) directly in `dir`, which is created when missing. Only the first successful call
- * counts; later calls are ignored. */
+/* Starts the logger: files "<nameprefix>-<YYYYMMDD>.xlog" (with multifilePerDay,
+ * "<nameprefix>-<YYYYMMDD>-<n>.xlog", a new n for each start) directly in `dir`, which is created when
+ * missing. Only the first successful call counts; later calls are ignored. */
 void XLog_initialization_Async(const char* dir, const char* nameprefix, double asyncInterval, int32_t isCrypt,
                                int32_t simpleFormatter, int32_t multifilePerDay);
 /* Appends one entry (UTF-8 text as given); returns without touching the disk. */

@@ -11,7 +11,8 @@ std::string Des::Encrypt(std::string_view plainString, std::string_view encryptK
         throw engine::MissingArgumentError("The string which needs to be encrypted can not be null");
     const std::string key = engine::text::AsciiEncode(encryptKey);
     const std::string plain = engine::text::AsciiEncode(plainString);
-    return engine::text::HexUpper(engine::crypto::DesEcbEncrypt(engine::AsBytes(key), engine::AsBytes(plain)));
+    return engine::text::HexUpper(
+        engine::crypto::DesEcbEncrypt(engine::AsBytes(key), engine::AsBytes(plain)));
 }
 
 std::string Des::Decrypt(std::string_view cryptedString, std::string_view decryptKey) {

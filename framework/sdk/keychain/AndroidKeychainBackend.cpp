@@ -6,7 +6,8 @@ namespace KVPublic::Keychain {
 namespace {
 
 [[noreturn]] void NoBridge(const char* call) {
-    throw engine::NotImplemented(std::string("the Java bridge is not linked into this program (") + call + ")");
+    throw engine::NotImplemented(std::string("the Java bridge is not linked into this program (") + call +
+                                 ")");
 }
 
 }  // namespace
@@ -22,6 +23,8 @@ std::optional<std::string> AndroidKeychainBackend::LoadUserData(const std::strin
 }
 
 // Java: the current activity's getExternalFilesDir(null).getAbsolutePath().
-std::string AndroidKeychainBackend::ExternalFilesDir() { NoBridge("Activity.getExternalFilesDir"); }
+std::string AndroidKeychainBackend::ExternalFilesDir() {
+    NoBridge("Activity.getExternalFilesDir");
+}
 
 }  // namespace KVPublic::Keychain

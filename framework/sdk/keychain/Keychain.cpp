@@ -8,6 +8,8 @@ void Keychain::SaveUserData(std::string_view key, const std::optional<std::strin
     Android::KeychainAndroidWrapper::SaveUserData(key, value);
 }
 
-std::string Keychain::LoadUserData(std::string_view key) { return Android::KeychainAndroidWrapper::LoadUserData(key); }
+std::string Keychain::LoadUserData(std::string_view key) {
+    return Android::KeychainAndroidWrapper::LoadUserData(key);
+}
 
 }  // namespace KVPublic::Keychain

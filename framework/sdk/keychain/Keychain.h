@@ -1,6 +1,7 @@
 #pragma once
-// KVPublic::Keychain::Keychain: the persistent store of text values by key that the scripts, the account system
-// and the payment bindings use (through KeychainAndroidWrapper). Lua-facing: SaveUserData, LoadUserData.
+// KVPublic::Keychain::Keychain: the persistent store of text values by key that the scripts, the account
+// system and the payment bindings use (through KeychainAndroidWrapper). Lua-facing: SaveUserData,
+// LoadUserData.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -34,7 +34,9 @@ void CreateOwnerOnly(const std::string& folder) {
 
 }  // namespace
 
-std::string KeychainAndroidWrapper::SaveKey() { return VAvivozozo::Secrets::Get(VAvivozozo::Secrets::kKeychainSaveKey); }
+std::string KeychainAndroidWrapper::SaveKey() {
+    return VAvivozozo::Secrets::Get(VAvivozozo::Secrets::kKeychainSaveKey);
+}
 
 KeychainBackend& KeychainAndroidWrapper::Backend() {
     std::lock_guard lock(g_mutex);

@@ -1,7 +1,7 @@
 #pragma once
-// The primary store of the keychain and the one fact of the platform it needs, behind an interface: on Android
-// the app's Java class com.kovalt.accountkit.KVKeychain (AndroidKeychainBackend), elsewhere the engine's
-// settings store (SettingsKeychainBackend). Tests give the keychain a backend of their own.
+// The primary store of the keychain and the one fact of the platform it needs, behind an interface: on
+// Android the app's Java class com.kovalt.accountkit.KVKeychain (AndroidKeychainBackend), elsewhere the
+// engine's settings store (SettingsKeychainBackend). Tests give the keychain a backend of their own.
 #include <optional>
 #include <string>
 

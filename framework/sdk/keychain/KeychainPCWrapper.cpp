@@ -10,14 +10,18 @@
 
 namespace KVPublic::Keychain::PC {
 
-std::string KeychainPCWrapper::SaveKey() { return VAvivozozo::Secrets::Get(VAvivozozo::Secrets::kKeychainPCKey); }
+std::string KeychainPCWrapper::SaveKey() {
+    return VAvivozozo::Secrets::Get(VAvivozozo::Secrets::kKeychainPCKey);
+}
 
 void KeychainPCWrapper::SaveData(const std::string& key, const std::string& value) {
     engine::settings::SetString(key, value);
     engine::settings::Save();
 }
 
-std::string KeychainPCWrapper::LoadData(const std::string& key) { return engine::settings::GetString(key); }
+std::string KeychainPCWrapper::LoadData(const std::string& key) {
+    return engine::settings::GetString(key);
+}
 
 std::string KeychainPCWrapper::GetSaveFilePath() {
     const std::string folder = engine::Device().persistentDataPath + "/user/common";
@@ -35,7 +39,8 @@ void KeychainPCWrapper::SaveUserData(std::string_view key, const std::optional<s
     try {
         const std::string saveKey = SaveKey();
         Utils::ConfigHelper::SaveData(GetSaveFilePath(), Utils::Util::EncryptText(SaveSection, saveKey),
-                                      Utils::Util::EncryptText(k, saveKey), Utils::Util::EncryptText(*value, saveKey));
+                                      Utils::Util::EncryptText(k, saveKey),
+                                      Utils::Util::EncryptText(*value, saveKey));
     } catch (const std::exception&) {
         // The backup is best effort; the settings store holds the value.
     }
@@ -47,8 +52,9 @@ std::string KeychainPCWrapper::LoadUserData(std::string_view key) {
     std::string primary = LoadData(k);
     if (!primary.empty()) return primary;
     const std::string saveKey = SaveKey();
-    auto stored = Utils::ConfigHelper::LoadData(GetSaveFilePath(), Utils::Util::EncryptText(SaveSection, saveKey),
-                                                Utils::Util::EncryptText(k, saveKey));
+    auto stored =
+        Utils::ConfigHelper::LoadData(GetSaveFilePath(), Utils::Util::EncryptText(SaveSection, saveKey),
+                                      Utils::Util::EncryptText(k, saveKey));
     if (stored && !stored->empty()) return Utils::Util::DecryptText(*stored, saveKey);
     return {};
 }

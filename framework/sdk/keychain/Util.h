@@ -7,8 +7,8 @@ namespace KVPublic::Keychain::Utils {
 
 class Util {
 public:
-    // MD5 of the UTF-8 bytes of content, each byte in lower-case hexadecimal without a leading zero (10 is "a",
-    // 0 is "0"), joined: 16 to 32 characters. The md5 argument is not used.
+    // MD5 of the UTF-8 bytes of content, each byte in lower-case hexadecimal without a leading zero (10 is
+    // "a", 0 is "0"), joined: 16 to 32 characters. The md5 argument is not used.
     static std::string ToString(std::string_view md5, std::string_view content);
 
     // DES-ECB-PKCS#7 as Cryptography::Des, but over the UTF-8 bytes of the text, so that values outside ASCII

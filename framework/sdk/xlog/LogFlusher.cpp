@@ -15,8 +15,12 @@ void LogFlusher::Initialize() {
     engine::KeepAcrossSceneLoads(go);
 }
 
-void LogFlusher::OnDestroyed() { Logger::Flush(); }
-void LogFlusher::OnQuit() { Logger::Flush(); }
+void LogFlusher::OnDestroyed() {
+    Logger::Flush();
+}
+void LogFlusher::OnQuit() {
+    Logger::Flush();
+}
 void LogFlusher::OnPause(bool paused) {
     if (paused) Logger::Flush();
 }

@@ -9,8 +9,8 @@ class LogFlusher : public engine::Component {
 public:
     static constexpr const char* kObjectName = "PublicXLog";
 
-    // Creates "PublicXLog" with a LogFlusher, kept alive across scene loads, when no object of that name exists
-    // (and a player runs).
+    // Creates "PublicXLog" with a LogFlusher, kept alive across scene loads, when no object of that name
+    // exists (and a player runs).
     static void Initialize();
 
 protected:

@@ -44,21 +44,27 @@ bool PlacePublicKey(const std::string& folder) {
 
 Logger::LogCallback Logger::s_LogCallbackHandler;
 
-Logger* Logger::Instance() { return TheLogger().get(); }
+Logger* Logger::Instance() {
+    return TheLogger().get();
+}
 
 Logger::~Logger() {
     if (m_token) engine::log::Unsubscribe(m_token);
 }
 
-std::string Logger::Folder() { return engine::Device().persistentDataPath + "/logfile/"; }
+std::string Logger::Folder() {
+    return engine::Device().persistentDataPath + "/logfile/";
+}
 
-void Logger::Initialize(bool _isCrypt, double _asyncInterval, bool _multifile_perday, const std::string& _nameprefix) {
+void Logger::Initialize(bool _isCrypt, double _asyncInterval, bool _multifile_perday,
+                        const std::string& _nameprefix) {
     if (TheLogger()) return;
     if (!XLogDll::Bind()) return;
     const std::string folder = Folder();
     if (_isCrypt && !PlacePublicKey(folder)) return;
     TheLogger().reset(new Logger());
-    XLogDll::XLog_initialization_Async(folder, _nameprefix, _asyncInterval, _isCrypt, true, _multifile_perday);
+    XLogDll::XLog_initialization_Async(folder, _nameprefix, _asyncInterval, _isCrypt, true,
+                                       _multifile_perday);
     LogFlusher::Initialize();
     SetConnectPlinthLog(true);
 }
@@ -78,7 +84,9 @@ void Logger::Internal_SetConnect(bool connect) {
     }
 }
 
-void Logger::SetLevel(LogLevel logType) { XLogDll::XLog_SetLevel(static_cast<int32_t>(logType)); }
+void Logger::SetLevel(LogLevel logType) {
+    XLogDll::XLog_SetLevel(static_cast<int32_t>(logType));
+}
 
 void Logger::Flush() {
     if (Instance()) XLogDll::XLog_appender_flush_sync();
@@ -88,9 +96,12 @@ LogLevel Logger::LevelOf(engine::log::Type type) {
     switch (type) {
         case engine::log::Type::Error:
         case engine::log::Type::Assert:
-        case engine::log::Type::Exception: return LogLevel::LevelError;
-        case engine::log::Type::Warning: return LogLevel::LevelWarn;
-        case engine::log::Type::Plain: return LogLevel::LevelInfo;
+        case engine::log::Type::Exception:
+            return LogLevel::LevelError;
+        case engine::log::Type::Warning:
+            return LogLevel::LevelWarn;
+        case engine::log::Type::Plain:
+            return LogLevel::LevelInfo;
     }
     return LogLevel::LevelInfo;
 }
@@ -116,6 +127,8 @@ void Logger::Internal_Log(LogLevel level, const std::string& stackTrace, const s
     if (s_LogCallbackHandler) s_LogCallbackHandler(log, stackTrace, level);
 }
 
-void Logger::ResetForTest() { TheLogger().reset(); }
+void Logger::ResetForTest() {
+    TheLogger().reset();
+}
 
 }  // namespace KVPublic::XLog

@@ -2,7 +2,8 @@
 // KVPublic::XLog::Logger, the host side of the native file logger: starts the library once per run, hooks the
 // engine log's main-thread event, and writes every engine line as one entry ("<line>\n", or
 // "<line>\n<stack>\n" with a stack trace). Without the native library, or when encryption is asked for and
-// the public key setting "XLogPublicKey" is missing, the logger stays off (Instance() null) after one warning.
+// the public key setting "XLogPublicKey" is missing, the logger stays off (Instance() null) after one
+// warning.
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,15 +15,16 @@ namespace KVPublic::XLog {
 
 class Logger {
 public:
-    using LogCallback = std::function<void(const std::string& line, const std::string& stack, LogLevel level)>;
+    using LogCallback =
+        std::function<void(const std::string& line, const std::string& stack, LogLevel level)>;
 
     // The one logger object, null until started; it is never replaced.
     static Logger* Instance();
     // An optional listener of every entry written (nothing in the system installs one).
     static LogCallback s_LogCallbackHandler;
 
-    // Once per run: the native library in the persistent data folder + "/logfile/" with the simple format, the
-    // "PublicXLog" flusher object, and the engine-log hook. Later calls change nothing.
+    // Once per run: the native library in the persistent data folder + "/logfile/" with the simple format,
+    // the "PublicXLog" flusher object, and the engine-log hook. Later calls change nothing.
     static void Initialize(bool _isCrypt, double _asyncInterval, bool _multifile_perday,
                            const std::string& _nameprefix);
     static void SetConnectPlinthLog(bool connect);
@@ -46,7 +48,8 @@ public:
 private:
     Logger() = default;
     static void Internal_Log(LogLevel level, const std::string& stackTrace, const std::string& log);
-    static void LogHandler(const std::string& condition, const std::string& stackTrace, engine::log::Type type);
+    static void LogHandler(const std::string& condition, const std::string& stackTrace,
+                           engine::log::Type type);
     void Internal_SetConnect(bool connect);
 
     bool m_connectPlinthLog = false;

@@ -37,15 +37,14 @@ Binding& B() {
 }  // namespace
 
 void XLogDll::RegisterBuiltin() {
-    engine::NativeLibrary::Register(kLibraryName,
-                                    {
-                                        {"XLog_initialization_Async",
-                                         engine::NativeLibrary::Function(&::XLog_initialization_Async)},
-                                        {"XLog_Write", engine::NativeLibrary::Function(&::XLog_Write)},
-                                        {"XLog_SetLevel", engine::NativeLibrary::Function(&::XLog_SetLevel)},
-                                        {"XLog_appender_flush_sync",
-                                         engine::NativeLibrary::Function(&::XLog_appender_flush_sync)},
-                                    });
+    engine::NativeLibrary::Register(
+        kLibraryName,
+        {
+            {"XLog_initialization_Async", engine::NativeLibrary::Function(&::XLog_initialization_Async)},
+            {"XLog_Write", engine::NativeLibrary::Function(&::XLog_Write)},
+            {"XLog_SetLevel", engine::NativeLibrary::Function(&::XLog_SetLevel)},
+            {"XLog_appender_flush_sync", engine::NativeLibrary::Function(&::XLog_appender_flush_sync)},
+        });
 }
 
 bool XLogDll::Bind() {
@@ -68,11 +67,15 @@ bool XLogDll::Bind() {
     return true;
 }
 
-bool XLogDll::Bound() { return B().bound.load(std::memory_order_acquire); }
+bool XLogDll::Bound() {
+    return B().bound.load(std::memory_order_acquire);
+}
 
-void XLogDll::XLog_initialization_Async(const std::string& dir, const std::string& nameprefix, double asyncInterval,
-                                        bool isCrypt, bool simpleFormatter, bool multifilePerDay) {
-    if (Bind()) B().init(dir.c_str(), nameprefix.c_str(), asyncInterval, isCrypt, simpleFormatter, multifilePerDay);
+void XLogDll::XLog_initialization_Async(const std::string& dir, const std::string& nameprefix,
+                                        double asyncInterval, bool isCrypt, bool simpleFormatter,
+                                        bool multifilePerDay) {
+    if (Bind())
+        B().init(dir.c_str(), nameprefix.c_str(), asyncInterval, isCrypt, simpleFormatter, multifilePerDay);
 }
 
 void XLogDll::XLog_Write(int32_t level, const char* content) {

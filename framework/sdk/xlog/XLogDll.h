@@ -20,8 +20,9 @@ public:
     static bool Bind();
     static bool Bound();
 
-    static void XLog_initialization_Async(const std::string& dir, const std::string& nameprefix, double asyncInterval,
-                                          bool isCrypt, bool simpleFormatter, bool multifilePerDay);
+    static void XLog_initialization_Async(const std::string& dir, const std::string& nameprefix,
+                                          double asyncInterval, bool isCrypt, bool simpleFormatter,
+                                          bool multifilePerDay);
     static void XLog_Write(int32_t level, const char* content);
     static void XLog_SetLevel(int32_t level);
     static void XLog_appender_flush_sync();

@@ -51,13 +51,15 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& data) {
 
 std::vector<std::string> Texts(const Decoded& d) {
     std::vector<std::string> out;
-    for (const auto& r : d.records) out.push_back(r.text);
+    for (const auto& r : d.records)
+        out.push_back(r.text);
     return out;
 }
 
 std::vector<std::string> XlogFiles(const std::string& folder) {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -68,7 +70,9 @@ WriterOptions Options(const std::string& folder, std::atomic<int64_t>* clock = n
     o.folder = folder + "/logfile/";
     o.interval = 3600;
     o.nowMs = [clock] { return clock ? clock->load() : int64_t{1715000000000}; };
-    o.dayOf = [](int64_t ms) { return ms < 1715100000000 ? std::string("20240506") : std::string("20240507"); };
+    o.dayOf = [](int64_t ms) {
+        return ms < 1715100000000 ? std::string("20240506") : std::string("20240507");
+    };
     return o;
 }
 
@@ -106,7 +110,7 @@ TEST(XLogWriter, EntriesComeBackExactlyWithLevelAndTime) {
     w.Write(5, "fatal under level none\n");
     w.FlushSync();
     EXPECT_EQ(Decode(ReadBytes(file), std::nullopt).records.size(), 3u);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -136,7 +140,8 @@ TEST(XLogWriter, EncryptedFilesNeedTheServicePrivateKey) {
     Decoded good = Decode(bytes, service->privateKey);
     ASSERT_TRUE(good.Clean());
     EXPECT_EQ(Texts(good), written);
-    for (size_t i = 0; i < good.records.size(); ++i) EXPECT_EQ(good.records[i].level, 2 + static_cast<int>(i) % 3);
+    for (size_t i = 0; i < good.records.size(); ++i)
+        EXPECT_EQ(good.records[i].level, 2 + static_cast<int>(i) % 3);
 
     Decoded wrong = Decode(bytes, other->privateKey);
     EXPECT_TRUE(wrong.records.empty());
@@ -189,8 +194,9 @@ TEST(XLogWriter, SeveralFilesPerDayNumberEachStart) {
         Writer w(o);
         w.Write(2, "run " + std::to_string(i));
     }
-    EXPECT_EQ(XlogFiles(dir.Path() + "/logfile"),
-              (std::vector<std::string>{"app-20240506-1.xlog", "app-20240506-2.xlog", "app-20240506-3.xlog"}));
+    EXPECT_EQ(
+        XlogFiles(dir.Path() + "/logfile"),
+        (std::vector<std::string>{"app-20240506-1.xlog", "app-20240506-2.xlog", "app-20240506-3.xlog"}));
     EXPECT_EQ(Texts(Decode(ReadBytes(dir.Path() + "/logfile/app-20240506-3.xlog"), std::nullopt)),
               std::vector<std::string>{"run 2"});
 }
@@ -235,21 +241,26 @@ TEST(XLogWriter, ACutFileDecodesUpToTheCutAndTheNextStartCutsTheTornTail) {
         if (encrypt) key = service->privateKey;
         std::mt19937 rng(encrypt ? 7 : 3);
         std::vector<size_t> cuts;
-        for (int i = 0; i < 40; ++i) cuts.push_back(std::uniform_int_distribution<size_t>(0, whole.size() - 1)(rng));
+        for (int i = 0; i < 40; ++i)
+            cuts.push_back(std::uniform_int_distribution<size_t>(0, whole.size() - 1)(rng));
         // Every offset inside the last block too.
-        for (size_t c = blockEnds[18]; c < whole.size(); ++c) cuts.push_back(c);
+        for (size_t c = blockEnds[18]; c < whole.size(); ++c)
+            cuts.push_back(c);
         for (size_t cut : cuts) {
             std::vector<uint8_t> part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
             Decoded d = Decode(part, key);
             size_t complete = 0;
-            while (complete < blockEnds.size() && blockEnds[complete] <= cut) ++complete;
+            while (complete < blockEnds.size() && blockEnds[complete] <= cut)
+                ++complete;
             ASSERT_EQ(d.records.size(), complete) << "cut at " << cut;
-            for (size_t i = 0; i < complete; ++i) ASSERT_EQ(d.records[i].text.substr(0, 6), "entry ");
+            for (size_t i = 0; i < complete; ++i)
+                ASSERT_EQ(d.records[i].text.substr(0, 6), "entry ");
             bool atBoundary = cut == 0 || cut == HeaderSize(encrypt ? kFlagEncrypted : 0) ||
                               std::find(blockEnds.begin(), blockEnds.end(), cut) != blockEnds.end();
             EXPECT_EQ(d.Clean(), atBoundary) << "cut at " << cut;
         }
-        // A crash left a torn last block: the next start cuts it and appends a segment after the whole blocks.
+        // A crash left a torn last block: the next start cuts it and appends a segment after the whole
+        // blocks.
         std::vector<uint8_t> torn(whole.begin(), whole.end() - 3);
         WriteBytes(file, torn);
         {
@@ -268,7 +279,8 @@ TEST(XLogWriter, AFileWithADamagedFirstHeaderIsKeptAside) {
     Folder dir;
     fs::create_directories(dir.Path() + "/logfile");
     std::string file = dir.Path() + "/logfile/log-20240506.xlog";
-    WriteBytes(file, std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'l', 'o', 'g', ' ', 'f', 'i', 'l', 'e', '!', '!', '!'});
+    WriteBytes(file, std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'l', 'o', 'g', ' ', 'f', 'i', 'l',
+                                          'e', '!', '!', '!'});
     {
         Writer w(Options(dir.Path()));
         w.Write(2, "fresh");
@@ -362,7 +374,8 @@ TEST(XLogWriter, TheThreadWritesEveryInterval) {
     std::string file = dir.Path() + "/logfile/log-20240506.xlog";
     for (int i = 0; i < 500 && !(fs::exists(file) && fs::file_size(file) > kHeaderSize); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(Texts(Decode(ReadBytes(file), std::nullopt)), std::vector<std::string>{"written without a flush"});
+    EXPECT_EQ(Texts(Decode(ReadBytes(file), std::nullopt)),
+              std::vector<std::string>{"written without a flush"});
 }
 
 TEST(XLogWriter, ManyThreadsWriteWhileOthersFlush) {
@@ -379,7 +392,8 @@ TEST(XLogWriter, ManyThreadsWriteWhileOthersFlush) {
                 if (i % 100 == 0) w.FlushSync();
             }
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     w.Stop();
     w.Write(2, "after the stop");
     Decoded d = Decode(ReadBytes(dir.Path() + "/logfile/log-20240506.xlog"), std::nullopt);
