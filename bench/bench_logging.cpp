@@ -1,10 +1,11 @@
 // One log line on the caller's side, in the same run:
 //   VAvivozozo::Log::Info of a 100-byte line through the default helper, the engine log and the file logger's
 //   hook into our library (XLog_Write only copies it into memory), against spdlog's asynchronous file logger
-//   writing the same line (goal: no slower), and against a memcpy of the line into a ring buffer (the floor);
-//   XLog_Write alone;
-//   XLog_appender_flush_sync with 1 MiB buffered against write(2) + fdatasync of 1 MiB (the pause path);
-//   Log::Info with no helper installed against an empty loop ("one test").
+//   writing the same line (goal: no slower; with its default blocking queue and with the non-blocking one
+//   that drops the oldest line, as ours drops past its bound), and against a memcpy of the line into a ring
+//   buffer (the floor); XLog_Write alone; XLog_appender_flush_sync with 1 MiB buffered against write(2) +
+//   fdatasync of 1 MiB (the pause path); Log::Info with no helper installed against an empty loop ("one
+//   test").
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spdlog/async.h>
@@ -33,7 +34,8 @@ const std::string kLine =
 
 struct Setup {
     std::string root;
-    std::shared_ptr<spdlog::logger> spd;
+    std::shared_ptr<spdlog::logger> spd;    // blocks the caller while its queue is full (the default)
+    std::shared_ptr<spdlog::logger> spdNb;  // never blocks: drops the oldest queued line instead
     Setup() {
         std::string pattern = (std::filesystem::temp_directory_path() / "gh-bench-log-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -45,6 +47,8 @@ struct Setup {
         VAvivozozo::Log::SetLogHelper(std::make_shared<VAvivozozo::DefaultLogHelper>());
         spdlog::init_thread_pool(8192, 1);
         spd = spdlog::basic_logger_mt<spdlog::async_factory>("bench", root + "/spdlog.txt", true);
+        spdNb = spdlog::create_async_nb<spdlog::sinks::basic_file_sink_mt>("bench-nb",
+                                                                           root + "/spdlog-nb.txt", true);
     }
     ~Setup() {
         spdlog::shutdown();
@@ -75,6 +79,13 @@ void BM_XLogWrite(benchmark::State& state) {
 
 void BM_SpdlogAsyncLine(benchmark::State& state) {
     auto& logger = *S().spd;
+    for (auto _ : state)
+        logger.info(kLine);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_SpdlogAsyncNonBlockingLine(benchmark::State& state) {
+    auto& logger = *S().spdNb;
     for (auto _ : state)
         logger.info(kLine);
     state.SetItemsProcessed(state.iterations());
@@ -146,6 +157,7 @@ void BM_EmptyLoop(benchmark::State& state) {
 BENCHMARK(BM_FacadeLine);
 BENCHMARK(BM_XLogWrite);
 BENCHMARK(BM_SpdlogAsyncLine);
+BENCHMARK(BM_SpdlogAsyncNonBlockingLine);
 BENCHMARK(BM_RingMemcpy);
 BENCHMARK(BM_FlushSync1MiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteFdatasync1MiB)->Unit(benchmark::kMicrosecond);
