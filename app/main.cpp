@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Settings.h"
+#include "framework/sdk/xlog/XLogDll.h"
 
 namespace {
 
@@ -85,6 +86,8 @@ Options Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     Options opt = Parse(argc, argv);
     engine::log::SetConsole(!opt.quiet);
+    // Our file logger is linked in; the logging facade binds it by name.
+    KVPublic::XLog::XLogDll::RegisterBuiltin();
     auto began = std::chrono::steady_clock::now();
     engine::log::Info("gamehost: start (app " + opt.app + ", data " + opt.data + ")");
     uint64_t frames = 0;

@@ -3,6 +3,7 @@
 // and what() is exactly that text.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -15,6 +16,18 @@ public:
 class ArgumentError : public Error {
 public:
     using Error::Error;
+};
+
+// A required argument was not given (empty or absent). what() is "Value cannot be null. (Parameter '<name>')",
+// and ParamName() is the name alone (which some callers use for a whole sentence).
+class MissingArgumentError : public ArgumentError {
+public:
+    explicit MissingArgumentError(std::string paramName)
+        : ArgumentError("Value cannot be null. (Parameter '" + paramName + "')"), m_paramName(std::move(paramName)) {}
+    const std::string& ParamName() const { return m_paramName; }
+
+private:
+    std::string m_paramName;
 };
 
 // The operation is not valid in the object's current state (not initialised, already running, ...).

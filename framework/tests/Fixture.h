@@ -1,0 +1,82 @@
+#pragma once
+// Shared set-up of the framework's tests: a fresh device root per test, the shipped settings file of the
+// sample application as the secrets, shared storage derived afresh, and helpers to run the tools.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "engine/Device.h"
+#include "engine/Files.h"
+#include "engine/Settings.h"
+#include "engine/tests/TempFolder.h"
+#include "framework/Secrets.h"
+#include "framework/SharedStorage.h"
+
+namespace fwtest {
+
+inline std::string ShippedSecrets() {
+    return std::string(GH_SOURCE_DIR) + "/app/config/secrets.ini";
+}
+inline std::string Tool(const std::string& name) {
+    return std::string(GH_BINARY_DIR) + "/bin/" + name;
+}
+
+class FrameworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::ResetDevice(root.path());
+        VAvivozozo::Secrets::Reset();
+        VAvivozozo::Secrets::FilePath(ShippedSecrets());
+        VAvivozozo::SharedStorage::Reset();
+    }
+    void TearDown() override {
+        engine::settings::Close();
+        VAvivozozo::Secrets::Reset();
+        VAvivozozo::SharedStorage::Reset();
+        engine::ResetDevice();
+    }
+
+    std::string Path(const std::string& relative) const { return root.path() + "/" + relative; }
+
+    enginetest::TempFolder root;
+};
+
+// Runs a command through the shell; its exit status, with standard output (and error) collected.
+struct CommandResult {
+    int status = -1;
+    std::string out;
+};
+inline CommandResult Run(const std::string& command) {
+    CommandResult r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+        r.out.append(buf, n);
+    int status = ::pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// Runs body in a child process (fork, no exec); the child's exit code: 0 when body returned, 3 when it threw.
+inline int InChild(const std::function<void()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            body();
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace fwtest
