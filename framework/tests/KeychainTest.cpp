@@ -268,3 +268,14 @@ TEST_F(KeychainTest, TheDesktopWrapperKeepsItsBackupUnderTheDataFolder) {
                   "=XYZ\n");
     EXPECT_THROW(KeychainPCWrapper::LoadUserData("uid"), engine::FormatError);
 }
+
+TEST_F(KeychainTest, OnAndroidTheAppsJavaClassIsThePrimaryStore) {
+    // The default backend on Android talks to com.kovalt.accountkit.KVKeychain through the Java bridge (here its
+    // desktop class) and finds the external folder through the current activity.
+    KeychainAndroidWrapper::Backend(nullptr);
+    engine::Device().platform = engine::PlatformKind::Android;
+    Keychain::SaveUserData("device id", std::string("\xE4\xB8\xAD-7"));
+    EXPECT_EQ(Keychain::LoadUserData("device id"), "\xE4\xB8\xAD-7");
+    EXPECT_TRUE(engine::files::FileExists(BackupFile()));
+    EXPECT_EQ(Keychain::LoadUserData("absent"), "");
+}
