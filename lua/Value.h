@@ -501,7 +501,7 @@ struct Value<engine::clock::LocalTime> {
 // ---- shorthands
 template <class T>
 void Push(lua_State* L, const T& v) {
-    Value<detail::Bare<std::decay_t<T>>>::Push(L, v);
+    Value<std::remove_cv_t<std::decay_t<const T&>>>::Push(L, v);
 }
 template <class T>
 bool Is(lua_State* L, int idx) {
