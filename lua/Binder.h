@@ -183,7 +183,7 @@ struct ArgList<std::tuple<P...>, std::tuple<D...>> {
     static_assert(kFirstDefault >= 0, "more defaults than parameters");
     using Tuple = std::tuple<P...>;
 
-    // Arguments given, not counting trailing nils beyond the parameters.
+    // Arguments given, not counting trailing nils beyond the parameters (for overload resolution).
     static int Count(lua_State* L, int first) {
         int n = lua_gettop(L) - first + 1;
         if (n < 0) n = 0;
@@ -191,29 +191,26 @@ struct ArgList<std::tuple<P...>, std::tuple<D...>> {
         return n;
     }
     template <size_t I>
-    static typename Param<std::tuple_element_t<I, Tuple>>::Stored Fetch(lua_State* L, int first, int n,
+    static typename Param<std::tuple_element_t<I, Tuple>>::Stored Fetch(lua_State* L, int first,
                                                                         const std::tuple<D...>& d) {
         using Pm = Param<std::tuple_element_t<I, Tuple>>;
         int idx = first + static_cast<int>(I);
         if constexpr (static_cast<int>(I) >= kFirstDefault) {
-            if (static_cast<int>(I) >= n || lua_isnil(L, idx))
-                return Pm::FromDefault(std::get<I - static_cast<size_t>(kFirstDefault)>(d));
+            if (lua_isnoneornil(L, idx)) return Pm::FromDefault(std::get<I - static_cast<size_t>(kFirstDefault)>(d));
         }
         return Pm::Get(L, idx);
     }
     template <class F, size_t... I>
-    static decltype(auto) CallI([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, [[maybe_unused]] int n,
+    static decltype(auto) CallI([[maybe_unused]] lua_State* L, [[maybe_unused]] int first,
                                 [[maybe_unused]] const std::tuple<D...>& d, F& f, std::index_sequence<I...>) {
-        std::tuple<typename Param<P>::Stored...> args{Fetch<I>(L, first, n, d)...};
+        std::tuple<typename Param<P>::Stored...> args{Fetch<I>(L, first, d)...};
         return f(Param<P>::Pass(std::get<I>(args))...);
     }
+    // Reads the arguments and calls f with them. Arguments beyond the parameters are ignored, as Lua's own
+    // functions do (overloads are told apart by count, see Matches).
     template <class F>
     static decltype(auto) Call(lua_State* L, int first, const std::tuple<D...>& d, F&& f) {
-        int n = Count(L, first);
-        if (n > kCount)
-            throw ArgError(first + kCount, "takes at most " + std::to_string(kCount) + " argument" +
-                                               (kCount == 1 ? "" : "s") + ", got " + std::to_string(n));
-        return CallI(L, first, n, d, f, std::index_sequence_for<P...>{});
+        return CallI(L, first, d, f, std::index_sequence_for<P...>{});
     }
     template <size_t I>
     static bool MatchOne(lua_State* L, int first, int n) {
@@ -304,6 +301,12 @@ template <class T>
 T* Self(lua_State* L) {
     return static_cast<T*>(ToPointer(L, 1, TypeId<T>(), typeid(T), false, nullptr));
 }
+// The same with the state known (the fast path of every instance function).
+template <class T>
+T* Self(lua_State* L, State* state) {
+    if (void* p = state->LivePointer(L, 1, TypeId<T>())) return static_cast<T*>(p);
+    return Self<T>(L);
+}
 
 template <class T, class F, Mode M, class D>
 struct FunctionRecord final : Callable {
@@ -314,12 +317,16 @@ struct FunctionRecord final : Callable {
     using Params = std::conditional_t<M == Mode::Method && !kRaw, typename TupleTail<AllArgs>::Type, AllArgs>;
     using AL = ArgList<std::conditional_t<kRaw, std::tuple<>, Params>, D>;
     static constexpr int kFirst = M == Mode::Static ? 1 : 2;
+    // A function known from its type alone (a captureless lambda, a lua::Fn constant) with no defaults needs
+    // nothing from the record until an error is reported: its thunk skips the record on the way in.
+    static constexpr bool kStateless =
+        std::is_empty_v<F> && std::is_default_constructible_v<F> && std::tuple_size_v<D> == 0;
 
     F fn;
     D defaults;
     FunctionRecord(F f, D d) : fn(std::move(f)), defaults(std::move(d)) {}
 
-    int Invoke(lua_State* L) override {
+    static int Body(lua_State* L, State* state, F& fn, const D& defaults) {
         if constexpr (kRaw) {
             return fn(L);
         } else if constexpr (M == Mode::Static) {
@@ -327,14 +334,14 @@ struct FunctionRecord final : Callable {
                 return AL::Call(L, kFirst, defaults, [&](auto&&... a) -> R { return fn(std::forward<decltype(a)>(a)...); });
             });
         } else if constexpr (M == Mode::Member) {
-            T* self = Self<T>(L);
+            T* self = Self<T>(L, state);
             return RunAndPush<R>(L, [&]() -> R {
                 return AL::Call(L, kFirst, defaults,
                                 [&](auto&&... a) -> R { return std::invoke(fn, self, std::forward<decltype(a)>(a)...); });
             });
         } else {
             using S = typename TupleTail<AllArgs>::Head;
-            T* self = Self<T>(L);
+            T* self = Self<T>(L, state);
             return RunAndPush<R>(L, [&]() -> R {
                 return AL::Call(L, kFirst, defaults, [&](auto&&... a) -> R {
                     if constexpr (std::is_pointer_v<S>) return fn(self, std::forward<decltype(a)>(a)...);
@@ -343,6 +350,11 @@ struct FunctionRecord final : Callable {
             });
         }
     }
+    static int Stateless(lua_State* L, State* state) {
+        F f{};
+        return Body(L, state, f, D{});
+    }
+    int Invoke(lua_State* L) override { return Body(L, state, fn, defaults); }
     bool Matches(lua_State* L) override {
         if constexpr (M != Mode::Static) {
             if (!IsPointer(L, 1, TypeId<T>(), false)) return false;
@@ -352,24 +364,54 @@ struct FunctionRecord final : Callable {
     }
 };
 
+// A function or member function pointer as a constant of its own type: lua::Class's Function<&T::Bar>(...)
+// form, whose calls need no look-up of the bound record.
+template <auto F>
+struct Constant {
+    template <class... A>
+    decltype(auto) operator()(A&&... a) const {
+        return std::invoke(F, std::forward<A>(a)...);
+    }
+};
+template <auto F>
+struct FnInfo<Constant<F>> : FnInfo<decltype(F)> {};
+
 // Message of a failed call, pushed for lua_error; always returns -1.
 int PushArgError(lua_State* L, const std::string& function, const ArgError& e);
 int PushHostError(lua_State* L, const char* what);
 
 template <class C>
-int RunGuarded(lua_State* L, C* c) {
-    lua_State* saved = c->state->SwapCurrent(L);
+constexpr bool IsStateless() {
+    if constexpr (requires { C::kStateless; }) return C::kStateless;
+    else return false;
+}
+
+inline Callable* RecordOf(lua_State* L) { return static_cast<Callable*>(lua_touserdata(L, lua_upvalueindex(1))); }
+
+// Runs a bound function with every C++ exception caught; a failure pushes its message and gives -1.
+template <class C>
+int RunGuarded(lua_State* L) {
+    State* state;
+    C* c = nullptr;
+    if constexpr (IsStateless<C>()) {
+        state = State::From(L);
+    } else {
+        c = static_cast<C*>(RecordOf(L));
+        state = c->state;
+    }
+    lua_State* saved = state->SwapCurrent(L);
     int n;
     try {
-        n = c->C::Invoke(L);
+        if constexpr (IsStateless<C>()) n = C::Stateless(L, state);
+        else n = c->C::Invoke(L);
     } catch (const ArgError& e) {
-        n = PushArgError(L, c->name, e);
+        n = PushArgError(L, RecordOf(L)->name, e);
     } catch (const std::exception& e) {
         n = PushHostError(L, e.what());
     } catch (...) {
         n = PushHostError(L, "unknown host exception");
     }
-    c->state->SwapCurrent(saved);
+    state->SwapCurrent(saved);
     return n;
 }
 
@@ -377,8 +419,7 @@ int RunGuarded(lua_State* L, C* c) {
 // every C++ object of the call is gone.
 template <class C>
 int Thunk(lua_State* L) {
-    C* c = static_cast<C*>(lua_touserdata(L, lua_upvalueindex(1)));
-    int n = RunGuarded(L, c);
+    int n = RunGuarded<C>(L);
     if (n < 0) return lua_error(L);
     return n;
 }
@@ -453,6 +494,25 @@ public:
     template <class F, class... D>
     Class& Static(std::string_view name, F f, Defaults<D...> defaults = {}) {
         return Add<detail::Mode::Static>(name, false, std::move(f), std::move(defaults));
+    }
+    // The same with the function as a template argument (Function<&T::Bar>("Bar")): the fastest call.
+    template <auto F, class... D>
+    Class& Function(std::string_view name, Defaults<D...> defaults = {}) {
+        if constexpr (std::is_member_function_pointer_v<decltype(F)>)
+            return Add<detail::Mode::Member>(name, true, detail::Constant<F>{}, std::move(defaults));
+        else
+            return Add<detail::Mode::Static>(name, false, detail::Constant<F>{}, std::move(defaults));
+    }
+    template <auto F, class... D>
+    Class& Method(std::string_view name, Defaults<D...> defaults = {}) {
+        if constexpr (std::is_member_function_pointer_v<decltype(F)>)
+            return Add<detail::Mode::Member>(name, true, detail::Constant<F>{}, std::move(defaults));
+        else
+            return Add<detail::Mode::Method>(name, true, detail::Constant<F>{}, std::move(defaults));
+    }
+    template <auto F, class... D>
+    Class& Static(std::string_view name, Defaults<D...> defaults = {}) {
+        return Add<detail::Mode::Static>(name, false, detail::Constant<F>{}, std::move(defaults));
     }
 
     // ---- properties: fields for Lua (obj.Name, obj.Name = v)

@@ -34,8 +34,9 @@ std::string TypeDisplayName(const std::type_info& type) {
 }
 
 double CheckedInteger(lua_State* L, int idx, double lo, double hiExclusive, const char* typeName) {
-    if (lua_type(L, idx) != LUA_TNUMBER) Expected(L, idx, "number");
-    double d = lua_tonumber(L, idx);
+    int ok = 0;
+    double d = lua_tonumberx(L, idx, &ok);
+    if (!ok) Expected(L, idx, "number");
     if (std::isnan(d)) throw ArgError(idx, "number has no integer representation (nan)");
     if (std::isinf(d)) throw ArgError(idx, std::string("number has no integer representation (") + (d > 0 ? "inf" : "-inf") + ")");
     double t = std::trunc(d);
@@ -58,6 +59,9 @@ void NotBound(const std::type_info& type) {
 void* ToPointer(lua_State* L, int idx, size_t typeId, const std::type_info& type, bool allowNull,
                 std::shared_ptr<void>* owner) {
     State* s = State::From(L);
+    if (!owner) {
+        if (void* p = s->LivePointer(L, idx, typeId)) return p;
+    }
     const ClassInfo* want = s->FindClass(typeId);
     std::string wantName = want ? want->name : TypeDisplayName(type);
     if (lua_isnoneornil(L, idx)) {

@@ -22,11 +22,6 @@ constexpr std::string_view kTracebackMark = "\nstack traceback:";
 // Registry key of the State pointer (for the rare look-ups while the VM is being closed).
 char g_stateKey;
 
-void* Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
-    auto* c = static_cast<State::AllocContext*>(ud);
-    return c->alloc(c->ud, ptr, osize, nsize);
-}
-
 int Panic(lua_State* L) {
     const char* msg = lua_tostring(L, -1);
     std::fprintf(stderr, "unprotected Lua error: %s\n", msg ? msg : "(no message)");
@@ -112,7 +107,7 @@ void State::Open() {
     m_alloc = std::make_unique<AllocContext>();
     m_alloc->alloc = lua_getallocf(L, &m_alloc->ud);
     m_alloc->state = this;
-    lua_setallocf(L, &Alloc, m_alloc.get());
+    lua_setallocf(L, &AllocHook, m_alloc.get());
     m_L = m_current = L;
     m_core = std::make_shared<detail::Core>();
     m_core->L = L;
@@ -199,9 +194,12 @@ void State::Dispose() {
     engine::log::Info("LuaState destroy");
 }
 
-State* State::From(lua_State* L) {
-    void* ud = nullptr;
-    if (lua_getallocf(L, &ud) == &Alloc) return static_cast<AllocContext*>(ud)->state;
+void* State::AllocHook(void* ud, void* ptr, size_t osize, size_t nsize) {
+    auto* c = static_cast<AllocContext*>(ud);
+    return c->alloc(c->ud, ptr, osize, nsize);
+}
+
+State* State::FromRegistry(lua_State* L) {
     lua_pushlightuserdata(L, &g_stateKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
     auto* s = static_cast<State*>(lua_touserdata(L, -1));
@@ -444,15 +442,6 @@ const detail::ClassInfo* State::EngineClassOf(engine::Object* object, const deta
 }
 
 // ---- host objects
-
-detail::Slot* State::SlotAt(lua_State* L, int idx) {
-    if (lua_type(L, idx) != detail::kTypeCdata) return nullptr;
-    const auto* h = static_cast<const detail::Handle*>(lua_topointer(L, idx));
-    if (!h || h->slot >= m_slots.size()) return nullptr;
-    detail::Slot& s = m_slots[h->slot];
-    if (!s.used || s.gen != h->gen) return nullptr;
-    return &s;
-}
 
 void State::PushObject(lua_State* L, const detail::ClassInfo* cls, void* ptr, detail::ObjectKey key,
                        engine::Object* object, std::shared_ptr<void> owner) {

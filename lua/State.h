@@ -130,7 +130,11 @@ public:
     bool Started() const { return m_started; }
 
     // The state behind any thread of its VM.
-    static State* From(lua_State* L);
+    static State* From(lua_State* L) {
+        void* ud = nullptr;
+        if (lua_getallocf(L, &ud) == &AllocHook) return static_cast<AllocContext*>(ud)->state;
+        return FromRegistry(L);
+    }
 
     // Runs the layer's bootstrap script "Bootstrap.lua" through the script reader (the copy built into the
     // binary when the reader has none): the looper's events. Once.
@@ -180,8 +184,22 @@ public:
                     engine::Object* object, std::shared_ptr<void> owner);
     // Engine objects: the most derived bound class of the object's dynamic type.
     const detail::ClassInfo* EngineClassOf(engine::Object* object, const detail::ClassInfo* fallback);
-    // The slot of the handle at idx, or null when the value is not a live handle of this state.
-    detail::Slot* SlotAt(lua_State* L, int idx);
+    // The slot of the handle at idx, or null when the value is not a handle of this state.
+    detail::Slot* SlotAt(lua_State* L, int idx) {
+        if (lua_type(L, idx) != 10) return nullptr;  // not an FFI value
+        const auto* h = static_cast<const detail::Handle*>(lua_topointer(L, idx));
+        if (!h || h->slot >= m_slots.size()) return nullptr;
+        detail::Slot& s = m_slots[h->slot];
+        return s.used && s.gen == h->gen ? &s : nullptr;
+    }
+    // The live object at idx as a pointer of the class `typeId`, or null (no handle, another class, destroyed).
+    void* LivePointer(lua_State* L, int idx, size_t typeId) {
+        detail::Slot* slot = SlotAt(L, idx);
+        if (!slot || !slot->Alive()) return nullptr;
+        const detail::ClassInfo* want = FindClass(typeId);
+        if (slot->cls == want) return slot->ptr;
+        return want ? detail::Upcast(slot->ptr, slot->cls, want) : nullptr;
+    }
     // The Lua side of references.
     std::shared_ptr<detail::RefData> MakeRef(lua_State* L, int idx, std::string name, bool shared);
     const std::shared_ptr<detail::Core>& GetCore() const { return m_core; }
@@ -208,6 +226,8 @@ public:
     };
 
 private:
+    static void* AllocHook(void* ud, void* ptr, size_t osize, size_t nsize);
+    static State* FromRegistry(lua_State* L);
     void Open();
     void ReleaseSlot(uint32_t index, uint32_t gen);
     void LoadBuffer(lua_State* L, std::string_view bytes, const std::string& chunkName);

@@ -223,6 +223,9 @@ struct Value<T> {
     static T Get(lua_State* L, int idx) {
         constexpr double hi = std::ldexp(1.0, std::numeric_limits<T>::digits);
         constexpr double lo = std::is_signed_v<T> ? -hi : 0.0;
+        int ok = 0;
+        double t = std::trunc(lua_tonumberx(L, idx, &ok));
+        if (ok && t >= lo && t < hi) return static_cast<T>(t);  // NaN fails both comparisons
         return static_cast<T>(detail::CheckedInteger(L, idx, lo, hi, detail::IntegerName<T>()));
     }
 };
@@ -233,8 +236,9 @@ struct Value<T> {
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
     static T Get(lua_State* L, int idx) {
-        if (lua_type(L, idx) != LUA_TNUMBER) detail::Expected(L, idx, "number");
-        double d = lua_tonumber(L, idx);
+        int ok = 0;
+        double d = lua_tonumberx(L, idx, &ok);
+        if (!ok) detail::Expected(L, idx, "number");
         if constexpr (sizeof(T) < sizeof(double)) {
             constexpr double m = std::numeric_limits<T>::max();
             if (d > m) return std::numeric_limits<T>::infinity();

@@ -10,7 +10,7 @@
 local host = ...
 local log = host.log
 
-local error, setmetatable, tostring, type, xpcall = error, setmetatable, tostring, type, xpcall
+local error, select, setmetatable, tostring, type, xpcall = error, select, setmetatable, tostring, type, xpcall
 local traceback = debug.traceback
 
 local NONE = {}  -- "no object" in the handler lists (nil would leave holes)
@@ -74,27 +74,105 @@ function Event:Clear()
     if self.busy == 0 then compact(self) end
 end
 
--- Raises the event: every handler present when the raise starts, in order, each protected.
-function Event:Raise(...)
-    local funcs, objs, name = self.funcs, self.objs, self.name
-    self.busy = self.busy + 1
-    for i = 1, self.n do
+-- The handler running now, so that after an error the raise goes on with the next one. Nested raises save and
+-- restore it.
+local cursor = 0
+
+-- Calls the handlers from `from` to `limit`. One protected call per raise, not per handler, keeps the loop
+-- plain Lua that the compiler can trace; the forms for up to four arguments pass them without a vararg copy
+-- per handler.
+local function run0(self, from, limit)
+    local funcs, objs = self.funcs, self.objs
+    for i = from, limit do
         local f = funcs[i]
         if f then
+            cursor = i
             local o = objs[i]
-            local ok, err
-            if o == NONE then
-                ok, err = xpcall(f, traceback, ...)
-            else
-                ok, err = xpcall(f, traceback, o, ...)
-            end
-            if not ok then log(0, "error in a handler of '" .. name .. "': " .. tostring(err)) end
+            if o == NONE then f() else f(o) end
         end
     end
+end
+local function run1(self, from, limit, a)
+    local funcs, objs = self.funcs, self.objs
+    for i = from, limit do
+        local f = funcs[i]
+        if f then
+            cursor = i
+            local o = objs[i]
+            if o == NONE then f(a) else f(o, a) end
+        end
+    end
+end
+local function run2(self, from, limit, a, b)
+    local funcs, objs = self.funcs, self.objs
+    for i = from, limit do
+        local f = funcs[i]
+        if f then
+            cursor = i
+            local o = objs[i]
+            if o == NONE then f(a, b) else f(o, a, b) end
+        end
+    end
+end
+local function run3(self, from, limit, a, b, c)
+    local funcs, objs = self.funcs, self.objs
+    for i = from, limit do
+        local f = funcs[i]
+        if f then
+            cursor = i
+            local o = objs[i]
+            if o == NONE then f(a, b, c) else f(o, a, b, c) end
+        end
+    end
+end
+local function run4(self, from, limit, a, b, c, d)
+    local funcs, objs = self.funcs, self.objs
+    for i = from, limit do
+        local f = funcs[i]
+        if f then
+            cursor = i
+            local o = objs[i]
+            if o == NONE then f(a, b, c, d) else f(o, a, b, c, d) end
+        end
+    end
+end
+local function runN(self, from, limit, ...)
+    local funcs, objs = self.funcs, self.objs
+    for i = from, limit do
+        local f = funcs[i]
+        if f then
+            cursor = i
+            local o = objs[i]
+            if o == NONE then f(...) else f(o, ...) end
+        end
+    end
+end
+local runs = {[0] = run0, run1, run2, run3, run4}
+
+-- Raises the event: every handler present when the raise starts, in order; an error in one is logged and
+-- the next one runs.
+function Event:Raise(...)
+    local limit = self.n
+    if limit == 0 then return end
+    local saved = cursor
+    local run = runs[select("#", ...)] or runN
+    self.busy = self.busy + 1
+    local from = 1
+    while true do
+        local ok, err = xpcall(run, traceback, self, from, limit, ...)
+        if ok then break end
+        log(0, "error in a handler of '" .. self.name .. "': " .. tostring(err))
+        from = cursor + 1
+        if from > limit then break end
+    end
+    cursor = saved
     self.busy = self.busy - 1
     if self.busy == 0 and self.dirty then compact(self) end
 end
 Event.__call = Event.Raise
+
+-- More events of the same kind: getmetatable(UpdateBeat).New(name).
+Event.New = newEvent
 
 UpdateBeat = newEvent("UpdateBeat")
 LateUpdateBeat = newEvent("LateUpdateBeat")

@@ -217,7 +217,7 @@ TEST_F(Binder, OutParametersAreExtraResultsAndDefaultsMayBeOmitted) {
     EXPECT_EQ(Eval<int>("sum3"), 11);
     EXPECT_NE(Fails("Game.Widget():Add()").find("bad argument #2 to 'Game.Widget.Add' (number expected, got no value)"),
               std::string::npos);
-    EXPECT_NE(Fails("Game.Widget():Add(1, 2, 3)").find("takes at most 2 arguments, got 3"), std::string::npos);
+    EXPECT_EQ(Eval<int>("Game.Widget():Add(1, 2, 3)"), 3);  // extra arguments are ignored, as by Lua's own functions
 }
 
 TEST_F(Binder, ByteArraysListsAndMaps) {
@@ -269,7 +269,7 @@ TEST_F(Binder, NumbersAreCheckedWhenTheyBecomeIntegers) {
         {"w:Add(1/0)", "number has no integer representation (inf)"},
         {"w:Add(2^31)", "number 2147483648 is out of range for int32"},
         {"w:Add(-2^31 - 1)", "is out of range for int32"},
-        {"w:Add('3')", "number expected, got string"},
+        {"w:Add('x')", "number expected, got string"},
         {"w.Size = 1e300", "out of range for int32"},
     };
     for (const Case& c : cases) {

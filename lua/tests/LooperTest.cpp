@@ -89,6 +89,28 @@ TEST_F(Looping, HandlersRunInOrderAndAnErrorInOneLeavesTheOthers) {
     EXPECT_EQ(errors[0].stack.rfind("stack traceback:", 0), 0u);
 }
 
+TEST_F(Looping, HandlersGetExactlyTheEventsArgumentsAndEventsNest) {
+    Run(R"(
+        counts = {}
+        UpdateBeat:Add(function(...) counts.update = select("#", ...) end)
+        LateUpdateBeat:Add(function(...) counts.late = select("#", ...) end)
+        FixedUpdateBeat:Add(function(...) counts.fixed = select("#", ...) end)
+        Inner = getmetatable(UpdateBeat).New("Inner")
+        trail = {}
+        Inner:Add(function(...) trail[#trail + 1] = select("#", ...) end)
+        Inner:Add(function() error("inner failed") end)
+        Inner:Add(function(a, b, c, d, e, f) trail[#trail + 1] = f end)
+        UpdateBeat:Add(function() Inner:Raise(1, 2, 3, 4, 5, 6); error("outer failed") end)
+        UpdateBeat:Add(function() trail[#trail + 1] = "after" end)
+    )");
+    Frames(2);
+    EXPECT_EQ(Eval<int>("counts.update"), 2);
+    EXPECT_EQ(Eval<int>("counts.late"), 0);
+    EXPECT_EQ(Eval<int>("counts.fixed"), 1);
+    EXPECT_EQ(Eval<std::string>("table.concat(trail, ',')"), "6,6,after,6,6,after");
+    EXPECT_EQ(log.Count(engine::log::Type::Error), 4u);
+}
+
 TEST_F(Looping, AddAndRemoveWhileTheEventRuns) {
     Run(R"(
         seen = {}
