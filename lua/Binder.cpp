@@ -77,6 +77,19 @@ ClassInfo& OpenClass(State& state, size_t typeId, std::type_index type, std::str
                      size_t baseTypeId, bool hasBase) {
     RequireUsable(state);
     if (ClassInfo* c = state.FindClass(typeId)) {
+        if (!c->published && publish == lua::Publish::Global) {
+            // A class the layer bound for its own use (asynchronous operations, containers) gets its public name.
+            lua_State* L = state.CurrentThread();
+            PushClassTable(L, *c, "cls");
+            Publish(L, name);
+            c->name = std::string(name);
+            c->published = true;
+            lua_rawgeti(L, LUA_REGISTRYINDEX, c->record);
+            lua_pushlstring(L, name.data(), name.size());
+            lua_setfield(L, -2, "name");
+            lua_pop(L, 1);
+            return *c;
+        }
         if (c->name != name)
             throw engine::InvalidOperation("the C++ type of '" + std::string(name) + "' is already bound as '" + c->name + "'");
         return *c;
@@ -91,6 +104,7 @@ ClassInfo& OpenClass(State& state, size_t typeId, std::type_index type, std::str
         lua_State* L = state.CurrentThread();
         PushClassTable(L, c, "cls");
         Publish(L, name);
+        c.published = true;
     }
     return c;
 }

@@ -66,6 +66,7 @@ struct ClassInfo {
     engine::Object* (*toObject)(void*) = nullptr;     // engine object classes only
     void* (*fromObject)(engine::Object*) = nullptr;   // engine object classes only: dynamic cast
     int depth = 0;
+    bool published = false;  // placed at its dotted global name
     int record = LUA_NOREF;  // the Lua class record (see lua/scripts/Core.lua)
     int ctype = LUA_NOREF;   // the FFI type of its handles
     // Functions by name, kept so that a second registration of a name adds an overload.

@@ -22,8 +22,8 @@ local function eq(a, b)
     return null(a) and null(b)
 end
 
-local function missing(name, k)
-    return "field or property '" .. tostring(k) .. "' does not exist on " .. name
+local function missing(c, k)
+    return "field or property '" .. tostring(k) .. "' does not exist on " .. c.name
 end
 
 local handleDecl = "struct { uint32_t __gh_slot; uint32_t __gh_gen; }"
@@ -55,20 +55,20 @@ local function newclass(name, base)
             if v ~= nil then return v(o) end
             v = spec.indexget
             if v ~= nil then return v(o, k) end
-            error(missing(name, k), 2)
+            error(missing(c, k), 2)
         end,
         __newindex = function(o, k, v)
             local s = setters[k]
             if s ~= nil then return s(o, v) end
             s = spec.indexset
             if s ~= nil then return s(o, k, v) end
-            if getters[k] ~= nil then error("property '" .. tostring(k) .. "' of " .. name .. " is read-only", 2) end
-            error(missing(name, k), 2)
+            if getters[k] ~= nil then error("property '" .. tostring(k) .. "' of " .. c.name .. " is read-only", 2) end
+            error(missing(c, k), 2)
         end,
         __len = function(o)
             local n = spec.len
             if n ~= nil then return n(o) end
-            error("attempt to get the length of " .. name, 2)
+            error("attempt to get the length of " .. c.name, 2)
         end,
         __eq = eq,
         __tostring = host.tostring,
@@ -85,20 +85,20 @@ local function newclass(name, base)
             local m = methods[k]
             if m ~= nil then return m end
             if basecls ~= nil then return basecls[k] end
-            error(missing(name, k), 2)
+            error(missing(c, k), 2)
         end,
         __newindex = function(t, k, v)
             local s = ssetters[k]
             if s ~= nil then return s(v) end
-            if sgetters[k] ~= nil then error("property '" .. tostring(k) .. "' of " .. name .. " is read-only", 2) end
-            error(missing(name, k), 2)
+            if sgetters[k] ~= nil then error("property '" .. tostring(k) .. "' of " .. c.name .. " is read-only", 2) end
+            error(missing(c, k), 2)
         end,
         __call = function(t, ...)
             local new = rawget(t, "New")
-            if new == nil then error(name .. " has no constructor", 2) end
+            if new == nil then error(c.name .. " has no constructor", 2) end
             return new(...)
         end,
-        __tostring = function() return name end,
+        __tostring = function() return c.name end,
     })
     return c
 end

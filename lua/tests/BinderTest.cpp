@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/AsyncOperation.h"
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
@@ -413,6 +414,13 @@ TEST(BinderRegistration, ABaseClassMustBeBoundFirstAndATypeKeepsItsName) {
     EXPECT_THROW(lua::Class<Game::Widget>(state, "Other.Widget"), engine::InvalidOperation);
     state.DoString("Taken = 1");
     EXPECT_THROW(lua::Class<Game::Gadget>(state, "Taken.Gadget"), engine::InvalidOperation);
+    // A class the layer binds for itself can be given a public name and more members.
+    lua::Class<engine::AsyncOperation>(state, "Engine.AsyncOperation")
+        .Method("Describe", [](engine::AsyncOperation& op) { return op.IsDone() ? "done" : "pending"; });
+    state.DoString("function Describe(op) return tostring(Engine.AsyncOperation) .. ' ' .. tostring(op.isDone) .. op:Describe() end");
+    struct Op : engine::AsyncOperation {};
+    EXPECT_EQ(state.GetFunction("Describe").Invoke<std::string>(std::shared_ptr<engine::AsyncOperation>(std::make_shared<Op>())),
+              "Engine.AsyncOperation falsepending");
 }
 
 }  // namespace
