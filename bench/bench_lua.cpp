@@ -152,7 +152,8 @@ void BM_UpdateBeatLooper(benchmark::State& bm) {
     auto* go = engine::GameObject::Create("LuaManager");
     go->AddComponent<lua::Looper>()->Attach(state);
     player.Step(1.0 / 64);
-    for (auto _ : bm) player.Step(1.0 / 64);
+    for (auto _ : bm)
+        player.Step(1.0 / 64);
     bm.SetItemsProcessed(bm.iterations() * kHandlers);
 }
 BENCHMARK(BM_UpdateBeatLooper);
@@ -175,7 +176,8 @@ void BM_UpdateBeatRawPcallLoop(benchmark::State& bm) {
     }
     lua_pop(L, 1);
     player.Step(1.0 / 64);
-    for (auto _ : bm) player.Step(1.0 / 64);
+    for (auto _ : bm)
+        player.Step(1.0 / 64);
     bm.SetItemsProcessed(bm.iterations() * kHandlers);
 }
 BENCHMARK(BM_UpdateBeatRawPcallLoop);

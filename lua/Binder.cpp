@@ -13,8 +13,10 @@ std::vector<std::string_view> SplitDotted(std::string_view name) {
     size_t start = 0;
     for (size_t i = 0; i < name.size(); ++i) {
         char c = name[i];
-        if (c == '<') ++depth;
-        else if (c == '>' && depth > 0) --depth;
+        if (c == '<')
+            ++depth;
+        else if (c == '>' && depth > 0)
+            --depth;
         else if (c == '.' && depth == 0) {
             parts.push_back(name.substr(start, i - start));
             start = i + 1;
@@ -42,7 +44,8 @@ void Publish(lua_State* L, std::string_view dotted) {
             lua_rawset(L, -4);
         } else if (!lua_istable(L, -1)) {
             lua_settop(L, cls - 1);
-            throw engine::InvalidOperation("cannot publish '" + std::string(dotted) + "': '" + std::string(parts[i]) +
+            throw engine::InvalidOperation("cannot publish '" + std::string(dotted) + "': '" +
+                                           std::string(parts[i]) +
                                            "' is taken by a value that is not a table");
         }
         lua_remove(L, -2);
@@ -69,16 +72,18 @@ void Publish(lua_State* L, std::string_view dotted) {
 }  // namespace
 
 void RequireUsable(State& state) {
-    if (!State::CheckThread("binding a class")) throw engine::InvalidOperation("classes are bound on the main thread");
+    if (!State::CheckThread("binding a class"))
+        throw engine::InvalidOperation("classes are bound on the main thread");
     if (state.Disposed()) throw engine::InvalidOperation("the Lua state has been disposed");
 }
 
-ClassInfo& OpenClass(State& state, size_t typeId, std::type_index type, std::string_view name, lua::Publish publish,
-                     size_t baseTypeId, bool hasBase) {
+ClassInfo& OpenClass(State& state, size_t typeId, std::type_index type, std::string_view name,
+                     lua::Publish publish, size_t baseTypeId, bool hasBase) {
     RequireUsable(state);
     if (ClassInfo* c = state.FindClass(typeId)) {
         if (!c->published && publish == lua::Publish::Global) {
-            // A class the layer bound for its own use (asynchronous operations, containers) gets its public name.
+            // A class the layer bound for its own use (asynchronous operations, containers) gets its public
+            // name.
             lua_State* L = state.CurrentThread();
             PushClassTable(L, *c, "cls");
             Publish(L, name);
@@ -91,13 +96,16 @@ ClassInfo& OpenClass(State& state, size_t typeId, std::type_index type, std::str
             return *c;
         }
         if (c->name != name)
-            throw engine::InvalidOperation("the C++ type of '" + std::string(name) + "' is already bound as '" + c->name + "'");
+            throw engine::InvalidOperation("the C++ type of '" + std::string(name) +
+                                           "' is already bound as '" + c->name + "'");
         return *c;
     }
     ClassInfo* base = nullptr;
     if (hasBase) {
         base = state.FindClass(baseTypeId);
-        if (!base) throw engine::InvalidOperation("the base class of '" + std::string(name) + "' must be bound first");
+        if (!base)
+            throw engine::InvalidOperation("the base class of '" + std::string(name) +
+                                           "' must be bound first");
     }
     ClassInfo& c = state.AddClass(typeId, type, std::string(name), base);
     if (publish == lua::Publish::Global) {
@@ -116,8 +124,8 @@ void PushClassTable(lua_State* L, const ClassInfo& cls, const char* which) {
     lua_remove(L, -2);
 }
 
-void SetClassMember(State& state, const ClassInfo& cls, const char* which, std::string_view name, lua_CFunction fn,
-                    Callable* record) {
+void SetClassMember(State& state, const ClassInfo& cls, const char* which, std::string_view name,
+                    lua_CFunction fn, Callable* record) {
     lua_State* L = state.CurrentThread();
     PushClassTable(L, cls, which);
     lua_pushlstring(L, name.data(), name.size());
@@ -140,8 +148,8 @@ void SetClassValue(State& state, const ClassInfo& cls, std::string_view name) {
     lua_pop(L, 2);
 }
 
-void AddFunction(State& state, ClassInfo& cls, std::string_view name, bool instance, std::unique_ptr<Callable> record,
-                 lua_CFunction single) {
+void AddFunction(State& state, ClassInfo& cls, std::string_view name, bool instance,
+                 std::unique_ptr<Callable> record, lua_CFunction single) {
     Callable* c = state.Keep(std::move(record));
     std::string key = (instance ? "i:" : "s:") + std::string(name);
     Callable* target = c;
@@ -187,7 +195,8 @@ bool OverloadSet::Matches(lua_State* L) {
 
 int PushArgError(lua_State* L, const std::string& function, const ArgError& e) {
     luaL_where(L, 1);
-    std::string msg = e.Index() > 0 ? "bad argument #" + std::to_string(e.Index()) + " to '" + function + "' (" + e.what() + ")"
+    std::string msg = e.Index() > 0 ? "bad argument #" + std::to_string(e.Index()) + " to '" + function +
+                                          "' (" + e.what() + ")"
                                     : function + ": " + e.what();
     lua_pushlstring(L, msg.data(), msg.size());
     lua_concat(L, 2);

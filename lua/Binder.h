@@ -21,8 +21,8 @@
 // Lua one result per element.
 //
 // Errors: a wrong argument is the Lua error "bad argument #<n> to '<Class.Function>' (<what>)"; an exception
-// a host function throws is a Lua error with the exception's text; both can be caught with pcall. No Lua error
-// is raised from a frame that still holds C++ objects.
+// a host function throws is a Lua error with the exception's text; both can be caught with pcall. No Lua
+// error is raised from a frame that still holds C++ objects.
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -155,18 +155,18 @@ template <class K, class V, class H, class E, class A>
 struct IsBoxedContainer<std::unordered_map<K, V, H, E, A>> : std::true_type {};
 
 template <class T>
-    requires(ObjectOf<Value<std::remove_cv_t<T>>>())
-struct Param<T&> : ObjectParam<T> {};
+requires(ObjectOf<Value<std::remove_cv_t<T>>>()) struct Param<T&> : ObjectParam<T> {
+};
 template <class T>
-    requires(!ObjectOf<Value<std::remove_cv_t<T>>>() && !std::is_const_v<T>)
-struct Param<T&> : ObjectParam<T> {
-    static_assert(IsBoxedContainer<std::remove_cv_t<T>>::value || std::is_same_v<std::remove_cv_t<T>, engine::Bytes>,
+requires(!ObjectOf<Value<std::remove_cv_t<T>>>() && !std::is_const_v<T>) struct Param<T&> : ObjectParam<T> {
+    static_assert(IsBoxedContainer<std::remove_cv_t<T>>::value ||
+                      std::is_same_v<std::remove_cv_t<T>, engine::Bytes>,
                   "a non-const reference parameter must be a host object, list, map or byte array; return "
                   "out-values as a tuple");
 };
 template <class T>
-    requires(!ObjectOf<Value<std::remove_cv_t<T>>>() && std::is_const_v<T>)
-struct Param<T&> : Param<std::remove_cv_t<T>> {
+requires(!ObjectOf<Value<std::remove_cv_t<T>>>() && std::is_const_v<T>) struct Param<T&>
+    : Param<std::remove_cv_t<T>> {
     using Base = Param<std::remove_cv_t<T>>;
     static const typename Base::Stored& Pass(typename Base::Stored& s) { return s; }
 };
@@ -187,7 +187,8 @@ struct ArgList<std::tuple<P...>, std::tuple<D...>> {
     static int Count(lua_State* L, int first) {
         int n = lua_gettop(L) - first + 1;
         if (n < 0) n = 0;
-        while (n > kCount && lua_isnil(L, first + n - 1)) --n;
+        while (n > kCount && lua_isnil(L, first + n - 1))
+            --n;
         return n;
     }
     template <size_t I>
@@ -196,7 +197,8 @@ struct ArgList<std::tuple<P...>, std::tuple<D...>> {
         using Pm = Param<std::tuple_element_t<I, Tuple>>;
         int idx = first + static_cast<int>(I);
         if constexpr (static_cast<int>(I) >= kFirstDefault) {
-            if (lua_isnoneornil(L, idx)) return Pm::FromDefault(std::get<I - static_cast<size_t>(kFirstDefault)>(d));
+            if (lua_isnoneornil(L, idx))
+                return Pm::FromDefault(std::get<I - static_cast<size_t>(kFirstDefault)>(d));
         }
         return Pm::Get(L, idx);
     }
@@ -331,21 +333,25 @@ struct FunctionRecord final : Callable {
             return fn(L);
         } else if constexpr (M == Mode::Static) {
             return RunAndPush<R>(L, [&]() -> R {
-                return AL::Call(L, kFirst, defaults, [&](auto&&... a) -> R { return fn(std::forward<decltype(a)>(a)...); });
+                return AL::Call(L, kFirst, defaults,
+                                [&](auto&&... a) -> R { return fn(std::forward<decltype(a)>(a)...); });
             });
         } else if constexpr (M == Mode::Member) {
             T* self = Self<T>(L, state);
             return RunAndPush<R>(L, [&]() -> R {
-                return AL::Call(L, kFirst, defaults,
-                                [&](auto&&... a) -> R { return std::invoke(fn, self, std::forward<decltype(a)>(a)...); });
+                return AL::Call(L, kFirst, defaults, [&](auto&&... a) -> R {
+                    return std::invoke(fn, self, std::forward<decltype(a)>(a)...);
+                });
             });
         } else {
             using S = typename TupleTail<AllArgs>::Head;
             T* self = Self<T>(L, state);
             return RunAndPush<R>(L, [&]() -> R {
                 return AL::Call(L, kFirst, defaults, [&](auto&&... a) -> R {
-                    if constexpr (std::is_pointer_v<S>) return fn(self, std::forward<decltype(a)>(a)...);
-                    else return fn(*self, std::forward<decltype(a)>(a)...);
+                    if constexpr (std::is_pointer_v<S>)
+                        return fn(self, std::forward<decltype(a)>(a)...);
+                    else
+                        return fn(*self, std::forward<decltype(a)>(a)...);
                 });
             });
         }
@@ -359,8 +365,10 @@ struct FunctionRecord final : Callable {
         if constexpr (M != Mode::Static) {
             if (!IsPointer(L, 1, TypeId<T>(), false)) return false;
         }
-        if constexpr (kRaw) return true;
-        else return AL::Matches(L, kFirst);
+        if constexpr (kRaw)
+            return true;
+        else
+            return AL::Matches(L, kFirst);
     }
 };
 
@@ -382,11 +390,15 @@ int PushHostError(lua_State* L, const char* what);
 
 template <class C>
 constexpr bool IsStateless() {
-    if constexpr (requires { C::kStateless; }) return C::kStateless;
-    else return false;
+    if constexpr (requires { C::kStateless; })
+        return C::kStateless;
+    else
+        return false;
 }
 
-inline Callable* RecordOf(lua_State* L) { return static_cast<Callable*>(lua_touserdata(L, lua_upvalueindex(1))); }
+inline Callable* RecordOf(lua_State* L) {
+    return static_cast<Callable*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
 
 // Runs a bound function with every C++ exception caught; a failure pushes its message and gives -1.
 template <class C>
@@ -402,8 +414,10 @@ int RunGuarded(lua_State* L) {
     lua_State* saved = state->SwapCurrent(L);
     int n;
     try {
-        if constexpr (IsStateless<C>()) n = C::Stateless(L, state);
-        else n = c->C::Invoke(L);
+        if constexpr (IsStateless<C>())
+            n = C::Stateless(L, state);
+        else
+            n = c->C::Invoke(L);
     } catch (const ArgError& e) {
         n = PushArgError(L, RecordOf(L)->name, e);
     } catch (const std::exception& e) {
@@ -431,8 +445,8 @@ void SetClassMember(State& state, const ClassInfo& cls, const char* which, std::
 void AddFunction(State& state, ClassInfo& cls, std::string_view name, bool instance,
                  std::unique_ptr<Callable> record, lua_CFunction single);
 void SetClassValue(State& state, const ClassInfo& cls, std::string_view name);  // pops the value
-ClassInfo& OpenClass(State& state, size_t typeId, std::type_index type, std::string_view name, Publish publish,
-                     size_t baseTypeId, bool hasBase);
+ClassInfo& OpenClass(State& state, size_t typeId, std::type_index type, std::string_view name,
+                     Publish publish, size_t baseTypeId, bool hasBase);
 void RequireUsable(State& state);
 
 template <class... D>
@@ -536,13 +550,12 @@ public:
     }
     // Callables: get(T&) -> V, set(T&, V).
     template <class G>
-        requires(!std::is_member_function_pointer_v<G>)
-    Class& Property(std::string_view name, G get) {
+    requires(!std::is_member_function_pointer_v<G>) Class& Property(std::string_view name, G get) {
         return Getter<detail::Mode::Method>(name, std::move(get));
     }
     template <class G, class S>
-        requires(!std::is_member_function_pointer_v<G> && !std::is_member_function_pointer_v<S>)
-    Class& Property(std::string_view name, G get, S set) {
+    requires(!std::is_member_function_pointer_v<G> &&
+             !std::is_member_function_pointer_v<S>) Class& Property(std::string_view name, G get, S set) {
         Getter<detail::Mode::Method>(name, std::move(get));
         return Setter<detail::Mode::Method>(name, std::move(set));
     }
@@ -552,7 +565,8 @@ public:
         static_assert(std::is_base_of_v<C, T>, "the member must belong to the class or a base");
         Getter<detail::Mode::Method>(name, [member](T& self) -> const M& { return self.*member; });
         if constexpr (!std::is_const_v<M>)
-            Setter<detail::Mode::Method>(name, [member](T& self, detail::Bare<M> v) { self.*member = std::move(v); });
+            Setter<detail::Mode::Method>(
+                name, [member](T& self, detail::Bare<M> v) { self.*member = std::move(v); });
         return *this;
     }
     template <class M, class C>
@@ -574,7 +588,8 @@ public:
     Class& StaticField(std::string_view name, V* variable) {
         Accessor<detail::Mode::Static>("sgetters", name, [variable]() -> const V& { return *variable; });
         if constexpr (!std::is_const_v<V>)
-            Accessor<detail::Mode::Static>("ssetters", name, [variable](std::remove_cv_t<V> v) { *variable = std::move(v); });
+            Accessor<detail::Mode::Static>("ssetters", name,
+                                           [variable](std::remove_cv_t<V> v) { *variable = std::move(v); });
         return *this;
     }
     // A constant in the class table.
@@ -668,7 +683,8 @@ private:
 
 // An enumeration at a dotted global name ("VAvivozozo.NAME_ERROR"), as a table of numbers.
 template <class E>
-void Enum(State& state, std::string_view dotted, std::initializer_list<std::pair<std::string_view, E>> values) {
+void Enum(State& state, std::string_view dotted,
+          std::initializer_list<std::pair<std::string_view, E>> values) {
     detail::RequireUsable(state);
     lua_State* L = state.CurrentThread();
     lua_createtable(L, 0, static_cast<int>(values.size()));
@@ -706,7 +722,8 @@ int Value<std::function<R(A...)>>::CallHost(lua_State* L, detail::HostFunction* 
     Fn& fn = *static_cast<Fn*>(self->fn.get());
     using AL = detail::ArgList<std::tuple<A...>, std::tuple<>>;
     return detail::RunAndPush<R>(L, [&]() -> R {
-        return AL::Call(L, 2, std::tuple<>{}, [&](auto&&... a) -> R { return fn(std::forward<decltype(a)>(a)...); });
+        return AL::Call(L, 2, std::tuple<>{},
+                        [&](auto&&... a) -> R { return fn(std::forward<decltype(a)>(a)...); });
     });
 }
 

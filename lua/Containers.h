@@ -1,7 +1,7 @@
 #pragma once
 // Host lists, maps and byte arrays as Lua objects. A std::vector, std::map, std::unordered_map or
-// engine::Bytes returned to Lua is a host object holding a copy; its class is registered in the state on first
-// use (not published under a global name). Indices are 0-based, as in the host.
+// engine::Bytes returned to Lua is a host object holding a copy; its class is registered in the state on
+// first use (not published under a global name). Indices are 0-based, as in the host.
 //
 //   list:   Count, list[i] (read and write), #list, Add(v), Insert(i, v), RemoveAt(i), Clear(), Contains(v),
 //           ToTable() (a Lua table 1..n)
@@ -49,7 +49,8 @@ struct Box<std::vector<T, A>> {
         Class<V> c(s, "List", Publish::Hidden);
         c.Property("Count", [](V& v) { return static_cast<int64_t>(v.size()); })
             .Method("Add", [](V& v, T x) { v.push_back(std::move(x)); })
-            .Method("Insert", [](V& v, int64_t i, T x) { v.insert(v.begin() + CheckIndex(i, v.size(), true), std::move(x)); })
+            .Method("Insert", [](V& v, int64_t i,
+                                 T x) { v.insert(v.begin() + CheckIndex(i, v.size(), true), std::move(x)); })
             .Method("RemoveAt", [](V& v, int64_t i) { v.erase(v.begin() + CheckIndex(i, v.size(), false)); })
             .Method("Clear", [](V& v) { v.clear(); })
             .Method("ToTable", &ToTable)
@@ -91,7 +92,8 @@ struct MapBox {
                     [](M& m) {
                         std::vector<K> keys;
                         keys.reserve(m.size());
-                        for (const auto& e : m) keys.push_back(e.first);
+                        for (const auto& e : m)
+                            keys.push_back(e.first);
                         return keys;
                     })
             .Method("ToTable", &ToTable)

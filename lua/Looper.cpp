@@ -8,7 +8,8 @@ Looper::Beat Looper::Fetch(State& state, const char* name) {
     Beat beat;
     beat.event = state.GetTable(name);
     if (beat.event) beat.raise = beat.event.GetFunction("Raise", false);
-    if (!beat.raise) engine::log::Error(std::string("the Lua event '") + name + "' is not defined: the looper skips it");
+    if (!beat.raise)
+        engine::log::Error(std::string("the Lua event '") + name + "' is not defined: the looper skips it");
     return beat;
 }
 

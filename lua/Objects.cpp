@@ -1,8 +1,8 @@
 // Value conversions that need no template: kinds, integers, host objects, bytes, JSON and records.
+#include <cxxabi.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cxxabi.h>
 
 #include "engine/Format.h"
 #include "lua/Lua.h"
@@ -38,7 +38,9 @@ double CheckedInteger(lua_State* L, int idx, double lo, double hiExclusive, cons
     double d = lua_tonumberx(L, idx, &ok);
     if (!ok) Expected(L, idx, "number");
     if (std::isnan(d)) throw ArgError(idx, "number has no integer representation (nan)");
-    if (std::isinf(d)) throw ArgError(idx, std::string("number has no integer representation (") + (d > 0 ? "inf" : "-inf") + ")");
+    if (std::isinf(d))
+        throw ArgError(
+            idx, std::string("number has no integer representation (") + (d > 0 ? "inf" : "-inf") + ")");
     double t = std::trunc(d);
     if (t < lo || t >= hiExclusive)
         throw ArgError(idx, "number " + engine::text::Shortest(d) + " is out of range for " + typeName);
@@ -90,7 +92,8 @@ bool IsPointer(lua_State* L, int idx, size_t typeId, bool allowNil) {
 size_t CheckIndex(int64_t i, size_t size, bool allowEnd) {
     int64_t limit = static_cast<int64_t>(size) + (allowEnd ? 1 : 0);
     if (i < 0 || i >= limit)
-        throw engine::ArgumentError("index " + std::to_string(i) + " is out of range (count " + std::to_string(size) + ")");
+        throw engine::ArgumentError("index " + std::to_string(i) + " is out of range (count " +
+                                    std::to_string(size) + ")");
     return static_cast<size_t>(i);
 }
 
@@ -144,7 +147,8 @@ void GetRecord(lua_State* L, int idx, void* base, const NumberField* fields, siz
         } else if (t != LUA_TNIL) {
             std::string kind = lua_typename(L, t);
             lua_pop(L, 1);
-            throw ArgError(abs, std::string(what) + " field '" + fields[i].name + "': number expected, got " + kind);
+            throw ArgError(
+                abs, std::string(what) + " field '" + fields[i].name + "': number expected, got " + kind);
         }
         lua_pop(L, 1);
     }
@@ -157,11 +161,21 @@ void PushJson(lua_State* L, const engine::Json& v, int depth) {
         throw engine::ArgumentError("JSON value nested too deeply for Lua");
     switch (v.type()) {
         case engine::Json::value_t::null:
-        case engine::Json::value_t::discarded: lua_pushnil(L); break;
-        case engine::Json::value_t::boolean: lua_pushboolean(L, v.get<bool>()); break;
-        case engine::Json::value_t::number_integer: Value<int64_t>::Push(L, v.get<int64_t>()); break;
-        case engine::Json::value_t::number_unsigned: Value<uint64_t>::Push(L, v.get<uint64_t>()); break;
-        case engine::Json::value_t::number_float: lua_pushnumber(L, v.get<double>()); break;
+        case engine::Json::value_t::discarded:
+            lua_pushnil(L);
+            break;
+        case engine::Json::value_t::boolean:
+            lua_pushboolean(L, v.get<bool>());
+            break;
+        case engine::Json::value_t::number_integer:
+            Value<int64_t>::Push(L, v.get<int64_t>());
+            break;
+        case engine::Json::value_t::number_unsigned:
+            Value<uint64_t>::Push(L, v.get<uint64_t>());
+            break;
+        case engine::Json::value_t::number_float:
+            lua_pushnumber(L, v.get<double>());
+            break;
         case engine::Json::value_t::string: {
             const auto& s = v.get_ref<const std::string&>();
             lua_pushlstring(L, s.data(), s.size());
@@ -197,8 +211,10 @@ engine::Json GetJson(lua_State* L, int idx, int depth) {
     int abs = idx < 0 && idx > LUA_REGISTRYINDEX ? lua_gettop(L) + idx + 1 : idx;
     switch (lua_type(L, abs)) {
         case LUA_TNONE:
-        case LUA_TNIL: return engine::Json();
-        case LUA_TBOOLEAN: return engine::Json(lua_toboolean(L, abs) != 0);
+        case LUA_TNIL:
+            return engine::Json();
+        case LUA_TBOOLEAN:
+            return engine::Json(lua_toboolean(L, abs) != 0);
         case LUA_TNUMBER: {
             double d = lua_tonumber(L, abs);
             if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9223372036854775808.0)
@@ -210,8 +226,10 @@ engine::Json GetJson(lua_State* L, int idx, int depth) {
             const char* s = lua_tolstring(L, abs, &n);
             return engine::Json(std::string(s, n));
         }
-        case LUA_TTABLE: break;
-        default: Expected(L, abs, "a JSON value");
+        case LUA_TTABLE:
+            break;
+        default:
+            Expected(L, abs, "a JSON value");
     }
     if (depth > engine::json::kMaxDepth || !lua_checkstack(L, 4))
         throw ArgError(idx, "table nested too deeply for JSON");
@@ -248,7 +266,8 @@ engine::Json GetJson(lua_State* L, int idx, int depth) {
     // Lua tables have no order: members are written sorted by key, so equal tables give equal JSON.
     std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     engine::Json obj = engine::Json::object();
-    for (auto& [k, v] : members) obj[k] = std::move(v);
+    for (auto& [k, v] : members)
+        obj[k] = std::move(v);
     return obj;
 }
 
@@ -261,7 +280,8 @@ engine::Bytes Value<engine::Bytes>::Get(lua_State* L, int idx) {
         const char* s = lua_tolstring(L, idx, &n);
         return engine::Bytes(reinterpret_cast<const uint8_t*>(s), reinterpret_cast<const uint8_t*>(s) + n);
     }
-    if (!detail::IsPointer(L, idx, detail::TypeId<engine::Bytes>(), false)) detail::Expected(L, idx, "string or byte array");
+    if (!detail::IsPointer(L, idx, detail::TypeId<engine::Bytes>(), false))
+        detail::Expected(L, idx, "string or byte array");
     return *static_cast<engine::Bytes*>(
         detail::ToPointer(L, idx, detail::TypeId<engine::Bytes>(), typeid(engine::Bytes), false, nullptr));
 }
@@ -272,13 +292,16 @@ engine::ByteView Value<engine::ByteView>::Get(lua_State* L, int idx) {
         const char* s = lua_tolstring(L, idx, &n);
         return engine::ByteView(reinterpret_cast<const uint8_t*>(s), n);
     }
-    if (!detail::IsPointer(L, idx, detail::TypeId<engine::Bytes>(), false)) detail::Expected(L, idx, "string or byte array");
+    if (!detail::IsPointer(L, idx, detail::TypeId<engine::Bytes>(), false))
+        detail::Expected(L, idx, "string or byte array");
     const auto* b = static_cast<const engine::Bytes*>(
         detail::ToPointer(L, idx, detail::TypeId<engine::Bytes>(), typeid(engine::Bytes), false, nullptr));
     return engine::ByteView(b->data(), b->size());
 }
 
-void Value<engine::Json>::Push(lua_State* L, const engine::Json& v) { detail::PushJson(L, v, 0); }
+void Value<engine::Json>::Push(lua_State* L, const engine::Json& v) {
+    detail::PushJson(L, v, 0);
+}
 
 bool Value<engine::Json>::Is(lua_State* L, int idx) {
     int t = lua_type(L, idx);
@@ -286,13 +309,18 @@ bool Value<engine::Json>::Is(lua_State* L, int idx) {
            t == LUA_TTABLE;
 }
 
-engine::Json Value<engine::Json>::Get(lua_State* L, int idx) { return detail::GetJson(L, idx, 0); }
+engine::Json Value<engine::Json>::Get(lua_State* L, int idx) {
+    return detail::GetJson(L, idx, 0);
+}
 
 namespace {
 const detail::NumberField kLocalTimeIn[] = {
-    {"year", offsetof(engine::clock::LocalTime, year)},       {"month", offsetof(engine::clock::LocalTime, month)},
-    {"day", offsetof(engine::clock::LocalTime, day)},         {"hour", offsetof(engine::clock::LocalTime, hour)},
-    {"minute", offsetof(engine::clock::LocalTime, minute)},   {"second", offsetof(engine::clock::LocalTime, second)},
+    {"year", offsetof(engine::clock::LocalTime, year)},
+    {"month", offsetof(engine::clock::LocalTime, month)},
+    {"day", offsetof(engine::clock::LocalTime, day)},
+    {"hour", offsetof(engine::clock::LocalTime, hour)},
+    {"minute", offsetof(engine::clock::LocalTime, minute)},
+    {"second", offsetof(engine::clock::LocalTime, second)},
     {"millisecond", offsetof(engine::clock::LocalTime, millisecond)},
 };
 const detail::NumberField kLocalTimeOut[] = {

@@ -15,7 +15,8 @@ constexpr const char* kHostFunctionMeta = "lua.HostFunction";
 std::string PopText(lua_State* L) {
     size_t n = 0;
     const char* s = lua_tolstring(L, -1, &n);
-    std::string text = s ? std::string(s, n) : std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+    std::string text =
+        s ? std::string(s, n) : std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
     lua_pop(L, 1);
     return text;
 }
@@ -24,7 +25,9 @@ std::string PopText(lua_State* L) {
 
 namespace detail {
 
-RefData::~RefData() { Unref(); }
+RefData::~RefData() {
+    Unref();
+}
 
 void RefData::Unref() {
     if (ref == LUA_NOREF || ref == LUA_REFNIL) {
@@ -51,7 +54,8 @@ lua_State* RefData::Live(std::string_view what) {
     if (!core || !core->L) {
         if (!warned) {
             warned = true;
-            engine::log::Error(std::string(what) + " '" + name + "' skipped: the Lua state has been disposed");
+            engine::log::Error(std::string(what) + " '" + name +
+                               "' skipped: the Lua state has been disposed");
         }
         return nullptr;
     }
@@ -100,13 +104,17 @@ HostFunction* ToHostFunction(lua_State* L, int idx) {
     return ours ? static_cast<HostFunction*>(lua_touserdata(L, idx)) : nullptr;
 }
 
-Function Delegate(lua_State* L, int idx) { return Function(State::From(L)->MakeRef(L, idx, "Lua callback", true)); }
+Function Delegate(lua_State* L, int idx) {
+    return Function(State::From(L)->MakeRef(L, idx, "Lua callback", true));
+}
 
 }  // namespace detail
 
 // ---- Reference
 
-const std::string& Reference::Name() const { return m_d ? m_d->name : kEmptyName; }
+const std::string& Reference::Name() const {
+    return m_d ? m_d->name : kEmptyName;
+}
 
 void Reference::Release() {
     if (m_d && State::CheckThread("Release")) m_d->Unref();
@@ -187,7 +195,9 @@ void Function::EndPCall() {
 
 // ---- Table
 
-lua_State* Table::Begin(std::string_view what) const { return m_d ? m_d->Live(what) : nullptr; }
+lua_State* Table::Begin(std::string_view what) const {
+    return m_d ? m_d->Live(what) : nullptr;
+}
 
 lua_State* Table::PushField(std::string_view key) const {
     lua_State* L = Begin("read of Lua table");
@@ -228,14 +238,16 @@ Function Table::GetFunction(std::string_view key, bool logMissing) const {
             out = Function(m_d->core->state->MakeRef(L, -1, Name() + "." + std::string(key), false));
         lua_pop(L, 1);
     }
-    if (!out && logMissing) engine::log::Error("Lua function '" + Name() + "." + std::string(key) + "' does not exist");
+    if (!out && logMissing)
+        engine::log::Error("Lua function '" + Name() + "." + std::string(key) + "' does not exist");
     return out;
 }
 
 Table Table::GetTable(std::string_view key) const {
     Table out;
     if (lua_State* L = PushField(key)) {
-        if (lua_istable(L, -1)) out = Table(m_d->core->state->MakeRef(L, -1, Name() + "." + std::string(key), false));
+        if (lua_istable(L, -1))
+            out = Table(m_d->core->state->MakeRef(L, -1, Name() + "." + std::string(key), false));
         lua_pop(L, 1);
     }
     return out;

@@ -91,6 +91,7 @@ public:
     bool BeginPCall();
     template <class T>
     void Push(const T& value) {
+        if (!m_d) return;  // an empty reference: BeginPCall already said no call happens
         detail::RefData::Frame& f = OpenFrame("Push");
         if (!f.inert) lua::Push(f.L, value);
     }
@@ -108,8 +109,8 @@ public:
         try {
             return Value<T>::Get(L, idx);
         } catch (const ArgError& e) {
-            throw engine::FormatError("result #" + std::to_string(idx - m_d->frames.back().base - 1) + " of '" +
-                                      Name() + "': " + e.what());
+            throw engine::FormatError("result #" + std::to_string(idx - m_d->frames.back().base - 1) +
+                                      " of '" + Name() + "': " + e.what());
         }
     }
     // Drops the results and the pushed values.
@@ -160,25 +161,16 @@ class Table : public Reference {
 public:
     using Reference::Reference;
 
-    // A field as T; none when the table is inert, the field is nil or not of that kind. Metamethods run
+    // A field as T; none when the table is inert, the field is nil or not of that kind (a value of the kind
+    // that does not convert, such as a number out of range, is an engine::FormatError). Metamethods run
     // (protected: an error in one is logged and gives none).
     template <class T>
     std::optional<T> Get(std::string_view key) const {
-        lua_State* L = PushField(key);
-        if (!L) return std::nullopt;
-        std::optional<T> out;
-        if (!lua_isnil(L, -1) && Value<T>::Is(L, -1)) out = Value<T>::Get(L, -1);
-        lua_pop(L, 1);
-        return out;
+        return Take<T>(PushField(key), key);
     }
     template <class T>
     std::optional<T> Get(int index) const {
-        lua_State* L = PushIndex(index);
-        if (!L) return std::nullopt;
-        std::optional<T> out;
-        if (!lua_isnil(L, -1) && Value<T>::Is(L, -1)) out = Value<T>::Get(L, -1);
-        lua_pop(L, 1);
-        return out;
+        return Take<T>(PushIndex(index), std::to_string(index));
     }
     // Sets a field (raw: no metamethod runs).
     template <class T>
@@ -204,6 +196,19 @@ public:
     size_t Length() const;
 
 private:
+    template <class T>
+    std::optional<T> Take(lua_State* L, std::string_view key) const {
+        if (!L) return std::nullopt;
+        std::optional<T> out;
+        try {
+            if (!lua_isnil(L, -1) && Value<T>::Is(L, -1)) out = Value<T>::Get(L, -1);
+        } catch (const ArgError& e) {
+            lua_pop(L, 1);
+            throw engine::FormatError("field '" + std::string(key) + "' of '" + Name() + "': " + e.what());
+        }
+        lua_pop(L, 1);
+        return out;
+    }
     lua_State* Begin(std::string_view what) const;
     lua_State* PushField(std::string_view key) const;
     lua_State* PushIndex(int index) const;
@@ -213,7 +218,9 @@ template <>
 struct Value<Function> {
     static constexpr bool kNilable = true;
     static void Push(lua_State* L, const Function& f) { f.PushTo(L); }
-    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || lua_type(L, idx) == LUA_TFUNCTION; }
+    static bool Is(lua_State* L, int idx) {
+        return lua_isnoneornil(L, idx) || lua_type(L, idx) == LUA_TFUNCTION;
+    }
     static Function Get(lua_State* L, int idx);
 };
 
@@ -221,7 +228,9 @@ template <>
 struct Value<Table> {
     static constexpr bool kNilable = true;
     static void Push(lua_State* L, const Table& t) { t.PushTo(L); }
-    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || lua_type(L, idx) == LUA_TTABLE; }
+    static bool Is(lua_State* L, int idx) {
+        return lua_isnoneornil(L, idx) || lua_type(L, idx) == LUA_TTABLE;
+    }
     static Table Get(lua_State* L, int idx);
 };
 
@@ -230,7 +239,7 @@ namespace detail {
 // A host function pushed to Lua: a callable object holding the std::function.
 struct HostFunction {
     int (*call)(lua_State* L, HostFunction* self);  // arguments from index 2
-    size_t type;                                     // TypeId of the std::function type
+    size_t type;                                    // TypeId of the std::function type
     std::shared_ptr<void> fn;
 };
 void PushHostFunction(lua_State* L, HostFunction fn);
@@ -296,7 +305,8 @@ void State::SetGlobal(std::string_view dotted, const T& value) {
     size_t start = 0;
     for (;;) {
         size_t dot = dotted.find('.', start);
-        std::string_view part = dotted.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view part =
+            dotted.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         lua_pushlstring(L, part.data(), part.size());
         if (dot == std::string_view::npos) {
             try {

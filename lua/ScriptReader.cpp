@@ -53,15 +53,21 @@ bool LeavesFolder(std::string_view name) {
     return false;
 }
 
-ScriptReader::ScriptReader() { g_current = this; }
+ScriptReader::ScriptReader() {
+    g_current = this;
+}
 
 ScriptReader::~ScriptReader() {
     if (g_current == this) g_current = nullptr;
 }
 
-ScriptReader* ScriptReader::Current() { return g_current; }
+ScriptReader* ScriptReader::Current() {
+    return g_current;
+}
 
-void ScriptReader::MakeCurrent() { g_current = this; }
+void ScriptReader::MakeCurrent() {
+    g_current = this;
+}
 
 std::optional<engine::Bytes> ScriptReader::ReadFile(std::string_view name) {
     if (m_bundleMode) return ReadFromBundles(name);
@@ -72,7 +78,8 @@ std::string ScriptReader::FindFileError(std::string_view name) {
     if (engine::files::IsAbsolute(name)) return std::string(name);
     std::string bare = WithoutLuaExtension(name);
     std::string text;
-    for (const std::string& path : m_searchPaths) text += "\n\tno file '" + path + "'";
+    for (const std::string& path : m_searchPaths)
+        text += "\n\tno file '" + path + "'";
     if (m_bundleMode) {
         BundleLocation at = Locate(bare);
         text += "\n\tno asset '" + at.asset + "' in bundle '" + at.bundle + "'";
@@ -101,7 +108,9 @@ void ScriptReader::RemoveSearchBundle(std::string_view key) {
     if (it != m_bundles.end()) m_bundles.erase(it);
 }
 
-bool ScriptReader::HasSearchBundle(std::string_view key) const { return m_bundles.find(key) != m_bundles.end(); }
+bool ScriptReader::HasSearchBundle(std::string_view key) const {
+    return m_bundles.find(key) != m_bundles.end();
+}
 
 BundleLocation ScriptReader::Locate(std::string_view name) {
     std::string path(name);

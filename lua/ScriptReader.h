@@ -1,7 +1,7 @@
 #pragma once
 // The script reader: where the binding layer gets the bytes of a script it runs by name (State::DoFile, the
-// bootstrap script) or that `require` loads. One reader is the process-wide current one; a host replaces it by
-// constructing its own (a derived reader overrides ReadFile and FindFileError).
+// bootstrap script) or that `require` loads. One reader is the process-wide current one; a host replaces it
+// by constructing its own (a derived reader overrides ReadFile and FindFileError).
 //
 // Two modes:
 // - file mode (the default): the name is looked up through the search paths, patterns such as "/game/?.lua"
@@ -9,12 +9,12 @@
 // - bundle mode: the name is looked up in the bundles registered by key, by the naming rule below, and no
 //   file is read.
 //
-// Naming rule of the bundles: a script name (a path; `require` first turns every "." of a module name into "/")
-// is found in the bundle keyed "lua" when it has no "/" other than as its first character, otherwise in the
-// bundle keyed "lua_" + the part before the last "/" in lower case with every "/" replaced by "_"; the asset is
-// the part after the last "/", with ".lua" appended unless it ends so, then ".bytes". So "Main.lua" is the asset
-// "Main.lua.bytes" of bundle "lua", "ui/login/panel" is "panel.lua.bytes" of "lua_ui_login", and "UI/Main" is
-// "Main.lua.bytes" of "lua_ui". A name with a ".." segment is never found.
+// Naming rule of the bundles: a script name (a path; `require` first turns every "." of a module name into
+// "/") is found in the bundle keyed "lua" when it has no "/" other than as its first character, otherwise in
+// the bundle keyed "lua_" + the part before the last "/" in lower case with every "/" replaced by "_"; the
+// asset is the part after the last "/", with ".lua" appended unless it ends so, then ".bytes". So "Main.lua"
+// is the asset "Main.lua.bytes" of bundle "lua", "ui/login/panel" is "panel.lua.bytes" of "lua_ui_login", and
+// "UI/Main" is "Main.lua.bytes" of "lua_ui". A name with a ".." segment is never found.
 //
 // Main thread only.
 #include <map>
@@ -39,7 +39,9 @@ public:
 // A bundle held in memory (tests, tools, and bundles already decrypted and opened by the host).
 class MemoryBundle final : public ScriptBundle {
 public:
-    void Add(std::string assetName, engine::Bytes bytes) { m_assets[std::move(assetName)] = std::move(bytes); }
+    void Add(std::string assetName, engine::Bytes bytes) {
+        m_assets[std::move(assetName)] = std::move(bytes);
+    }
     std::optional<engine::Bytes> ReadAsset(std::string_view assetName) override;
 
 private:
@@ -72,8 +74,8 @@ public:
     // The text that says where the script was looked for; the layer puts it under "cannot open <name>: No
     // such file or directory" for a script run by name, and it is the message of a failed `require`. An
     // absolute name is returned as it is; otherwise a trailing ".lua" is removed and the text is
-    // "\n\tno file '<path>'" for each search path, every "?" replaced by the name (and, in bundle mode, one line
-    // naming the asset and bundle the naming rule gives).
+    // "\n\tno file '<path>'" for each search path, every "?" replaced by the name (and, in bundle mode, one
+    // line naming the asset and bundle the naming rule gives).
     virtual std::string FindFileError(std::string_view name);
 
     bool BundleMode() const { return m_bundleMode; }

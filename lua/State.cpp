@@ -54,7 +54,8 @@ void SplitError(std::string_view text, std::string& message, std::string& traceb
 std::string PopErrorText(lua_State* L) {
     size_t n = 0;
     const char* s = lua_tolstring(L, -1, &n);
-    std::string text = s ? std::string(s, n) : std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+    std::string text =
+        s ? std::string(s, n) : std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
     lua_pop(L, 1);
     return text;
 }
@@ -96,12 +97,17 @@ State::State() {
     Open();
 }
 
-State::State(ScriptReader& reader) : m_reader(&reader) { Open(); }
+State::State(ScriptReader& reader) : m_reader(&reader) {
+    Open();
+}
 
-State::~State() { Dispose(); }
+State::~State() {
+    Dispose();
+}
 
 void State::Open() {
-    if (!CheckThread("creating a Lua state")) throw engine::InvalidOperation("a Lua state is made on the main thread");
+    if (!CheckThread("creating a Lua state"))
+        throw engine::InvalidOperation("a Lua state is made on the main thread");
     lua_State* L = luaL_newstate();
     if (!L) throw engine::Error("cannot create a Lua state: out of memory");
     m_alloc = std::make_unique<AllocContext>();
@@ -136,8 +142,8 @@ void State::Open() {
         LoadBuffer(L, *core, "=[binding layer]");
         lua_createtable(L, 0, 6);
         const std::pair<const char*, lua_CFunction> host[] = {
-            {"alive", &HostAlive}, {"isnull", &HostIsNull}, {"gc", &HostGc},
-            {"tostring", &HostToString}, {"log", &HostLog}, {"searcher", &HostSearcher},
+            {"alive", &HostAlive},       {"isnull", &HostIsNull}, {"gc", &HostGc},
+            {"tostring", &HostToString}, {"log", &HostLog},       {"searcher", &HostSearcher},
         };
         for (const auto& [name, fn] : host) {
             lua_pushcfunction(L, fn);
@@ -171,7 +177,8 @@ void State::Open() {
 
 void State::Dispose() {
     if (!m_L) return;
-    if (!engine::log::OnMainThread()) engine::log::Error("the Lua state is disposed on a thread other than the main thread");
+    if (!engine::log::OnMainThread())
+        engine::log::Error("the Lua state is disposed on a thread other than the main thread");
     lua_State* L = m_L;
     // Inert from here on: references see no VM.
     m_core->L = nullptr;
@@ -209,14 +216,16 @@ State* State::FromRegistry(lua_State* L) {
 
 bool State::CheckThread(std::string_view what) {
     if (engine::log::OnMainThread()) return true;
-    engine::log::Error(std::string("Lua used from a thread other than the main thread (") + std::string(what) +
-                       "): refused");
+    engine::log::Error(std::string("Lua used from a thread other than the main thread (") +
+                       std::string(what) + "): refused");
     return false;
 }
 
 // ---- running scripts
 
-void State::PushTraceback(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef); }
+void State::PushTraceback(lua_State* L) const {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_tracebackRef);
+}
 
 void State::LoadBuffer(lua_State* L, std::string_view bytes, const std::string& chunkName) {
     if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) bytes.remove_prefix(3);
@@ -247,7 +256,8 @@ void State::LogLuaError(std::string_view text) {
 
 namespace {
 void RequireLive(const State& s, const char* what) {
-    if (!State::CheckThread(what)) throw engine::InvalidOperation(std::string(what) + " called off the main thread");
+    if (!State::CheckThread(what))
+        throw engine::InvalidOperation(std::string(what) + " called off the main thread");
     if (s.Disposed()) throw engine::InvalidOperation(std::string(what) + ": the Lua state has been disposed");
 }
 }  // namespace
@@ -257,8 +267,10 @@ void State::Start() {
     if (m_started) throw engine::InvalidOperation("the Lua state has already been started");
     std::optional<engine::Bytes> packed = m_reader->ReadFile(kBootstrapName);
     std::string_view text;
-    if (packed) text = engine::AsText(*packed);
-    else text = *detail::EmbeddedScript(kBootstrapName);
+    if (packed)
+        text = engine::AsText(*packed);
+    else
+        text = *detail::EmbeddedScript(kBootstrapName);
     lua_State* L = m_current;
     int top = lua_gettop(L);
     try {
@@ -279,7 +291,8 @@ void State::DoFile(std::string_view name) {
     RequireLive(*this, "DoFile");
     std::optional<engine::Bytes> bytes = m_reader->ReadFile(name);
     if (!bytes)
-        throw LuaError("cannot open " + std::string(name) + ": No such file or directory" + m_reader->FindFileError(name),
+        throw LuaError("cannot open " + std::string(name) + ": No such file or directory" +
+                           m_reader->FindFileError(name),
                        "");
     lua_State* L = m_current;
     int top = lua_gettop(L);
@@ -340,7 +353,8 @@ static bool Lookup(lua_State* L, int lookupRef, std::string_view dotted) {
 Function State::GetFunction(std::string_view dotted, bool logMissing) {
     if (!CheckThread("GetFunction")) return {};
     if (Disposed()) {
-        engine::log::Error("Lua function '" + std::string(dotted) + "' not fetched: the Lua state has been disposed");
+        engine::log::Error("Lua function '" + std::string(dotted) +
+                           "' not fetched: the Lua state has been disposed");
         return {};
     }
     lua_State* L = m_current;
@@ -388,8 +402,10 @@ std::shared_ptr<detail::RefData> State::MakeRef(lua_State* L, int idx, std::stri
 
 void State::CollectDeadDelegates() {
     for (auto it = m_delegates.begin(); it != m_delegates.end();) {
-        if (it->second.expired()) it = m_delegates.erase(it);
-        else ++it;
+        if (it->second.expired())
+            it = m_delegates.erase(it);
+        else
+            ++it;
     }
     ReleaseCollected();
 }
@@ -401,7 +417,8 @@ detail::ClassInfo* State::FindClass(std::type_index type) const {
     return it == m_byType.end() ? nullptr : it->second;
 }
 
-detail::ClassInfo& State::AddClass(size_t typeId, std::type_index type, std::string name, detail::ClassInfo* base) {
+detail::ClassInfo& State::AddClass(size_t typeId, std::type_index type, std::string name,
+                                   detail::ClassInfo* base) {
     auto info = std::make_unique<detail::ClassInfo>();
     info->name = std::move(name);
     info->type = type;
@@ -410,8 +427,10 @@ detail::ClassInfo& State::AddClass(size_t typeId, std::type_index type, std::str
     lua_State* L = m_current;
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_newclassRef);
     lua_pushlstring(L, info->name.data(), info->name.size());
-    if (base) lua_rawgeti(L, LUA_REGISTRYINDEX, base->record);
-    else lua_pushnil(L);
+    if (base)
+        lua_rawgeti(L, LUA_REGISTRYINDEX, base->record);
+    else
+        lua_pushnil(L);
     ProtectedCall(L, 2, 1);
     lua_getfield(L, -1, "ct");
     info->ctype = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -451,8 +470,10 @@ void State::PushObject(lua_State* L, const detail::ClassInfo* cls, void* ptr, de
     }
     if (m_pendingRelease.size() > 64) ReleaseCollected();
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_cacheRef);  // cache
-    if (key.byId) lua_pushnumber(L, static_cast<lua_Number>(key.id));
-    else lua_pushlightuserdata(L, const_cast<void*>(key.address));  // cache key
+    if (key.byId)
+        lua_pushnumber(L, static_cast<lua_Number>(key.id));
+    else
+        lua_pushlightuserdata(L, const_cast<void*>(key.address));  // cache key
     lua_pushvalue(L, -1);
     lua_rawget(L, -3);  // cache key handle?
     if (detail::Slot* s = SlotAt(L, -1)) {
@@ -487,10 +508,10 @@ void State::PushObject(lua_State* L, const detail::ClassInfo* cls, void* ptr, de
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls->ctype);
     lua_pushnumber(L, index);
     lua_pushnumber(L, gen);
-    lua_call(L, 2, 1);      // cache key handle
+    lua_call(L, 2, 1);  // cache key handle
     lua_pushvalue(L, -1);
-    lua_insert(L, -4);      // handle cache key handle
-    lua_rawset(L, -3);      // handle cache
+    lua_insert(L, -4);  // handle cache key handle
+    lua_rawset(L, -3);  // handle cache
     lua_pop(L, 1);
 }
 
@@ -530,8 +551,10 @@ void State::ReleaseCollected() {
 int State::HostAlive(lua_State* L) {
     State* s = From(L);
     detail::Slot* slot = s ? s->SlotAt(L, 1) : nullptr;
-    if (!slot) lua_pushnil(L);
-    else lua_pushboolean(L, slot->Alive());
+    if (!slot)
+        lua_pushnil(L);
+    else
+        lua_pushboolean(L, slot->Alive());
     return 1;
 }
 
@@ -585,8 +608,11 @@ int LogBody(lua_State* L) {
         size_t sn = 0;
         const char* st = lua_tolstring(L, 3, &sn);
         std::string_view message = m ? std::string_view(m, n) : std::string_view();
-        if (!st && type == static_cast<int>(engine::log::Type::Error)) State::LogLuaError(message);
-        else engine::log::Write(static_cast<engine::log::Type>(type), message, st ? std::string_view(st, sn) : std::string_view());
+        if (!st && type == static_cast<int>(engine::log::Type::Error))
+            State::LogLuaError(message);
+        else
+            engine::log::Write(static_cast<engine::log::Type>(type), message,
+                               st ? std::string_view(st, sn) : std::string_view());
     } catch (...) {
     }
     return 0;
@@ -613,7 +639,8 @@ int SearcherBody(lua_State* L, State* s) {
         if (chunk.size() >= 3 && std::memcmp(chunk.data(), "\xEF\xBB\xBF", 3) == 0) chunk.remove_prefix(3);
         std::string name = ChunkNameOf(path);
         if (luaL_loadbuffer(L, chunk.data(), chunk.size(), name.c_str()) != 0) {
-            std::string text = "error loading module '" + module + "' through the script reader:\n\t" + PopErrorText(L);
+            std::string text =
+                "error loading module '" + module + "' through the script reader:\n\t" + PopErrorText(L);
             lua_pushlstring(L, text.data(), text.size());
             return -1;
         }
@@ -628,7 +655,9 @@ int SearcherBody(lua_State* L, State* s) {
 }
 }  // namespace
 
-int State::HostLog(lua_State* L) { return LogBody(L); }
+int State::HostLog(lua_State* L) {
+    return LogBody(L);
+}
 
 int State::HostSearcher(lua_State* L) {
     int n = SearcherBody(L, From(L));
@@ -639,8 +668,10 @@ int State::HostSearcher(lua_State* L) {
 int State::Traceback(lua_State* L) {
     const char* msg = lua_tostring(L, 1);
     if (!msg) {
-        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) msg = lua_tostring(L, -1);
-        else msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
+            msg = lua_tostring(L, -1);
+        else
+            msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
     }
     luaL_traceback(L, L, msg, 1);
     return 1;

@@ -62,9 +62,9 @@ struct ClassInfo {
     std::string name;  // dotted name ("VAvivozozo.ResourceMgr"); a display name for unpublished classes
     std::type_index type = typeid(void);
     const ClassInfo* base = nullptr;
-    void* (*toBase)(void*) = nullptr;                 // this class's pointer as a pointer to the base
-    engine::Object* (*toObject)(void*) = nullptr;     // engine object classes only
-    void* (*fromObject)(engine::Object*) = nullptr;   // engine object classes only: dynamic cast
+    void* (*toBase)(void*) = nullptr;                // this class's pointer as a pointer to the base
+    engine::Object* (*toObject)(void*) = nullptr;    // engine object classes only
+    void* (*fromObject)(engine::Object*) = nullptr;  // engine object classes only: dynamic cast
     int depth = 0;
     bool published = false;  // placed at its dotted global name
     int record = LUA_NOREF;  // the Lua class record (see lua/scripts/Core.lua)
@@ -146,7 +146,8 @@ public:
     void DoFile(std::string_view name);
     // Runs a chunk given as text under a chunk name (Lua shows it in messages as [string "<name>"]).
     void DoString(std::string_view chunk, std::string_view chunkName = "chunk");
-    // `require(module)`; the module's value when it is a table (an empty Table otherwise). Failures as DoFile.
+    // `require(module)`; the module's value when it is a table (an empty Table otherwise). Failures as
+    // DoFile.
     Table Require(std::string_view module);
 
     // A global function by dotted name ("SceneMgr.ChangeScene"), reaching into global tables. Missing (or not
@@ -178,7 +179,8 @@ public:
         return typeId < m_byTypeId.size() ? m_byTypeId[typeId] : nullptr;
     }
     detail::ClassInfo* FindClass(std::type_index type) const;
-    detail::ClassInfo& AddClass(size_t typeId, std::type_index type, std::string name, detail::ClassInfo* base);
+    detail::ClassInfo& AddClass(size_t typeId, std::type_index type, std::string name,
+                                detail::ClassInfo* base);
     detail::Callable* Keep(std::unique_ptr<detail::Callable> callable);
     // Pushes the handle of a host object (the one already in Lua when the key is known), or nil for null.
     void PushObject(lua_State* L, const detail::ClassInfo* cls, void* ptr, detail::ObjectKey key,
@@ -193,7 +195,8 @@ public:
         detail::Slot& s = m_slots[h->slot];
         return s.used && s.gen == h->gen ? &s : nullptr;
     }
-    // The live object at idx as a pointer of the class `typeId`, or null (no handle, another class, destroyed).
+    // The live object at idx as a pointer of the class `typeId`, or null (no handle, another class,
+    // destroyed).
     void* LivePointer(lua_State* L, int idx, size_t typeId) {
         detail::Slot* slot = SlotAt(L, idx);
         if (!slot || !slot->Alive()) return nullptr;

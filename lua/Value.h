@@ -12,8 +12,8 @@
 // - std::string, std::string_view, const char* (Lua strings are bytes: NUL bytes and invalid UTF-8 pass);
 // - std::optional<T> (nil is none), lua::Nil and nullptr (nil);
 // - engine::Bytes and engine::ByteView: a Lua string or a byte-array object in, a byte-array object out;
-// - std::vector<T>, std::map<K, V>, std::unordered_map<K, V>: a Lua table or a host list/map object in, a host
-//   list/map object out (lua/Containers.h);
+// - std::vector<T>, std::map<K, V>, std::unordered_map<K, V>: a Lua table or a host list/map object in,
+//   a host list/map object out (lua/Containers.h);
 // - engine::Json: Lua values and tables (arrays 1..n, objects with string keys);
 // - engine::Vec2, Vec3, Vec4, Quat, Color, Rect, engine::clock::LocalTime: tables with named fields;
 // - host objects of bound classes: T* (nil is null; a destroyed engine object reads as null), T& (required),
@@ -78,10 +78,14 @@ template <class T>
 const char* IntegerName() {
     constexpr bool s = std::is_signed_v<T>;
     switch (sizeof(T)) {
-        case 1: return s ? "int8" : "uint8";
-        case 2: return s ? "int16" : "uint16";
-        case 4: return s ? "int32" : "uint32";
-        default: return s ? "int64" : "uint64";
+        case 1:
+            return s ? "int8" : "uint8";
+        case 2:
+            return s ? "int16" : "uint16";
+        case 4:
+            return s ? "int32" : "uint32";
+        default:
+            return s ? "int64" : "uint64";
     }
 }
 
@@ -125,13 +129,17 @@ void EnsureBoxClass(State& state);
 
 template <class V>
 constexpr bool NilableOf() {
-    if constexpr (requires { V::kNilable; }) return V::kNilable;
-    else return false;
+    if constexpr (requires { V::kNilable; })
+        return V::kNilable;
+    else
+        return false;
 }
 template <class V>
 constexpr bool ObjectOf() {
-    if constexpr (requires { V::kObject; }) return V::kObject;
-    else return false;
+    if constexpr (requires { V::kObject; })
+        return V::kObject;
+    else
+        return false;
 }
 
 // A table field read without metamethods.
@@ -147,12 +155,14 @@ template <class T>
 struct Value {
     static constexpr bool kObject = true;
     static void Push(lua_State* L, const T& v) {
-        static_assert(!std::is_base_of_v<engine::Object, T>, "engine objects cross by pointer or engine::Ref");
+        static_assert(!std::is_base_of_v<engine::Object, T>,
+                      "engine objects cross by pointer or engine::Ref");
         auto copy = std::make_shared<T>(v);
         detail::PushPointer(L, copy.get(), copy);
     }
     static void Push(lua_State* L, T&& v) {
-        static_assert(!std::is_base_of_v<engine::Object, T>, "engine objects cross by pointer or engine::Ref");
+        static_assert(!std::is_base_of_v<engine::Object, T>,
+                      "engine objects cross by pointer or engine::Ref");
         auto moved = std::make_shared<T>(std::move(v));
         detail::PushPointer(L, moved.get(), moved);
     }
@@ -163,11 +173,13 @@ struct Value {
 };
 
 template <class T>
-    requires std::is_class_v<T>
+requires std::is_class_v<T>
 struct Value<T*> {
     static constexpr bool kNilable = true;
     static void Push(lua_State* L, T* p) { detail::PushPointer(L, p, nullptr); }
-    static bool Is(lua_State* L, int idx) { return detail::IsPointer(L, idx, detail::TypeId<std::remove_cv_t<T>>(), true); }
+    static bool Is(lua_State* L, int idx) {
+        return detail::IsPointer(L, idx, detail::TypeId<std::remove_cv_t<T>>(), true);
+    }
     static T* Get(lua_State* L, int idx) {
         using B = std::remove_cv_t<T>;
         return static_cast<T*>(detail::ToPointer(L, idx, detail::TypeId<B>(), typeid(B), true, nullptr));
@@ -182,7 +194,9 @@ struct Value<std::shared_ptr<T>> {
     static void Push(lua_State* L, const std::shared_ptr<T>& p) {
         detail::PushPointer(L, p.get(), std::const_pointer_cast<std::remove_cv_t<T>>(p));
     }
-    static bool Is(lua_State* L, int idx) { return detail::IsPointer(L, idx, detail::TypeId<std::remove_cv_t<T>>(), true); }
+    static bool Is(lua_State* L, int idx) {
+        return detail::IsPointer(L, idx, detail::TypeId<std::remove_cv_t<T>>(), true);
+    }
     static std::shared_ptr<T> Get(lua_State* L, int idx) {
         using B = std::remove_cv_t<T>;
         std::shared_ptr<void> owner;
@@ -213,8 +227,7 @@ struct Value<bool> {
 };
 
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct Value<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Value<T> {
     static void Push(lua_State* L, T v) {
         if constexpr (sizeof(T) >= 8) detail::RefuseInexact(static_cast<double>(v));
         lua_pushnumber(L, static_cast<lua_Number>(v));
@@ -231,7 +244,7 @@ struct Value<T> {
 };
 
 template <class T>
-    requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 struct Value<T> {
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
@@ -249,7 +262,7 @@ struct Value<T> {
 };
 
 template <class T>
-    requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct Value<T> {
     using U = std::underlying_type_t<T>;
     static void Push(lua_State* L, T v) { Value<U>::Push(L, static_cast<U>(v)); }
@@ -288,8 +301,10 @@ template <>
 struct Value<const char*> {
     static constexpr bool kNilable = true;
     static void Push(lua_State* L, const char* v) {
-        if (v) lua_pushstring(L, v);
-        else lua_pushnil(L);
+        if (v)
+            lua_pushstring(L, v);
+        else
+            lua_pushnil(L);
     }
     static bool Is(lua_State* L, int idx) { return lua_isnil(L, idx) || lua_type(L, idx) == LUA_TSTRING; }
     static const char* Get(lua_State* L, int idx) {
@@ -320,8 +335,10 @@ template <class T>
 struct Value<std::optional<T>> {
     static constexpr bool kNilable = true;
     static void Push(lua_State* L, const std::optional<T>& v) {
-        if (v) Value<T>::Push(L, *v);
-        else lua_pushnil(L);
+        if (v)
+            Value<T>::Push(L, *v);
+        else
+            lua_pushnil(L);
     }
     static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || Value<T>::Is(L, idx); }
     static std::optional<T> Get(lua_State* L, int idx) {
@@ -342,14 +359,17 @@ struct Value<engine::Bytes> {
         detail::PushPointer(L, box.get(), box);
     }
     static bool Is(lua_State* L, int idx) {
-        return lua_type(L, idx) == LUA_TSTRING || detail::IsPointer(L, idx, detail::TypeId<engine::Bytes>(), false);
+        return lua_type(L, idx) == LUA_TSTRING ||
+               detail::IsPointer(L, idx, detail::TypeId<engine::Bytes>(), false);
     }
     static engine::Bytes Get(lua_State* L, int idx);
 };
 
 template <>
 struct Value<engine::ByteView> {
-    static void Push(lua_State* L, engine::ByteView v) { Value<engine::Bytes>::Push(L, engine::Bytes(v.begin(), v.end())); }
+    static void Push(lua_State* L, engine::ByteView v) {
+        Value<engine::Bytes>::Push(L, engine::Bytes(v.begin(), v.end()));
+    }
     static bool Is(lua_State* L, int idx) { return Value<engine::Bytes>::Is(L, idx); }
     // A view of the Lua string or of the byte-array object, valid while the value stays on the stack.
     static engine::ByteView Get(lua_State* L, int idx);
@@ -358,15 +378,20 @@ struct Value<engine::ByteView> {
 // ---- lists and maps
 template <class T>
 struct Value<std::vector<T>> {
-    static void Push(lua_State* L, const std::vector<T>& v) { PushBox(L, std::make_shared<std::vector<T>>(v)); }
-    static void Push(lua_State* L, std::vector<T>&& v) { PushBox(L, std::make_shared<std::vector<T>>(std::move(v))); }
+    static void Push(lua_State* L, const std::vector<T>& v) {
+        PushBox(L, std::make_shared<std::vector<T>>(v));
+    }
+    static void Push(lua_State* L, std::vector<T>&& v) {
+        PushBox(L, std::make_shared<std::vector<T>>(std::move(v)));
+    }
     static bool Is(lua_State* L, int idx) {
-        return lua_type(L, idx) == LUA_TTABLE || detail::IsPointer(L, idx, detail::TypeId<std::vector<T>>(), false);
+        return lua_type(L, idx) == LUA_TTABLE ||
+               detail::IsPointer(L, idx, detail::TypeId<std::vector<T>>(), false);
     }
     static std::vector<T> Get(lua_State* L, int idx) {
         if (lua_type(L, idx) != LUA_TTABLE)
-            return *static_cast<std::vector<T>*>(
-                detail::ToPointer(L, idx, detail::TypeId<std::vector<T>>(), typeid(std::vector<T>), false, nullptr));
+            return *static_cast<std::vector<T>*>(detail::ToPointer(L, idx, detail::TypeId<std::vector<T>>(),
+                                                                   typeid(std::vector<T>), false, nullptr));
         int abs = idx < 0 && idx > LUA_REGISTRYINDEX ? lua_gettop(L) + idx + 1 : idx;
         size_t n = lua_objlen(L, abs);
         std::vector<T> out;
@@ -434,8 +459,8 @@ struct Value<std::map<K, V, C, A>> : detail::MapValue<std::map<K, V, C, A>> {};
 template <class K, class V, class H, class E, class A>
 struct Value<std::unordered_map<K, V, H, E, A>> : detail::MapValue<std::unordered_map<K, V, H, E, A>> {};
 
-// ---- JSON values: null is nil; arrays are tables 1..n; objects are tables with string keys. A Lua table is an
-// array when its keys are exactly 1..n (n > 0), otherwise an object whose keys must be strings.
+// ---- JSON values: null is nil; arrays are tables 1..n; objects are tables with string keys. A Lua table is
+// an array when its keys are exactly 1..n (n > 0), otherwise an object whose keys must be strings.
 template <>
 struct Value<engine::Json> {
     static constexpr bool kNilable = true;
@@ -455,29 +480,32 @@ void GetRecord(lua_State* L, int idx, void* base, const NumberField* fields, siz
                const char* what);
 }  // namespace detail
 
-#define GH_LUA_FLOAT_RECORD(Type, ...)                                                                           \
-    template <>                                                                                                  \
-    struct Value<Type> {                                                                                         \
-        static const detail::NumberField* Fields(size_t& n) {                                                    \
-            static const detail::NumberField f[] = {__VA_ARGS__};                                                \
-            n = sizeof(f) / sizeof(f[0]);                                                                        \
-            return f;                                                                                            \
-        }                                                                                                        \
-        static void Push(lua_State* L, const Type& v) {                                                          \
-            size_t n;                                                                                            \
-            const detail::NumberField* f = Fields(n);                                                            \
-            detail::PushRecord(L, &v, f, n, true);                                                               \
-        }                                                                                                        \
-        static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE; }                         \
-        static Type Get(lua_State* L, int idx) {                                                                 \
-            Type v{};                                                                                            \
-            size_t n;                                                                                            \
-            const detail::NumberField* f = Fields(n);                                                            \
-            detail::GetRecord(L, idx, &v, f, n, true, #Type);                                                    \
-            return v;                                                                                            \
-        }                                                                                                        \
+#define GH_LUA_FLOAT_RECORD(Type, ...)                                                   \
+    template <>                                                                          \
+    struct Value<Type> {                                                                 \
+        static const detail::NumberField* Fields(size_t& n) {                            \
+            static const detail::NumberField f[] = {__VA_ARGS__};                        \
+            n = sizeof(f) / sizeof(f[0]);                                                \
+            return f;                                                                    \
+        }                                                                                \
+        static void Push(lua_State* L, const Type& v) {                                  \
+            size_t n;                                                                    \
+            const detail::NumberField* f = Fields(n);                                    \
+            detail::PushRecord(L, &v, f, n, true);                                       \
+        }                                                                                \
+        static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE; } \
+        static Type Get(lua_State* L, int idx) {                                         \
+            Type v{};                                                                    \
+            size_t n;                                                                    \
+            const detail::NumberField* f = Fields(n);                                    \
+            detail::GetRecord(L, idx, &v, f, n, true, #Type);                            \
+            return v;                                                                    \
+        }                                                                                \
     };
-#define GH_LUA_FIELD(Type, m) detail::NumberField{#m, offsetof(Type, m)}
+#define GH_LUA_FIELD(Type, m) \
+    detail::NumberField {     \
+#m, offsetof(Type, m) \
+    }
 
 GH_LUA_FLOAT_RECORD(engine::Vec2, GH_LUA_FIELD(engine::Vec2, x), GH_LUA_FIELD(engine::Vec2, y))
 GH_LUA_FLOAT_RECORD(engine::Vec3, GH_LUA_FIELD(engine::Vec3, x), GH_LUA_FIELD(engine::Vec3, y),

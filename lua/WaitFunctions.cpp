@@ -15,7 +15,16 @@ namespace lua {
 
 namespace {
 
-enum Kind { kResume = 0, kSeconds = 1, kFixed = 2, kEndOfFrame = 3, kYield = 4, kFrame, kOperation, kCoroutine };
+enum Kind {
+    kResume = 0,
+    kSeconds = 1,
+    kFixed = 2,
+    kEndOfFrame = 3,
+    kYield = 4,
+    kFrame,
+    kOperation,
+    kCoroutine
+};
 
 // What a coroutine waits for before its next resume.
 struct Step {
@@ -66,8 +75,12 @@ Step WaitService::ReadStep(lua_State* L, int first, int count) {
             step.kind = kSeconds;
             step.seconds = static_cast<float>(lua_tonumber(L, arg));
             break;
-        case kFixed: step.kind = kFixed; break;
-        case kEndOfFrame: step.kind = kEndOfFrame; break;
+        case kFixed:
+            step.kind = kFixed;
+            break;
+        case kEndOfFrame:
+            step.kind = kEndOfFrame;
+            break;
         case kYield:
             if (count >= 2 && lua_type(L, arg) == LUA_TTHREAD) {
                 const void* other = lua_topointer(L, arg);
@@ -83,7 +96,8 @@ Step WaitService::ReadStep(lua_State* L, int first, int count) {
                 }
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return step;
 }
@@ -137,18 +151,29 @@ engine::Routine Drive(std::shared_ptr<WaitService> service, std::shared_ptr<Driv
     Releaser releaser{service, d};
     for (;;) {
         switch (step.kind) {
-            case kResume: break;
-            case kSeconds: co_await engine::Seconds{step.seconds}; break;
-            case kFixed: co_await engine::NextFixedStep{}; break;
-            case kEndOfFrame: co_await engine::EndOfFrame{}; break;
-            case kOperation: co_await step.op; break;
+            case kResume:
+                break;
+            case kSeconds:
+                co_await engine::Seconds{step.seconds};
+                break;
+            case kFixed:
+                co_await engine::NextFixedStep{};
+                break;
+            case kEndOfFrame:
+                co_await engine::EndOfFrame{};
+                break;
+            case kOperation:
+                co_await step.op;
+                break;
             case kCoroutine: {
                 const void* other = step.other;
                 WaitService* raw = service.get();
                 co_await engine::Until{[raw, other] { return !raw->IsDriven(other); }};
                 break;
             }
-            default: co_await engine::NextFrame{}; break;
+            default:
+                co_await engine::NextFrame{};
+                break;
         }
         step.op.reset();
         if (d->stopRequested || !service->core->L) co_return;
@@ -170,7 +195,8 @@ int Begin(lua_State* L, bool resumeNow) {
         if (lua_type(L, 1) != LUA_TTHREAD) throw engine::ArgumentError("a coroutine is needed");
         engine::Component* runner = service->runner.get();
         if (!runner) throw engine::InvalidOperation("the coroutine runner has been destroyed");
-        if (!runner->Owner().ActiveInHierarchy()) throw engine::InvalidOperation("the coroutine runner is inactive");
+        if (!runner->Owner().ActiveInHierarchy())
+            throw engine::InvalidOperation("the coroutine runner is inactive");
         auto d = std::make_shared<Driven>();
         d->id = lua_topointer(L, 1);
         if (service->IsDriven(d->id)) return 0;
@@ -237,7 +263,8 @@ int ServiceGc(lua_State* L) {
 }  // namespace
 
 void RegisterWaitFunctions(State& state, engine::Component& runner) {
-    if (!State::CheckThread("RegisterWaitFunctions")) throw engine::InvalidOperation("wait helpers are registered on the main thread");
+    if (!State::CheckThread("RegisterWaitFunctions"))
+        throw engine::InvalidOperation("wait helpers are registered on the main thread");
     if (state.Disposed()) throw engine::InvalidOperation("the Lua state has been disposed");
     auto service = std::make_shared<WaitService>();
     service->core = state.GetCore();
@@ -260,7 +287,8 @@ void RegisterWaitFunctions(State& state, engine::Component& runner) {
     int box = lua_gettop(L);
 
     lua_createtable(L, 0, 3);
-    const std::pair<const char*, lua_CFunction> fns[] = {{"adopt", &Adopt}, {"start", &Start}, {"stop", &Stop}};
+    const std::pair<const char*, lua_CFunction> fns[] = {
+        {"adopt", &Adopt}, {"start", &Start}, {"stop", &Stop}};
     for (const auto& [name, fn] : fns) {
         lua_pushlightuserdata(L, service.get());
         lua_pushvalue(L, box);

@@ -3,14 +3,16 @@
 --   UpdateBeat(deltaTime, unscaledDeltaTime)   every frame
 --   LateUpdateBeat()                           every frame, after the frame's updates
 --   FixedUpdateBeat(fixedDeltaTime)            every fixed step
--- Scripts add handlers with event:Add(func[, obj]) (called as func(obj, ...) when obj is given) and take them
--- out with event:Remove(func[, obj]), which removes the most recently added equal handler. Handlers run in the
--- order added; one added while the event runs starts with the next raise, one removed while it runs is not
--- called again. An error in a handler is logged with its traceback and the other handlers still run.
+-- Scripts add handlers with event:Add(func[, obj]) (called as func(obj, ...) when obj is given) and take
+-- them out with event:Remove(func[, obj]), which removes the most recently added equal handler. Handlers
+-- run in the order added; one added while the event runs starts with the next raise, one removed while it
+-- runs is not called again. An error in a handler is logged with its traceback and the other handlers
+-- still run.
 local host = ...
 local log = host.log
 
-local error, select, setmetatable, tostring, type, xpcall = error, select, setmetatable, tostring, type, xpcall
+local error, select, setmetatable, tostring, type = error, select, setmetatable, tostring, type
+local xpcall = xpcall
 local traceback = debug.traceback
 
 local NONE = {}  -- "no object" in the handler lists (nil would leave holes)

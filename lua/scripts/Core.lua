@@ -7,7 +7,8 @@
 local host = ...
 local ffi = require("ffi")
 
-local error, rawequal, rawget, setmetatable, tostring, type = error, rawequal, rawget, setmetatable, tostring, type
+local error, rawequal, rawget, setmetatable = error, rawequal, rawget, setmetatable
+local tostring, type = tostring, type
 local select, concat = select, table.concat
 local alive, isnull = host.alive, host.isnull
 
@@ -24,6 +25,9 @@ end
 
 local function missing(c, k)
     return "field or property '" .. tostring(k) .. "' does not exist on " .. c.name
+end
+local function readOnly(c, k)
+    return "property '" .. tostring(k) .. "' of " .. c.name .. " is read-only"
 end
 
 local handleDecl = "struct { uint32_t __gh_slot; uint32_t __gh_gen; }"
@@ -62,7 +66,7 @@ local function newclass(name, base)
             if s ~= nil then return s(o, v) end
             s = spec.indexset
             if s ~= nil then return s(o, k, v) end
-            if getters[k] ~= nil then error("property '" .. tostring(k) .. "' of " .. c.name .. " is read-only", 2) end
+            if getters[k] ~= nil then error(readOnly(c, k), 2) end
             error(missing(c, k), 2)
         end,
         __len = function(o)
@@ -90,7 +94,7 @@ local function newclass(name, base)
         __newindex = function(t, k, v)
             local s = ssetters[k]
             if s ~= nil then return s(v) end
-            if sgetters[k] ~= nil then error("property '" .. tostring(k) .. "' of " .. c.name .. " is read-only", 2) end
+            if sgetters[k] ~= nil then error(readOnly(c, k), 2) end
             error(missing(c, k), 2)
         end,
         __call = function(t, ...)

@@ -50,24 +50,28 @@ public:
     int Add(int a, int b) const { return a + b; }
     engine::Bytes Encode(std::string_view text) const {
         engine::Bytes b(text.begin(), text.end());
-        for (auto& c : b) c ^= 0x20;
+        for (auto& c : b)
+            c ^= 0x20;
         return b;
     }
     size_t Count(engine::ByteView bytes) const { return bytes.size(); }
     std::vector<int> Evens(int n) const {
         std::vector<int> out;
-        for (int i = 0; i < n; ++i) out.push_back(2 * i);
+        for (int i = 0; i < n; ++i)
+            out.push_back(2 * i);
         return out;
     }
     int Sum(const std::vector<int>& v) const {
         int s = 0;
-        for (int x : v) s += x;
+        for (int x : v)
+            s += x;
         return s;
     }
     std::map<std::string, int> Counts() const { return {{"a", 1}, {"b", 2}}; }
     int Total(const std::map<std::string, int>& m) const {
         int s = 0;
-        for (const auto& [k, v] : m) s += v;
+        for (const auto& [k, v] : m)
+            s += v;
         return s;
     }
     void Fail() const { throw engine::InvalidOperation("AssetBundleManifest is null"); }
@@ -131,7 +135,8 @@ protected:
             .Field("transform", &Game::Widget::transform)
             .Function("Describe", lua::Select<std::string(int) const>(&Game::Widget::Describe))
             .Function("Describe", lua::Select<std::string(const std::string&) const>(&Game::Widget::Describe))
-            .Function("Describe", lua::Select<std::string(const Game::Widget&) const>(&Game::Widget::Describe))
+            .Function("Describe",
+                      lua::Select<std::string(const Game::Widget&) const>(&Game::Widget::Describe))
             .Function("TryParse", &Game::Widget::TryParse)
             .Function("Add", &Game::Widget::Add, lua::Defaults{10})
             .Function("Encode", &Game::Widget::Encode)
@@ -143,7 +148,10 @@ protected:
             .Function("Fail", &Game::Widget::Fail)
             .Function("Clone", &Game::Widget::Clone)
             .Function("Self", &Game::Widget::Self)
-            .Method("Endpoint", [](Game::Widget& w) { return Game::IpAndPort{"10.0.0." + w.name, w.Size()}; })
+            .Method("Endpoint",
+                    [](Game::Widget& w) {
+                        return Game::IpAndPort{"10.0.0." + w.name, w.Size()};
+                    })
             .Method("Call", [](Game::Widget& w, int x) { return w.transform ? w.transform(x) : -1; });
         lua::Class<Game::Gadget, Game::Widget>(state, "Game.Gadget")
             .Constructor<std::string, int>()
@@ -193,7 +201,8 @@ TEST_F(Binder, OverloadsAreChosenByArgumentKind) {
     EXPECT_EQ(Eval<std::string>("w:Describe('x')"), "text x");
     EXPECT_EQ(Eval<std::string>("w:Describe(other)"), "widget other");
     std::string err = Fails("w:Describe(true)");
-    EXPECT_NE(err.find("Game.Widget.Describe: no overload takes (Game.Widget, boolean)"), std::string::npos) << err;
+    EXPECT_NE(err.find("Game.Widget.Describe: no overload takes (Game.Widget, boolean)"), std::string::npos)
+        << err;
     // Constructors are overloads too.
     EXPECT_NE(Fails("Game.Widget({})").find("no overload takes (table)"), std::string::npos);
 }
@@ -216,9 +225,11 @@ TEST_F(Binder, OutParametersAreExtraResultsAndDefaultsMayBeOmitted) {
     EXPECT_EQ(Eval<int>("sum1"), 11);
     EXPECT_EQ(Eval<int>("sum2"), 3);
     EXPECT_EQ(Eval<int>("sum3"), 11);
-    EXPECT_NE(Fails("Game.Widget():Add()").find("bad argument #2 to 'Game.Widget.Add' (number expected, got no value)"),
+    EXPECT_NE(Fails("Game.Widget():Add()")
+                  .find("bad argument #2 to 'Game.Widget.Add' (number expected, got no value)"),
               std::string::npos);
-    EXPECT_EQ(Eval<int>("Game.Widget():Add(1, 2, 3)"), 3);  // extra arguments are ignored, as by Lua's own functions
+    EXPECT_EQ(Eval<int>("Game.Widget():Add(1, 2, 3)"),
+              3);  // extra arguments are ignored, as by Lua's own functions
 }
 
 TEST_F(Binder, ByteArraysListsAndMaps) {
@@ -246,17 +257,22 @@ TEST_F(Binder, ByteArraysListsAndMaps) {
         total = w:Total(m)
         totalTable = w:Total({x = 5, y = 6})
     )");
-    EXPECT_EQ(Eval<std::string>("encoded"), std::string("AB\x20" "C", 4));
+    EXPECT_EQ(Eval<std::string>("encoded"), std::string("AB\x20"
+                                                        "C",
+                                                        4));
     EXPECT_EQ(Eval<int>("counted"), 4);
     EXPECT_EQ(Eval<int>("recount"), 4);
     EXPECT_EQ(Eval<int>("sum"), 1 + 2 + 4 + 6 + 100);
     EXPECT_EQ(Eval<int>("sumTable"), 6);
     EXPECT_EQ(Eval<int>("total"), 6);
     EXPECT_EQ(Eval<int>("totalTable"), 11);
-    EXPECT_NE(Fails("local e = Game.Widget():Evens(2); local x = e[2]").find("index 2 is out of range (count 2)"),
+    EXPECT_NE(
+        Fails("local e = Game.Widget():Evens(2); local x = e[2]").find("index 2 is out of range (count 2)"),
+        std::string::npos);
+    EXPECT_NE(Fails("Game.Widget():Sum({1, 'x'})").find("element 2: number expected, got string"),
               std::string::npos);
-    EXPECT_NE(Fails("Game.Widget():Sum({1, 'x'})").find("element 2: number expected, got string"), std::string::npos);
-    EXPECT_NE(Fails("Game.Widget():Sum({nil, 2})").find("element 1: number expected, got nil"), std::string::npos);
+    EXPECT_NE(Fails("Game.Widget():Sum({nil, 2})").find("element 1: number expected, got nil"),
+              std::string::npos);
 }
 
 TEST_F(Binder, NumbersAreCheckedWhenTheyBecomeIntegers) {
@@ -290,7 +306,8 @@ TEST_F(Binder, HostExceptionsBecomeLuaErrorsThatPcallCatches) {
     EXPECT_FALSE(Eval<bool>("ok"));
     EXPECT_EQ(Eval<std::string>("err"), "AssetBundleManifest is null");
     EXPECT_FALSE(Eval<bool>("ok2"));
-    EXPECT_EQ(Eval<std::string>("err2"), "bad argument #1 to 'Game.Widget.Fail' (Game.Widget expected, got no value)");
+    EXPECT_EQ(Eval<std::string>("err2"),
+              "bad argument #1 to 'Game.Widget.Fail' (Game.Widget expected, got no value)");
     EXPECT_EQ(Eval<std::string>("err3"), "[string \"test\"]:5: AssetBundleManifest is null");
 }
 
@@ -401,7 +418,8 @@ TEST_F(Binder, WrongKindsAndUnboundTypesAreClearErrors) {
     EXPECT_NE(Fails("Util.MakeUnbound()").find("is not bound in this Lua state"), std::string::npos);
     EXPECT_NE(Fails("Util.Big()").find("beyond 2^53"), std::string::npos);
     EXPECT_EQ(Eval<double>("Util.Exact()"), 9007199254740992.0);
-    EXPECT_NE(Fails("Game.Widget():Describe(nil)").find("no overload takes (Game.Widget, nil)"), std::string::npos);
+    EXPECT_NE(Fails("Game.Widget():Describe(nil)").find("no overload takes (Game.Widget, nil)"),
+              std::string::npos);
     EXPECT_NE(Fails("Game.Widget.New.x = 1").find("attempt to index"), std::string::npos);
 }
 
@@ -417,9 +435,12 @@ TEST(BinderRegistration, ABaseClassMustBeBoundFirstAndATypeKeepsItsName) {
     // A class the layer binds for itself can be given a public name and more members.
     lua::Class<engine::AsyncOperation>(state, "Engine.AsyncOperation")
         .Method("Describe", [](engine::AsyncOperation& op) { return op.IsDone() ? "done" : "pending"; });
-    state.DoString("function Describe(op) return tostring(Engine.AsyncOperation) .. ' ' .. tostring(op.isDone) .. op:Describe() end");
+    state.DoString(
+        "function Describe(op) return tostring(Engine.AsyncOperation) .. ' ' .. tostring(op.isDone) .. "
+        "op:Describe() end");
     struct Op : engine::AsyncOperation {};
-    EXPECT_EQ(state.GetFunction("Describe").Invoke<std::string>(std::shared_ptr<engine::AsyncOperation>(std::make_shared<Op>())),
+    EXPECT_EQ(state.GetFunction("Describe")
+                  .Invoke<std::string>(std::shared_ptr<engine::AsyncOperation>(std::make_shared<Op>())),
               "Engine.AsyncOperation falsepending");
 }
 

@@ -83,8 +83,9 @@ TEST_F(Looping, HandlersRunInOrderAndAnErrorInOneLeavesTheOthers) {
     auto errors = log.Lines();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].type, engine::log::Type::Error);
-    EXPECT_NE(errors[0].message.find("error in a handler of 'UpdateBeat': [string \"test\"]:5: handler failed"),
-              std::string::npos)
+    EXPECT_NE(
+        errors[0].message.find("error in a handler of 'UpdateBeat': [string \"test\"]:5: handler failed"),
+        std::string::npos)
         << errors[0].message;
     EXPECT_EQ(errors[0].stack.rfind("stack traceback:", 0), 0u);
 }
@@ -197,8 +198,9 @@ TEST_F(Looping, WaitKinds) {
     // Waits for a frame resume after the frame's updates; the end of frame after the late update; the fixed
     // step before the updates of the next frame that has one (every second frame here: frame 4, while the
     // counter still says 3).
-    EXPECT_EQ(Eval<std::string>("table.concat(marks, ' ')"),
-              "start@0 u@1 yield@1 l@1 u@2 yield5@2 l@2 eof@2 u@3 l@3 fixed@3 u@4 l@4 u@5 plain@5 l@5 u@6 l@6");
+    EXPECT_EQ(
+        Eval<std::string>("table.concat(marks, ' ')"),
+        "start@0 u@1 yield@1 l@1 u@2 yield5@2 l@2 eof@2 u@3 l@3 fixed@3 u@4 l@4 u@5 plain@5 l@5 u@6 l@6");
 }
 
 TEST_F(Looping, YieldWaitsForAnAsynchronousOperationOrAnotherCoroutine) {
@@ -246,7 +248,8 @@ TEST_F(Looping, CoroutinesMadeByLuaAreTakenOverAtTheirFirstWait) {
 }
 
 TEST_F(Looping, WaitErrors) {
-    EXPECT_NE(Fails("WaitForSeconds(1)").find("WaitForSeconds can only be used inside a coroutine"), std::string::npos);
+    EXPECT_NE(Fails("WaitForSeconds(1)").find("WaitForSeconds can only be used inside a coroutine"),
+              std::string::npos);
     log.Clear();
     Run("WrapLuaCoroutine(function() WaitForSeconds('x') end)");  // fails inside the coroutine: logged
     EXPECT_TRUE(log.Contains("WaitForSeconds takes a number of seconds"));
@@ -265,7 +268,8 @@ TEST_F(Looping, TheRunnerGoingAwayEndsItsCoroutines) {
     host->SetActive(false);
     Frames(10);
     EXPECT_TRUE(Eval<bool>("resumed == nil"));
-    EXPECT_NE(Fails("WrapLuaCoroutine(function() end)").find("the coroutine runner is inactive"), std::string::npos);
+    EXPECT_NE(Fails("WrapLuaCoroutine(function() end)").find("the coroutine runner is inactive"),
+              std::string::npos);
     host->SetActive(true);
     engine::Destroy(runner);
     Frames(1);

@@ -20,7 +20,8 @@ TEST(ScriptReader, NamingRule) {
         {"/Main", "lua", "Main.lua.bytes"},
         {"ui/login/panel", "lua_ui_login", "panel.lua.bytes"},
         {"UI/Main", "lua_ui", "Main.lua.bytes"},
-        {"GObject/LayoutAnim/LayoutAnimController", "lua_gobject_layoutanim", "LayoutAnimController.lua.bytes"},
+        {"GObject/LayoutAnim/LayoutAnimController", "lua_gobject_layoutanim",
+         "LayoutAnimController.lua.bytes"},
         {"a/b.lua", "lua_a", "b.lua.bytes"},
         {"/ui/x", "lua__ui", "x.lua.bytes"},
     };
@@ -72,11 +73,13 @@ TEST(ScriptReader, FailureText) {
     EXPECT_EQ(reader.FindFileError("ui/panel.lua"), "");
     reader.AddSearchPath("/game/?.lua");
     reader.AddSearchPath("/more");
-    EXPECT_EQ(reader.FindFileError("ui/panel.lua"), "\n\tno file '/game/ui/panel.lua'\n\tno file '/more/ui/panel.lua'");
+    EXPECT_EQ(reader.FindFileError("ui/panel.lua"),
+              "\n\tno file '/game/ui/panel.lua'\n\tno file '/more/ui/panel.lua'");
     EXPECT_EQ(reader.FindFileError("/abs/name.lua"), "/abs/name.lua");
     reader.BundleMode(true);
     EXPECT_EQ(reader.FindFileError("Main"),
-              "\n\tno file '/game/Main.lua'\n\tno file '/more/Main.lua'\n\tno asset 'Main.lua.bytes' in bundle 'lua'");
+              "\n\tno file '/game/Main.lua'\n\tno file '/more/Main.lua'\n\tno asset 'Main.lua.bytes' in "
+              "bundle 'lua'");
 }
 
 TEST(ScriptReader, TheNewestReaderIsCurrent) {

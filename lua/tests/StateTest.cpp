@@ -28,7 +28,8 @@ TEST_F(StateTest, ChunksRunUnderTheirNameAndErrorsCarryTheTraceback) {
         state.DoString("local a = nil\nlocal b = a.field", "boot");
         FAIL() << "no error";
     } catch (const lua::LuaError& e) {
-        EXPECT_NE(e.Message().find("[string \"boot\"]:2: attempt to index local 'a' (a nil value)"), std::string::npos)
+        EXPECT_NE(e.Message().find("[string \"boot\"]:2: attempt to index local 'a' (a nil value)"),
+                  std::string::npos)
             << e.Message();
         EXPECT_NE(e.Traceback().find("stack traceback:"), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("stack traceback:"), std::string::npos);
@@ -53,7 +54,8 @@ TEST_F(StateTest, ScriptsRunByNameComeFromTheReaderAndAMissingOneFailsWithItsTex
         FAIL() << "no error";
     } catch (const lua::LuaError& e) {
         EXPECT_EQ(e.Message(),
-                  "cannot open ui/Missing.lua: No such file or directory\n\tno asset 'Missing.lua.bytes' in bundle 'lua_ui'");
+                  "cannot open ui/Missing.lua: No such file or directory\n\tno asset 'Missing.lua.bytes' in "
+                  "bundle 'lua_ui'");
     }
     // An error inside a script names it.
     reader.AddSearchBundle("lua_game", BundleWith("bad.lua.bytes", "\nerror('boom')"));
@@ -67,12 +69,14 @@ TEST_F(StateTest, ScriptsRunByNameComeFromTheReaderAndAMissingOneFailsWithItsTex
 
 TEST_F(StateTest, RequireFindsModulesThroughRegisteredBundlesByTheNamingRule) {
     reader.BundleMode(true);
-    reader.AddSearchBundle("lua_a", BundleWith("b.lua.bytes", "return {name = 'a.b', loaded = (loaded or 0) + 1}"));
+    reader.AddSearchBundle("lua_a",
+                           BundleWith("b.lua.bytes", "return {name = 'a.b', loaded = (loaded or 0) + 1}"));
     reader.AddSearchBundle("lua_ui_login", BundleWith("panel.lua.bytes", "return {kind = 'panel'}"));
     lua::Table ab = state.Require("a.b");
     ASSERT_TRUE(ab);
     EXPECT_EQ(ab.Get<std::string>("name"), "a.b");
-    Run("local p = require('ui.login.panel'); assert(p.kind == 'panel'); assert(require('a.b') == require('a.b'))");
+    Run("local p = require('ui.login.panel'); assert(p.kind == 'panel'); assert(require('a.b') == "
+        "require('a.b'))");
     EXPECT_EQ(Eval<int>("require('a.b').loaded"), 1);  // loaded once
     std::string err = Fails("require('a.missing')");
     EXPECT_NE(err.find("module 'a.missing' not found:"), std::string::npos) << err;
@@ -146,7 +150,8 @@ TEST_F(StateTest, LuaErrorsInCallsAreEngineErrorLinesWithTheTraceback) {
     EXPECT_EQ(lines[0].type, engine::log::Type::Error);
     EXPECT_NE(lines[0].message.find("[string \"test\"]:1: attempt to index local 't'"), std::string::npos);
     EXPECT_NE(lines[0].message.find("in function 'Deeper'"), std::string::npos) << lines[0].message;
-    EXPECT_NE(lines[0].message.find("[string \"test\"]:2: in function <[string \"test\"]:2>"), std::string::npos);
+    EXPECT_NE(lines[0].message.find("[string \"test\"]:2: in function <[string \"test\"]:2>"),
+              std::string::npos);
     EXPECT_EQ(lines[0].stack.rfind("stack traceback:", 0), 0u);
     EXPECT_EQ(f.Invoke<int>(1), std::nullopt);
     EXPECT_EQ(lua_gettop(state.L()), 0);
@@ -159,6 +164,10 @@ TEST_F(StateTest, TablesAreReadAtEachCall) {
     EXPECT_EQ(t.Get<std::string>("GATE"), "gate-1");
     EXPECT_EQ(t.Get<std::string>("N"), std::nullopt);  // not text
     EXPECT_EQ(t.Get<bool>("missing"), std::nullopt);
+    Run("GameConstant.HUGE = 1e300; GameConstant[1] = 'first'");
+    EXPECT_THROW(t.Get<int>("HUGE"), engine::FormatError);
+    EXPECT_EQ(t.Get<std::string>(1), "first");
+    EXPECT_EQ(lua_gettop(state.L()), 0);
     Run("GameConstant.GATE = 'gate-2'");
     EXPECT_EQ(t.Get<std::string>("GATE"), "gate-2");
     t.Set("fromHost", 12);
@@ -173,7 +182,8 @@ TEST_F(StateTest, TablesAreReadAtEachCall) {
 
 TEST_F(StateTest, CallsNestThroughTheHost) {
     lua::Function inner;
-    lua::GlobalFunction(state, "Host.Twice", [&inner](int x) { return inner.Invoke<int>(x).value_or(-1) * 2; });
+    lua::GlobalFunction(state, "Host.Twice",
+                        [&inner](int x) { return inner.Invoke<int>(x).value_or(-1) * 2; });
     Run("function Inner(x) if x > 0 then return Host.Twice(x - 1) + 1 end return 0 end");
     inner = state.GetFunction("Inner");
     EXPECT_EQ(inner.Invoke<int>(3), 7);  // Inner(n) = 2 * Inner(n - 1) + 1
@@ -236,12 +246,17 @@ TEST_F(StateTest, ValueRecordsAndJsonCross) {
     Run("function Echo(v) return v end");
     lua::Function echo = state.GetFunction("Echo");
     EXPECT_EQ(echo.Invoke<engine::Vec3>(engine::Vec3{1, 2.5f, -3}), (engine::Vec3{1, 2.5f, -3}));
-    EXPECT_EQ(echo.Invoke<engine::Color>(engine::Color{0.5f, 0.25f, 1, 0}), (engine::Color{0.5f, 0.25f, 1, 0}));
-    EXPECT_EQ(Eval<engine::Quat>("{x = 0, y = 1}"), (engine::Quat{0, 1, 0, 1}));  // absent fields keep defaults
+    EXPECT_EQ(echo.Invoke<engine::Color>(engine::Color{0.5f, 0.25f, 1, 0}),
+              (engine::Color{0.5f, 0.25f, 1, 0}));
+    EXPECT_EQ(Eval<engine::Quat>("{x = 0, y = 1}"),
+              (engine::Quat{0, 1, 0, 1}));  // absent fields keep defaults
     EXPECT_EQ(Eval<engine::Rect>("{x = 1, y = 2, width = 3, height = 4}"), (engine::Rect{1, 2, 3, 4}));
-    engine::Json j = engine::json::Parse(R"({"id":7,"name":"n","list":[1,2,{"x":null}],"ok":true,"big":1.5})");
-    EXPECT_EQ(echo.Invoke<engine::Json>(j), engine::json::Parse(R"({"big":1.5,"id":7,"list":[1,2,{}],"name":"n","ok":true})"));
-    EXPECT_EQ(engine::json::Dump(Eval<engine::Json>("{b = {}, a = {1, 'two'}}")), R"({"a":[1,"two"],"b":{}})");
+    engine::Json j =
+        engine::json::Parse(R"({"id":7,"name":"n","list":[1,2,{"x":null}],"ok":true,"big":1.5})");
+    EXPECT_EQ(echo.Invoke<engine::Json>(j),
+              engine::json::Parse(R"({"big":1.5,"id":7,"list":[1,2,{}],"name":"n","ok":true})"));
+    EXPECT_EQ(engine::json::Dump(Eval<engine::Json>("{b = {}, a = {1, 'two'}}")),
+              R"({"a":[1,"two"],"b":{}})");
     Run("deep = {}; local t = deep; for i = 1, 600 do t.x = {}; t = t.x end");
     EXPECT_EQ(echo.Invoke<engine::Json>(lua::Nil{}), engine::Json());
     log.Clear();
@@ -257,7 +272,8 @@ TEST_F(StateTest, TheBootstrapScriptComesFromTheReaderWhenItHasOne) {
 
     lua::ScriptReader own;
     own.BundleMode(true);
-    own.AddSearchBundle("lua", BundleWith("Bootstrap.lua.bytes", "local host = ...; packed = type(host.log)"));
+    own.AddSearchBundle("lua",
+                        BundleWith("Bootstrap.lua.bytes", "local host = ...; packed = type(host.log)"));
     lua::State other(own);
     other.Start();
     other.DoString("assert(packed == 'function' and UpdateBeat == nil)");
