@@ -13,6 +13,7 @@
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "engine/Scene.h"
 #include "lua/tests/LuaTestHelpers.h"
 
 namespace Game {
@@ -157,6 +158,9 @@ protected:
             .Constructor<std::string, int>()
             .Function("Extra", &Game::Gadget::Extra);
         lua::Class<Game::Blinker>(state, "Game.Blinker")
+            .Factory([](std::string name) {
+                return engine::GameObject::Create(name)->AddComponent<Game::Blinker>();
+            })
             .Function("Blink", &Game::Blinker::Blink)
             .Field("blinks", &Game::Blinker::blinks);
     }
@@ -407,6 +411,13 @@ TEST_F(Binder, DestroyedEngineObjectsCompareEqualToNil) {
     EXPECT_EQ(Eval<std::string>("tostring(held)"), "null");
     EXPECT_NE(Fails("held:Blink()").find("the Game.Blinker has been destroyed"), std::string::npos);
     EXPECT_NE(Fails("local n = held.blinks").find("has been destroyed"), std::string::npos);
+    // An engine object made from Lua belongs to the engine; Lua sees it die the same way.
+    Run("made = Game.Blinker('Made'); made:Blink()");
+    engine::GameObject* made = engine::scene::Find("Made");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetComponent<Game::Blinker>()->blinks, 1);
+    engine::DestroyImmediate(made);
+    EXPECT_TRUE(Eval<bool>("made == nil"));
 }
 
 TEST_F(Binder, WrongKindsAndUnboundTypesAreClearErrors) {

@@ -193,6 +193,17 @@ TEST_F(StateTest, CallsNestThroughTheHost) {
     EXPECT_EQ(Eval<int>("y"), 6);
     EXPECT_EQ(Eval<int>("z"), 2);
     EXPECT_EQ(lua_gettop(state.L()), 0);
+    // A yield inside a call the host makes cannot cross the host's frames: that call fails (logged), the
+    // coroutine goes on.
+    Run("function Yielder() coroutine.yield() end");
+    lua::Function yielder = state.GetFunction("Yielder");
+    lua::GlobalFunction(state, "Host.CallYielder", [&yielder]() { return yielder.Call(); });
+    log.Clear();
+    Run("co2 = coroutine.create(function() r = Host.CallYielder(); after = true end); "
+        "assert(coroutine.resume(co2))");
+    EXPECT_FALSE(Eval<bool>("r"));
+    EXPECT_TRUE(Eval<bool>("after"));
+    EXPECT_TRUE(log.Contains("attempt to yield across"));
 }
 
 TEST_F(StateTest, DisposeMakesEveryReferenceInert) {
