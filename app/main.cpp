@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "boot/BootInstall.h"
 #include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     engine::log::SetConsole(!opt.quiet);
     // Our file logger is linked in; the logging facade binds it by name.
     KVPublic::XLog::XLogDll::RegisterBuiltin();
+    // The framework reaches the boot side's services through its hooks.
+    VAvivozozo::InstallFrameworkHooks();
     auto began = std::chrono::steady_clock::now();
     engine::log::Info("gamehost: start (app " + opt.app + ", data " + opt.data + ")");
     uint64_t frames = 0;

@@ -1,0 +1,19 @@
+#include "framework/lua/FrameworkLua.h"
+
+#include "framework/ResourceMgr.h"
+#include "framework/Utility.h"
+#include "framework/lua/SingletonLua.h"
+
+namespace VAvivozozo {
+
+void BindFramework(lua::State& state) {
+    if (state.FindClass(lua::detail::TypeId<Utility>())) return;
+    BindUtility(state);
+    BindFileHelper(state);
+    BindSceneLoadAgent(state);
+    BindKeychain(state);
+    // The members of the resource manager's singleton base: Instance, DestroyInstance, Init, Destroy, New.
+    BindSingleton<ResourceMgr>(state);
+}
+
+}  // namespace VAvivozozo

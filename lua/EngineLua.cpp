@@ -1,0 +1,203 @@
+// The engine's types in Lua: one binding list per type, in base-first order.
+#include "lua/EngineLua.h"
+
+#include <string>
+#include <string_view>
+
+#include "engine/AsyncOperation.h"
+#include "engine/Device.h"
+#include "engine/Errors.h"
+#include "engine/GameObject.h"
+#include "engine/Player.h"
+#include "engine/Scene.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
+#include "engine/gfx/Camera.h"
+
+namespace lua {
+namespace {
+
+// Types without a C++ object of their own: the frame time and the application's facts.
+struct TimeFacts {};
+struct ApplicationFacts {};
+
+using engine::Component;
+using engine::GameObject;
+using engine::Object;
+using engine::Transform;
+using engine::Vec3;
+
+// Renames through the most derived setter: an object renames its components, a component its object.
+void Rename(Object& o, std::string name) {
+    if (auto* go = dynamic_cast<GameObject*>(&o))
+        go->Name(std::move(name));
+    else if (auto* c = dynamic_cast<Component*>(&o))
+        c->Name(std::move(name));
+    else
+        o.Name(std::move(name));
+}
+
+// The object's first component whose type is named `type` (its dotted or its simple name).
+Component* ComponentNamed(const GameObject& go, std::string_view type) {
+    for (size_t i = 0; i < go.ComponentCount(); ++i) {
+        Component* c = go.ComponentAt(i);
+        if (c && (c->TypeName() == type || c->SimpleName() == type)) return c;
+    }
+    return nullptr;
+}
+
+Transform* TransformOf(GameObject* go) {
+    return go ? &go->GetTransform() : nullptr;
+}
+GameObject* ObjectOf(Transform* t) {
+    return t ? &t->Owner() : nullptr;
+}
+
+void BindObjects(State& state) {
+    Class<Object>(state, "engine.Object")
+        .Property(
+            "name", [](Object& o) { return o.Name(); }, &Rename)
+        .Static(
+            "Destroy", [](Object* o, float delay) { engine::Destroy(o, delay); }, Defaults{0.0f})
+        .Static("DestroyImmediate", [](Object* o) { engine::DestroyImmediate(o); });
+
+    Class<GameObject, Object>(state, "engine.GameObject")
+        .Static(
+            "Create",
+            [](std::string name, GameObject* parent) { return GameObject::Create(std::move(name), parent); },
+            Defaults{std::string("GameObject"), static_cast<GameObject*>(nullptr)})
+        .Static("Find", [](std::string_view nameOrPath) { return engine::scene::Find(nameOrPath); })
+        .Property("activeSelf", [](GameObject& go) { return go.ActiveSelf(); })
+        .Property("activeInHierarchy", [](GameObject& go) { return go.ActiveInHierarchy(); })
+        .Method("SetActive", [](GameObject& go, bool active) { go.SetActive(active); })
+        .Property("transform", [](GameObject& go) -> Transform& { return go.GetTransform(); })
+        .Method("GetComponent",
+                [](GameObject& go, std::string_view type) { return ComponentNamed(go, type); })
+        .Method("AddComponent", [](GameObject& go, std::string_view type) {
+            Component* c = go.AddComponent(type);
+            if (!c)
+                throw engine::ArgumentError("no component type named '" + std::string(type) +
+                                            "' is registered");
+            return c;
+        });
+
+    Class<Component, Object>(state, "engine.Component")
+        .Property("gameObject", [](Component& c) -> GameObject& { return c.Owner(); })
+        .Property("transform", [](Component& c) -> Transform& { return c.GetTransform(); })
+        .Property(
+            "enabled", [](Component& c) { return c.Enabled(); },
+            [](Component& c, bool enabled) { c.Enabled(enabled); });
+
+    Class<Transform, Component>(state, "engine.Transform")
+        .Property(
+            "position", [](Transform& t) { return t.Position(); },
+            [](Transform& t, Vec3 p) { t.Position(p); })
+        .Property(
+            "localPosition", [](Transform& t) { return t.LocalPosition(); },
+            [](Transform& t, Vec3 p) { t.LocalPosition(p); })
+        .Property(
+            "eulerAngles", [](Transform& t) { return t.EulerAngles(); },
+            [](Transform& t, Vec3 e) { t.EulerAngles(e); })
+        .Property(
+            "localEulerAngles", [](Transform& t) { return t.LocalEulerAngles(); },
+            [](Transform& t, Vec3 e) { t.LocalEulerAngles(e); })
+        .Property(
+            "localScale", [](Transform& t) { return t.LocalScale(); },
+            [](Transform& t, Vec3 s) { t.LocalScale(s); })
+        .Property(
+            "parent", [](Transform& t) { return TransformOf(t.Owner().Parent()); },
+            [](Transform& t, Transform* parent) { t.Owner().SetParent(ObjectOf(parent), true); })
+        .Method(
+            "SetParent",
+            [](Transform& t, Transform* parent, bool worldPositionStays) {
+                t.Owner().SetParent(ObjectOf(parent), worldPositionStays);
+            },
+            Defaults{true})
+        .Property("childCount", [](Transform& t) { return static_cast<int>(t.Owner().ChildCount()); })
+        .Method("GetChild",
+                [](Transform& t, int index) -> Transform& {
+                    GameObject& go = t.Owner();
+                    if (index < 0 || static_cast<size_t>(index) >= go.ChildCount())
+                        throw engine::ArgumentError("Transform child out of bounds: index " +
+                                                    std::to_string(index) + ", child count " +
+                                                    std::to_string(go.ChildCount()));
+                    return go.Child(static_cast<size_t>(index))->GetTransform();
+                })
+        .Method("Find", [](Transform& t, std::string_view path) { return TransformOf(t.Owner().Find(path)); })
+        .Method("SetAsFirstSibling", [](Transform& t) { t.Owner().SetAsFirstSibling(); })
+        .Method("SetAsLastSibling", [](Transform& t) { t.Owner().SetAsLastSibling(); })
+        .Method("SetSiblingIndex", [](Transform& t, int index) { t.Owner().SiblingIndex(index); })
+        .Method("GetSiblingIndex", [](Transform& t) { return t.Owner().SiblingIndex(); });
+
+    // Cameras are opaque: scripts pass them to the host (screen capture).
+    Class<engine::Camera, Component>(state, "engine.Camera");
+}
+
+void BindAssets(State& state) {
+    Class<engine::Texture, Object>(state, "engine.Texture")
+        .Property("width", [](engine::Texture& t) { return t.Width(); })
+        .Property("height", [](engine::Texture& t) { return t.Height(); });
+    Class<engine::Texture2D, engine::Texture>(state, "engine.Texture2D");
+    Class<engine::Sprite, Object>(state, "engine.Sprite");
+    Class<engine::TextAsset, Object>(state, "engine.TextAsset")
+        .Property("text", [](engine::TextAsset& a) { return a.Text(); })
+        .Property("bytes", [](engine::TextAsset& a) -> const engine::Bytes& { return a.GetBytes(); });
+    Class<engine::AudioClip, Object>(state, "engine.AudioClip").Property("length", [](engine::AudioClip& a) {
+        return a.Length();
+    });
+}
+
+void BindTimeAndFacts(State& state) {
+    // The layer binds asynchronous operations for itself (isDone, progress, priority); here they get their
+    // name.
+    Class<engine::AsyncOperation>(state, "engine.AsyncOperation");
+
+    Class<TimeFacts>(state, "engine.Time")
+        .StaticProperty("deltaTime", [] { return engine::GetTime().deltaTime; })
+        .StaticProperty("unscaledDeltaTime", [] { return engine::GetTime().unscaledDeltaTime; })
+        .StaticProperty("time", [] { return engine::GetTime().time; })
+        .StaticProperty("frameCount", [] { return engine::GetTime().frameCount; })
+        .StaticProperty(
+            "timeScale", [] { return engine::GetTime().timeScale; },
+            [](float scale) { engine::Player::Get().TimeScale(scale); });
+
+    Class<ApplicationFacts>(state, "engine.Application")
+        .StaticProperty("platform", [] { return std::string(engine::Device().PlatformName()); })
+        .StaticProperty("dataPath", [] { return engine::Device().dataPath; })
+        .StaticProperty("persistentDataPath", [] { return engine::Device().persistentDataPath; })
+        .StaticProperty("streamingAssetsPath", [] { return engine::Device().streamingAssetsPath; })
+        .StaticProperty("version", [] { return engine::Device().version; });
+
+    // Value records are plain tables ({x, y, z}, {r, g, b, a}); these make them.
+    GlobalFunction(
+        state, "engine.Vector2.New",
+        [](float x, float y) {
+            return engine::Vec2{x, y};
+        },
+        Defaults{0.0f, 0.0f});
+    GlobalFunction(
+        state, "engine.Vector3.New",
+        [](float x, float y, float z) {
+            return Vec3{x, y, z};
+        },
+        Defaults{0.0f, 0.0f, 0.0f});
+    GlobalFunction(
+        state, "engine.Color.New",
+        [](float r, float g, float b, float a) {
+            return engine::Color{r, g, b, a};
+        },
+        Defaults{0.0f, 0.0f, 0.0f, 1.0f});
+}
+
+}  // namespace
+
+void BindEngine(State& state) {
+    if (state.FindClass(detail::TypeId<GameObject>())) return;
+    BindObjects(state);
+    BindAssets(state);
+    BindTimeAndFacts(state);
+}
+
+}  // namespace lua
