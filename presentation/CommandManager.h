@@ -18,7 +18,8 @@
 // Lua error).
 //
 // The panel's buttons reach the console by the engine messages "Execute", "Open" and "Close" to its object.
-// Lua sees Open, Close, SetCommand, Execute, the four fields and Instance (presentation/lua/). Main thread only.
+// Lua sees Open, Close, SetCommand, Execute, the four fields and Instance (presentation/lua/). Main thread
+// only.
 #include <map>
 #include <string>
 

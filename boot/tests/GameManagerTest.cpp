@@ -98,7 +98,8 @@ TEST_F(GameManagerTest, ScreenDensityFallsBackTo96WhenTheDeviceReportsNone) {
         float reported;
         float stored;
     };
-    const Case cases[] = {{0, 96}, {-5, 96}, {std::numeric_limits<float>::quiet_NaN(), 96}, {326, 326}, {0.5f, 0.5f}};
+    const Case cases[] = {
+        {0, 96}, {-5, 96}, {std::numeric_limits<float>::quiet_NaN(), 96}, {326, 326}, {0.5f, 0.5f}};
     for (const Case& c : cases) {
         Utility::Converter::ScreenDpi = 0;
         engine::Device().dpi = c.reported;
@@ -231,9 +232,10 @@ TEST_F(GameManagerTest, AMissingTemplateStopsTheStartCleanly) {
             engine::Player& p = NewPlayer();
             p.Scenes().Register("First", nullptr);
             p.Boot();
-            const std::string expected =
-                std::string("The built-in template \"") + c.missing + "\" is missing or does not load; the start stops";
-            EXPECT_EQ(log.Messages(engine::log::Type::Error), std::vector<std::string>{expected}) << c.missing;
+            const std::string expected = std::string("The built-in template \"") + c.missing +
+                                         "\" is missing or does not load; the start stops";
+            EXPECT_EQ(log.Messages(engine::log::Type::Error), std::vector<std::string>{expected})
+                << c.missing;
             EXPECT_TRUE(BootStatus::Failed());
             EXPECT_EQ(BootStatus::Failure(), expected);
             EXPECT_EQ(engine::scene::Find("GameManager") != nullptr, c.gameManagerMade) << c.missing;
@@ -250,7 +252,8 @@ TEST_F(GameManagerTest, ADuplicateWhileRunningRepeatsTheStepsAndIsGoneAtTheEndOf
     size_t handlers = player->lowMemory.Count();
 
     // A second tree from another template with other settings.
-    auto other = engine::Template::FromJsonText(R"({"name": "Other", "components": [{"type": "VAvivozozo.GameManager",
+    auto other =
+        engine::Template::FromJsonText(R"({"name": "Other", "components": [{"type": "VAvivozozo.GameManager",
         "fields": {"m_FrameRate": 24, "m_NeverSleep": false}}]})");
     engine::Ref<engine::GameObject> dup(other->Instantiate());
     ASSERT_NE(dup, nullptr);

@@ -1,5 +1,5 @@
-// The splash of the first scene (its wait, fade and the load of "Login") and the order of the whole boot up to
-// "Login", with the application package's own templates and scenes.
+// The splash of the first scene (its wait, fade and the load of "Login") and the order of the whole boot up
+// to "Login", with the application package's own templates and scenes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,7 +81,8 @@ TEST_F(SplashTest, LoginLoadsTwoSecondsOfGameTimeAfterTheSplashsFirstFrame) {
     ASSERT_GE(alphas.size(), 100u);
     EXPECT_EQ(alphas[80], 1.0f);
     EXPECT_LT(alphas[alphas.size() - 10], 1.0f);
-    for (size_t i = 1; i < alphas.size(); ++i) EXPECT_LE(alphas[i], alphas[i - 1]);
+    for (size_t i = 1; i < alphas.size(); ++i)
+        EXPECT_LE(alphas[i], alphas[i - 1]);
     // A single load: the splash scene is gone.
     EXPECT_EQ(player->Scenes().LoadedCount(), 1u);
     EXPECT_EQ(splash, nullptr);
@@ -131,8 +132,9 @@ TEST_F(SplashTest, ASplashDestroyedBeforeItsFadeEndsLoadsNothing) {
         SCOPED_TRACE(destroyAtFrame);
         loads.clear();
         NewPlayer();
-        player->Scenes().sceneLoaded.Add(
-            [this](const engine::Scene& s, engine::LoadMode) { loads.push_back({s.Name(), 0, 0}); });
+        player->Scenes().sceneLoaded.Add([this](const engine::Scene& s, engine::LoadMode) {
+            loads.push_back({s.Name(), 0, 0});
+        });
         Scenes(1.5f, 0.5f, true);
         player->Boot("Splash");
         for (int f = 1; f <= 200; ++f) {
@@ -171,11 +173,12 @@ TEST_F(SplashTest, TheBootRunsInTheOrderOfThePackagesFiles) {
     auto login = LoginLoad();
     ASSERT_TRUE(login);
     EXPECT_NEAR(login->time - firstFrame, 2.0, kFrame + 1e-6);
-    EXPECT_EQ(order, (std::vector<std::string>{"initialisers: game manager made, console made",
-                                               "loaded Splash (build index 0)", "loaded Login (build index 1)"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"initialisers: game manager made, console made",
+                                        "loaded Splash (build index 0)", "loaded Login (build index 1)"}));
 
-    for (const char* path : {"Root/LoginCanvas", "Root/TipCanvas", "Root/EventSystem", "Root/Canvas", "Root/Camera",
-                             "GameManager/Updater", "GameManager/LuaManager", "CommandTool"})
+    for (const char* path : {"Root/LoginCanvas", "Root/TipCanvas", "Root/EventSystem", "Root/Canvas",
+                             "Root/Camera", "GameManager/Updater", "GameManager/LuaManager", "CommandTool"})
         EXPECT_NE(engine::scene::Find(path), nullptr) << path;
     auto* camera = engine::scene::Find("Root/Camera")->GetComponent<engine::Camera>();
     ASSERT_NE(camera, nullptr);

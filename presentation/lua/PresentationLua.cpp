@@ -13,8 +13,10 @@ void BindPresentation(lua::State& state) {
     lua::Class<engine::GameObject, engine::Object>(state, "engine.GameObject", Publish::Hidden);
     lua::Class<engine::Component, engine::Object>(state, "engine.Component", Publish::Hidden);
     lua::Class<engine::ui::Selectable, engine::Component>(state, "engine.ui.Selectable", Publish::Hidden);
-    lua::Class<engine::ui::InputField, engine::ui::Selectable>(state, "engine.ui.InputField", Publish::Hidden);
-    lua::Class<engine::ui::RectTransform, engine::Component>(state, "engine.ui.RectTransform", Publish::Hidden);
+    lua::Class<engine::ui::InputField, engine::ui::Selectable>(state, "engine.ui.InputField",
+                                                               Publish::Hidden);
+    lua::Class<engine::ui::RectTransform, engine::Component>(state, "engine.ui.RectTransform",
+                                                             Publish::Hidden);
 
     lua::Class<CommandManager, engine::Component>(state, "CommandManager")
         .StaticProperty("Instance", []() { return CommandManager::Instance(); })

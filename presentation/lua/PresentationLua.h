@@ -9,8 +9,8 @@
 //   console == nil                     true once the console has been destroyed
 //
 // The engine types of the fields are bound without global names ("engine.GameObject", "engine.ui.InputField",
-// "engine.ui.RectTransform", with their bases) unless a binding of the engine has bound them already; bind the
-// engine's own types first when both are used.
+// "engine.ui.RectTransform", with their bases) unless a binding of the engine has bound them already; bind
+// the engine's own types first when both are used.
 namespace lua {
 class State;
 }

@@ -21,7 +21,8 @@ protected:
         BootTest::SetUp();
         InstallPresentation();
         engine::resources::RegisterBuiltInScenes(player->Scenes());
-        player->Scenes().sceneLoaded.Add([this](const engine::Scene& s, engine::LoadMode) { loaded.push_back(s.Name()); });
+        player->Scenes().sceneLoaded.Add(
+            [this](const engine::Scene& s, engine::LoadMode) { loaded.push_back(s.Name()); });
     }
     void TearDown() override {
         CommandExecutor::SetMainStateSource({});
@@ -42,7 +43,8 @@ TEST_F(BuiltInPackageTest, FromStartToLoginWithTheConsole) {
     EXPECT_EQ(engine::scene::FindAll<CommandManager>(true).size(), 1u);
     EXPECT_FALSE(console->inputGO->ActiveSelf());  // hidden until opened
 
-    for (int i = 0; i < 200 && loaded.size() < 2; ++i) player->Step(1.0 / 60);
+    for (int i = 0; i < 200 && loaded.size() < 2; ++i)
+        player->Step(1.0 / 60);
     ASSERT_EQ(loaded, (std::vector<std::string>{"Splash", "Login"}));
     player->Step(1.0 / 60);
     ASSERT_NE(ref, nullptr);

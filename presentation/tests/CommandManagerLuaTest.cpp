@@ -21,7 +21,8 @@ protected:
         lua::Function step = state->GetFunction(name);
         ASSERT_TRUE(step) << name;
         engine::log::Capture log;
-        EXPECT_TRUE(step.Call()) << name << ": " << testing::PrintToString(log.Messages(engine::log::Type::Error));
+        EXPECT_TRUE(step.Call()) << name << ": "
+                                 << testing::PrintToString(log.Messages(engine::log::Type::Error));
     }
 };
 

@@ -180,7 +180,8 @@ TEST_F(CommandManagerTest, AConsoleWithUnsetFieldsLogsInsteadOfFailing) {
     console->Close();
     console->SetCommand("SendToServer:giveme");
     console->Execute();
-    EXPECT_EQ(log.Messages(Type::Warning), std::vector<std::string>{"CommandManager: the input field is not set"});
+    EXPECT_EQ(log.Messages(Type::Warning),
+              std::vector<std::string>{"CommandManager: the input field is not set"});
     EXPECT_TRUE(Sent().empty());
 }
 

@@ -38,7 +38,8 @@ protected:
         player->Scenes().Register("Second", nullptr);
         player->Boot("First");
         state = std::make_unique<lua::State>(reader);
-        state->DoString("Sent = {}; NetworkManager = {SendToServer = function(cmd) Sent[#Sent + 1] = cmd end}");
+        state->DoString(
+            "Sent = {}; NetworkManager = {SendToServer = function(cmd) Sent[#Sent + 1] = cmd end}");
         CommandExecutor::SetMainStateSource([this] { return state.get(); });
     }
     void TearDown() override {
@@ -64,7 +65,8 @@ protected:
     std::vector<std::string> Sent() {
         std::vector<std::string> out;
         lua::Table t = state->GetTable("Sent");
-        for (size_t i = 1; i <= t.Length(); ++i) out.push_back(t.Get<std::string>(static_cast<int>(i)).value_or("?"));
+        for (size_t i = 1; i <= t.Length(); ++i)
+            out.push_back(t.Get<std::string>(static_cast<int>(i)).value_or("?"));
         return out;
     }
 
