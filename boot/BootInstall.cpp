@@ -3,7 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "boot/GameManager.h"
 #include "boot/Json2Lua.h"
+#include "boot/Splash.h"
+#include "engine/GameObject.h"
+#include "engine/Player.h"
 #include "framework/Utility.h"
 
 namespace VAvivozozo {
@@ -15,3 +19,10 @@ void InstallFrameworkHooks() {
 }
 
 }  // namespace VAvivozozo
+
+void InstallBoot(engine::Player& player) {
+    VAvivozozo::InstallFrameworkHooks();
+    engine::RegisterComponent<VAvivozozo::GameManager>();
+    engine::RegisterComponent<Splash>();
+    player.BeforeFirstScene(&VAvivozozo::GameManager::Init);
+}

@@ -1,9 +1,18 @@
 #pragma once
-// Connects the framework to what the boot side provides through the framework's hooks (the framework cannot
-// include boot): Utility::Json2Lua reaches the JSON-to-Lua converter (boot/Json2Lua.h). The host's main and
-// tests call it once before the scripts run; calling it again does no harm.
+// The boot subsystem's part of the program's start.
+//
+// InstallBoot registers the component types that built-in templates and scenes name ("VAvivozozo.GameManager",
+// "Splash"), the before-first-scene initialiser GameManager::Init, and the framework's hooks. Call once per
+// player, before Boot.
+//
+// InstallFrameworkHooks connects the framework to what the boot side provides (the framework cannot include
+// boot): Utility::Json2Lua reaches the JSON-to-Lua converter (boot/Json2Lua.h). Calling it again does no harm.
+namespace engine {
+class Player;
+}
+
 namespace VAvivozozo {
-
 void InstallFrameworkHooks();
-
 }  // namespace VAvivozozo
+
+void InstallBoot(engine::Player& player);

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
+#include "engine/gfx/Camera.h"
 #include "engine/ui/Ui.h"
 
 namespace engine {
@@ -438,7 +439,10 @@ void RegisterComponentType(const std::type_info& type, ComponentFactory factory)
 ComponentFactory FindComponentFactory(std::string_view dottedName) {
     // The engine's own component types can be named by templates without anything having made one first.
     static std::once_flag builtIn;
-    std::call_once(builtIn, ui::RegisterComponents);
+    std::call_once(builtIn, [] {
+        ui::RegisterComponents();
+        RegisterComponent<Camera>();
+    });
     std::lock_guard lock(Types().mutex);
     auto it = Types().byName.find(dottedName);
     return it == Types().byName.end() ? nullptr : it->second;

@@ -2,6 +2,7 @@
 
 #include "engine/Device.h"
 #include "engine/Player.h"
+#include "engine/Template.h"
 #include "engine/gfx/Camera.h"
 
 using namespace engine;
@@ -42,6 +43,21 @@ TEST(Camera, ScreenAndWorldPointsRoundTrip) {
     EXPECT_NEAR(top.y, 768, 1e-2);
     go->Tag("Untagged");
     EXPECT_EQ(Camera::Main(), nullptr);
+}
+
+// Scene files and templates name the camera by its type name before any code has added one.
+TEST(Camera, TemplatesNameTheCameraByItsTypeName) {
+    ResetDevice();
+    Player player;
+    player.Boot();
+    auto t = Template::FromJsonText(
+        R"({"name": "Camera", "components": [{"type": "engine.Camera",
+            "fields": {"orthographic": true, "orthographicSize": 3}}]})");
+    GameObject* go = t->Instantiate();
+    Camera* cam = go->GetComponent<Camera>();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_TRUE(cam->orthographic);
+    EXPECT_EQ(cam->orthographicSize, 3);
 }
 
 }  // namespace
