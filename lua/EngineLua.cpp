@@ -194,7 +194,15 @@ void BindTimeAndFacts(State& state) {
 }  // namespace
 
 void BindEngine(State& state) {
-    if (state.FindClass(detail::TypeId<GameObject>())) return;
+    // Once per state. Another binding list may have declared some engine classes for its own fields already;
+    // binding them again here publishes them with their members.
+    lua_State* L = state.L();
+    lua_getfield(L, LUA_REGISTRYINDEX, "engine.bound");
+    bool bound = lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    if (bound) return;
+    lua_pushboolean(L, 1);
+    lua_setfield(L, LUA_REGISTRYINDEX, "engine.bound");
     BindObjects(state);
     BindAssets(state);
     BindTimeAndFacts(state);
