@@ -27,7 +27,7 @@ TEST_F(DesTest, AgreesWithTheOpensslCommand) {
     const std::string hexKey = engine::text::HexLower(engine::AsBytes(key));
     for (std::string plain : {"g", "game", "exactly8", "fifteen chars!!", "a longer text of some length"}) {
         auto r = fwtest::Run("printf '%s' '" + plain + "' | openssl enc -des-ecb -K " + hexKey +
-                             " -provider legacy -provider default | xxd -p | tr -d '\\n'");
+                             " -provider legacy -provider default | od -An -v -tx1 | tr -d ' \\n'");
         ASSERT_EQ(r.status, 0);
         EXPECT_EQ(engine::text::AsciiLower(Des::Encrypt(plain, key)), r.out) << plain;
     }

@@ -147,7 +147,7 @@ TEST_F(PackageTest, TheHeadAgreesWithTheOpensslCommand) {
     const std::string in = Path("head.bin");
     engine::files::WriteAllBytes(in, engine::ByteView(plain).first(1024));
     auto r = fwtest::Run("openssl enc -aes-256-ecb -nosalt -K " + engine::text::HexLower(KeyOf(key)) +
-                         " -in '" + in + "' | xxd -p | tr -d '\\n'");
+                         " -in '" + in + "' | od -An -v -tx1 | tr -d ' \\n'");
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.out, engine::text::HexLower(engine::ByteView(AesFast::Encrypt(plain, key)).first(1040)));
 }
