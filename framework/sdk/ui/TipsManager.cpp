@@ -28,6 +28,11 @@ bool UsableTemplate(const engine::Template& tmpl) {
 
 }  // namespace
 
+void TipsManager::Init() {
+    engine::RegisterComponent<Tips>();
+    engine::RegisterComponent<engine::Animation>();
+}
+
 void TipsManager::DefaultLayerOrder(int order) {
     _defaultLayerOrder = order;
     if (engine::ui::Canvas* canvas = tipsCanvas.get()) canvas->sortingOrder = order;

@@ -34,6 +34,10 @@ public:
     // The live toasts, oldest first.
     std::vector<engine::Ref<engine::GameObject>> tipsObjects;
 
+    // Registers the toast's component types (the toast component and the legacy animation player) so that a
+    // template may name them.
+    void Init() override;
+
     // The overlay canvas's sorting order; writing it also applies it to the canvas when it exists.
     int DefaultLayerOrder() const { return _defaultLayerOrder; }
     void DefaultLayerOrder(int order);
