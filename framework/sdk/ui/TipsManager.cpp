@@ -114,8 +114,13 @@ void TipsManager::ShowTips(engine::GameObject* tipsObject) {
         Tips* tips = object->GetComponent<Tips>();
         if (!tips) continue;
         tips->MoveTo(tips->finalPos.x, tips->finalPos.y + offset);
-        auto* rect = object->GetComponent<engine::ui::RectTransform>();
-        offset += (rect ? rect->GetRect().height : 0) + tips->interval;
+        float height = 0;
+        if (auto* rect = object->GetComponent<engine::ui::RectTransform>()) {
+            // The toast's size follows its text; bring its layout up to date before it is measured.
+            engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
+            height = rect->GetRect().height;
+        }
+        offset += height + tips->interval;
     }
 }
 
