@@ -38,8 +38,11 @@ void HttpClient::OnFirstFrame() {
 engine::Routine HttpClient::Run() {
     if (www) {
         www->Send();
-        std::shared_ptr<engine::WebRequest> request = www;
-        co_await engine::Until{[request] { return request->IsDone(); }};
+        // The component holds the request for the whole wait; the wait only looks at it. (A named awaitable
+        // with a plain capture: g++ 12 destroys the captures of a temporary awaitable twice.)
+        engine::WebRequest* request = www.get();
+        engine::Until finished{[request] { return request->IsDone(); }};
+        co_await finished;
         if (httpCallBack) {
             // The callback's failure is its own: the request is still disposed and the component removed.
             try {
