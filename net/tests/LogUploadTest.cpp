@@ -1,7 +1,6 @@
 // The log upload and the error push against the loopback test server.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -189,11 +188,12 @@ TEST_F(LogUpload, WithoutAHostInterfaceNothingIsSentOrLogged) {
 
 TEST_F(LogUpload, AFileThatCannotBeReadFailsToTheCaller) {
     EXPECT_THROW(OLUpload::GetInstance().Send2OL(kPassport, logs + "/gone.xlog", 0), engine::IoError);
-    std::string locked = WriteLog("locked/a.xlog", "a");
-    WriteLog("locked/b.xlog", "b");
-    ::chmod(locked.c_str(), 0);
-    if (::access(locked.c_str(), R_OK) == 0) GTEST_SKIP() << "running with rights that read any file";
-    EXPECT_THROW(OLUpload::GetInstance().Send2OLFiles(kPassport, logs + "/locked", 0), engine::IoError);
+    // A file that opens but fails to read, whatever the rights of the test: this process's memory file
+    // reads at offset 0 with an I/O error.
+    engine::files::CreateFolder(logs + "/broken");
+    ASSERT_EQ(::symlink("/proc/self/mem", (logs + "/broken/a.xlog").c_str()), 0);
+    WriteLog("broken/b.xlog", "b");
+    EXPECT_THROW(OLUpload::GetInstance().Send2OLFiles(kPassport, logs + "/broken", 0), engine::IoError);
     EXPECT_EQ(PendingRequests(), 0u) << "the files after the failing one are not sent";
 }
 
