@@ -81,7 +81,19 @@ Out ReadWhole(const std::string& path) {
     out.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 4096);
     size_t used = 0;
     for (;;) {
-        if (used == out.size()) out.resize(out.size() * 2);
+        if (used == out.size()) {
+            // Most files end at their reported size: look for one more byte before doubling the buffer.
+            uint8_t more = 0;
+            ssize_t n = ::read(fd.get(), &more, 1);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                Fail("Cannot read", path, errno);
+            }
+            if (n == 0) break;
+            out.resize(out.size() * 2);
+            out[used++] = static_cast<typename Out::value_type>(more);
+            continue;
+        }
         ssize_t n = ::read(fd.get(), out.data() + used, out.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;

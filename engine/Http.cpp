@@ -32,6 +32,9 @@ using std::chrono::milliseconds;
 constexpr std::size_t kMaxReserve = 64u << 20;
 // Receive buffers handed to libcurl.
 constexpr long kRequestBufferSize = 64 * 1024;
+// A request body goes to the socket in pieces of up to this size (libcurl's largest; its default of 64 KiB
+// halves the throughput of large uploads such as log files).
+constexpr long kUploadBufferSize = 2 * 1024 * 1024;
 constexpr long kStreamBufferSize = 256 * 1024;
 // An HttpStream holds at most about this much that the caller has not read yet before it pauses the transfer.
 constexpr std::size_t kSpillHighWater = 1024 * 1024;
@@ -405,24 +408,23 @@ void WebForm::AddBinary(std::string name, Bytes data, std::string fileName, std:
     KeepBoundaryUnique();
 }
 
-// A boundary must not occur inside any part; a fresh random one is drawn until none holds it.
+// A boundary must not occur inside any part; a fresh random one is drawn until none holds it. The parts before
+// the newest were checked against the current boundary already, so only a new boundary looks at them again.
 void WebForm::KeepBoundaryUnique() {
-    auto clashes = [this] {
-        if (m_boundary.empty()) return true;
-        for (const Part& p : m_parts)
-            if (p.data.find(m_boundary) != std::string::npos ||
-                p.name.find(m_boundary) != std::string::npos ||
-                p.fileName.find(m_boundary) != std::string::npos)
-                return true;
-        return false;
+    auto holds = [this](const Part& p) {
+        return p.data.find(m_boundary) != std::string::npos || p.name.find(m_boundary) != std::string::npos ||
+               p.fileName.find(m_boundary) != std::string::npos;
     };
+    auto anyHolds = [&] { return std::any_of(m_parts.begin(), m_parts.end(), holds); };
+    bool clash = m_boundary.empty() || (!m_parts.empty() && holds(m_parts.back()));
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::random_device rd;
-    while (clashes()) {
+    while (clash) {
         m_boundary = "----gamehost-";
         std::uniform_int_distribution<int> pick(0, 61);
         for (int i = 0; i < 32; ++i)
             m_boundary += kDigits[pick(rd)];
+        clash = anyHolds();
     }
 }
 
@@ -469,31 +471,42 @@ std::string WebForm::ContentType() const {
 }
 
 Bytes WebForm::Body() const {
-    std::string out;
     if (!m_hasBinary) {
+        std::string out;
         for (std::size_t i = 0; i < m_parts.size(); ++i) {
             if (i) out += '&';
             FormEscape(out, m_parts[i].name);
             out += '=';
             FormEscape(out, m_parts[i].data);
         }
-    } else {
-        for (const Part& p : m_parts) {
-            out += "--" + m_boundary + "\r\n";
-            out += "Content-Disposition: form-data; name=\"" + QuotedParameter(p.name) + "\"";
-            if (p.binary) {
-                out += "; filename=\"" + QuotedParameter(p.fileName) + "\"\r\n";
-                out += "Content-Type: " + p.mimeType + "\r\n";
-            } else {
-                out += "\r\n";
-            }
-            out += "\r\n";
-            out += p.data;
-            out += "\r\n";
-        }
-        out += "--" + m_boundary + "--\r\n";
+        return Bytes(out.begin(), out.end());
     }
-    return Bytes(out.begin(), out.end());
+    // Multipart: the heads first, so that the body is sized once and every part copied once.
+    std::vector<std::string> heads;
+    std::size_t total = m_boundary.size() + 6;
+    for (const Part& p : m_parts) {
+        std::string head = "--" + m_boundary + "\r\n";
+        head += "Content-Disposition: form-data; name=\"" + QuotedParameter(p.name) + "\"";
+        if (p.binary) {
+            head += "; filename=\"" + QuotedParameter(p.fileName) + "\"\r\n";
+            head += "Content-Type: " + p.mimeType + "\r\n";
+        } else {
+            head += "\r\n";
+        }
+        head += "\r\n";
+        total += head.size() + p.data.size() + 2;
+        heads.push_back(std::move(head));
+    }
+    Bytes out;
+    out.reserve(total);
+    auto put = [&out](std::string_view text) { out.insert(out.end(), text.begin(), text.end()); };
+    for (std::size_t i = 0; i < m_parts.size(); ++i) {
+        put(heads[i]);
+        put(m_parts[i].data);
+        put("\r\n");
+    }
+    put("--" + m_boundary + "--\r\n");
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -710,6 +723,7 @@ private:
 
         if (t->hopBody) {
             curl_easy_setopt(e, CURLOPT_POST, 1L);
+            curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
             curl_easy_setopt(e, CURLOPT_POSTFIELDS,
                              t->body.empty() ? "" : reinterpret_cast<const char*>(t->body.data()));

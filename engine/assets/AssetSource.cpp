@@ -6,6 +6,7 @@
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "engine/Text.h"
+#include "engine/java/PackagedAssets.h"
 
 namespace engine {
 
@@ -318,7 +319,10 @@ Counters& C() {
 }
 }  // namespace
 
-std::string detail::CounterKey(const std::filesystem::path& file) {
+std::string detail::CounterKey(const std::filesystem::path& given) {
+    // A path into the application package ("<dataPath>!assets/<name>") names the packaged file.
+    std::filesystem::path file = given;
+    if (auto packaged = java::PackagedAssets::FromPackagePath(given.string())) file = *packaged;
     std::error_code ec;
     std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
     return ec ? file.lexically_normal().string() : p.string();

@@ -29,6 +29,15 @@ std::optional<std::string> PackagedAssets::PathOf(std::string_view name) {
     return path;
 }
 
+std::optional<std::string> PackagedAssets::FromPackagePath(std::string_view path) {
+    std::string_view data = Device().dataPath;
+    if (path.size() <= data.size() || path.substr(0, data.size()) != data) return std::nullopt;
+    std::string_view rest = path.substr(data.size());
+    for (std::string_view marker : {std::string_view("!assets/"), std::string_view("!/assets/")})
+        if (rest.substr(0, marker.size()) == marker) return PathOf(rest.substr(marker.size()));
+    return std::nullopt;
+}
+
 bool PackagedAssets::Exists(std::string_view name) {
     auto path = PathOf(name);
     return path && files::FileExists(*path);

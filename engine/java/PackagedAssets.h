@@ -19,6 +19,11 @@ struct PackagedAssets {
     static bool Exists(std::string_view name);
     // The asset's bytes; none when it does not exist.
     static std::optional<Bytes> Read(std::string_view name);
+    // The file of a path into the application package in the form the phone's engine opens packaged files
+    // by: the application data folder (Device().dataPath) followed by "!assets/" or "!/assets/" and the asset
+    // name ("<dataPath>!assets/PubUI/com.kovalt.baseui"). None for any other path and for a name that leaves
+    // the folder.
+    static std::optional<std::string> FromPackagePath(std::string_view path);
     // Copies the asset to `destination` (atomically, replacing a file there; the destination's folder must
     // exist). Returns "" on success, else the failure's text.
     static std::string CopyOut(std::string_view name, const std::string& destination);

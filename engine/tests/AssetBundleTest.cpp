@@ -229,6 +229,27 @@ TEST_F(Bundles, ASecondOpenOfAFileSharesTheBundleAndReadsNothing) {
     DestroyImmediate(noteRef.get());
 }
 
+TEST_F(Bundles, APathIntoTheApplicationPackageOpensThePackagedFile) {
+    ResetDevice(dir.path() + "/device");
+    std::string packaged = Device().streamingAssetsPath + "/PubUI/ui_main";
+    files::CreateFolder(files::FolderName(packaged));
+    files::WriteAllBytes(packaged, EveryKind().ToBytes());
+    for (std::string marker : {"!assets/", "!/assets/"}) {
+        std::string inPackage = Device().dataPath + marker + "PubUI/ui_main";
+        AssetBundle* b = AssetBundle::OpenFile(inPackage);
+        ASSERT_NE(b, nullptr) << marker;
+        EXPECT_EQ(b, AssetBundle::OpenFile(packaged)) << "the same file under its plain path";
+        EXPECT_NE(b->Load<TextAsset>("Note"), nullptr);
+        EXPECT_EQ(CountersFor(inPackage).reads, 1);
+        b->Unload(true);
+        b->Unload(true);
+        ResetFileCounters();
+    }
+    EXPECT_THROW(AssetBundle::OpenFile(Device().dataPath + "!assets/PubUI/missing"), IoError);
+    EXPECT_THROW(AssetBundle::OpenFile(Device().dataPath + "!assets/../outside"), IoError)
+        << "a name leaving the package's assets is not taken as a packaged file";
+}
+
 TEST_F(Bundles, AnOpenBundleNeverReadsItsFileAgain) {
     std::string path = WriteEveryKind();
     AssetBundle* b = AssetBundle::OpenFile(path);

@@ -60,6 +60,18 @@ TEST(Files, ReadsBackWhatWasWritten) {
     }
 }
 
+TEST(Files, FilesThatReportNoSizeOrGrowAreReadWhole) {
+    // /proc files report a size of 0 and are read by growing the buffer.
+    std::string status = files::ReadAllText("/proc/self/status");
+    EXPECT_EQ(status.rfind("Name:", 0), 0u);
+    EXPECT_NE(status.find("VmPeak"), std::string::npos) << "past the first block";
+    TempFolder dir;
+    std::string big(3 << 20, 'x');
+    big.back() = 'y';
+    files::WriteAllText(dir / "big", big);
+    EXPECT_EQ(files::ReadAllText(dir / "big"), big);
+}
+
 TEST(Files, ErrorsNameThePathAndTheReason) {
     TempFolder dir;
     std::string missing = dir / "missing.txt";

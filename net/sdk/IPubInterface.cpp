@@ -1,0 +1,7 @@
+#include "net/sdk/IPubInterface.h"
+
+namespace KVPublic {
+
+IPubInterface::~IPubInterface() = default;
+
+}  // namespace KVPublic

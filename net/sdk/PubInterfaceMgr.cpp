@@ -1,0 +1,9 @@
+#include "net/sdk/PubInterfaceMgr.h"
+
+namespace KVPublic {
+
+void PubInterfaceMgr::SetPubInterface(IPubInterface* pub) {
+    pubInstance = pub;
+}
+
+}  // namespace KVPublic
