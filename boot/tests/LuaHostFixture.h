@@ -82,6 +82,7 @@ protected:
         VAvivozozo::Secrets::Reset();
         VAvivozozo::Secrets::FilePath(ShippedSecrets());
         VAvivozozo::ResourceMgr::Instance().Init();  // the asset folder of this test's device
+        engine::files::CreateFolder(AssetsPath());
         Records().clear();
         lua::AddBinder("boot tests", [](lua::State& state) {
             lua::GlobalFunction(state, "HostRecord", [](std::string text) { Records().push_back(std::move(text)); });
@@ -116,6 +117,11 @@ protected:
         luapack::Pack pack = luapack::Build(std::move(list));
         luapack::Write(pack, AssetsPath(), Key());
         return pack;
+    }
+    // Writes a file, making its folder first.
+    static void Put(const std::string& path, std::string_view text) {
+        engine::files::CreateFolder(engine::files::FolderName(path));
+        engine::files::WriteAllText(path, text);
     }
     // Writes the list "luaconfig" with the given text, encrypted like the packer's.
     void WriteList(const std::string& text) {
