@@ -1,7 +1,6 @@
 #include "boot/LuaManager.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,11 +8,12 @@
 #include "boot/LuaResLoader.h"
 #include "engine/Errors.h"
 #include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/Stream.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "framework/AesFast.h"
-#include "framework/BinaryIO.h"
 #include "framework/ResourceMgr.h"
 #include "framework/Secrets.h"
 
@@ -64,20 +64,61 @@ std::string FileInAssets(std::string_view name) {
     }
 }
 
-// Reads a file and decrypts it in its own buffer; none when it cannot be read (BinaryIO has logged why).
+// Fills the buffer from the stream; engine::IoError when the file ends first.
+void ReadFull(engine::FileReadStream& in, std::span<uint8_t> into, const std::string& path) {
+    size_t done = 0;
+    while (done < into.size()) {
+        size_t n = in.Read(into.subspan(done));
+        if (n == 0) throw engine::IoError("Cannot read '" + path + "': the file ended early");
+        done += n;
+    }
+}
+
+// What BinaryIO::Read followed by AesFast::Decrypt in fast mode gives, in one pass: the head is read and
+// decrypted first (a wrong key fails before the rest is read), then the tail is read straight to its place
+// in the plain bytes in pieces, each unmasked while it is still in the cache. None when the file cannot be
+// read, after the read's error text as a plain engine log line (as BinaryIO::Read writes it);
+// engine::FormatError when it does not decrypt.
 std::optional<engine::Bytes> ReadDecrypted(const std::string& path, const std::string& key,
                                            const std::string& what) {
-    std::optional<engine::Bytes> file = BinaryIO::Read(path);
-    if (!file) return std::nullopt;
-    std::span<uint8_t> plain;
+    constexpr size_t kHead = AesFast::EcptedSize;
+    constexpr size_t kPiece = size_t{64} << 10;   // a whole number of mask turns (16 x 512 bytes)
+    auto decryptError = [&](const engine::Error& e) {
+        return engine::FormatError(what + " does not decrypt: " + e.what());
+    };
     try {
-        plain = AesFast::DecryptInPlace(*file, key, true);
-    } catch (const engine::Error& e) {
-        throw engine::FormatError(what + " does not decrypt: " + e.what());
+        engine::FileReadStream in(path);
+        const size_t length = static_cast<size_t>(in.Length());
+        if (length <= kHead) {
+            engine::Bytes file(length);
+            ReadFull(in, file, path);
+            try {
+                return AesFast::Decrypt(file, key, true);
+            } catch (const engine::FormatError& e) {
+                throw decryptError(e);
+            }
+        }
+        uint8_t head[kHead];
+        ReadFull(in, head, path);
+        engine::Bytes plain(length - AesFast::plusSize);
+        try {
+            AesFast::DecryptHead(head, key, plain.data());
+        } catch (const engine::FormatError& e) {
+            throw decryptError(e);
+        }
+        uint8_t mask[AesFast::MixLength];
+        for (int j = 0; j < AesFast::MixLength; ++j)
+            mask[j] = plain[2 * j];
+        for (size_t at = AesFast::EcptSize; at < plain.size(); at += kPiece) {
+            std::span<uint8_t> piece(plain.data() + at, std::min(kPiece, plain.size() - at));
+            ReadFull(in, piece, path);
+            AesFast::Unmask(piece, 0, 0, mask);
+        }
+        return plain;
+    } catch (const engine::IoError& e) {
+        engine::log::Info(e.what());
+        return std::nullopt;
     }
-    if (plain.data() != file->data()) std::memmove(file->data(), plain.data(), plain.size());
-    file->resize(plain.size());
-    return file;
 }
 
 }  // namespace
