@@ -47,6 +47,17 @@ inline std::vector<std::string>& Records() {
     return records;
 }
 
+// Letters that do not compress, for scripts that must make large bundles.
+inline std::string Letters(size_t n) {
+    std::string out;
+    out.reserve(n);
+    for (uint32_t x = 1; out.size() < n;) {
+        x = x * 1103515245u + 12345u;
+        out += static_cast<char>('a' + (x >> 16) % 26);
+    }
+    return out;
+}
+
 // The scripts of the usual game: "Main.lua" requiring a module of a nested folder and one of an upper-case
 // folder, handlers of every application event, and counters of the looper's events.
 inline std::map<std::string, std::string> GameScripts() {

@@ -336,10 +336,22 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"ListedNameWithTrailingBlank",
                 [](auto& t) { static_cast<StartFailure&>(t).WriteList("lua \nlua_game\nlua_ui\n"); },
                 "the Lua bundle \"lua \""},
-        Failure{"ListedBundleUnderAnotherKey",
+        Failure{"SmallListedBundleUnderAnotherKey",
                 [](auto& t) {
                     std::vector<luapack::Script> s = {{"game/state.lua", engine::ToBytes("return {}")}};
                     Replace(t, "lua_game", AesFast::Encrypt(luapack::Build(s).bundles[0].plain, "another key"));
+                },
+                "the Lua bundle \"lua_game\""},
+        Failure{"ListedBundleUnderAnotherKey",
+                [](auto& t) {
+                    // Long enough for the fast form, whose head is checked before the rest is read.
+                    std::vector<luapack::Script> s = {
+                        {"game/state.lua", engine::ToBytes("return {}")},
+                        {"game/long.lua", engine::ToBytes("return '" + boottest::Letters(5000) + "'")},
+                    };
+                    engine::Bytes plain = luapack::Build(s).bundles[0].plain;
+                    EXPECT_GT(plain.size(), 1040u);
+                    Replace(t, "lua_game", AesFast::Encrypt(plain, "another key"));
                 },
                 "the Lua bundle \"lua_game\""},
         Failure{"ListedNameLeavingTheFolder",

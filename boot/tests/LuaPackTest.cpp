@@ -82,20 +82,16 @@ TEST_F(LuaBundleFiles, TheHostReadsBundlesEncryptedByTheLayoutWrittenHere) {
     std::vector<luapack::Script> scripts;
     for (const auto& [path, text] : boottest::GameScripts())
         scripts.push_back({path, engine::ToBytes(text)});
-    // A long comment of letters that do not compress takes the game bundle past 9233 bytes: a tail whose mask
-    // wraps.
-    std::string comment;
-    for (uint32_t x = 1; comment.size() < 16000;) {
-        x = x * 1103515245u + 12345u;
-        comment += static_cast<char>('a' + (x >> 16) % 26);
-    }
+    // A long comment of letters that do not compress takes the game bundle past 9233 bytes (a tail whose mask
+    // wraps) and past the 64 KiB pieces the host reads it in, ending inside a block.
+    const std::string comment = boottest::Letters(200003);
     scripts.push_back({"game/big.lua", engine::ToBytes("--[[" + comment + "]] return 7")});
     luapack::AddBootstrap(scripts);
     luapack::Pack pack = luapack::Build(std::move(scripts));
     for (const luapack::Bundle& b : pack.bundles)
         engine::files::WriteAllBytes(AssetsPath() + "/" + b.name, FastFile(b.plain, Key()));
     engine::files::WriteAllBytes(AssetsPath() + "/luaconfig", FastFile(pack.list, Key()));
-    ASSERT_GT(engine::files::Length(AssetsPath() + "/lua_game"), 9233);
+    ASSERT_GT(engine::files::Length(AssetsPath() + "/lua_game"), 65536 + 32768);
     ASSERT_TRUE(host->Init()) << host->StartError();
     EXPECT_EQ(Eval<int>("require('game.big')"), 7);
     EXPECT_EQ(Eval<int>("Trace.version"), 1);
