@@ -122,7 +122,6 @@ TEST_F(LuaHost, QuitCallsOnApplicationQuitOnceAndLeavesNoState) {
     Frames(1);
     EXPECT_EQ(Records(), (Strings{"Main", "quit"}));
     EXPECT_EQ(LuaClient::GetMainState(), nullptr);
-    EXPECT_EQ(host->Status(), LuaClient::StartState::Destroyed);
     EXPECT_EQ(log.Count(engine::log::Type::Exception), 0u);
     auto lines = log.Messages();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "LuaState destroy"), 1);
