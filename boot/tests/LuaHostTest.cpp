@@ -22,6 +22,10 @@ TEST_F(LuaHost, StartsFromTheBundlesAndCallsMainOnce) {
     ASSERT_TRUE(host->Init()) << host->StartError();
     EXPECT_EQ(host->Status(), LuaClient::StartState::Started);
     EXPECT_EQ(host->StartError(), "");
+    EXPECT_EQ(log.Count(engine::log::Type::Error) + log.Count(engine::log::Type::Exception) +
+                  log.Count(engine::log::Type::Warning),
+              0u)
+        << testing::PrintToString(log.Messages());
     EXPECT_EQ(Records(), Strings{"Main"});
     EXPECT_EQ(Eval<int>("Trace.main"), 1);
     EXPECT_EQ(Eval<int>("Trace.version"), 1);             // lua_game: game/state
@@ -100,6 +104,40 @@ TEST_F(LuaHost, FocusAndPauseReachLuaOnlyOnceStarted) {
     player->Focus(true);
     Frames(1);
     EXPECT_EQ(Records(), (Strings{"Main", "focus false", "pause true", "focus true", "pause false"}));
+}
+
+TEST_F(LuaHost, EventFunctionsAreFetchedOnceAfterMainLuaRan) {
+    auto scripts = boottest::GameScripts();
+    scripts["Main.lua"] = R"(
+        function Main()
+            function OnApplicationFocus(f) HostRecord("late focus") end  -- defined after the fetch
+            OnApplicationPause = function(p) HostRecord("replaced pause") end
+        end
+        function OnApplicationPause(p) HostRecord("pause " .. tostring(p)) end
+    )";
+    PackScripts(scripts);
+    ASSERT_TRUE(host->Init()) << host->StartError();
+    player->Focus(false);
+    player->Pause(true);
+    Frames(1);
+    EXPECT_EQ(Records(), Strings{"pause true"});
+}
+
+TEST_F(LuaHost, AnAttachedProfilerIsStartedAndStoppedAtTheEnd) {
+    auto scripts = boottest::GameScripts();
+    scripts["profiler.lua"] = R"(
+        local M = {}
+        function M.start(self) HostRecord("profiler start " .. tostring(self == M)) end
+        function M.stop(self) HostRecord("profiler stop " .. tostring(self == M)) end
+        return M
+    )";
+    PackScripts(scripts);
+    ASSERT_TRUE(host->Init());
+    host->AttachProfiler();
+    host->AttachProfiler();  // attached already: nothing
+    player->Quit();
+    Frames(1);
+    EXPECT_EQ(Records(), (Strings{"Main", "profiler start true", "quit", "profiler stop true"}));
 }
 
 TEST_F(LuaHost, TheStartingSceneIsNotReportedTheNextOnesAreWithTheirBuildIndex) {
