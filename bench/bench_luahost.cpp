@@ -48,7 +48,8 @@ struct World {
         const std::string key = VAvivozozo::Secrets::Get(VAvivozozo::Secrets::kLuaBundleKey);
 
         std::vector<luapack::Script> scripts = {
-            {"Main.lua", engine::ToBytes("local s = require 'game.state'\nfunction Main() started = s.v end\n")},
+            {"Main.lua",
+             engine::ToBytes("local s = require 'game.state'\nfunction Main() started = s.v end\n")},
             {"game/state.lua", engine::ToBytes("return {v = 1}\n")},
         };
         // Letters that deflate to about 60 %: the bundles' sizes on disk add up to about 50 MB.
@@ -63,10 +64,12 @@ struct World {
                     text += static_cast<char>('a' + (x >> 16) % 26);
                 }
                 text += "]] return " + std::to_string(s) + "\n";
-                scripts.push_back({"pkg" + std::to_string(b) + "/m" + std::to_string(s) + ".lua", engine::ToBytes(text)});
+                scripts.push_back(
+                    {"pkg" + std::to_string(b) + "/m" + std::to_string(s) + ".lua", engine::ToBytes(text)});
             }
         luapack::AddBootstrap(scripts);
-        files = luapack::Write(luapack::Build(std::move(scripts)), VAvivozozo::ResourceMgr::AssetsPath(), key);
+        files =
+            luapack::Write(luapack::Build(std::move(scripts)), VAvivozozo::ResourceMgr::AssetsPath(), key);
         for (const std::string& f : files)
             bytes += static_cast<size_t>(engine::files::Length(f));
     }
@@ -135,7 +138,9 @@ void BM_LooperFrame(benchmark::State& state) {
     lua::ScriptReader reader;
     lua::State L(reader);
     L.Start();
-    L.DoString("UpdateBeat:Add(function() end) LateUpdateBeat:Add(function() end) FixedUpdateBeat:Add(function() end)");
+    L.DoString(
+        "UpdateBeat:Add(function() end) LateUpdateBeat:Add(function() end) FixedUpdateBeat:Add(function() "
+        "end)");
     auto* looper = engine::GameObject::Create("Looper")->AddComponent<BenchLooper>();
     looper->Attach(L);
     player.Step(1.0 / 60);

@@ -57,7 +57,8 @@ LuaClient::~LuaClient() {
 }
 
 bool LuaClient::Init() {
-    if (m_status != StartState::NotStarted) throw engine::InvalidOperation("the Lua host has already been started");
+    if (m_status != StartState::NotStarted)
+        throw engine::InvalidOperation("the Lua host has already been started");
     (void)kRegistered;
     m_status = StartState::Starting;
     try {
@@ -190,14 +191,16 @@ void LuaClient::CallMain() {
 
 void LuaClient::Subscribe() {
     engine::Ref<LuaClient> self(this);
-    m_sceneLoadedToken = engine::scene::Manager().sceneLoaded.Add([self](const engine::Scene& scene, engine::LoadMode) {
-        if (LuaClient* host = self.get()) host->OnSceneLoaded(scene);
-    });
+    m_sceneLoadedToken =
+        engine::scene::Manager().sceneLoaded.Add([self](const engine::Scene& scene, engine::LoadMode) {
+            if (LuaClient* host = self.get()) host->OnSceneLoaded(scene);
+        });
 }
 
 void LuaClient::Unsubscribe() {
     if (!m_sceneLoadedToken) return;
-    if (engine::Player* player = engine::Player::Current()) player->Scenes().sceneLoaded.Remove(m_sceneLoadedToken);
+    if (engine::Player* player = engine::Player::Current())
+        player->Scenes().sceneLoaded.Remove(m_sceneLoadedToken);
     m_sceneLoadedToken = 0;
 }
 

@@ -27,8 +27,8 @@
 // Events after the start: every scene load to "OnLevelWasLoaded" (build index), focus and pause to
 // "OnApplicationFocus" and "OnApplicationPause" (flag), each only when the script defined it; the looper
 // raises "UpdateBeat", "LateUpdateBeat" and "FixedUpdateBeat". Destroy (at quit and when the component is
-// destroyed; the second finds no state) calls "OnApplicationQuit" when defined, stops the looper, disposes the
-// state (logging "LuaState destroy") and the script reader it made.
+// destroyed; the second finds no state) calls "OnApplicationQuit" when defined, stops the looper, disposes
+// the state (logging "LuaState destroy") and the script reader it made.
 //
 // Main thread only.
 #include <cstdint>

@@ -18,7 +18,8 @@ public:
     // luaResDir + "/mobdebug/": the remote Lua debugger's folder (the debugger is not built).
     static std::string zbsDir();
 
-    static inline bool openLuaSocket = true;      // the host opens the socket cores (set again at the start)
+    // The host opens the socket cores (set again at the start).
+    static inline bool openLuaSocket = true;
     static constexpr bool openLuaDebugger = false;  // the remote debugger stays off
     static constexpr bool openCJson = true;
 };

@@ -82,7 +82,7 @@ void ReadFull(engine::FileReadStream& in, std::span<uint8_t> into, const std::st
 std::optional<engine::Bytes> ReadDecrypted(const std::string& path, const std::string& key,
                                            const std::string& what) {
     constexpr size_t kHead = AesFast::EcptedSize;
-    constexpr size_t kPiece = size_t{64} << 10;   // a whole number of mask turns (16 x 512 bytes)
+    constexpr size_t kPiece = size_t{64} << 10;  // a whole number of mask turns (16 x 512 bytes)
     auto decryptError = [&](const engine::Error& e) {
         return engine::FormatError(what + " does not decrypt: " + e.what());
     };
@@ -167,7 +167,8 @@ void LuaManager::AddBundle(std::string_view abName) {
     std::optional<engine::Bytes> plain = ReadDecrypted(path, LuaBundleKey(), what);
     if (!plain) throw engine::IoError(what + " is missing or cannot be read");
     engine::AssetBundle* bundle = engine::AssetBundle::TryOpenMemory(std::move(*plain), std::string(abName));
-    reader->AddSearchBundle(std::string(abName), bundle ? std::make_shared<LuaBundleScripts>(bundle) : nullptr);
+    reader->AddSearchBundle(std::string(abName),
+                            bundle ? std::make_shared<LuaBundleScripts>(bundle) : nullptr);
 }
 
 }  // namespace VAvivozozo

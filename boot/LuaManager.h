@@ -4,9 +4,10 @@
 // the asset folder with it (docs/formats.md, "Lua bundles"):
 //
 // - InitLuaBundle: the list "luaconfig" of the asset folder (VAvivozozo::ResourceMgr::AssetsPath()) is read,
-//   decrypted with AesFast in fast mode under the Lua bundle key setting (VAvivozozo::Secrets, "LuaBundleKey")
-//   and opened as a bundle from memory; its text asset "LuaConfig" names one bundle per line (split at line
-//   feeds, every carriage return removed, empty lines skipped), each passed to AddBundle in order.
+//   decrypted with AesFast in fast mode under the Lua bundle key setting (VAvivozozo::Secrets,
+//   "LuaBundleKey") and opened as a bundle from memory; its text asset "LuaConfig" names one bundle per line
+//   (split at line feeds, every carriage return removed, empty lines skipped), each passed to AddBundle in
+//   order.
 // - AddBundle: the named file of the asset folder, read and decrypted the same way, opened from memory and
 //   registered with the script reader under exactly that name (a later registration of a name replaces the
 //   earlier). A file that decrypts to something that is not a bundle is registered as an empty entry (its

@@ -1,6 +1,6 @@
 #pragma once
-// LuaResLoader: the Lua host's script lookup. Constructing it makes it the process-wide script reader and puts
-// it in bundle mode (no search paths). A script is looked up in this order, the first hit winning:
+// LuaResLoader: the Lua host's script lookup. Constructing it makes it the process-wide script reader and
+// puts it in bundle mode (no search paths). A script is looked up in this order, the first hit winning:
 //   1. a downloaded plain file: the name (".lua" appended unless it ends so) under LuaConst::luaResDir(), or
 //      the absolute name as it stands;
 //   2. the built-in text resource "Lua/" + name (".lua" appended likewise), unloaded once read;

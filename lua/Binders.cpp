@@ -28,7 +28,8 @@ Registry& R() {
 void AddBinder(std::string_view name, Binder binder) {
     Registry& r = R();
     std::lock_guard lock(r.mutex);
-    auto it = std::find_if(r.entries.begin(), r.entries.end(), [&](const Entry& e) { return e.name == name; });
+    auto it =
+        std::find_if(r.entries.begin(), r.entries.end(), [&](const Entry& e) { return e.name == name; });
     if (it != r.entries.end())
         it->binder = std::move(binder);
     else

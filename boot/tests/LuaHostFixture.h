@@ -96,7 +96,8 @@ protected:
         engine::files::CreateFolder(AssetsPath());
         Records().clear();
         lua::AddBinder("boot tests", [](lua::State& state) {
-            lua::GlobalFunction(state, "HostRecord", [](std::string text) { Records().push_back(std::move(text)); });
+            lua::GlobalFunction(state, "HostRecord",
+                                [](std::string text) { Records().push_back(std::move(text)); });
         });
         player = std::make_unique<engine::Player>();
         for (const char* scene : {"Splash", "Login", "Game"})

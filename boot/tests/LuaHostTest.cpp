@@ -177,7 +177,7 @@ TEST_F(LuaHost, DestroyingTheHostEndsItTooAndAMissingQuitFunctionIsSkippedSilent
     Frames(1);
     EXPECT_EQ(Records(), Strings{"Main"});
     EXPECT_EQ(log.Messages(), Strings{"LuaState destroy"});
-    EXPECT_FALSE(kept.Call());  // a reference that outlived the state is inert
+    EXPECT_FALSE(kept.Call());                      // a reference that outlived the state is inert
     EXPECT_EQ(LuaClient::GetMainState(), nullptr);  // no host any more
 }
 
@@ -254,8 +254,9 @@ TEST_F(LuaHost, TheLuaClientVariantKeepsTheCurrentReaderAndReadsNoBundles) {
 
 TEST_F(LuaHost, LineEndsAndEmptyLinesOfTheListGiveTheSameBundles) {
     PackScripts(boottest::GameScripts());
-    for (const char* text : {"lua\nlua_game\nlua_ui", "lua\nlua_game\nlua_ui\n", "lua\r\nlua_game\r\nlua_ui\r\n",
-                             "\n\nlua\r\n\r\nlua_game\nlua_ui\n\n", "lua\r\nlua_game\nlua_ui\n"}) {
+    for (const char* text :
+         {"lua\nlua_game\nlua_ui", "lua\nlua_game\nlua_ui\n", "lua\r\nlua_game\r\nlua_ui\r\n",
+          "\n\nlua\r\n\r\nlua_game\nlua_ui\n\n", "lua\r\nlua_game\nlua_ui\n"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(text)));
         WriteList(text);
         LuaResLoader reader;
@@ -282,7 +283,8 @@ TEST_F(LuaHost, ALaterRegistrationOfANameReplacesTheEarlierAndDuplicateLinesAreH
 
 TEST_F(LuaHost, AListedFileThatIsNotABundleIsAnEmptyEntry) {
     PackScripts(boottest::GameScripts());
-    engine::files::WriteAllBytes(AssetsPath() + "/lua_junk", AesFast::Encrypt(engine::ToBytes("not a zip"), Key()));
+    engine::files::WriteAllBytes(AssetsPath() + "/lua_junk",
+                                 AesFast::Encrypt(engine::ToBytes("not a zip"), Key()));
     WriteList("lua\nlua_game\nlua_ui\nlua_junk\n");
     ASSERT_TRUE(host->Init()) << host->StartError();
     EXPECT_TRUE(lua::ScriptReader::Current()->HasSearchBundle("lua_junk"));
@@ -343,7 +345,9 @@ INSTANTIATE_TEST_SUITE_P(
     LuaHost, StartFailure,
     testing::Values(
         Failure{"MissingList",
-                [](auto& t) { engine::files::DeleteFile(static_cast<StartFailure&>(t).AssetsPath() + "/luaconfig"); },
+                [](auto& t) {
+                    engine::files::DeleteFile(static_cast<StartFailure&>(t).AssetsPath() + "/luaconfig");
+                },
                 "luaconfig is missing or cannot be read"},
         Failure{"ListUnderAnotherKey",
                 [](auto& t) {
@@ -376,7 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"SmallListedBundleUnderAnotherKey",
                 [](auto& t) {
                     std::vector<luapack::Script> s = {{"game/state.lua", engine::ToBytes("return {}")}};
-                    Replace(t, "lua_game", AesFast::Encrypt(luapack::Build(s).bundles[0].plain, "another key"));
+                    Replace(t, "lua_game",
+                            AesFast::Encrypt(luapack::Build(s).bundles[0].plain, "another key"));
                 },
                 "the Lua bundle \"lua_game\""},
         Failure{"ListedBundleUnderAnotherKey",
@@ -400,17 +405,16 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"ListedNameWithBackslashes",
                 [](auto& t) { static_cast<StartFailure&>(t).WriteList("lua\n..\\..\\x\n"); },
                 "whose path leaves the asset folder"},
-        Failure{"MissingKeySetting",
-                [](auto&) { VAvivozozo::Secrets::FilePath("/nonexistent/secrets.ini"); },
+        Failure{"MissingKeySetting", [](auto&) { VAvivozozo::Secrets::FilePath("/nonexistent/secrets.ini"); },
                 "the setting LuaBundleKey is missing"},
         Failure{"SyntaxErrorInMain",
                 [](auto& t) { RepackMain(t, "function Main() HostRecord('Main') end\nlocal x = = 1\n"); },
                 "Main.lua:2:"},
-        Failure{"ErrorWhileMainLuaRuns",
-                [](auto& t) { RepackMain(t, "function Main() HostRecord('Main') end\nerror('boom at load')\n"); },
-                "boom at load"},
-        Failure{"ErrorInMain",
-                [](auto& t) { RepackMain(t, "function Main() error('boom in Main') end\n"); },
+        Failure{
+            "ErrorWhileMainLuaRuns",
+            [](auto& t) { RepackMain(t, "function Main() HostRecord('Main') end\nerror('boom at load')\n"); },
+            "boom at load"},
+        Failure{"ErrorInMain", [](auto& t) { RepackMain(t, "function Main() error('boom in Main') end\n"); },
                 "boom in Main"},
         Failure{"MissingMain", [](auto& t) { RepackMain(t, "function NotMain() end\n"); },
                 "the Lua function Main does not exist"},
@@ -420,15 +424,18 @@ INSTANTIATE_TEST_SUITE_P(
                 [](auto& t) {
                     std::vector<luapack::Script> s = {{"Other.lua", engine::ToBytes("")}};
                     luapack::AddBootstrap(s);
-                    Replace(t, "lua", AesFast::Encrypt(luapack::Build(s).bundles[0].plain, StartFailure::Key()));
+                    Replace(t, "lua",
+                            AesFast::Encrypt(luapack::Build(s).bundles[0].plain, StartFailure::Key()));
                 },
                 "cannot open Main.lua: No such file or directory\n\tno file './Resources/Main.lua'"},
-        Failure{"MissingModule",
-                [](auto& t) { RepackMain(t, "require 'game.absent'\nfunction Main() HostRecord('Main') end\n"); },
-                "module 'game.absent' not found"},
+        Failure{
+            "MissingModule",
+            [](auto& t) { RepackMain(t, "require 'game.absent'\nfunction Main() HostRecord('Main') end\n"); },
+            "module 'game.absent' not found"},
         Failure{"BindingEntryThatThrows",
                 [](auto&) {
-                    lua::AddBinder("boot tests", [](lua::State&) { throw engine::InvalidOperation("binding failed"); });
+                    lua::AddBinder("boot tests",
+                                   [](lua::State&) { throw engine::InvalidOperation("binding failed"); });
                 },
                 "binding failed"}),
     [](const testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });

@@ -21,7 +21,8 @@ Bytes EcbPkcs7(engine::ByteView plain, const std::string& keyText) {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     Bytes out(plain.size() + 16);
     int n1 = 0, n2 = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), nullptr);
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                       nullptr);
     EVP_EncryptUpdate(ctx, out.data(), &n1, plain.data(), static_cast<int>(plain.size()));
     EVP_EncryptFinal_ex(ctx, out.data() + n1, &n2);
     EVP_CIPHER_CTX_free(ctx);
@@ -112,7 +113,8 @@ TEST_F(LuaBundleFiles, ThePackerGroupsScriptsByFolderAndListsEveryBundle) {
     EXPECT_EQ(pack.bundles[0].assets, (std::vector<std::string>{"Bootstrap.lua.bytes", "Main.lua.bytes"}));
     EXPECT_EQ(pack.bundles[1].assets, (std::vector<std::string>{"Main.lua.bytes", "other.lua.bytes"}));
     EXPECT_EQ(pack.bundles[2].assets, std::vector<std::string>{"panel.lua.bytes"});
-    EXPECT_EQ(luapack::Build(scripts).bundles[1].plain, pack.bundles[1].plain);  // the same input, the same bytes
+    EXPECT_EQ(luapack::Build(scripts).bundles[1].plain,
+              pack.bundles[1].plain);  // the same input, the same bytes
 
     engine::AssetBundle* list = engine::AssetBundle::OpenMemory(pack.list);
     ASSERT_NE(list->Load<engine::TextAsset>("LuaConfig"), nullptr);
@@ -135,7 +137,8 @@ TEST_F(LuaBundleFiles, ThePackerRefusesScriptsTheRuleCannotTellApartAndBadPaths)
         return "accepted";
     };
     EXPECT_EQ(refused({{"UI/Main.lua", ""}, {"ui/main.lua", ""}}),
-              "the scripts \"UI/Main.lua\" and \"ui/main.lua\" both become the asset \"main.lua.bytes\" of the bundle "
+              "the scripts \"UI/Main.lua\" and \"ui/main.lua\" both become the asset \"main.lua.bytes\" of "
+              "the bundle "
               "\"lua_ui\"");
     EXPECT_NE(refused({{"a_b/c.lua", ""}, {"a/b/c.lua", ""}}).find("both become the asset \"c.lua.bytes\""),
               std::string::npos);

@@ -129,8 +129,9 @@ TEST_F(ScriptLookup, AFailedLookupSaysWhereItLooked) {
               "\n\tno file './Resources/Main.lua'\n\tno file '" + persistent + "/Android/Lua/Main.lua'");
     EXPECT_EQ(reader.FindFileError("/abs/name.lua"), "/abs/name.lua");
     reader.AddSearchPath("/scripts/?.lua");
-    EXPECT_EQ(reader.FindFileError("m"), "\n\tno file '/scripts/m.lua'\n\tno file './Resources/m.lua'\n\tno file '" +
-                                             persistent + "/Android/Lua/m.lua'");
+    EXPECT_EQ(reader.FindFileError("m"),
+              "\n\tno file '/scripts/m.lua'\n\tno file './Resources/m.lua'\n\tno file '" + persistent +
+                  "/Android/Lua/m.lua'");
 }
 
 TEST_F(ScriptLookup, AMissingScriptRunByNameOrRequiredCarriesTheLookupText) {
@@ -140,12 +141,16 @@ TEST_F(ScriptLookup, AMissingScriptRunByNameOrRequiredCarriesTheLookupText) {
         L().DoFile("ui/none.lua");
         FAIL() << "DoFile of a missing script did not fail";
     } catch (const lua::LuaError& e) {
-        EXPECT_EQ(e.Message(), "cannot open ui/none.lua: No such file or directory\n\tno file './Resources/ui/none.lua'"
-                               "\n\tno file '" + persistent + "/Android/Lua/ui/none.lua'");
+        EXPECT_EQ(e.Message(),
+                  "cannot open ui/none.lua: No such file or directory\n\tno file './Resources/ui/none.lua'"
+                  "\n\tno file '" +
+                      persistent + "/Android/Lua/ui/none.lua'");
     }
     EXPECT_EQ(Eval<std::string>("select(2, pcall(require, 'ui.none'))"),
-              "module 'ui.none' not found:\n\tno field package.preload['ui.none']\n\tno file './Resources/ui/none.lua'"
-              "\n\tno file '" + persistent + "/Android/Lua/ui/none.lua'");
+              "module 'ui.none' not found:\n\tno field package.preload['ui.none']\n\tno file "
+              "'./Resources/ui/none.lua'"
+              "\n\tno file '" +
+                  persistent + "/Android/Lua/ui/none.lua'");
 }
 
 TEST_F(ScriptLookup, LuaConstFollowsTheDevice) {

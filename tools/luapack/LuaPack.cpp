@@ -31,7 +31,8 @@ void CheckPath(const std::string& path) {
         size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
         std::string_view segment(path.data() + start, end - start);
-        if (segment.empty() || segment == "." || segment == "..") refuse("has an empty, \".\" or \"..\" segment");
+        if (segment.empty() || segment == "." || segment == "..")
+            refuse("has an empty, \".\" or \"..\" segment");
         start = end + 1;
     }
 }
@@ -40,7 +41,8 @@ void CheckPath(const std::string& path) {
 
 std::vector<Script> ReadFolder(const std::string& folder) {
     std::vector<Script> out;
-    const std::string root = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+    const std::string root =
+        folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
     for (const std::string& file : engine::files::ListFiles(root, "*.lua", true))
         out.push_back({file.substr(root.size() + 1), engine::files::ReadAllBytes(file)});
     return out;
@@ -56,7 +58,8 @@ bool AddBootstrap(std::vector<Script>& scripts) {
 }
 
 Pack Build(std::vector<Script> scripts) {
-    std::sort(scripts.begin(), scripts.end(), [](const Script& a, const Script& b) { return a.path < b.path; });
+    std::sort(scripts.begin(), scripts.end(),
+              [](const Script& a, const Script& b) { return a.path < b.path; });
     struct Group {
         engine::bundles::BundleWriter writer;
         std::vector<std::string> assets;

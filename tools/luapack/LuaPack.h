@@ -2,8 +2,8 @@
 // The packer of the Lua bundles (docs/formats.md, "Lua bundles"): scripts are grouped into bundles by the
 // naming rule of the script reader (lua::ScriptReader::Locate), each script the text asset
 // "<name>.lua.bytes" of its folder's bundle, and the list bundle "luaconfig" names every bundle. Both are
-// written encrypted with AesFast in fast mode. Used by tools/luapack, by test fixtures and by the build of the
-// sample game.
+// written encrypted with AesFast in fast mode. Used by tools/luapack, by test fixtures and by the build of
+// the sample game.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +44,8 @@ bool AddBootstrap(std::vector<Script>& scripts);
 Pack Build(std::vector<Script> scripts);
 
 // Encrypts every bundle, then the list, under the key text, and writes them into the folder (created when
-// missing) as files named after the bundles and "luaconfig", each atomically; the list comes last, so it never
-// names a bundle that is not yet written. Returns the paths written, in order.
+// missing) as files named after the bundles and "luaconfig", each atomically; the list comes last, so it
+// never names a bundle that is not yet written. Returns the paths written, in order.
 std::vector<std::string> Write(const Pack& pack, const std::string& outFolder, std::string_view key);
 
 }  // namespace luapack

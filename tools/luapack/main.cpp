@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     if (positional.size() != 2) Usage("give SRC_DIR and OUT_DIR");
     if (secrets.empty()) Usage("--secrets is required (the settings file holding LuaBundleKey)");
     try {
-        if (!engine::files::FileExists(secrets)) throw engine::IoError("the settings file " + secrets + " does not exist");
+        if (!engine::files::FileExists(secrets))
+            throw engine::IoError("the settings file " + secrets + " does not exist");
         VAvivozozo::Secrets::FilePath(secrets);
         const std::string key = VAvivozozo::Secrets::Get(VAvivozozo::Secrets::kLuaBundleKey);
         std::vector<luapack::Script> scripts = luapack::ReadFolder(positional[0]);
