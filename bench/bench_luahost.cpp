@@ -1,12 +1,13 @@
 // The Lua host against its baselines in the same run:
 //   BM_BootToMain: VAvivozozo::LuaManager::Init on an asset folder of 50 MB of encrypted Lua bundles (a new
 //   state, the C modules, the list and every bundle read, decrypted and opened, the bootstrap, "Main.lua" and
-//   Main), against BM_ReadBundleFiles: reading the same files into memory and holding them (page cache warm).
-//   Goal: within 1.3x.
+//   Main), against BM_ReadBundleFiles: reading the same files into memory and holding them (page cache warm),
+//   whole (BinaryIO::Read, pieces:0) and in the host's pieces of 64 KiB (pieces:1). Goal: within 1.3x.
 //   BM_LooperFrame: the looper's work of one frame ("UpdateBeat", "LateUpdateBeat", "FixedUpdateBeat", one
 //   empty Lua handler each, and the release of collected host objects), against BM_RawPcallThree: a bare
 //   lua_pcall of a cached empty Lua function three times.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/Stream.h"
 #include "engine/assets/AssetBundle.h"
 #include "framework/BinaryIO.h"
 #include "framework/ResourceMgr.h"
@@ -84,13 +86,27 @@ World& TheWorld() {
     return world;
 }
 
+// Reads a whole file into a new buffer in pieces of 64 KiB, as the host reads its bundles.
+engine::Bytes ReadInPieces(const std::string& path) {
+    engine::FileReadStream in(path);
+    engine::Bytes bytes(static_cast<size_t>(in.Length()));
+    for (size_t at = 0; at < bytes.size();) {
+        size_t n =
+            in.Read(std::span<uint8_t>(bytes).subspan(at, std::min<size_t>(64 << 10, bytes.size() - at)));
+        if (n == 0) break;
+        at += n;
+    }
+    return bytes;
+}
+
 void BM_ReadBundleFiles(benchmark::State& state) {
     World& w = TheWorld();
+    const bool pieces = state.range(0) != 0;
     for (auto _ : state) {
         // Held together and let go together, as the host holds its bundles.
         std::vector<engine::Bytes> held;
         for (const std::string& f : w.files) {
-            held.push_back(*BinaryIO::Read(f));
+            held.push_back(pieces ? ReadInPieces(f) : std::move(BinaryIO::Read(f).value()));
             benchmark::DoNotOptimize(held.back().data());
         }
         state.PauseTiming();
@@ -100,7 +116,7 @@ void BM_ReadBundleFiles(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * w.bytes));
     state.counters["MB"] = static_cast<double>(w.bytes) / (1 << 20);
 }
-BENCHMARK(BM_ReadBundleFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBundleFiles)->ArgName("pieces")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_BootToMain(benchmark::State& state) {
     World& w = TheWorld();
@@ -165,4 +181,14 @@ BENCHMARK(BM_RawPcallThree);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Large buffers always come fresh from the system, as in a new process at start-up. Left to itself the
+    // allocator raises its threshold after the first large free, and which benchmark ran first would decide
+    // whether the next one reuses pages or faults them in.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
