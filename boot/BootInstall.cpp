@@ -5,10 +5,16 @@
 
 #include "boot/GameManager.h"
 #include "boot/Json2Lua.h"
+#include "boot/LuaClient.h"
+#include "boot/LuaManager.h"
+#include "boot/SceneDestroyNotify.h"
 #include "boot/Splash.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "framework/Utility.h"
+#include "framework/lua/FrameworkLua.h"
+#include "lua/Binders.h"
+#include "lua/EngineLua.h"
 
 namespace VAvivozozo {
 
@@ -24,5 +30,11 @@ void InstallBoot(engine::Player& player) {
     VAvivozozo::InstallFrameworkHooks();
     engine::RegisterComponent<VAvivozozo::GameManager>();
     engine::RegisterComponent<Splash>();
+    engine::RegisterComponent<LuaClient>();
+    engine::RegisterComponent<VAvivozozo::LuaManager>();
+    engine::RegisterComponent<SceneDestroyNotify>();
+    // What the Lua host binds on its new state: the engine's types and the framework, before any script runs.
+    lua::AddBinder("engine", [](lua::State& s) { lua::BindEngine(s); });
+    lua::AddBinder("framework", [](lua::State& s) { VAvivozozo::BindFramework(s); });
     player.BeforeFirstScene(&VAvivozozo::GameManager::Init);
 }

@@ -80,27 +80,28 @@ Out ReadWhole(const std::string& path) {
     // The size is a hint only: files such as those under /proc report 0, others may grow while read.
     out.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 4096);
     size_t used = 0;
+    auto readSome = [&](void* into, size_t size) -> size_t {
+        for (;;) {
+            ssize_t n = ::read(fd.get(), into, size);
+            if (n >= 0) return static_cast<size_t>(n);
+            if (errno != EINTR) Fail("Cannot read", path, errno);
+        }
+    };
     for (;;) {
         if (used == out.size()) {
-            // Most files end at their reported size: look for one more byte before doubling the buffer.
-            uint8_t more = 0;
-            ssize_t n = ::read(fd.get(), &more, 1);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                Fail("Cannot read", path, errno);
-            }
+            // Full at the size the file had: a small read tells the end (the usual case) without growing the
+            // buffer, which would copy and clear it.
+            char probe[4096];
+            size_t n = readSome(probe, sizeof probe);
             if (n == 0) break;
-            out.resize(out.size() * 2);
-            out[used++] = static_cast<typename Out::value_type>(more);
+            out.resize(std::max(out.size() * 2, used + n));
+            std::memcpy(out.data() + used, probe, n);
+            used += n;
             continue;
         }
-        ssize_t n = ::read(fd.get(), out.data() + used, out.size() - used);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail("Cannot read", path, errno);
-        }
+        size_t n = readSome(out.data() + used, out.size() - used);
         if (n == 0) break;
-        used += static_cast<size_t>(n);
+        used += n;
     }
     out.resize(used);
     return out;

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "engine/Errors.h"
@@ -70,6 +72,37 @@ TEST(Files, FilesThatReportNoSizeOrGrowAreReadWhole) {
     big.back() = 'y';
     files::WriteAllText(dir / "big", big);
     EXPECT_EQ(files::ReadAllText(dir / "big"), big);
+}
+
+TEST(Files, ReadsFilesWhoseSizeIsNotKnownOrExactAlike) {
+    TempFolder dir;
+    // A regular file of exactly its size, the sizes around the end-of-file probe included.
+    for (size_t n : {size_t{1}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{100000}}) {
+        std::string text(n, 'x');
+        for (size_t i = 0; i < n; i += 7)
+            text[i] = static_cast<char>('a' + i % 26);
+        files::WriteAllText(dir / "f", text);
+        EXPECT_EQ(files::ReadAllText(dir / "f"), text) << n;
+    }
+    // A pipe reports no size and delivers more than the first guess, in pieces.
+    std::string fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string fed(30000, 'p');
+    for (size_t i = 0; i < fed.size(); i += 13)
+        fed[i] = static_cast<char>('0' + i % 10);
+    std::thread writer([&] {
+        FILE* f = std::fopen(fifo.c_str(), "wb");
+        if (!f) return;
+        for (size_t at = 0; at < fed.size(); at += 5000) {
+            std::fwrite(fed.data() + at, 1, std::min<size_t>(5000, fed.size() - at), f);
+            std::fflush(f);
+        }
+        std::fclose(f);
+    });
+    std::string got = files::ReadAllText(fifo);
+    writer.join();
+    EXPECT_EQ(got, fed);
+    EXPECT_NE(files::ReadAllText("/proc/self/status").find("Name:"), std::string::npos);
 }
 
 TEST(Files, ErrorsNameThePathAndTheReason) {
