@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Settings.h"
+#include "boot/DeviceTools.h"
 #include "framework/sdk/xlog/XLogDll.h"
 
 namespace {
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     engine::log::SetConsole(!opt.quiet);
     // Our file logger is linked in; the logging facade binds it by name.
     KVPublic::XLog::XLogDll::RegisterBuiltin();
+    // The resource manager reaches the application package's assets through the device tools of boot.
+    VAvivozozo::InstallDeviceTools();
     auto began = std::chrono::steady_clock::now();
     engine::log::Info("gamehost: start (app " + opt.app + ", data " + opt.data + ")");
     uint64_t frames = 0;
