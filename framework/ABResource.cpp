@@ -20,15 +20,17 @@ Pool& ThePool() {
     return *pool;
 }
 
-// Asynchronous loads started while another one is being started wait here, so that a chain of dependencies
-// is started one bundle after another instead of one nested call per level.
-struct StartQueue {
-    std::vector<std::pair<ABResource*, uint32_t>> items;
+// Work of asynchronous loads that arises while another asynchronous load is being started (the start of a
+// dependency, the file load of a bundle whose dependencies have all answered) waits here and is run in order by
+// the outermost start, so that a chain of dependencies, however deep, is worked through one bundle after
+// another instead of one nested call per level.
+struct WorkQueue {
+    std::vector<std::function<void()>> items;
     size_t head = 0;
     bool running = false;
 };
-StartQueue& Starts() {
-    static auto* q = new StartQueue();
+WorkQueue& Work() {
+    static auto* q = new WorkQueue();
     return *q;
 }
 
@@ -217,30 +219,38 @@ void ABResource::Load() {
     }
 }
 
+bool ABResource::Defer(std::function<void()> work) {
+    WorkQueue& q = Work();
+    if (!q.running) return false;
+    q.items.push_back(std::move(work));
+    return true;
+}
+
 void ABResource::LoadAsync() {
     if (m_status != EResourceLoadStatus::Wait) return;
     InitDepedencies();  // may raise "AssetBundleManifest is null"; the handle stays waiting then
     m_status = EResourceLoadStatus::Loading;
     m_requestStarted = false;
-    StartQueue& q = Starts();
-    q.items.emplace_back(this, m_generation);
-    if (q.running) return;
+    const uint32_t gen = m_generation;
+    auto start = [this, gen] {
+        if (m_generation == gen && m_status == EResourceLoadStatus::Loading && !m_requestStarted) StartRequest();
+    };
+    if (Defer(start)) return;
+    WorkQueue& q = Work();
     q.running = true;
-    try {
-        while (q.head < q.items.size()) {
-            auto [h, gen] = q.items[q.head++];
-            if (h->m_generation == gen && h->m_status == EResourceLoadStatus::Loading && !h->m_requestStarted)
-                h->StartRequest();
+    struct Done {
+        WorkQueue& q;
+        ~Done() {
+            q.items.clear();
+            q.head = 0;
+            q.running = false;
         }
-    } catch (...) {
-        q.items.clear();
-        q.head = 0;
-        q.running = false;
-        throw;
+    } done{q};
+    start();
+    while (q.head < q.items.size()) {
+        std::function<void()> item = std::move(q.items[q.head++]);
+        item();
     }
-    q.items.clear();
-    q.head = 0;
-    q.running = false;
 }
 
 void ABResource::StartRequest() {

@@ -105,6 +105,10 @@ public:
     static size_t CreatedCount();
     static size_t PooledCount();
 
+    // While an asynchronous load is being started, queues work for the outermost start to run after the
+    // current step (true); otherwise false, and the caller runs the work itself.
+    static bool Defer(std::function<void()> work);
+
 private:
     ABResource() = default;
     void StartRequest();

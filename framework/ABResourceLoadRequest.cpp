@@ -14,6 +14,7 @@ namespace {
 struct Pool {
     std::vector<std::unique_ptr<ABResourceLoadRequest>> all;
     std::vector<ABResourceLoadRequest*> idle;
+    size_t abandoned = 0;
 };
 Pool& ThePool() {
     static auto* pool = new Pool();
@@ -51,6 +52,7 @@ void ABResourceLoadRequest::Free(ABResourceLoadRequest* r) {
         // stack when the read completes.
         r->m_abandoned = true;
         r->compelteCallback = nullptr;
+        ++ThePool().abandoned;
         return;
     }
     r->Free();
@@ -75,6 +77,10 @@ size_t ABResourceLoadRequest::IdleCount() {
     return ThePool().idle.size();
 }
 
+size_t ABResourceLoadRequest::AbandonedCount() {
+    return ThePool().abandoned;
+}
+
 void ABResourceLoadRequest::Execute(const std::vector<ABResource*>& dependencies) {
     used = true;
     dpCount = static_cast<int32_t>(dependencies.size());
@@ -89,7 +95,8 @@ void ABResourceLoadRequest::Execute(const std::vector<ABResource*>& dependencies
     deps.reserve(dependencies.size());
     for (ABResource* d : dependencies)
         deps.emplace_back(d, d->Generation());
-    engine::AssetBundleManifest* manifest = ResourceMgr::Instance().Manifest();
+    ResourceMgr& mgr = ResourceMgr::Instance();
+    engine::AssetBundleManifest* manifest = mgr.Manifest();
     const std::string self = abName;
     for (auto [d, dgen] : deps) {
         if (gen != m_generation || !used) return;  // released by an answer given in this loop
@@ -98,11 +105,8 @@ void ABResourceLoadRequest::Execute(const std::vector<ABResource*>& dependencies
             continue;
         }
         std::string name = d->ABName();
-        bool cycle = name == self;
-        if (!cycle && manifest) {
-            std::vector<std::string> back = manifest->GetAllDependencies(name);
-            cycle = std::find(back.begin(), back.end(), self) != back.end();
-        }
+        // The dependency reaches back to this bundle exactly when both lie on one cycle of the manifest.
+        bool cycle = name == self || (manifest && mgr.InSameCycle(name, self));
         try {
             d->LoadAsync();
         } catch (const std::exception& e) {
@@ -135,9 +139,13 @@ void ABResourceLoadRequest::Answered(std::string_view dependency, bool success) 
         Log::Error(engine::text::Format("Load Bundle({0}) dependency({1}) failed", abName,
                                         dependency.empty() ? std::string_view("?") : dependency));
     --dpCount;
-    if (dpCount == 0)
-        LoadThisAsync();
-    else if (dpCount < 0)
+    if (dpCount == 0) {
+        const uint32_t gen = m_generation;
+        auto load = [this, gen] {
+            if (gen == m_generation && used && !m_abandoned) LoadThisAsync();
+        };
+        if (!ABResource::Defer(load)) load();
+    } else if (dpCount < 0)
         Log::Error("Load Bundle({0}) Dependencies Error --> not load dependenCount < 0", abName);
 }
 
@@ -167,6 +175,7 @@ void ABResourceLoadRequest::OnEngineCompleted(engine::AsyncOperation& op) {
         // Released while the file was read: end the open this read made, and go back to the stack.
         if (bundle) bundle->Unload(true);
         Free();
+        --ThePool().abandoned;
         ThePool().idle.push_back(this);
         return;
     }

@@ -52,6 +52,8 @@ public:
 
     static size_t CreatedCount();
     static size_t IdleCount();
+    // Released requests whose engine load still runs.
+    static size_t AbandonedCount();
 
 private:
     ABResourceLoadRequest() = default;

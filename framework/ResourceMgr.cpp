@@ -130,6 +130,73 @@ std::vector<ABResource*> ResourceMgr::GetOrCreateDependencies(std::string_view a
     return out;
 }
 
+bool ResourceMgr::InSameCycle(std::string_view a, std::string_view b) {
+    engine::AssetBundleManifest* m = _manifest.get();
+    if (!m) return false;
+    if (m_cycleManifest != m->Id()) {
+        // Tarjan's strongly connected components, with an explicit stack (manifests may be deep).
+        m_cycleGroup.clear();
+        m_cycleManifest = m->Id();
+        std::vector<std::string> names = m->GetAllAssetBundles();
+        std::unordered_map<std::string, uint32_t> index;
+        for (uint32_t i = 0; i < names.size(); ++i)
+            index.emplace(names[i], i);
+        std::vector<std::vector<uint32_t>> edges(names.size());
+        for (uint32_t i = 0; i < names.size(); ++i)
+            for (const std::string& d : m->GetDirectDependencies(names[i]))
+                if (auto it = index.find(d); it != index.end()) edges[i].push_back(it->second);
+        const uint32_t unvisited = UINT32_MAX;
+        std::vector<uint32_t> order(names.size(), unvisited), low(names.size(), 0), group(names.size(), unvisited);
+        std::vector<uint32_t> stack;
+        std::vector<bool> onStack(names.size(), false);
+        uint32_t counter = 0, groups = 0;
+        struct Frame {
+            uint32_t node;
+            size_t next;
+        };
+        for (uint32_t root = 0; root < names.size(); ++root) {
+            if (order[root] != unvisited) continue;
+            std::vector<Frame> walk{{root, 0}};
+            order[root] = low[root] = counter++;
+            stack.push_back(root);
+            onStack[root] = true;
+            while (!walk.empty()) {
+                Frame& f = walk.back();
+                if (f.next < edges[f.node].size()) {
+                    uint32_t w = edges[f.node][f.next++];
+                    if (order[w] == unvisited) {
+                        order[w] = low[w] = counter++;
+                        stack.push_back(w);
+                        onStack[w] = true;
+                        walk.push_back({w, 0});
+                    } else if (onStack[w]) {
+                        low[f.node] = std::min(low[f.node], order[w]);
+                    }
+                    continue;
+                }
+                uint32_t v = f.node;
+                walk.pop_back();
+                if (!walk.empty()) low[walk.back().node] = std::min(low[walk.back().node], low[v]);
+                if (low[v] == order[v]) {
+                    uint32_t w;
+                    do {
+                        w = stack.back();
+                        stack.pop_back();
+                        onStack[w] = false;
+                        group[w] = groups;
+                    } while (w != v);
+                    ++groups;
+                }
+            }
+        }
+        for (uint32_t i = 0; i < names.size(); ++i)
+            m_cycleGroup.emplace(names[i], group[i]);
+    }
+    auto ia = m_cycleGroup.find(LowerName(a));
+    auto ib = m_cycleGroup.find(LowerName(b));
+    return ia != m_cycleGroup.end() && ib != m_cycleGroup.end() && ia->second == ib->second;
+}
+
 // ================================================================ tables
 
 ABResource* ResourceMgr::GetOrCreateResource(std::string_view name) {

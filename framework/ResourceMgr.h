@@ -183,11 +183,18 @@ public:
     // ---- inspection (tests, profiling views)
     ABResource* FindResource(std::string_view abName) const;        // live
     ABResource* FindWaitingResource(std::string_view abName) const;  // parked
+    // The live and the parked bundle handles, in the order they entered their table.
+    std::vector<ABResource*> LiveResources() const { return Snapshot(_resources); }
+    std::vector<ABResource*> ParkedResources() const { return Snapshot(_waitUnloadResources); }
     size_t ResourceCount() const { return _resources.size(); }
     size_t WaitUnloadCount() const { return _waitUnloadResources.size(); }
     size_t ObjectCount() const { return _obj_assets.size(); }
     // The asset handle an object handed out belongs to; null for others.
     ABAsset* AssetOf(const engine::Object* obj) const;
+
+    // Whether two bundles lie on one dependency cycle of the manifest (each reaches the other); false without a
+    // manifest. Worked out once per manifest.
+    bool InSameCycle(std::string_view a, std::string_view b);
 
     static bool IsSafeBundleName(std::string_view name);
     static void LogRefusedName(std::string_view name);
@@ -226,6 +233,9 @@ private:
     std::vector<ResourceTable::node_type> m_spareResourceNodes;
     std::unordered_map<std::string, uint64_t> m_unregEpochs;  // "<bundle>\n<asset folded>" -> UnregCallback count
     uint64_t m_tableStamp = 0;
+    // Cycle groups (strongly connected components) of the manifest they were worked out for.
+    uint64_t m_cycleManifest = 0;
+    std::unordered_map<std::string, uint32_t> m_cycleGroup;
 
     static inline std::string _baseAssetsPath;
     static inline std::string _manifestPath;
