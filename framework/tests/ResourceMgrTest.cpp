@@ -750,3 +750,40 @@ TEST_F(ManagerTest, LoadTextData) {
 }
 
 }  // namespace
+
+namespace {
+
+// A downloaded manifest may chain bundles very deep; neither road recurses once per level.
+class DeepChainTest : public restest::ResourceTest {
+protected:
+    static constexpr int kDepth = 4000;
+    void SetUp() override {
+        ResourceTest::SetUp();
+        testkit::AssetFolder abs;
+        for (int i = 0; i < kDepth; ++i) {
+            auto& b = abs.Bundle("deep_" + std::to_string(i));
+            if (i + 1 < kDepth) b.DependsOn({"deep_" + std::to_string(i + 1)});
+            if (i == 0)
+                b.Text("t", "top");
+            else
+                b.Missing();  // no files: every level fails at once, the hardest case for the stack
+        }
+        abs.Write();
+        mgr->InitManifest();
+    }
+};
+
+TEST_F(DeepChainTest, Synchronously) {
+    EXPECT_EQ(TextOf(mgr->LoadTextAsset("deep_0", "t")), "top");
+    EXPECT_EQ(mgr->FindResource("deep_" + std::to_string(kDepth - 1))->LoadStatus(), EResourceLoadStatus::Error);
+}
+
+TEST_F(DeepChainTest, Asynchronously) {
+    std::string text;
+    mgr->LoadTextAssetAsync("deep_0", "t", [&](Object* o) { text = TextOf(o); });
+    Settle();
+    EXPECT_EQ(text, "top");
+    EXPECT_EQ(mgr->FindResource("deep_1")->LoadStatus(), EResourceLoadStatus::Error);
+}
+
+}  // namespace
