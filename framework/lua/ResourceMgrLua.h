@@ -1,7 +1,7 @@
 #pragma once
 // What the Lua scripts see of the asset-bundle resource manager: VAvivozozo.ResourceMgr (reached through its
 // singleton's Instance) with every Lua-facing member, and the opaque handle type VAvivozozo.ABResource that
-// GetOrCreateDependencies answers. docs/engine.md, "The resource manager in Lua", lists the surface.
+// GetOrCreateDependencies answers. docs/architecture.md, "The resource manager in Lua", lists the surface.
 #include "lua/Lua.h"
 
 namespace VAvivozozo {
