@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "boot/DeviceTools.h"
 #include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Settings.h"
-#include "boot/DeviceTools.h"
 #include "framework/sdk/xlog/XLogDll.h"
 
 namespace {

@@ -55,7 +55,8 @@ struct Fixture {
         testkit::AssetFolder abs;
         abs.Bundle("bench_ui")
             .Sprite("icon", 16, 16)
-            .Template("Panel", R"({"children": [{"name": "Title"}, {"name": "Body", "children": [{"name": "Row"}]}]})")
+            .Template("Panel",
+                      R"({"children": [{"name": "Title"}, {"name": "Body", "children": [{"name": "Row"}]}]})")
             .DependsOn({"bench_common"});
         abs.Bundle("bench_common").Text("shared", "x");
         abs.Write();
@@ -80,8 +81,8 @@ Fixture& F() {
 }
 
 void Allocs(benchmark::State& state, uint64_t before) {
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocs.load() - before),
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(g_allocs.load() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_SpriteFromOpenedBundle(benchmark::State& state) {

@@ -108,7 +108,8 @@ void AndroidTools::InstallApk_Plinth(std::string_view path) {
         int32_t newTask = intentClass.GetStatic<int32_t>("FLAG_ACTIVITY_NEW_TASK");
         java::ObjectRef intent = keep(intentClass.New(actionView));
         java::ObjectRef file = keep(java::ClassRef("java.io.File").New(path));
-        java::ObjectRef uri = keep(java::ClassRef("android.net.Uri").CallStatic<java::ObjectRef>("fromFile", file));
+        java::ObjectRef uri =
+            keep(java::ClassRef("android.net.Uri").CallStatic<java::ObjectRef>("fromFile", file));
         keep(intent.Call<java::ObjectRef>("setDataAndType", uri, "application/vnd.android.package-archive"));
         keep(intent.Call<java::ObjectRef>("addFlags", newTask));
         keep(intent.Call<java::ObjectRef>("setClassName", "com.android.packageinstaller",

@@ -1,6 +1,6 @@
 #pragma once
-// VAvivozozo::IOSTool: the iOS counterparts of the device tool bridge, used only through its static operations;
-// on this platform saving a photo does nothing.
+// VAvivozozo::IOSTool: the iOS counterparts of the device tool bridge, used only through its static
+// operations; on this platform saving a photo does nothing.
 #include <string_view>
 
 #include "engine/Component.h"

@@ -40,11 +40,11 @@ bool IsA(const engine::Object* o) {
     return dynamic_cast<const T*>(o) != nullptr;
 }
 const TypeRow kTypeTable[] = {
-    {&IsA<engine::Template>, true},        {&IsA<engine::AnimationClip>, false},
-    {&IsA<engine::Sprite>, false},         {&IsA<engine::Texture2D>, false},
-    {&IsA<engine::AudioClip>, false},      {&IsA<engine::VideoClip>, false},
-    {&IsA<engine::TextAsset>, false},      {&IsA<engine::ResourceAsset>, false},
-    {&IsA<engine::Material>, false},       {&IsA<engine::SpriteAtlas>, false},
+    {&IsA<engine::Template>, true},   {&IsA<engine::AnimationClip>, false},
+    {&IsA<engine::Sprite>, false},    {&IsA<engine::Texture2D>, false},
+    {&IsA<engine::AudioClip>, false}, {&IsA<engine::VideoClip>, false},
+    {&IsA<engine::TextAsset>, false}, {&IsA<engine::ResourceAsset>, false},
+    {&IsA<engine::Material>, false},  {&IsA<engine::SpriteAtlas>, false},
 };
 
 }  // namespace
@@ -193,7 +193,8 @@ void ABAsset::RunLoadedCallbacks() {
     m_loadedCallback.clear();
     uint32_t gen = m_generation;
     for (auto& entry : chain)
-        // A handler may release the bundle, which recycles this handle: the later ones learn the load is over.
+        // A handler may release the bundle, which recycles this handle: the later ones learn the load is
+        // over.
         entry.second(gen == m_generation ? this : nullptr);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// VAvivozozo::ABAsset: the handle of one asset of a bundle behind the resource manager: its loaded object, its
-// reference count and the clones handed out of it. Handles are pooled (a stack: the one released last is reused
-// first) and never deleted while the process runs; the pool is never trimmed.
+// VAvivozozo::ABAsset: the handle of one asset of a bundle behind the resource manager: its loaded object,
+// its reference count and the clones handed out of it. Handles are pooled (a stack: the one released last is
+// reused first) and never deleted while the process runs; the pool is never trimmed.
 //
-// Whether an object is handed out shared or as a clone comes from the type table (TYPE_COPY_DIC): templates are
-// cloned on every hand-out; animation clips, sprites, 2D textures, audio and video clips, text assets, resource
-// assets (every type derived from it too), materials and sprite atlases are shared; any other type is refused.
+// Whether an object is handed out shared or as a clone comes from the type table (TYPE_COPY_DIC): templates
+// are cloned on every hand-out; animation clips, sprites, 2D textures, audio and video clips, text assets,
+// resource assets (every type derived from it too), materials and sprite atlases are shared; any other type
+// is refused.
 //
 // Main thread only. Every callback a handle keeps is guarded by the handle's generation, which changes each
 // time the handle is recycled, so a late completion never reaches a handle that has been reused since.
@@ -42,19 +43,19 @@ public:
     static void Free(ABAsset* handle);
 
     // ---- the type table
-    // Whether objects of the object's type are handed out as clones (true), shared (false), or refused (none).
-    // Looked up by the run-time type, then by the listed base types.
+    // Whether objects of the object's type are handed out as clones (true), shared (false), or refused
+    // (none). Looked up by the run-time type, then by the listed base types.
     static std::optional<bool> CopyTypeOf(const engine::Object* object);
 
-    // In state None only: name, bundle handle, state Wait. Any other state raises engine::InvalidOperation with
-    // the text "待处理" and changes nothing.
+    // In state None only: name, bundle handle, state Wait. Any other state raises engine::InvalidOperation
+    // with the text "待处理" and changes nothing.
     void Reset(std::string_view name, ABResource* parent);
-    // Drops the object, the request and the waiting callbacks, destroys every clone still out, and goes back to
-    // state None. Nothing in state None.
+    // Drops the object, the request and the waiting callbacks, destroys every clone still out, and goes back
+    // to state None. Nothing in state None.
     void Recycle();
 
-    // In state Wait only ("待处理" otherwise): with a request the handle waits for it (Loading); without one it
-    // ends Error (and its waiting callbacks run).
+    // In state Wait only ("待处理" otherwise): with a request the handle waits for it (Loading); without one
+    // it ends Error (and its waiting callbacks run).
     void SetLoading(std::shared_ptr<engine::AssetRequest> request);
     // In state Wait or Loading only ("待处理" otherwise): stores the object and ends Done when the type table
     // accepts its type, else Error ("Use not define type: <type>" for a refused type, silently for nothing).
@@ -66,13 +67,13 @@ public:
     engine::Object* Get(engine::GameObject* parent = nullptr);
     // Releases one hand-out, by the object's id (a destroyed clone is released by its id too). A clone leaves
     // the clone list and is destroyed (the answer is true); for the shared object the answer is whether the
-    // count reached 0. On a handle that is not Done: the error "Destroy obj failed --> ABAsset not load done",
-    // a clone of it is destroyed, and the answer is true.
+    // count reached 0. On a handle that is not Done: the error "Destroy obj failed --> ABAsset not load
+    // done", a clone of it is destroyed, and the answer is true.
     bool Free(uint64_t objectId);
     bool Free(engine::Object* object) { return object ? Free(object->Id()) : false; }
 
-    // A handle that is neither Wait nor Loading runs the handler at once (the answer is 0); otherwise it joins
-    // the chain and the answer is a token for UnregisterLoadedCallback. Nothing for no handler.
+    // A handle that is neither Wait nor Loading runs the handler at once (the answer is 0); otherwise it
+    // joins the chain and the answer is a token for UnregisterLoadedCallback. Nothing for no handler.
     uint64_t RegisterLoadedCallback(AssetLoadedHandler handler);
     void UnregisterLoadedCallback(uint64_t token);
 

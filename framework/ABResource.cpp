@@ -21,8 +21,8 @@ Pool& ThePool() {
 }
 
 // Work of asynchronous loads that arises while another asynchronous load is being started (the start of a
-// dependency, the file load of a bundle whose dependencies have all answered) waits here and is run in order by
-// the outermost start, so that a chain of dependencies, however deep, is worked through one bundle after
+// dependency, the file load of a bundle whose dependencies have all answered) waits here and is run in order
+// by the outermost start, so that a chain of dependencies, however deep, is worked through one bundle after
 // another instead of one nested call per level.
 struct WorkQueue {
     std::vector<std::function<void()>> items;
@@ -134,7 +134,8 @@ void ABResource::InitDepedencies() {
             continue;
         }
         d->m_hasBeDependencies = true;
-        if (std::find(d->m_beDependencies.begin(), d->m_beDependencies.end(), this) == d->m_beDependencies.end())
+        if (std::find(d->m_beDependencies.begin(), d->m_beDependencies.end(), this) ==
+            d->m_beDependencies.end())
             d->m_beDependencies.push_back(this);
         m_dependencies.push_back(d);
     }
@@ -233,7 +234,8 @@ void ABResource::LoadAsync() {
     m_requestStarted = false;
     const uint32_t gen = m_generation;
     auto start = [this, gen] {
-        if (m_generation == gen && m_status == EResourceLoadStatus::Loading && !m_requestStarted) StartRequest();
+        if (m_generation == gen && m_status == EResourceLoadStatus::Loading && !m_requestStarted)
+            StartRequest();
     };
     if (Defer(start)) return;
     WorkQueue& q = Work();
@@ -375,7 +377,8 @@ void ABResource::LoadAssetAsync(std::string_view assetName, const engine::AssetT
             if (handler) handler(a);
             break;
         default:
-            Log::Error(engine::text::Format("LoadAsync asset({0}) in bundle({1}) failed", assetName, m_abName));
+            Log::Error(
+                engine::text::Format("LoadAsync asset({0}) in bundle({1}) failed", assetName, m_abName));
             if (handler) handler(a);
             break;
     }
@@ -395,7 +398,8 @@ void ABResource::AnswerAllAssets(const std::function<void(bool)>& callback, bool
 }
 
 void ABResource::LoadAllAssets() {
-    if (m_allAssetLoadedStatus != EAssetLoadStatus::Wait && m_allAssetLoadedStatus != EAssetLoadStatus::Loading)
+    if (m_allAssetLoadedStatus != EAssetLoadStatus::Wait &&
+        m_allAssetLoadedStatus != EAssetLoadStatus::Loading)
         return;
     const uint32_t gen = m_generation;
     switch (m_status) {
@@ -409,14 +413,15 @@ void ABResource::LoadAllAssets() {
             AllAssetsLoadCompeleted();
             break;
         default:
-            Log::Error(engine::text::Format("LoadAllAssets in bundle({0}) failed --> AB LoadStatus = {1}", m_abName,
-                                            ToString(m_status)));
+            Log::Error(engine::text::Format("LoadAllAssets in bundle({0}) failed --> AB LoadStatus = {1}",
+                                            m_abName, ToString(m_status)));
             break;
     }
 }
 
 void ABResource::AllAssetsLoadCompeleted() {
-    if (m_allAssetLoadedStatus == EAssetLoadStatus::Wait || m_allAssetLoadedStatus == EAssetLoadStatus::Loading)
+    if (m_allAssetLoadedStatus == EAssetLoadStatus::Wait ||
+        m_allAssetLoadedStatus == EAssetLoadStatus::Loading)
         m_allAssetLoadedStatus = EAssetLoadStatus::Done;
     m_allAssetsRequest.reset();
     AnswerAllAssets(nullptr, m_allAssetLoadedStatus == EAssetLoadStatus::Done);

@@ -1,13 +1,13 @@
 #pragma once
-// VAvivozozo::ABResource: the handle of one asset bundle behind the resource manager: its direct dependencies,
-// the bundles depending on it, its loaded bundle, and the handles of the assets asked for from it. Handles are
-// pooled like asset handles (a stack, never trimmed, never deleted while the process runs).
+// VAvivozozo::ABResource: the handle of one asset bundle behind the resource manager: its direct
+// dependencies, the bundles depending on it, its loaded bundle, and the handles of the assets asked for from
+// it. Handles are pooled like asset handles (a stack, never trimmed, never deleted while the process runs).
 //
 // Loading ends in Done or Error on every road: a dependency that fails is counted as answered (the bundle's
 // own file is loaded as the synchronous road does), a dependency cycle is not waited for on the asynchronous
 // road ("Load AB(<name>) in loop"), and a completion arriving for a handle that has been recycled since is
-// dropped (its bundle open is ended). The synchronous road walks the dependencies with a work list of its own,
-// and the asynchronous road starts the loads of dependencies one after another, so no dependency chain,
+// dropped (its bundle open is ended). The synchronous road walks the dependencies with a work list of its
+// own, and the asynchronous road starts the loads of dependencies one after another, so no dependency chain,
 // however deep, recurses on the native stack.
 //
 // Main thread only.
@@ -24,7 +24,14 @@
 namespace VAvivozozo {
 
 // State of a bundle handle.
-enum class EResourceLoadStatus : int32_t { None = 0, Wait = 1, WaitDependencies = 2, Loading = 3, Done = 4, Error = 5 };
+enum class EResourceLoadStatus : int32_t {
+    None = 0,
+    Wait = 1,
+    WaitDependencies = 2,
+    Loading = 3,
+    Done = 4,
+    Error = 5
+};
 const char* ToString(EResourceLoadStatus status);
 
 class ABResourceLoadRequest;
@@ -57,7 +64,8 @@ public:
     }
     // An asynchronous asset load: the handler runs with the asset handle once its load ends (at once when it
     // has ended already), or with null when the bundle has failed.
-    void LoadAssetAsync(std::string_view assetName, const engine::AssetType& type, AssetLoadedHandler handler);
+    void LoadAssetAsync(std::string_view assetName, const engine::AssetType& type,
+                        AssetLoadedHandler handler);
     template <class T>
     void LoadAssetAsync(std::string_view assetName, AssetLoadedHandler handler) {
         LoadAssetAsync(assetName, engine::AssetType::Of<T>(), std::move(handler));
@@ -74,7 +82,9 @@ public:
     void InitDepedencies();
     void RemoveBeDependen(ABResource* handle);
     // The dependants; null before the first one joined.
-    const std::vector<ABResource*>* GetBedependecies() const { return m_hasBeDependencies ? &m_beDependencies : nullptr; }
+    const std::vector<ABResource*>* GetBedependecies() const {
+        return m_hasBeDependencies ? &m_beDependencies : nullptr;
+    }
     const std::vector<ABResource*>& Dependencies() const { return m_dependencies; }
     void FreeAsyncLoadRequest();
 

@@ -7,8 +7,8 @@
 // line names it) and the bundle's own file is loaded as the synchronous road does; a dependency that depends
 // back on this bundle (directly or through others, per the manifest) is not waited for ("Load AB(<name>) in
 // loop"); a request released while the engine still reads its file is kept out of the stack until that read
-// completes, and the late result is unloaded with its objects. Every callback the request hands out is guarded
-// by its generation, so a reused request never takes an answer meant for its earlier use.
+// completes, and the late result is unloaded with its objects. Every callback the request hands out is
+// guarded by its generation, so a reused request never takes an answer meant for its earlier use.
 //
 // Main thread only.
 #include <climits>
@@ -32,8 +32,8 @@ public:
     // An idle request (or a new one), executed at once; the request is returned.
     static ABResourceLoadRequest* Load(std::string_view abName, const std::vector<ABResource*>& dependencies,
                                        Completion completion);
-    // Back to the idle stack. A request not in use logs "Free ABResourceLoadRequest failed " and stays where it
-    // is; one whose engine load still runs goes back when that load completes.
+    // Back to the idle stack. A request not in use logs "Free ABResourceLoadRequest failed " and stays where
+    // it is; one whose engine load still runs goes back when that load completes.
     static void Free(ABResourceLoadRequest* request);
 
     void Execute(const std::vector<ABResource*>& dependencies);

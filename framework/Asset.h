@@ -50,7 +50,9 @@ public:
     // ---- IAsset
     AssetType GetType() const override { return _type; }
     const std::string& GetName() const override { return _name; }
-    void SetAssetRequest(std::shared_ptr<engine::AssetRequest> request) override { _assetRequest = std::move(request); }
+    void SetAssetRequest(std::shared_ptr<engine::AssetRequest> request) override {
+        _assetRequest = std::move(request);
+    }
     const std::shared_ptr<engine::AssetRequest>& GetAssetRequest() const override { return _assetRequest; }
     bool IsDone() const override { return _assetRequest && _assetRequest->IsDone(); }
     bool IsError() const override { return IsDone() && !_assetRequest->GetAsset(); }
@@ -63,8 +65,9 @@ public:
         T* typed = dynamic_cast<T*>(object);
         _result.Reset(typed);
         if (!typed)
-            Log::Error(engine::text::Format("Asset \"{0}\" load failed. Can not convert _assetRequest.asset({1}) to {2}",
-                                            _name, object->TypeName(), engine::DottedTypeName(typeid(T))));
+            Log::Error(engine::text::Format(
+                "Asset \"{0}\" load failed. Can not convert _assetRequest.asset({1}) to {2}", _name,
+                object->TypeName(), engine::DottedTypeName(typeid(T))));
     }
     engine::Object* GetAsset() const override { return _result.get(); }
     T* Result() const { return _result.get(); }
@@ -93,7 +96,9 @@ public:
     // ---- waiting callbacks
     const std::vector<AssetDel>& AssetDels() const { return _assetDels; }
     void SetDel(lua::Function f) { Add({AssetDelType::LUAFUNC, {}, {}, std::move(f)}); }
-    void SetDel(lua::Function f, lua::Table table) { Add({AssetDelType::LUAFUNCWITHTABLE, std::move(table), {}, std::move(f)}); }
+    void SetDel(lua::Function f, lua::Table table) {
+        Add({AssetDelType::LUAFUNCWITHTABLE, std::move(table), {}, std::move(f)});
+    }
     void SetDel(lua::Function f, engine::GameObject* parent) {
         Add({AssetDelType::LUAFUNCWITHTRANS, {}, engine::Ref<engine::GameObject>(parent), std::move(f)});
     }
@@ -104,8 +109,8 @@ public:
         Add(std::move(d));
     }
     void SetDel(lua::Function f, lua::Table table, engine::GameObject* parent) {
-        Add({AssetDelType::LUAFUNCWITHTABLEANDTRANS, std::move(table), engine::Ref<engine::GameObject>(parent),
-             std::move(f)});
+        Add({AssetDelType::LUAFUNCWITHTABLEANDTRANS, std::move(table),
+             engine::Ref<engine::GameObject>(parent), std::move(f)});
     }
     void SetDel(lua::Function f, engine::Vec3 position, engine::Quat rotation) {
         AssetDel d{AssetDelType::LUAFUNCWITHPOSANDROT, {}, {}, std::move(f)};
@@ -121,7 +126,8 @@ private:
     void Add(AssetDel d) { _assetDels.push_back(std::move(d)); }
 
     // A copy of the result for one callback, placed as the callback asks.
-    engine::Object* Copy(engine::GameObject* parent, const engine::Vec3* position, const engine::Quat* rotation) {
+    engine::Object* Copy(engine::GameObject* parent, const engine::Vec3* position,
+                         const engine::Quat* rotation) {
         engine::Object* result = _result.get();
         engine::GameObject* clone = nullptr;
         if (auto* t = dynamic_cast<engine::Template*>(result))

@@ -15,9 +15,9 @@ bool Is(IAsset* h) {
     return dynamic_cast<Asset<T>*>(h) != nullptr;
 }
 bool (*const kIsKind[kAssetTypeCount])(IAsset*) = {
-    &Is<engine::Object>,        &Is<engine::Template>,     &Is<engine::Sprite>,      &Is<engine::ui::Image>,
-    &Is<engine::AudioClip>,     &Is<engine::VideoClip>,    &Is<engine::AnimationClip>, &Is<engine::Shader>,
-    &Is<engine::TextAsset>,     &Is<engine::Texture>,      &Is<engine::Texture2D>,   &Is<engine::SpriteAtlas>,
+    &Is<engine::Object>,        &Is<engine::Template>,  &Is<engine::Sprite>,        &Is<engine::ui::Image>,
+    &Is<engine::AudioClip>,     &Is<engine::VideoClip>, &Is<engine::AnimationClip>, &Is<engine::Shader>,
+    &Is<engine::TextAsset>,     &Is<engine::Texture>,   &Is<engine::Texture2D>,     &Is<engine::SpriteAtlas>,
     &Is<engine::ResourceAsset>, &Is<engine::Material>,
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// The kinds of asset handle of the polled resource pool (VAvivozozo::ResourcePool), and the (unread) kind of a
-// pool entry.
+// The kinds of asset handle of the polled resource pool (VAvivozozo::ResourcePool), and the (unread) kind of
+// a pool entry.
 #include <cstdint>
 
 namespace VAvivozozo {

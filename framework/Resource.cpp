@@ -222,7 +222,8 @@ engine::Object* Resource::LoadAssetSync(std::shared_ptr<IAsset> handle) {
         return loaded->GetAsset();
     }
     if (GetAssetFromLoading(name)) {
-        Log::Error(Format("Bad request! Asset-{0} in AssetBundle-{1} is being loaded asynchronously.", name, _abName));
+        Log::Error(Format("Bad request! Asset-{0} in AssetBundle-{1} is being loaded asynchronously.", name,
+                          _abName));
         Give(handle);
         return nullptr;
     }

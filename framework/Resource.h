@@ -25,7 +25,9 @@ public:
     Resource(std::string abName, std::shared_ptr<IAsset> handle);
 
     void Init(std::string abName, std::shared_ptr<IAsset> handle);
-    void Reset(std::string abName, std::shared_ptr<IAsset> handle) { Init(std::move(abName), std::move(handle)); }
+    void Reset(std::string abName, std::shared_ptr<IAsset> handle) {
+        Init(std::move(abName), std::move(handle));
+    }
 
     const std::string& AbName() const { return _abName; }
     bool IsError() const { return _isError; }

@@ -73,8 +73,8 @@ bool ResourceMgr::IsSafeBundleName(std::string_view name) {
     size_t start = 0;
     while (start <= name.size()) {
         size_t slash = name.find('/', start);
-        std::string_view part = name.substr(start, slash == std::string_view::npos ? std::string_view::npos
-                                                                                   : slash - start);
+        std::string_view part =
+            name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (part == "..") return false;
         if (slash == std::string_view::npos) break;
         start = slash + 1;
@@ -146,7 +146,8 @@ bool ResourceMgr::InSameCycle(std::string_view a, std::string_view b) {
             for (const std::string& d : m->GetDirectDependencies(names[i]))
                 if (auto it = index.find(d); it != index.end()) edges[i].push_back(it->second);
         const uint32_t unvisited = UINT32_MAX;
-        std::vector<uint32_t> order(names.size(), unvisited), low(names.size(), 0), group(names.size(), unvisited);
+        std::vector<uint32_t> order(names.size(), unvisited), low(names.size(), 0),
+            group(names.size(), unvisited);
         std::vector<uint32_t> stack;
         std::vector<bool> onStack(names.size(), false);
         uint32_t counter = 0, groups = 0;
@@ -316,8 +317,8 @@ engine::Object* ResourceMgr::GetAsset(std::string_view abName, std::string_view 
     return InitGetAsset(a, parent);
 }
 
-void ResourceMgr::AsyncHandOut(std::string_view abName, std::string_view assetName, const engine::AssetType& type,
-                               std::function<void(ABAsset*)> onDone) {
+void ResourceMgr::AsyncHandOut(std::string_view abName, std::string_view assetName,
+                               const engine::AssetType& type, std::function<void(ABAsset*)> onDone) {
     std::string name = LowerName(abName);
     ABResource* h = GetOrCreateResource(name);
     uint32_t gen = h->Generation();
@@ -338,8 +339,9 @@ void ResourceMgr::AsyncHandOut(std::string_view abName, std::string_view assetNa
     });
 }
 
-void ResourceMgr::LoadAssetAsync(std::string_view abName, std::string_view assetName, const engine::AssetType& type,
-                                 ObjectCallback callback, engine::GameObject* parent) {
+void ResourceMgr::LoadAssetAsync(std::string_view abName, std::string_view assetName,
+                                 const engine::AssetType& type, ObjectCallback callback,
+                                 engine::GameObject* parent) {
     if (!callback) {
         AsyncHandOut(abName, assetName, type, nullptr);
         return;
@@ -351,9 +353,9 @@ void ResourceMgr::LoadAssetAsync(std::string_view abName, std::string_view asset
                      if (!obj) return;
                      if (!type.Accepts(a->Asset()))
                          Log::Warning(engine::text::Format(
-                             "LoadAsync asset({0}) in bundle({1}) gave a {2}, not the {3} asked for", a->Name(),
-                             a->Parent() ? a->Parent()->ABName() : std::string(), a->Asset()->TypeName(),
-                             type.Name()));
+                             "LoadAsync asset({0}) in bundle({1}) gave a {2}, not the {3} asked for",
+                             a->Name(), a->Parent() ? a->Parent()->ABName() : std::string(),
+                             a->Asset()->TypeName(), type.Name()));
                      RunGuarded(callback, obj);
                  });
 }
@@ -428,21 +430,23 @@ void ResourceMgr::LoadPrefabAsync(std::string_view abName, std::string_view asse
         LoadAssetAsync<engine::Template>(abName, assetName, nullptr);
         return;
     }
-    LoadAssetAsync<engine::Template>(abName, assetName, [position, rotation, f = std::move(f)](engine::Object* o) {
-        if (auto* clone = dynamic_cast<engine::GameObject*>(o)) {
-            clone->GetTransform().Position(position);
-            clone->GetTransform().Rotation(rotation);
-        }
-        f(o);
-    });
+    LoadAssetAsync<engine::Template>(abName, assetName,
+                                     [position, rotation, f = std::move(f)](engine::Object* o) {
+                                         if (auto* clone = dynamic_cast<engine::GameObject*>(o)) {
+                                             clone->GetTransform().Position(position);
+                                             clone->GetTransform().Rotation(rotation);
+                                         }
+                                         f(o);
+                                     });
 }
 
-void ResourceMgr::LoadPrefabAsync(std::string_view abName, std::string_view assetName, engine::GameObject* parent,
-                                  ObjectCallback f) {
+void ResourceMgr::LoadPrefabAsync(std::string_view abName, std::string_view assetName,
+                                  engine::GameObject* parent, ObjectCallback f) {
     LoadAssetAsync<engine::Template>(abName, assetName, std::move(f), parent);
 }
 
-void ResourceMgr::LoadAnimationClipAsync(std::string_view abName, std::string_view assetName, ObjectCallback f) {
+void ResourceMgr::LoadAnimationClipAsync(std::string_view abName, std::string_view assetName,
+                                         ObjectCallback f) {
     LoadAssetAsync<engine::AnimationClip>(abName, assetName, std::move(f));
 }
 
@@ -462,7 +466,8 @@ void ResourceMgr::LoadVideoAsync(std::string_view abName, std::string_view asset
     LoadAssetAsync<engine::VideoClip>(Joined(abName, assetName), assetName, std::move(f));
 }
 
-void ResourceMgr::LoadVideoAsync(std::string_view abName, std::string_view assetName, VideoCallback callback) {
+void ResourceMgr::LoadVideoAsync(std::string_view abName, std::string_view assetName,
+                                 VideoCallback callback) {
     if (!callback) {
         AsyncHandOut(abName, assetName, engine::AssetType::Of<engine::VideoClip>(), nullptr);
         return;
@@ -482,8 +487,8 @@ void ResourceMgr::LoadTextAssetAsync(std::string_view abName, std::string_view a
     LoadAssetAsync<engine::TextAsset>(abName, assetName, std::move(f));
 }
 
-void ResourceMgr::LoadObjectAsync(std::string_view abName, std::string_view assetName, ObjectCallback callback,
-                                  engine::GameObject* parent) {
+void ResourceMgr::LoadObjectAsync(std::string_view abName, std::string_view assetName,
+                                  ObjectCallback callback, engine::GameObject* parent) {
     LoadAssetAsync(abName, assetName, engine::AssetType(), std::move(callback), parent);
 }
 
@@ -581,10 +586,9 @@ void ResourceMgr::Preload(const PreloadSource* preloads, PreloadCallback f) {
 }
 
 void ResourceMgr::Preload(const std::vector<std::string>& preloads, PreloadCallback f) {
-    PreloadSource source{[&preloads] { return static_cast<int>(preloads.size()); },
-                         [&preloads](int i) -> std::optional<std::string> {
-                             return preloads.at(static_cast<size_t>(i - 1));
-                         }};
+    PreloadSource source{
+        [&preloads] { return static_cast<int>(preloads.size()); },
+        [&preloads](int i) -> std::optional<std::string> { return preloads.at(static_cast<size_t>(i - 1)); }};
     Preload(&source, std::move(f));
 }
 

@@ -6,10 +6,12 @@
 // to. Freeing the object releases the reference; once nothing in a bundle is used any more it is unloaded at
 // once or parked until the next Recycle.
 //
-// - Bundle names are lower-cased (ASCII) before they reach a table; every bundle is the file AssetsPath/<name>.
-//   A name that is empty, starts with "/", holds "\" or NUL, or has a ".." segment is refused: the handle ends
-//   failed with an error line naming it, and no file is touched.
-// - Asset names are used as given; the asset handles of a bundle are keyed by the name with ASCII case folded,
+// - Bundle names are lower-cased (ASCII) before they reach a table; every bundle is the file
+// AssetsPath/<name>.
+//   A name that is empty, starts with "/", holds "\" or NUL, or has a ".." segment is refused: the handle
+//   ends failed with an error line naming it, and no file is touched.
+// - Asset names are used as given; the asset handles of a bundle are keyed by the name with ASCII case
+// folded,
 //   as the bundle's own look-up ignores case, so "Icon" and "icon" share one handle and one count.
 // - Without a manifest (before InitManifest found one) the first load of any bundle raises
 //   engine::InvalidOperation "AssetBundleManifest is null"; the bundle stays waiting for a later request.
@@ -51,12 +53,13 @@ public:
     using VideoCallback = std::function<void(engine::VideoClip*)>;
     using PreloadCallback = std::function<void(const std::string& name, bool success)>;
 
-    // The asset folder (persistent data folder + "abs"); every bundle is the plain file AssetsPath/<bundle name>.
-    // Empty text until Init has run (the first use of the manager).
+    // The asset folder (persistent data folder + "abs"); every bundle is the plain file AssetsPath/<bundle
+    // name>. Empty text until Init has run (the first use of the manager).
     static const std::string& AssetsPath() { return _baseAssetsPath; }
     // The bundle holding the bundle manifest: AssetsPath/"assetbundles".
     static const std::string& ManifestPath() { return _manifestPath; }
-    // Where the first-run packages are copied out of the application package: persistent data folder + "Temp".
+    // Where the first-run packages are copied out of the application package: persistent data folder +
+    // "Temp".
     static const std::string& PackageTempPath() { return _packageTempPath; }
 
     // Sets the paths and empties the tables (run by the singleton at creation). Nothing is read from disk.
@@ -85,8 +88,8 @@ public:
 
     // The synchronous get behind them: the hand-out, or null when the bundle or the asset did not load or the
     // object is not of the type (no reference is counted then).
-    engine::Object* GetAsset(std::string_view abName, std::string_view assetName, const engine::AssetType& type,
-                             engine::GameObject* parent = nullptr);
+    engine::Object* GetAsset(std::string_view abName, std::string_view assetName,
+                             const engine::AssetType& type, engine::GameObject* parent = nullptr);
     template <class T>
     engine::Object* GetAsset(std::string_view abName, std::string_view assetName,
                              engine::GameObject* parent = nullptr) {
@@ -116,8 +119,8 @@ public:
     void LoadAudioAsync(std::string_view abName, std::string_view assetName, ObjectCallback f);
     // The scripts' form: the bundle abName + "__" + assetName.
     void LoadVideoAsync(std::string_view abName, std::string_view assetName, ObjectCallback f);
-    // The host form: the bundle abName; callback(clip), or callback(null) without a reference counted when the
-    // loaded object is not a video clip.
+    // The host form: the bundle abName; callback(clip), or callback(null) without a reference counted when
+    // the loaded object is not a video clip.
     void LoadVideoAsync(std::string_view abName, std::string_view assetName, VideoCallback callback);
     void LoadTextAssetAsync(std::string_view abName, std::string_view assetName, ObjectCallback f);
     void LoadObjectAsync(std::string_view abName, std::string_view assetName, ObjectCallback callback,
@@ -127,7 +130,8 @@ public:
     void InitManifest();
     bool ContainsManifest() const;
     engine::AssetBundleManifest* Manifest() const { return _manifest.get(); }
-    // Every dependency of the bundle (transitive) from the manifest; "AssetBundleManifest is null" without one.
+    // Every dependency of the bundle (transitive) from the manifest; "AssetBundleManifest is null" without
+    // one.
     std::vector<std::string> GetDependencies(std::string_view abName) const;
     // The handles of the direct dependencies, in the manifest's order, each looked up or created.
     std::vector<ABResource*> GetOrCreateDependencies(std::string_view abName);
@@ -150,14 +154,15 @@ public:
     // load ends. The list's length is read again before each entry; counts no reference.
     struct PreloadSource {
         std::function<int()> length;
-        std::function<std::optional<std::string>(int index)> at;  // 1-based; none for an entry that is no name
+        std::function<std::optional<std::string>(int index)>
+            at;  // 1-based; none for an entry that is no name
     };
     void Preload(const PreloadSource* preloads, PreloadCallback f);
     void Preload(const std::vector<std::string>& preloads, PreloadCallback f);
 
     // ---- first-run packages
-    // Copies "k27.zip" out of the application package to PackageTempPath; the destination path, or "" when the
-    // copy failed (no partial file is left) or no device tools are installed.
+    // Copies "k27.zip" out of the application package to PackageTempPath; the destination path, or "" when
+    // the copy failed (no partial file is left) or no device tools are installed.
     std::string MoveAssetsOut();
     std::string MoveMiniAssetOut();
     bool HasAssetPackageInternal();
@@ -181,7 +186,7 @@ public:
     void UnloadAllWait();
 
     // ---- inspection (tests, profiling views)
-    ABResource* FindResource(std::string_view abName) const;        // live
+    ABResource* FindResource(std::string_view abName) const;         // live
     ABResource* FindWaitingResource(std::string_view abName) const;  // parked
     // The live and the parked bundle handles, in the order they entered their table.
     std::vector<ABResource*> LiveResources() const { return Snapshot(_resources); }
@@ -192,8 +197,8 @@ public:
     // The asset handle an object handed out belongs to; null for others.
     ABAsset* AssetOf(const engine::Object* obj) const;
 
-    // Whether two bundles lie on one dependency cycle of the manifest (each reaches the other); false without a
-    // manifest. Worked out once per manifest.
+    // Whether two bundles lie on one dependency cycle of the manifest (each reaches the other); false without
+    // a manifest. Worked out once per manifest.
     bool InSameCycle(std::string_view a, std::string_view b);
 
     static bool IsSafeBundleName(std::string_view name);
@@ -229,9 +234,11 @@ private:
     ResourceTable _resources;
     ResourceTable _waitUnloadResources;
     ObjectTable _obj_assets;
-    std::vector<ObjectTable::node_type> m_spareObjectNodes;  // reused, so that steady hand-outs allocate nothing
+    std::vector<ObjectTable::node_type>
+        m_spareObjectNodes;  // reused, so that steady hand-outs allocate nothing
     std::vector<ResourceTable::node_type> m_spareResourceNodes;
-    std::unordered_map<std::string, uint64_t> m_unregEpochs;  // "<bundle>\n<asset folded>" -> UnregCallback count
+    std::unordered_map<std::string, uint64_t>
+        m_unregEpochs;  // "<bundle>\n<asset folded>" -> UnregCallback count
     uint64_t m_tableStamp = 0;
     // Cycle groups (strongly connected components) of the manifest they were worked out for.
     uint64_t m_cycleManifest = 0;

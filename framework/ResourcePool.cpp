@@ -113,7 +113,8 @@ void ResourcePool::MoveFromLoadedToLoading(std::string_view abName) {
     if (it == _loadedPool.end()) return;
     std::shared_ptr<Resource> r = std::move(it->second);
     _loadedPool.erase(it);
-    if (std::find(_loadingPool.begin(), _loadingPool.end(), r) == _loadingPool.end()) _loadingPool.push_back(r);
+    if (std::find(_loadingPool.begin(), _loadingPool.end(), r) == _loadingPool.end())
+        _loadingPool.push_back(r);
 }
 
 void ResourcePool::RecycleAll() {

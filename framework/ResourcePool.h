@@ -1,9 +1,9 @@
 #pragma once
 // VAvivozozo::ResourcePool: the older, polled way of loading bundles and assets, beside the resource manager.
 // It owns one entry (VAvivozozo::Resource) per bundle and advances the entries that are loading each time it
-// is polled. Bundle names are lower-cased (ASCII). Nothing in the program drives it; a client sets each entry's
-// dependency count and reports its dependencies (Resource::OnDepLoaded; with a count of 0 one report is
-// enough). Main thread only.
+// is polled. Bundle names are lower-cased (ASCII). Nothing in the program drives it; a client sets each
+// entry's dependency count and reports its dependencies (Resource::OnDepLoaded; with a count of 0 one report
+// is enough). Main thread only.
 #include <deque>
 #include <memory>
 #include <string>
@@ -24,7 +24,8 @@ public:
     void Update();
     // The loaded or loading entry of the bundle, else a new (or idle) one in the loading list.
     std::shared_ptr<Resource> Create(std::string_view abName);
-    // The same with a requested asset: served at once when the entry holds it loaded, else queued for loading.
+    // The same with a requested asset: served at once when the entry holds it loaded, else queued for
+    // loading.
     std::shared_ptr<Resource> Create(std::string_view abName, std::shared_ptr<IAsset> handle);
     // The loaded or loading entry, else a new (or idle) one put straight into the loaded map, nothing loaded.
     std::shared_ptr<Resource> CreateSync(std::string_view abName);

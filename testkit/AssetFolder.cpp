@@ -115,7 +115,8 @@ Spec& Spec::SpriteAtlas(std::string name, const std::vector<std::string>& sprite
         list.push_back(s);
     std::string file = name + ".spriteatlas";
     return Raw(std::move(name), AssetKind::SpriteAtlas,
-               testkit::Text(engine::json::Dump(engine::Json{{"sprites", std::move(list)}})), std::move(file));
+               testkit::Text(engine::json::Dump(engine::Json{{"sprites", std::move(list)}})),
+               std::move(file));
 }
 
 Spec& Spec::Audio(std::string name, int frames) {
@@ -126,7 +127,8 @@ Spec& Spec::Audio(std::string name, int frames) {
 Spec& Spec::Video(std::string name, int width, int height, double length) {
     engine::Json form{{"width", width}, {"height", height}, {"length", length}};
     std::string file = name + ".video";
-    return Raw(std::move(name), AssetKind::VideoClip, testkit::Text(engine::json::Dump(form)), std::move(file));
+    return Raw(std::move(name), AssetKind::VideoClip, testkit::Text(engine::json::Dump(form)),
+               std::move(file));
 }
 
 Spec& Spec::Animation(std::string name, double length) {
@@ -149,8 +151,8 @@ Spec& Spec::Timeline(std::string name, double duration) {
     engine::Json form{{"type", "engine.TimelineAsset"},
                       {"fields", {{"duration", duration}, {"tracks", engine::Json::array()}}}};
     std::string file = name + ".asset";
-    return Raw(std::move(name), AssetKind::ResourceAsset, testkit::Text(engine::json::Dump(form)), std::move(file),
-               "engine.TimelineAsset");
+    return Raw(std::move(name), AssetKind::ResourceAsset, testkit::Text(engine::json::Dump(form)),
+               std::move(file), "engine.TimelineAsset");
 }
 
 Spec& Spec::Font(std::string name) {
@@ -224,7 +226,8 @@ const std::string& AssetFolder::Write() const {
         Put(path, BundleBytes(b));
     }
     if (m_manifest)
-        Put(engine::files::Combine(m_folder, engine::kManifestBundleName), engine::bundles::ManifestBundle(list).ToBytes());
+        Put(engine::files::Combine(m_folder, engine::kManifestBundleName),
+            engine::bundles::ManifestBundle(list).ToBytes());
     return m_folder;
 }
 

@@ -3,8 +3,8 @@
 // as the persistent asset folder the resource manager reads: one bundle file per bundle, named by its name in
 // lower case, and the manifest bundle "assetbundles" listing every bundle with its dependencies.
 //
-//   testkit::AssetFolder abs;                                   // <persistent data>/abs of the current device
-//   abs.Bundle("UI_Main").Template("Panel", R"({"children": [{"name": "Title"}]})").Sprite("icon")
+//   testkit::AssetFolder abs;                                   // <persistent data>/abs of the current
+//   device abs.Bundle("UI_Main").Template("Panel", R"({"children": [{"name": "Title"}]})").Sprite("icon")
 //      .DependsOn({"common"});
 //   abs.Bundle("common").Text("tips", "hello");
 //   abs.Bundle("gone").Missing();                               // listed in the manifest, no file

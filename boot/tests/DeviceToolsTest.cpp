@@ -119,8 +119,9 @@ TEST_F(DeviceToolsTest, InstallerIntentFailureIsAnEngineError) {
     AndroidTools::InstallApk_Plinth("/a.apk");
     bool found = false;
     for (const auto& line : engineLog.Lines())
-        found = found || (line.type == engine::log::Type::Error &&
-                          line.message.rfind("Error Install APK:java.lang.SecurityException: denied -- ", 0) == 0);
+        found = found ||
+                (line.type == engine::log::Type::Error &&
+                 line.message.rfind("Error Install APK:java.lang.SecurityException: denied -- ", 0) == 0);
     EXPECT_TRUE(found);
     EXPECT_TRUE(engine::Device().installedPackages.empty());
     EXPECT_EQ(java::LiveObjectCount(), 0u);

@@ -59,25 +59,34 @@ void BindResources(lua::State& state) {
             },
             lua::Defaults{static_cast<Object*>(nullptr)})
         .Method("LoadPrefab",
-                [](Mgr& m, std::string ab, std::string asset, engine::Vec3 position, engine::Quat rotation) -> Object* {
-                    return m.LoadPrefab(ab, asset, position, rotation);
-                })
+                [](Mgr& m, std::string ab, std::string asset, engine::Vec3 position,
+                   engine::Quat rotation) -> Object* { return m.LoadPrefab(ab, asset, position, rotation); })
         .Method("LoadAnimationClip",
-                [](Mgr& m, std::string ab, std::string asset) -> Object* { return m.LoadAnimationClip(ab, asset); })
+                [](Mgr& m, std::string ab, std::string asset) -> Object* {
+                    return m.LoadAnimationClip(ab, asset);
+                })
         .Method("LoadSprite",
                 [](Mgr& m, std::string ab, std::string asset) -> Object* { return m.LoadSprite(ab, asset); })
         .Method("LoadTexture",
                 [](Mgr& m, std::string ab, std::string asset) -> Object* { return m.LoadTexture(ab, asset); })
         .Method("LoadTimelineAsset",
-                [](Mgr& m, std::string ab, std::string asset) -> Object* { return m.LoadTimelineAsset(ab, asset); })
-        .Method("LoadAudio", [](Mgr& m, std::string ab, std::string asset) -> Object* { return m.LoadAudio(ab, asset); })
-        .Method("LoadVideo", [](Mgr& m, std::string ab, std::string asset) -> Object* { return m.LoadVideo(ab, asset); })
-        .Method("LoadTextAsset",
-                [](Mgr& m, std::string ab, std::string asset) -> Object* { return m.LoadTextAsset(ab, asset); })
+                [](Mgr& m, std::string ab, std::string asset) -> Object* {
+                    return m.LoadTimelineAsset(ab, asset);
+                })
+        .Method("LoadAudio",
+                [](Mgr& m, std::string ab, std::string asset) -> Object* { return m.LoadAudio(ab, asset); })
+        .Method("LoadVideo",
+                [](Mgr& m, std::string ab, std::string asset) -> Object* { return m.LoadVideo(ab, asset); })
+        .Method(
+            "LoadTextAsset",
+            [](Mgr& m, std::string ab, std::string asset) -> Object* { return m.LoadTextAsset(ab, asset); })
         .Method("LoadScriptableAsset",
-                [](Mgr& m, std::string ab, std::string asset) -> Object* { return m.LoadScriptableAsset(ab, asset); })
-        .Method("LoadMaterial",
-                [](Mgr& m, std::string ab, std::string asset) -> Object* { return m.LoadMaterial(ab, asset); })
+                [](Mgr& m, std::string ab, std::string asset) -> Object* {
+                    return m.LoadScriptableAsset(ab, asset);
+                })
+        .Method(
+            "LoadMaterial",
+            [](Mgr& m, std::string ab, std::string asset) -> Object* { return m.LoadMaterial(ab, asset); })
         .Method(
             "LoadObject",
             [](Mgr& m, std::string ab, std::string asset, Object* parent) -> Object* {
@@ -86,14 +95,10 @@ void BindResources(lua::State& state) {
             lua::Defaults{static_cast<Object*>(nullptr)})
 
         // ---- asynchronous loads; overloads of one length are told apart by the third argument's kind
-        .Method("LoadPrefabAsync",
-                [](Mgr& m, std::string ab, std::string asset, lua::Function f) {
-                    m.LoadPrefabAsync(ab, asset, Call(f));
-                })
-        .Method("LoadPrefabAsync",
-                [](Mgr& m, std::string ab, std::string asset, lua::Table t, lua::Function f) {
-                    m.LoadPrefabAsync(ab, asset, Call(t, f));
-                })
+        .Method("LoadPrefabAsync", [](Mgr& m, std::string ab, std::string asset,
+                                      lua::Function f) { m.LoadPrefabAsync(ab, asset, Call(f)); })
+        .Method("LoadPrefabAsync", [](Mgr& m, std::string ab, std::string asset, lua::Table t,
+                                      lua::Function f) { m.LoadPrefabAsync(ab, asset, Call(t, f)); })
         .Method("LoadPrefabAsync",
                 [](Mgr& m, std::string ab, std::string asset, Object* parent, lua::Function f) {
                     m.LoadPrefabAsync(ab, asset, ParentOf(parent), Call(f));
@@ -109,31 +114,21 @@ void BindResources(lua::State& state) {
                 [](Mgr& m, std::string ab, std::string asset, lua::Function f) {
                     m.LoadAnimationClipAsync(ab, asset, Call(f));
                 })
-        .Method("LoadSpriteAsync",
-                [](Mgr& m, std::string ab, std::string asset, lua::Function f) {
-                    m.LoadSpriteAsync(ab, asset, Call(f));
-                })
-        .Method("LoadSpriteAsync",
-                [](Mgr& m, std::string ab, std::string asset, lua::Table t, lua::Function f) {
-                    m.LoadSpriteAsync(ab, asset, Call(t, f));
-                })
-        .Method("LoadTextureAsync",
-                [](Mgr& m, std::string ab, std::string asset, lua::Function f) {
-                    m.LoadTextureAsync(ab, asset, Call(f));
-                })
-        .Method("LoadTextureAsync",
-                [](Mgr& m, std::string ab, std::string asset, lua::Table t, lua::Function f) {
-                    m.LoadTextureAsync(ab, asset, Call(t, f));
-                })
-        .Method("LoadAudioAsync",
-                [](Mgr& m, std::string ab, std::string asset, lua::Function f) { m.LoadAudioAsync(ab, asset, Call(f)); })
+        .Method("LoadSpriteAsync", [](Mgr& m, std::string ab, std::string asset,
+                                      lua::Function f) { m.LoadSpriteAsync(ab, asset, Call(f)); })
+        .Method("LoadSpriteAsync", [](Mgr& m, std::string ab, std::string asset, lua::Table t,
+                                      lua::Function f) { m.LoadSpriteAsync(ab, asset, Call(t, f)); })
+        .Method("LoadTextureAsync", [](Mgr& m, std::string ab, std::string asset,
+                                       lua::Function f) { m.LoadTextureAsync(ab, asset, Call(f)); })
+        .Method("LoadTextureAsync", [](Mgr& m, std::string ab, std::string asset, lua::Table t,
+                                       lua::Function f) { m.LoadTextureAsync(ab, asset, Call(t, f)); })
+        .Method("LoadAudioAsync", [](Mgr& m, std::string ab, std::string asset,
+                                     lua::Function f) { m.LoadAudioAsync(ab, asset, Call(f)); })
         // A Lua function always selects the scripts' form (the bundle ab .. "__" .. asset).
-        .Method("LoadVideoAsync",
-                [](Mgr& m, std::string ab, std::string asset, lua::Function f) { m.LoadVideoAsync(ab, asset, Call(f)); })
-        .Method("LoadTextAssetAsync",
-                [](Mgr& m, std::string ab, std::string asset, lua::Function f) {
-                    m.LoadTextAssetAsync(ab, asset, Call(f));
-                })
+        .Method("LoadVideoAsync", [](Mgr& m, std::string ab, std::string asset,
+                                     lua::Function f) { m.LoadVideoAsync(ab, asset, Call(f)); })
+        .Method("LoadTextAssetAsync", [](Mgr& m, std::string ab, std::string asset,
+                                         lua::Function f) { m.LoadTextAssetAsync(ab, asset, Call(f)); })
         .Method(
             "LoadObjectAsync",
             [](Mgr& m, std::string ab, std::string asset, lua::Function f, Object* parent) {
@@ -146,18 +141,23 @@ void BindResources(lua::State& state) {
         .Method("ContainsManifest", [](Mgr& m) { return m.ContainsManifest(); })
         .Method("Manifest", [](Mgr& m) -> Object* { return m.Manifest(); })
         .Method("GetDependencies", [](Mgr& m, std::string ab) { return m.GetDependencies(ab); })
-        .Method("GetOrCreateDependencies", [](Mgr& m, std::string ab) { return m.GetOrCreateDependencies(ab); })
+        .Method("GetOrCreateDependencies",
+                [](Mgr& m, std::string ab) { return m.GetOrCreateDependencies(ab); })
         .Method("GetFullResourcePath", [](Mgr& m, std::string ab) { return m.GetFullResourcePath(ab); })
         .Method("LoadTextData", [](Mgr& m, std::string path) { return m.LoadTextData(path); })
-        .Method("FreeObj", [](Mgr& m, Object* obj, bool unloadImmediately) { return m.FreeObj(obj, unloadImmediately); },
-                lua::Defaults{false})
-        .Method("AutoFreeObjs", [](Mgr& m, bool unloadImmediately) { m.AutoFreeObjs(unloadImmediately); },
-                lua::Defaults{false})
+        .Method(
+            "FreeObj",
+            [](Mgr& m, Object* obj, bool unloadImmediately) { return m.FreeObj(obj, unloadImmediately); },
+            lua::Defaults{false})
+        .Method(
+            "AutoFreeObjs", [](Mgr& m, bool unloadImmediately) { m.AutoFreeObjs(unloadImmediately); },
+            lua::Defaults{false})
         .Method("Recycle", [](Mgr& m) { m.Recycle(); })
         .Method("Preload",
                 [](Mgr& m, lua::Table preloads, lua::Function f) {
                     Mgr::PreloadCallback done;
-                    if (!f.Empty()) done = [f](const std::string& name, bool ok) mutable { f.Call(name, ok); };
+                    if (!f.Empty())
+                        done = [f](const std::string& name, bool ok) mutable { f.Call(name, ok); };
                     if (preloads.Empty()) {
                         m.Preload(nullptr, std::move(done));
                         return;
@@ -169,7 +169,8 @@ void BindResources(lua::State& state) {
         .Method("MoveAssetsOut", [](Mgr& m) { return m.MoveAssetsOut(); })
         .Method("MoveMiniAssetOut", [](Mgr& m) { return m.MoveMiniAssetOut(); })
         .Method("HasAssetPackageInternal", [](Mgr& m) { return m.HasAssetPackageInternal(); })
-        .Method("UnregCallback", [](Mgr& m, std::string ab, std::string asset) { m.UnregCallback(ab, asset); });
+        .Method("UnregCallback",
+                [](Mgr& m, std::string ab, std::string asset) { m.UnregCallback(ab, asset); });
 }
 
 }  // namespace VAvivozozo

@@ -1,7 +1,8 @@
 #pragma once
-// Shared set-up of the resource tests: a fresh device root and player per test, a fresh resource manager on it,
-// a record of every framework log line, and a way to step frames until asynchronous loads have ended. At the end
-// every load is let finish, everything releasable is recycled, and every bundle and built-in resource is let go.
+// Shared set-up of the resource tests: a fresh device root and player per test, a fresh resource manager on
+// it, a record of every framework log line, and a way to step frames until asynchronous loads have ended. At
+// the end every load is let finish, everything releasable is recycled, and every bundle and built-in resource
+// is let go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,8 +47,8 @@ public:
     std::vector<std::string> Errors() const { return Lines(VAvivozozo::LogLevel::Error); }
     size_t Count(std::string_view exact) const {
         std::lock_guard lock(m_mutex);
-        return static_cast<size_t>(std::count_if(m_lines.begin(), m_lines.end(),
-                                                 [&](const auto& l) { return l.second == exact; }));
+        return static_cast<size_t>(
+            std::count_if(m_lines.begin(), m_lines.end(), [&](const auto& l) { return l.second == exact; }));
     }
     void Clear() {
         std::lock_guard lock(m_mutex);
@@ -114,18 +115,21 @@ protected:
         return true;
     }
     // Steps until every load under way has ended.
-    void Settle() { StepUntil([this] { return Quiet(); }); }
+    void Settle() {
+        StepUntil([this] { return Quiet(); });
+    }
 
     std::string AbsPath(const std::string& name) const {
         return engine::files::Combine(VAvivozozo::ResourceMgr::AssetsPath(), name);
     }
-    engine::FileCounters Counters(const std::string& bundle) const { return engine::CountersFor(AbsPath(bundle)); }
+    engine::FileCounters Counters(const std::string& bundle) const {
+        return engine::CountersFor(AbsPath(bundle));
+    }
 
     enginetest::TempFolder root;
     std::shared_ptr<LogRecord> logs = std::make_shared<LogRecord>();
     engine::Player player;
     VAvivozozo::ResourceMgr* mgr = nullptr;
-
 };
 
 }  // namespace restest

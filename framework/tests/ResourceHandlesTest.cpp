@@ -127,7 +127,8 @@ TEST_F(HandlesTest, AssetHandlesPastWaitWhenTheBundleArrives) {
     EXPECT_EQ(h->GetOrCreateAsset("A"), a);  // case folded
     a->SetLoaded(nullptr);                   // failed before the bundle came
     h->LoadCompeleted(engine::AssetBundle::OpenFile(AbsPath("plain")));
-    EXPECT_EQ(logs->Errors().back(), "bundle load completed! but wait_load_assets status not EAssetLoadStatus.Wait");
+    EXPECT_EQ(logs->Errors().back(),
+              "bundle load completed! but wait_load_assets status not EAssetLoadStatus.Wait");
     EXPECT_EQ(b->LoadStatus(), EAssetLoadStatus::Loading);  // started by name at once
     StepUntil([&] { return b->LoadStatus() != EAssetLoadStatus::Loading; });
     EXPECT_EQ(static_cast<engine::TextAsset*>(b->Asset())->Text(), "B");

@@ -15,7 +15,9 @@ protected:
     void SetUp() override {
         ResourceTest::SetUp();
         testkit::AssetFolder abs;
-        abs.Bundle("UI_Launch_Prefab").Template("Launch", R"({"children": [{"name": "Tip"}]})").DependsOn({"shared"});
+        abs.Bundle("UI_Launch_Prefab")
+            .Template("Launch", R"({"children": [{"name": "Tip"}]})")
+            .DependsOn({"shared"});
         abs.Bundle("UI_Launch_Tips").Text("Tips", "loading...").DependsOn({"shared"});
         abs.Bundle("shared").Text("s", "x");
         abs.Bundle("broken").Corrupt();
@@ -50,7 +52,8 @@ TEST_F(LoaderTest, NamesIgnoreCaseAndEachBundleIsReadOnce) {
 
 TEST_F(LoaderTest, AfterUnloadTakenObjectsStayAndTheNextLoadReadsAgain) {
     mgr->InitManifest();
-    engine::Ref<engine::Template> launch(ResourceLoader::Load<engine::Template>("UI_Launch_Prefab", "Launch"));
+    engine::Ref<engine::Template> launch(
+        ResourceLoader::Load<engine::Template>("UI_Launch_Prefab", "Launch"));
     engine::GameObject* screen = launch->Instantiate();
     engine::Ref<engine::TextAsset> tips(ResourceLoader::Load<engine::TextAsset>("UI_Launch_Tips", "Tips"));
     ResourceLoader::Unload();
@@ -72,7 +75,8 @@ TEST_F(LoaderTest, ABundleThatDoesNotOpenIsCachedAsNothing) {
     EXPECT_EQ(engineLog.Count(engine::log::Type::Error), 1u);  // the engine's own report, once
     EXPECT_EQ(ResourceLoader::Load<engine::TextAsset>("not_listed", "t"), nullptr);
     EXPECT_EQ(ResourceLoader::Load<engine::TextAsset>("../escape", "t"), nullptr);
-    EXPECT_EQ(logs->Errors().back(), "Bundle name \"../escape\" refused: it does not name a file of the asset folder");
+    EXPECT_EQ(logs->Errors().back(),
+              "Bundle name \"../escape\" refused: it does not name a file of the asset folder");
 }
 
 TEST_F(LoaderTest, OneBundleThroughTheLoaderAndTheManagerAtOnce) {
@@ -84,7 +88,8 @@ TEST_F(LoaderTest, OneBundleThroughTheLoaderAndTheManagerAtOnce) {
     ResourceLoader::Unload();
     EXPECT_NE(mgr->FindResource("ui_launch_prefab")->Bundle(), nullptr);  // the manager's open stands
     EXPECT_TRUE(mgr->FreeObj(tip, true));
-    EXPECT_TRUE(engine::AssetBundle::AllOpen().size() <= 1u);  // only "shared" may remain, held by the manager
+    EXPECT_TRUE(engine::AssetBundle::AllOpen().size() <=
+                1u);  // only "shared" may remain, held by the manager
 }
 
 }  // namespace

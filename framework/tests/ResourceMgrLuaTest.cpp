@@ -27,7 +27,9 @@ protected:
         abs.Bundle("gone").Missing();
         abs.Write();
         // A minimal binding of the engine types the scripts receive here.
-        lua::Class<engine::Object>(state, "engine.Object").Property("name", [](engine::Object& o) { return o.Name(); });
+        lua::Class<engine::Object>(state, "engine.Object").Property("name", [](engine::Object& o) {
+            return o.Name();
+        });
         lua::Class<engine::GameObject, engine::Object>(state, "engine.GameObject")
             .Property("parent", [](engine::GameObject& g) -> engine::Object* { return g.Parent(); })
             .Property("x", [](engine::GameObject& g) { return g.GetTransform().Position().x; });
@@ -120,8 +122,8 @@ TEST_F(LuaResourceTest, SynchronousLoadsFreeObjAndOmittedDefaults) {
     )");
     EXPECT_EQ(Eval<std::string>("names"), "Panel,Holder,2");
     EXPECT_TRUE(Eval<bool>("same"));
-    EXPECT_EQ(Eval<std::string>(
-                  "(function() local s = {} for i = 1, 7 do s[i] = tostring(freed[i]) end return table.concat(s, ',') end)()"),
+    EXPECT_EQ(Eval<std::string>("(function() local s = {} for i = 1, 7 do s[i] = tostring(freed[i]) end "
+                                "return table.concat(s, ',') end)()"),
               "true,true,true,true,true,false,false");
     EXPECT_EQ(logs->Count("FreeObj not resourceMgr create"), 1u);
     EXPECT_TRUE(Eval<bool>("missing"));

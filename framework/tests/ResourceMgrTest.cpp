@@ -4,10 +4,10 @@
 
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
-#include "engine/assets/BundleBuilder.h"
 #include "engine/Text.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/AudioClip.h"
+#include "engine/assets/BundleBuilder.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/TimelineAsset.h"
@@ -175,13 +175,16 @@ TEST_F(ManagerTest, AudioAndVideoBundleNaming) {
 
     std::vector<Object*> got;
     mgr->LoadAudioAsync("sfx", "click", [&](Object* o) { got.push_back(o); });
-    mgr->LoadVideoAsync("movie", "intro", ResourceMgr::ObjectCallback([&](Object* o) { got.push_back(o); }));  // the scripts' form
-    mgr->LoadVideoAsync("movie", "intro", ResourceMgr::VideoCallback([&](engine::VideoClip* v) { got.push_back(v); }));
+    mgr->LoadVideoAsync("movie", "intro", ResourceMgr::ObjectCallback([&](Object* o) {
+                            got.push_back(o);
+                        }));  // the scripts' form
+    mgr->LoadVideoAsync("movie", "intro",
+                        ResourceMgr::VideoCallback([&](engine::VideoClip* v) { got.push_back(v); }));
     Settle();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(static_cast<engine::AudioClip*>(got[0])->Samples(), 40);  // from sfx itself
-    EXPECT_EQ(static_cast<engine::VideoClip*>(got[1])->Width(), 32);      // from movie__intro
-    EXPECT_EQ(static_cast<engine::VideoClip*>(got[2])->Width(), 16);      // from movie
+    EXPECT_EQ(static_cast<engine::VideoClip*>(got[1])->Width(), 32);    // from movie__intro
+    EXPECT_EQ(static_cast<engine::VideoClip*>(got[2])->Width(), 16);    // from movie
     EXPECT_NE(Live("movie__intro"), nullptr);
     for (Object* o : got)
         EXPECT_TRUE(mgr->FreeObj(o));
@@ -316,7 +319,8 @@ TEST_F(ManagerTest, ObjectsAndTheirTypes) {
     Object* sprite = mgr->LoadObject("ui_main", "icon", parent);  // the texture comes first by that name
     EXPECT_EQ(sprite->TypeName(), "engine.Texture2D");
     EXPECT_EQ(mgr->LoadPrefab("ui_main", "Panel", parent)->Parent(), parent);
-    engine::GameObject* placed = mgr->LoadPrefab("ui_main", "Panel", engine::Vec3{1, 2, 3}, engine::Quat::Euler({0, 90, 0}));
+    engine::GameObject* placed =
+        mgr->LoadPrefab("ui_main", "Panel", engine::Vec3{1, 2, 3}, engine::Quat::Euler({0, 90, 0}));
     EXPECT_EQ(placed->Parent(), nullptr);
     EXPECT_NEAR(placed->GetTransform().Position().y, 2.0f, 1e-5);
 
@@ -395,7 +399,8 @@ TEST_F(ManagerTest, RequestsForOneAssetWhileItLoadsAreAnsweredInOrderEachWithIts
     engine::GameObject* parent = engine::GameObject::Create("Parent");
     mgr->LoadPrefabAsync("ui_main", "Panel", [&](Object* o) { got.emplace_back(1, o); });
     mgr->LoadPrefabAsync("ui_main", "Panel", parent, [&](Object* o) { got.emplace_back(2, o); });
-    mgr->LoadPrefabAsync("ui_main", "Panel", engine::Vec3{5, 0, 0}, engine::Quat(), [&](Object* o) { got.emplace_back(3, o); });
+    mgr->LoadPrefabAsync("ui_main", "Panel", engine::Vec3{5, 0, 0}, engine::Quat(),
+                         [&](Object* o) { got.emplace_back(3, o); });
     mgr->LoadPrefabAsync("ui_main", "Panel", nullptr);  // no callback: nothing handed out
     EXPECT_EQ(Live("ui_main")->Assets().size(), 1u);
     Settle();
@@ -414,18 +419,22 @@ TEST_F(ManagerTest, AnAssetAskedForWhileItsBundleLoadsIsLoadedByNameAlone) {
     // "intro" is a video; the host form asks for it from "movie" while "movie" still loads, and "notes" is
     // no video: the host form answers nothing for it and counts nothing.
     std::vector<engine::VideoClip*> got;
-    mgr->LoadVideoAsync("movie", "intro", ResourceMgr::VideoCallback([&](engine::VideoClip* v) { got.push_back(v); }));
-    mgr->LoadVideoAsync("movie", "notes", ResourceMgr::VideoCallback([&](engine::VideoClip* v) { got.push_back(v); }));
+    mgr->LoadVideoAsync("movie", "intro",
+                        ResourceMgr::VideoCallback([&](engine::VideoClip* v) { got.push_back(v); }));
+    mgr->LoadVideoAsync("movie", "notes",
+                        ResourceMgr::VideoCallback([&](engine::VideoClip* v) { got.push_back(v); }));
     Object* notes = nullptr;
-    mgr->LoadSpriteAsync("movie", "notes", [&](Object* o) { notes = o; });  // a text asset, passed on as it is
+    mgr->LoadSpriteAsync("movie", "notes",
+                         [&](Object* o) { notes = o; });  // a text asset, passed on as it is
     Settle();
     ASSERT_EQ(got.size(), 2u);
     ASSERT_NE(got[0], nullptr);
     EXPECT_EQ(got[1], nullptr);
     EXPECT_EQ(TextOf(notes), "n");
     EXPECT_EQ(mgr->AssetOf(notes)->RefCount(), 1);  // the sprite form counted; the video form did not
-    EXPECT_EQ(logs->Lines(LogLevel::Warning).back(),
-              "LoadAsync asset(notes) in bundle(movie) gave a engine.TextAsset, not the engine.Sprite asked for");
+    EXPECT_EQ(
+        logs->Lines(LogLevel::Warning).back(),
+        "LoadAsync asset(notes) in bundle(movie) gave a engine.TextAsset, not the engine.Sprite asked for");
     mgr->FreeObj(got[0]);
     mgr->FreeObj(notes);
 }
@@ -466,13 +475,15 @@ TEST_F(ManagerTest, PreloadAnswersEachNameAsListedAndCountsNothing) {
     EXPECT_EQ(logs->Lines(LogLevel::Warning).front(), "-----------------Start PreLoad----------------------");
     Settle();
     std::sort(answers.begin(), answers.end());
-    EXPECT_EQ(answers, (std::vector<std::pair<std::string, bool>>{{"Chain_3", true}, {"dep_pre", true}, {"gone", false}}));
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, bool>>{
+                           {"Chain_3", true}, {"dep_pre", true}, {"gone", false}}));
     EXPECT_EQ(Live("chain_3")->AllAssetLoadedStatus(), EAssetLoadStatus::Done);
     EXPECT_TRUE(Live("chain_3")->CanRecycle());
 
     // Loaded already: answered inside the call.
     answers.clear();
-    mgr->Preload(std::vector<std::string>{"chain_3"}, [&](const std::string& n, bool ok) { answers.emplace_back(n, ok); });
+    mgr->Preload(std::vector<std::string>{"chain_3"},
+                 [&](const std::string& n, bool ok) { answers.emplace_back(n, ok); });
     EXPECT_EQ(answers.size(), 1u);
 
     mgr->Recycle();
@@ -522,11 +533,13 @@ TEST_F(ManagerTest, MissingBundleAsync) {
     int calls = 0;
     mgr->LoadTextAssetAsync("gone", "t", [&](Object*) { ++calls; });
     EXPECT_EQ(Live("gone")->LoadStatus(), EResourceLoadStatus::Error);  // before the call returned
-    EXPECT_EQ(logs->Errors(), (std::vector<std::string>{"AssetPath = " + AbsPath("gone") + " not exist!",
-                                                         "LoadAsync asset(t) in bundle(gone) failed --> bundle load failed"}));
+    EXPECT_EQ(logs->Errors(),
+              (std::vector<std::string>{"AssetPath = " + AbsPath("gone") + " not exist!",
+                                        "LoadAsync asset(t) in bundle(gone) failed --> bundle load failed"}));
     logs->Clear();
     mgr->LoadTextAssetAsync("gone", "t", [&](Object*) { ++calls; });
-    EXPECT_EQ(logs->Errors(), std::vector<std::string>{"LoadAsync asset(t) in bundle(gone) failed --> bundle load failed"});
+    EXPECT_EQ(logs->Errors(),
+              std::vector<std::string>{"LoadAsync asset(t) in bundle(gone) failed --> bundle load failed"});
     EXPECT_EQ(mgr->LoadTextAsset("gone", "t"), nullptr);
     Settle();
     EXPECT_EQ(calls, 0);
@@ -557,7 +570,7 @@ TEST_F(ManagerTest, MissingAssetIsSilentTheFirstTime) {
     int calls = 0;
     mgr->LoadTextAssetAsync("common", "nope", [&](Object*) { ++calls; });
     EXPECT_EQ(logs->Errors(), (std::vector<std::string>{"Load asset(nope) in bundle(common) failed",
-                                                         "LoadAsync asset(nope) in bundle(common) failed"}));
+                                                        "LoadAsync asset(nope) in bundle(common) failed"}));
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(mgr->ObjectCount(), 0u);
 }
@@ -575,11 +588,11 @@ TEST_F(ManagerTest, BundleNamesThatLeaveTheFolderAreRefused) {
     for (const char* name : {"../outside", "/etc/passwd", "a\\b", "sub/../../outside"}) {
         logs->Clear();
         EXPECT_EQ(mgr->LoadTextAsset(name, "t"), nullptr) << name;
-        EXPECT_EQ(logs->Errors().at(0),
-                  std::string("Bundle name \"") + engine::text::AsciiLower(name) +
-                      "\" refused: it does not name a file of the asset folder");
+        EXPECT_EQ(logs->Errors().at(0), std::string("Bundle name \"") + engine::text::AsciiLower(name) +
+                                            "\" refused: it does not name a file of the asset folder");
         int calls = 0;
-        mgr->Preload(std::vector<std::string>{name}, [&](const std::string&, bool ok) { calls += ok ? 10 : 1; });
+        mgr->Preload(std::vector<std::string>{name},
+                     [&](const std::string&, bool ok) { calls += ok ? 10 : 1; });
         EXPECT_EQ(calls, 1);
     }
     EXPECT_EQ(engine::CountersFor(root.path() + "/persistent/outside").reads, 0);
@@ -652,7 +665,7 @@ TEST_F(ManagerTest, ALateCompletionForAReusedHandleIsDropped) {
     mgr->LoadSpriteAsync("common", "frame", [&](Object* o) { got.push_back(o); });
     ABResource* h = Live("common");
     ASSERT_NE(h->AsyncLoadRequest(), nullptr);
-    ASSERT_NE(h->AsyncLoadRequest()->Request(), nullptr);  // the engine reads the file
+    ASSERT_NE(h->AsyncLoadRequest()->Request(), nullptr);      // the engine reads the file
     engine::Sprite* now = mgr->LoadSprite("common", "frame");  // overtakes the asynchronous load
     EXPECT_EQ(h->LoadStatus(), EResourceLoadStatus::Done);
     ASSERT_EQ(got.size(), 1u);
@@ -733,7 +746,6 @@ TEST_F(ManagerTest, ASteadyCycleOfLoadCloneAndFreeMakesNoNewHandles) {
     EXPECT_EQ(ABAsset::CreatedCount(), assets);
     EXPECT_EQ(ABResource::CreatedCount(), bundles);
     EXPECT_EQ(ABResourceLoadRequest::CreatedCount(), requests);
-
 }
 
 // ---------------------------------------------------------------- text files
@@ -746,7 +758,9 @@ TEST_F(ManagerTest, LoadTextData) {
     engine::files::WriteAllBytes(dir + "utf16.txt", engine::Bytes{0xFF, 0xFE, 'h', 0, 'i', 0});
     EXPECT_EQ(mgr->LoadTextData(dir + "utf16.txt"), "hi");
     engine::files::WriteAllBytes(dir + "bad.txt", engine::Bytes{'a', 0xFF, 'b'});
-    EXPECT_EQ(mgr->LoadTextData(dir + "bad.txt"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(mgr->LoadTextData(dir + "bad.txt"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 }  // namespace
@@ -775,7 +789,8 @@ protected:
 
 TEST_F(DeepChainTest, Synchronously) {
     EXPECT_EQ(TextOf(mgr->LoadTextAsset("deep_0", "t")), "top");
-    EXPECT_EQ(mgr->FindResource("deep_" + std::to_string(kDepth - 1))->LoadStatus(), EResourceLoadStatus::Error);
+    EXPECT_EQ(mgr->FindResource("deep_" + std::to_string(kDepth - 1))->LoadStatus(),
+              EResourceLoadStatus::Error);
 }
 
 TEST_F(DeepChainTest, Asynchronously) {

@@ -18,7 +18,10 @@ protected:
     void SetUp() override {
         ResourceTest::SetUp();
         testkit::AssetFolder abs;
-        abs.Bundle("pool_ui").Template("Panel", R"({"children": [{"name": "Title"}]})").Sprite("icon").Text("tips", "hi");
+        abs.Bundle("pool_ui")
+            .Template("Panel", R"({"children": [{"name": "Title"}]})")
+            .Sprite("icon")
+            .Text("tips", "hi");
         abs.Write();
     }
     // Polls (and steps frames) until the condition holds.
@@ -117,8 +120,10 @@ TEST_F(PoolTest, SynchronousLoadsAndTheirMessages) {
     EXPECT_EQ(logs->Errors().back(), "Bundle-pool_ui does not contain asset-nope.");
     entry->AddToAssetsLoading(AssetPool::CreateSprite("icon"));
     EXPECT_EQ(entry->LoadAssetSync(AssetPool::CreateSprite("icon")), nullptr);
-    EXPECT_EQ(logs->Errors().back(), "Bad request! Asset-icon in AssetBundle-pool_ui is being loaded asynchronously.");
-    EXPECT_EQ(AssetPool::QueuedCount(AssetType::TEXT), 1u);  // every handle not kept went back (and was reused)
+    EXPECT_EQ(logs->Errors().back(),
+              "Bad request! Asset-icon in AssetBundle-pool_ui is being loaded asynchronously.");
+    EXPECT_EQ(AssetPool::QueuedCount(AssetType::TEXT),
+              1u);  // every handle not kept went back (and was reused)
 
     // A request's object of another type than the handle's.
     auto sprite = AssetPool::CreateSprite("tips");
@@ -126,8 +131,9 @@ TEST_F(PoolTest, SynchronousLoadsAndTheirMessages) {
     StepUntil([&] { return sprite->IsDone(); });
     sprite->SetAsset();
     EXPECT_EQ(sprite->GetAsset(), nullptr);
-    EXPECT_EQ(logs->Errors().back(),
-              "Asset \"tips\" load failed. Can not convert _assetRequest.asset(engine.TextAsset) to engine.Sprite");
+    EXPECT_EQ(
+        logs->Errors().back(),
+        "Asset \"tips\" load failed. Can not convert _assetRequest.asset(engine.TextAsset) to engine.Sprite");
 
     // An asset the bundle does not hold, asked for asynchronously, is dropped (and its handle recycled).
     auto absent = AssetPool::CreateAudio("absent");
@@ -147,7 +153,8 @@ TEST_F(PoolTest, AllAssetsForLua) {
     engine::log::Capture engineLog;
     lua::ScriptReader reader;
     lua::State state(reader);
-    state.DoString("answers = {} function onAll(name, ok) answers[#answers + 1] = name .. '=' .. tostring(ok) end");
+    state.DoString(
+        "answers = {} function onAll(name, ok) answers[#answers + 1] = name .. '=' .. tostring(ok) end");
     std::shared_ptr<Resource> entry = pool.Create("pool_ui");
     entry->onAllAssetsLoaded.push_back(state.GetFunction("onAll"));
     entry->OnDepLoaded("x", true);
