@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "boot/BootInstall.h"
+#include "boot/DeviceTools.h"
 #include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
     KVPublic::XLog::XLogDll::RegisterBuiltin();
     // The framework reaches the boot side's services through its hooks.
     VAvivozozo::InstallFrameworkHooks();
+    // The resource manager reaches the application package's assets through the device tools of boot.
+    VAvivozozo::InstallDeviceTools();
     auto began = std::chrono::steady_clock::now();
     engine::log::Info("gamehost: start (app " + opt.app + ", data " + opt.data + ")");
     uint64_t frames = 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "boot/DeviceTools.h"
 #include "boot/GameManager.h"
 #include "boot/Json2Lua.h"
 #include "boot/LuaClient.h"
@@ -13,6 +14,7 @@
 #include "engine/Player.h"
 #include "framework/Utility.h"
 #include "framework/lua/FrameworkLua.h"
+#include "framework/lua/ResourceMgrLua.h"
 #include "lua/Binders.h"
 #include "lua/EngineLua.h"
 
@@ -28,6 +30,8 @@ void InstallFrameworkHooks() {
 
 void InstallBoot(engine::Player& player) {
     VAvivozozo::InstallFrameworkHooks();
+    VAvivozozo::InstallDeviceTools();
+    lua::AddBinder("resources", [](lua::State& s) { VAvivozozo::BindResources(s); });
     engine::RegisterComponent<VAvivozozo::GameManager>();
     engine::RegisterComponent<Splash>();
     engine::RegisterComponent<LuaClient>();
