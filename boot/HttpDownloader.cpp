@@ -21,7 +21,9 @@
 namespace VAvivozozo {
 namespace {
 
-constexpr size_t kBufferSize = 4096;
+// The body is copied through this one buffer: memory stays bounded whatever the size of the download. 64 KiB
+// rather than 4 KiB keeps the write calls few enough for the transfer to run at the link's speed.
+constexpr size_t kBufferSize = 64 * 1024;
 
 std::string SystemError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
@@ -48,14 +50,6 @@ void WriteAll(int fd, const uint8_t* data, size_t n, const std::string& path) {
         data += w;
         n -= static_cast<size_t>(w);
     }
-}
-
-// Makes a rename in `folder` durable; file systems that cannot sync a folder are left as they are.
-void SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 bool HasLowerCaseLetter(const std::string& s) {
@@ -139,7 +133,9 @@ void HttpDownloader::Download(std::stop_token stop) {
             _curByteNum.store(_curByteNum.load(std::memory_order_relaxed) + static_cast<int64_t>(n),
                               std::memory_order_relaxed);
         }
-        if (::fsync(fd) != 0) throw engine::IoError(SystemError("cannot flush", temp));
+        // Not flushed to disk: a download is used right away (extracted, or handed to the installer), and every
+        // start that needs one again deletes its folder and downloads afresh, so nothing reads a download
+        // after a power loss. The rename below still keeps a partial file from ever taking the target's name.
         int closed = ::close(fd);
         fd = -1;
         if (closed != 0) throw engine::IoError(SystemError("cannot close", temp));
@@ -162,7 +158,6 @@ void HttpDownloader::Download(std::stop_token stop) {
         Fail(std::move(error));
         return;
     }
-    SyncFolder(engine::files::FolderName(path));
     _complete.store(true, std::memory_order_release);
 }
 

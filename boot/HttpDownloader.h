@@ -4,7 +4,7 @@
 //
 // The job: Start() on the main thread; the worker fetches the record's address (engine::HttpStream, no proxy),
 // writes "PackageInfo.txt" beside the target once the answer's head has arrived, streams the body through a
-// 4096-byte buffer into a temporary file beside the target ("<path>.download"), checks the file's MD5 digest
+// fixed buffer (64 KiB) into a temporary file beside the target ("<path>.download"), checks the file's MD5 digest
 // against the record, and only then renames it over the target. So the target is only ever a whole, checked
 // file: a failed, stalled, stopped or mismatching download removes the temporary file and leaves the target as
 // it was. A server that sends nothing for StallTimeout() (30 s unless set) fails the job.
