@@ -48,7 +48,8 @@ bool Decompressor::Complete() const {
 }
 
 void Decompressor::Start() {
-    if (_started) throw engine::InvalidOperation("the extraction of " + _packagePath + " was started already");
+    if (_started)
+        throw engine::InvalidOperation("the extraction of " + _packagePath + " was started already");
     _started = true;
     if (IsError()) return;
     thread = std::jthread([this](std::stop_token stop) { Decompress(stop); });

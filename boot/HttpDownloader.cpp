@@ -36,8 +36,8 @@ std::string LocalTimeText(const std::optional<std::string>& header) {
     std::optional<int64_t> seconds = engine::text::ParseHttpDate(*header);
     if (!seconds) return *header;
     engine::clock::LocalTime t = engine::clock::ToLocal(*seconds);
-    return engine::text::FormatDate(engine::text::DateParts{t.year, t.month, t.day, t.hour, t.minute, t.second, 0},
-                                    "yyyy/M/d H:mm:ss");
+    return engine::text::FormatDate(
+        engine::text::DateParts{t.year, t.month, t.day, t.hour, t.minute, t.second, 0}, "yyyy/M/d H:mm:ss");
 }
 
 void WriteAll(int fd, const uint8_t* data, size_t n, const std::string& path) {
@@ -79,7 +79,8 @@ void HttpDownloader::Fail(std::string error) {
 }
 
 void HttpDownloader::Start() {
-    if (_started) throw engine::InvalidOperation("the download of " + _packageInfo.name + " was started already");
+    if (_started)
+        throw engine::InvalidOperation("the download of " + _packageInfo.name + " was started already");
     _started = true;
     if (_packageInfo.name.empty()) {
         Fail("PackageInfo Error: package name reference null or empty.");
@@ -133,9 +134,10 @@ void HttpDownloader::Download(std::stop_token stop) {
             _curByteNum.store(_curByteNum.load(std::memory_order_relaxed) + static_cast<int64_t>(n),
                               std::memory_order_relaxed);
         }
-        // Not flushed to disk: a download is used right away (extracted, or handed to the installer), and every
-        // start that needs one again deletes its folder and downloads afresh, so nothing reads a download
-        // after a power loss. The rename below still keeps a partial file from ever taking the target's name.
+        // Not flushed to disk: a download is used right away (extracted, or handed to the installer), and
+        // every start that needs one again deletes its folder and downloads afresh, so nothing reads a
+        // download after a power loss. The rename below still keeps a partial file from ever taking the
+        // target's name.
         int closed = ::close(fd);
         fd = -1;
         if (closed != 0) throw engine::IoError(SystemError("cannot close", temp));

@@ -2,16 +2,17 @@
 // VAvivozozo::HttpDownloader: downloads one large file (an expansion package, a new application package) on a
 // worker thread of its own while the main thread polls its progress once a frame.
 //
-// The job: Start() on the main thread; the worker fetches the record's address (engine::HttpStream, no proxy),
-// writes "PackageInfo.txt" beside the target once the answer's head has arrived, streams the body through a
-// fixed buffer (64 KiB) into a temporary file beside the target ("<path>.download"), checks the file's MD5 digest
-// against the record, and only then renames it over the target. So the target is only ever a whole, checked
-// file: a failed, stalled, stopped or mismatching download removes the temporary file and leaves the target as
-// it was. A server that sends nothing for StallTimeout() (30 s unless set) fails the job.
+// The job: Start() on the main thread; the worker fetches the record's address (engine::HttpStream, no
+// proxy), writes "PackageInfo.txt" beside the target once the answer's head has arrived, streams the body
+// through a fixed buffer (64 KiB) into a temporary file beside the target ("<path>.download"), checks the
+// file's MD5 digest against the record, and only then renames it over the target. So the target is only ever
+// a whole, checked file: a failed, stalled, stopped or mismatching download removes the temporary file and
+// leaves the target as it was. A server that sends nothing for StallTimeout() (30 s unless set) fails the
+// job.
 //
 // Threads: CurByteNum, TotalSize and Complete may be read at any time; Error is final once Complete is true
-// (the worker sets it first and publishes completion last, with release order). The downloader owns its worker:
-// Dispose() and the destructor stop it (the transfer is aborted) and join it.
+// (the worker sets it first and publishes completion last, with release order). The downloader owns its
+// worker: Dispose() and the destructor stop it (the transfer is aborted) and join it.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -59,7 +60,8 @@ public:
 
 private:
     void Download(std::stop_token stop);
-    // Checks the digest of the file at `file` against the record; sets _error and returns false when it fails.
+    // Checks the digest of the file at `file` against the record; sets _error and returns false when it
+    // fails.
     bool CheckFile(const std::string& file);
     void Fail(std::string error);
 

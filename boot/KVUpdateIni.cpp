@@ -110,7 +110,8 @@ void KVUpdateIni::UpdateResVer(int32_t newResVer) {
     local.Save(updateIniPath());
 }
 
-KVUpdateIni::PatchTargets KVUpdateIni::SelectPatchFiles(const KVUpdateIni& local, const KVUpdateIni& patchList) {
+KVUpdateIni::PatchTargets KVUpdateIni::SelectPatchFiles(const KVUpdateIni& local,
+                                                        const KVUpdateIni& patchList) {
     PatchTargets targets;
     const IniSection* files = patchList.TryGetSection(kMd5);
     if (!files) return targets;

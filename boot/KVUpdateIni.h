@@ -31,11 +31,11 @@ public:
     KVUpdateIni() = default;
 
     // "Setting" keys.
-    std::string GetBundleVersion() const;  // "AppVersion"
-    int32_t GetCommonVersion() const;      // "CommonVersion"
-    int32_t GetResVersion() const;         // "PatchVersion"
-    int32_t GetVersionCode() const;        // "VersionCode"
-    std::string GetRemoteIniUrl() const;   // "UpdateInfoUrl"
+    std::string GetBundleVersion() const;           // "AppVersion"
+    int32_t GetCommonVersion() const;               // "CommonVersion"
+    int32_t GetResVersion() const;                  // "PatchVersion"
+    int32_t GetVersionCode() const;                 // "VersionCode"
+    std::string GetRemoteIniUrl() const;            // "UpdateInfoUrl"
     void SetRemoteIniUrl(std::string_view iniUrl);  // sets "UpdateInfoUrl" in this document (not saved)
     std::string GetObbUrl() const;
     std::string GetObbMd5() const;
@@ -56,8 +56,8 @@ public:
     // Records the digest of the file at `filepath` as "MD5"/filename in the local copy and returns it. Any
     // failure is an engine::IoError whose text is "UpdateFileMD5() fail, error:" followed by the reason.
     static std::string UpdateFileMD5(std::string_view filename, const std::string& filepath);
-    // Writes "Cover update.ini with version: <n>" to the engine log and sets "PatchVersion" of the local copy.
-    // File errors reach the caller.
+    // Writes "Cover update.ini with version: <n>" to the engine log and sets "PatchVersion" of the local
+    // copy. File errors reach the caller.
     static void UpdateResVer(int32_t newResVer);
 
     // The files a patch fetches: each key of the patch list's "MD5" section, in its order, whose digest

@@ -21,14 +21,14 @@ struct PackageInfo {
     PackageInfo(std::string name, std::string address, std::string path, std::string md5)
         : name(std::move(name)), address(std::move(address)), path(std::move(path)), md5(std::move(md5)) {}
 
-    // Writes the record as JSON (members in declaration order, all strings, UTF-8) to the file "PackageInfo.txt"
-    // in the folder of `path` (its file name replaced), over any earlier one, atomically. Failures are logged
-    // through VAvivozozo::Log at the error level and nothing is raised: an absent record "Package info
-    // reference null", an empty path "Save path reference null or empty", a failed write "Save package info
-    // failed. " followed by the reason.
+    // Writes the record as JSON (members in declaration order, all strings, UTF-8) to the file
+    // "PackageInfo.txt" in the folder of `path` (its file name replaced), over any earlier one, atomically.
+    // Failures are logged through VAvivozozo::Log at the error level and nothing is raised: an absent record
+    // "Package info reference null", an empty path "Save path reference null or empty", a failed write "Save
+    // package info failed. " followed by the reason.
     static void Save(const PackageInfo* info, const std::string& path);
-    // Reads a record written by Save from the file at `path`; none on any failure (an empty path logs the error
-    // "PackageInfo path reference null or empty").
+    // Reads a record written by Save from the file at `path`; none on any failure (an empty path logs the
+    // error "PackageInfo path reference null or empty").
     static std::optional<PackageInfo> Load(const std::string& path);
     // The record of a JSON text; none for an empty text, and none with an error line for text that does not
     // map to a record.
@@ -39,8 +39,10 @@ struct PackageInfo {
 
     static auto Fields() {
         using engine::json::Field;
-        return std::tuple{Field("name", &PackageInfo::name),         Field("address", &PackageInfo::address),
-                          Field("path", &PackageInfo::path),         Field("md5", &PackageInfo::md5),
+        return std::tuple{Field("name", &PackageInfo::name),
+                          Field("address", &PackageInfo::address),
+                          Field("path", &PackageInfo::path),
+                          Field("md5", &PackageInfo::md5),
                           Field("lastModified", &PackageInfo::lastModified),
                           Field("fileName", &PackageInfo::fileName)};
     }

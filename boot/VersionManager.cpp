@@ -96,7 +96,8 @@ std::shared_ptr<VersionManager::Fetch> VersionManager::StartFetch(Step step, boo
 
 void VersionManager::Finish(Fetch& fetch) {
     // The fetch stays alive to the end of this call: the caller holds it.
-    auto it = std::find_if(_fetches.begin(), _fetches.end(), [&](const auto& f) { return f.get() == &fetch; });
+    auto it =
+        std::find_if(_fetches.begin(), _fetches.end(), [&](const auto& f) { return f.get() == &fetch; });
     std::shared_ptr<Fetch> keep;
     if (it != _fetches.end()) {
         keep = std::move(*it);
@@ -106,11 +107,13 @@ void VersionManager::Finish(Fetch& fetch) {
     const engine::WebRequest& r = *fetch.request;
     std::string failure;
     if (r.IsNetworkError() || r.IsHttpError()) {
-        std::string text = std::string(StepName(load)) + ": cannot read the packaged update manifest " + r.Url() +
-                           ": " + r.Error();
+        std::string text = std::string(StepName(load)) + ": cannot read the packaged update manifest " +
+                           r.Url() + ": " + r.Error();
         // A failed fetch stops LoadEngineVersion; MoveEngineIniToLocal only writes nothing.
-        if (load) failure = std::move(text);
-        else engine::log::Warning(text + "; the local copy stays as it was");
+        if (load)
+            failure = std::move(text);
+        else
+            engine::log::Warning(text + "; the local copy stays as it was");
     } else {
         try {
             if (load) {

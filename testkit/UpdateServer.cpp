@@ -41,8 +41,8 @@ std::optional<fs::path> Below(const fs::path& folder, std::string_view path) {
 
 struct UpdateServer::Impl {
     struct ManifestAt {
-        bool self = true;                   // names the address it is served at
-        std::optional<std::string> url;     // otherwise this one (none: no UpdateInfoUrl)
+        bool self = true;                // names the address it is served at
+        std::optional<std::string> url;  // otherwise this one (none: no UpdateInfoUrl)
     };
 
     fs::path folder;
@@ -68,16 +68,22 @@ struct UpdateServer::Impl {
         KVPublic::IniSection& s = ini["Setting"];
         for (const char* key : {"PatchInfoUrl", "ObbUrl", "AppUrl"}) {
             std::string v = s.Get(key).GetString();
-            if (s.ContainsKey(key) && !v.empty() && !IsAbsoluteUrl(v)) s.Set(key, KVPublic::IniValue(Complete(v)));
+            if (s.ContainsKey(key) && !v.empty() && !IsAbsoluteUrl(v))
+                s.Set(key, KVPublic::IniValue(Complete(v)));
         }
         if (at) {
-            if (at->self) s.Set("UpdateInfoUrl", KVPublic::IniValue(base + std::string(path)));
-            else if (at->url) s.Set("UpdateInfoUrl", KVPublic::IniValue(*at->url));
-            else s.Remove("UpdateInfoUrl");
+            if (at->self)
+                s.Set("UpdateInfoUrl", KVPublic::IniValue(base + std::string(path)));
+            else if (at->url)
+                s.Set("UpdateInfoUrl", KVPublic::IniValue(*at->url));
+            else
+                s.Remove("UpdateInfoUrl");
         }
         for (const auto& [key, value] : settings) {
-            if (value) s.Set(key, KVPublic::IniValue(*value));
-            else s.Remove(key);
+            if (value)
+                s.Set(key, KVPublic::IniValue(*value));
+            else
+                s.Remove(key);
         }
         return ini;
     }
@@ -85,7 +91,8 @@ struct UpdateServer::Impl {
     // "/patch/6" for a manifest whose PatchInfoUrl is "patch/6" or base + "/patch/6"; mutex held.
     std::string PatchPath() const {
         std::string url = Manifest(kManifestPath, nullptr)["Setting"].Get("PatchInfoUrl").GetString();
-        if (url.rfind(base, 0) == 0 && url.size() > base.size() && url[base.size()] == '/') return url.substr(base.size());
+        if (url.rfind(base, 0) == 0 && url.size() > base.size() && url[base.size()] == '/')
+            return url.substr(base.size());
         return {};
     }
 
@@ -136,8 +143,10 @@ struct UpdateServer::Impl {
             }
             if (f.body) reply->body = *f.body;
             if (f.corrupt) {
-                if (reply->body.empty()) reply->body = "x";
-                else reply->body[0] = static_cast<char>(reply->body[0] ^ 0x5a);
+                if (reply->body.empty())
+                    reply->body = "x";
+                else
+                    reply->body[0] = static_cast<char>(reply->body[0] ^ 0x5a);
             }
             reply->stallBeforeHead = f.stallBeforeHead;
             reply->stallAt = f.stallAt;
@@ -233,8 +242,10 @@ void UpdateServer::Move(std::string toPath) {
 
 void UpdateServer::SetFault(std::string path, UpdateFault fault) {
     std::lock_guard lock(m->mutex);
-    if (fault.times == 0) m->faults.erase(path);
-    else m->faults[std::move(path)] = std::move(fault);
+    if (fault.times == 0)
+        m->faults.erase(path);
+    else
+        m->faults[std::move(path)] = std::move(fault);
 }
 
 void UpdateServer::ClearFault(std::string_view path) {

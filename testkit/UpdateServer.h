@@ -1,14 +1,14 @@
 #pragma once
 // An update server on loopback: serves an application's remote update manifest, its patch lists and patch
-// files from a folder laid out as tools/mkupdate writes it (update.ini at the top, patch/<N>/patch.txt and the
-// files beside it), over testkit::HttpServer.
+// files from a folder laid out as tools/mkupdate writes it (update.ini at the top, patch/<N>/patch.txt and
+// the files beside it), over testkit::HttpServer.
 //
 // The manifest is served with its addresses completed: a "Setting" value of UpdateInfoUrl, PatchInfoUrl,
-// ObbUrl or AppUrl without "://" is taken relative to the server's root, and the manifest names the address it
-// is served at as its UpdateInfoUrl (unless a move says otherwise). Anything else under the folder is served
-// as a file. On top of the HTTP server's faults (status codes, stalls, a slow drip, truncation, no length) it
-// serves wrong digests (a changed file, or a changed digest in the patch list), edited settings and moves of
-// the manifest to another address. Thread-safe: the set-up may change while it serves.
+// ObbUrl or AppUrl without "://" is taken relative to the server's root, and the manifest names the address
+// it is served at as its UpdateInfoUrl (unless a move says otherwise). Anything else under the folder is
+// served as a file. On top of the HTTP server's faults (status codes, stalls, a slow drip, truncation, no
+// length) it serves wrong digests (a changed file, or a changed digest in the patch list), edited settings
+// and moves of the manifest to another address. Thread-safe: the set-up may change while it serves.
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -26,11 +26,12 @@ namespace testkit {
 struct UpdateFault {
     int status = 0;  // answer with this status (and a short text) instead of the content; 0 keeps 200
     std::chrono::milliseconds stallBeforeHead{0};
-    std::optional<std::size_t> stallAt;  // after this many body bytes ...
-    std::chrono::milliseconds stallFor{0};  // ... no byte for this long
-    std::size_t dripBytes = 0;  // the body in pieces of this size ...
+    std::optional<std::size_t> stallAt;      // after this many body bytes ...
+    std::chrono::milliseconds stallFor{0};   // ... no byte for this long
+    std::size_t dripBytes = 0;               // the body in pieces of this size ...
     std::chrono::milliseconds dripEvery{0};  // ... one every this long
-    std::optional<std::size_t> truncateAt;  // this many bytes of the announced body, then the connection closes
+    std::optional<std::size_t>
+        truncateAt;  // this many bytes of the announced body, then the connection closes
     Framing framing = Framing::ContentLength;
     bool corrupt = false;             // the content with its first byte changed: same length, another digest
     std::optional<std::string> body;  // this body instead of the content (an HTML page, nothing at all)

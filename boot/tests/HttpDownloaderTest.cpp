@@ -85,7 +85,8 @@ TEST_F(Downloads, ACheckedDownloadReplacesTheTargetAndWritesItsRecord) {
     std::vector<std::string> members;
     for (auto it = info.begin(); it != info.end(); ++it)
         members.push_back(it.key());
-    EXPECT_EQ(members, (std::vector<std::string>{"name", "address", "path", "md5", "lastModified", "fileName"}));
+    EXPECT_EQ(members,
+              (std::vector<std::string>{"name", "address", "path", "md5", "lastModified", "fileName"}));
     EXPECT_EQ(info["name"], "pkg.obb");
     EXPECT_EQ(info["address"], server.Url("/obb/pkg.obb"));
     EXPECT_EQ(info["path"], Target());
@@ -115,14 +116,17 @@ TEST_F(Downloads, EveryFaultEndsTheJobWithoutTouchingTheTarget) {
         {"not found", reply([](testkit::Reply& r) { r.status = 404; }), "", "HTTP 404", false},
         {"server error", reply([](testkit::Reply& r) { r.status = 500; }), "", "HTTP 500", false},
         {"truncated", reply([](testkit::Reply& r) { r.truncateAt = 20000; }), "", "", true},
-        {"stall in the body", reply([](testkit::Reply& r) { r.stallAt = 10000; r.stallFor = 5s; }), "",
-         "no data for 300 ms", true},
+        {"stall in the body", reply([](testkit::Reply& r) {
+             r.stallAt = 10000;
+             r.stallFor = 5s;
+         }),
+         "", "no data for 300 ms", true},
         {"stall before the head", reply([](testkit::Reply& r) { r.stallBeforeHead = 5s; }), "",
          "no data for 300 ms", false},
         {"wrong digest", reply([](testkit::Reply&) {}), Md5("other"),
          "Downloaded file not match source file in server.", true},
-        {"lower-case digest", reply([](testkit::Reply&) {}), engine::text::HexLower(engine::crypto::Md5(
-                                                                 engine::AsBytes(body))),
+        {"lower-case digest", reply([](testkit::Reply&) {}),
+         engine::text::HexLower(engine::crypto::Md5(engine::AsBytes(body))),
          "Downloaded file not match source file in server.", true},
     };
     for (Case& c : cases) {
@@ -207,9 +211,9 @@ TEST_F(Downloads, RedirectsAreFollowed) {
 }
 
 TEST_F(Downloads, AnUnreachableServerIsATransferError) {
-    HttpDownloader d(PackageInfo("pkg.obb",
-                                 "http://127.0.0.1:" + std::to_string(testkit::HttpServer::RefusedPort()) + "/x",
-                                 Target(), ""));
+    HttpDownloader d(PackageInfo(
+        "pkg.obb", "http://127.0.0.1:" + std::to_string(testkit::HttpServer::RefusedPort()) + "/x", Target(),
+        ""));
     d.Start();
     WaitComplete(d);
     EXPECT_NE(d.Error(), "");
@@ -231,7 +235,8 @@ TEST_F(Downloads, ARecordWithoutNameOrAddressFailsAtOnce) {
         const char* error;
     };
     const Case cases[] = {
-        {PackageInfo("", server.Url("/x"), Target(), ""), "PackageInfo Error: package name reference null or empty."},
+        {PackageInfo("", server.Url("/x"), Target(), ""),
+         "PackageInfo Error: package name reference null or empty."},
         {PackageInfo("pkg.obb", "", Target(), ""), "PackageInfo Error: address reference null or empty."},
     };
     for (const Case& c : cases) {

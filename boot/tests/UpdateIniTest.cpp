@@ -79,9 +79,15 @@ TEST_F(UpdateIni, ValuesReadAsTextAndIntegersWithTheirFallbacks) {
         int32_t number;
     };
     const Case cases[] = {
-        {" \"  abc  \" ", "abc", 0}, {" 12 ", "12", 12},        {"3.0", "3.0", 0},
-        {"0x10", "0x10", 0},         {"1,000", "1,000", 0},     {"+7", "+7", 7},
-        {"-3", "-3", -3},            {"2147483648", "2147483648", 0}, {"", "", 0},
+        {" \"  abc  \" ", "abc", 0},
+        {" 12 ", "12", 12},
+        {"3.0", "3.0", 0},
+        {"0x10", "0x10", 0},
+        {"1,000", "1,000", 0},
+        {"+7", "+7", 7},
+        {"-3", "-3", -3},
+        {"2147483648", "2147483648", 0},
+        {"", "", 0},
         {nullptr, "", 0},
     };
     for (const Case& c : cases) {
@@ -105,7 +111,8 @@ TEST_F(UpdateIni, WritesTheDocumentExactly) {
 }
 
 TEST_F(UpdateIni, DigestsAreUpperCasedAndKeysDifferingInCaseAreOneEntry) {
-    KVUpdateIni ini = Parse("[MD5]\nLua/Main=abcdef0123456789abcdef0123456789\nlua/main=00ff\n[SIZE]\nlua/main=x\n");
+    KVUpdateIni ini =
+        Parse("[MD5]\nLua/Main=abcdef0123456789abcdef0123456789\nlua/main=00ff\n[SIZE]\nlua/main=x\n");
     EXPECT_EQ(ini.GetFiles().Count(), 1u);
     EXPECT_EQ(ini.GetFileMD5("LUA/MAIN"), "00FF");
     EXPECT_EQ(ini.GetFileMD5("absent"), "");
@@ -224,13 +231,27 @@ TEST_F(UpdateIni, ApplicationVersionsCompareComponentByComponent) {
         std::optional<int> order;
     };
     const Case cases[] = {
-        {"1.10.0", "1.9.0", 1},   {"1.9.0", "1.10.0", -1}, {"1.2", "1.2.0", -1},    {"1.2.0", "1.2", 1},
-        {"1.2.0", "1.2.0", 0},    {"0.0", "0.0", 0},       {"2.0", "1.99.99.99", 1}, {"1.2.3.4", "1.2.3.5", -1},
-        {"01.2", "1.2", 0},       {"2147483647.0", "0.0", 1},
-        {"1", "1.0", std::nullopt},       {"1.2.3.4.5", "1.0", std::nullopt}, {"1..2", "1.0", std::nullopt},
-        {"1.-2", "1.0", std::nullopt},    {"a.b", "1.0", std::nullopt},       {"", "1.0", std::nullopt},
-        {" 1.2", "1.0", std::nullopt},    {"1.2 ", "1.0", std::nullopt},      {"1.2.", "1.0", std::nullopt},
-        {"2147483648.0", "1.0", std::nullopt}, {"1.0", "+1.0", std::nullopt},
+        {"1.10.0", "1.9.0", 1},
+        {"1.9.0", "1.10.0", -1},
+        {"1.2", "1.2.0", -1},
+        {"1.2.0", "1.2", 1},
+        {"1.2.0", "1.2.0", 0},
+        {"0.0", "0.0", 0},
+        {"2.0", "1.99.99.99", 1},
+        {"1.2.3.4", "1.2.3.5", -1},
+        {"01.2", "1.2", 0},
+        {"2147483647.0", "0.0", 1},
+        {"1", "1.0", std::nullopt},
+        {"1.2.3.4.5", "1.0", std::nullopt},
+        {"1..2", "1.0", std::nullopt},
+        {"1.-2", "1.0", std::nullopt},
+        {"a.b", "1.0", std::nullopt},
+        {"", "1.0", std::nullopt},
+        {" 1.2", "1.0", std::nullopt},
+        {"1.2 ", "1.0", std::nullopt},
+        {"1.2.", "1.0", std::nullopt},
+        {"2147483648.0", "1.0", std::nullopt},
+        {"1.0", "+1.0", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KVUpdateIni::CompareVersion(c.a, c.b), c.order) << c.a << " vs " << c.b;
@@ -251,7 +272,8 @@ TEST_F(UpdateIni, KilledWritersNeverLeaveATruncatedLocalCopy) {
             for (int i = recordedBefore;; ++i)
                 KVUpdateIni::UpdateFileMD5("k" + std::to_string(i), Path("abs/file"));
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<>(0, 20000)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<>(0, 20000)(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);

@@ -65,7 +65,8 @@ protected:
     void SetUp() override {
         UpdateTest::SetUp();
         // OLD: the packaged resources at patch 5; NEW: one file changed, one added, one unchanged, one gone.
-        Write(Path("old/update.ini"), "[Setting]\nAppVersion=1.2.0\nCommonVersion=3\nPatchVersion=5\nVersionCode=27\n");
+        Write(Path("old/update.ini"),
+              "[Setting]\nAppVersion=1.2.0\nCommonVersion=3\nPatchVersion=5\nVersionCode=27\n");
         Write(Path("old/assetbundles"), "manifest v1");
         Write(Path("old/lua/main"), "main v1");
         Write(Path("old/ui/login"), "login");
@@ -97,7 +98,8 @@ TEST_F(UpdateBuild, TheToolWritesTheManifestThePatchListAndTheChangedFiles) {
     EXPECT_EQ(manifest.GetObbUrl(), "obb");
 
     KVUpdateIni list = Ini(Read(Out("patch/6/patch.txt")));
-    EXPECT_EQ(list.GetFiles().Keys(), (std::vector<std::string>{"assetbundles", "lua/main", "ui/login", "ui/shop"}));
+    EXPECT_EQ(list.GetFiles().Keys(),
+              (std::vector<std::string>{"assetbundles", "lua/main", "ui/login", "ui/shop"}));
     for (const std::string& key : list.GetFiles().Keys()) {
         EXPECT_EQ(list.GetFileMD5(key), KVPublic::FileMD5::GetFileMD5(Path("new/" + key))) << key;
         EXPECT_EQ(list.GetFileSize(key), KVPublic::FileMD5::GetFileSize(Path("new/" + key))) << key;
@@ -110,8 +112,10 @@ TEST_F(UpdateBuild, TheToolWritesTheManifestThePatchListAndTheChangedFiles) {
     // A device at OLD's files fetches exactly the shipped ones.
     KVUpdateIni local;
     for (const char* key : {"assetbundles", "lua/main", "ui/login", "gone"})
-        local.GetFiles().Set(key, KVPublic::IniValue(KVPublic::FileMD5::GetFileMD5(Path(std::string("old/") + key))));
-    EXPECT_EQ(KVUpdateIni::SelectPatchFiles(local, list).keys, (std::vector<std::string>{"assetbundles", "ui/shop"}));
+        local.GetFiles().Set(
+            key, KVPublic::IniValue(KVPublic::FileMD5::GetFileMD5(Path(std::string("old/") + key))));
+    EXPECT_EQ(KVUpdateIni::SelectPatchFiles(local, list).keys,
+              (std::vector<std::string>{"assetbundles", "ui/shop"}));
 
     // The next patch keeps the earlier one; --all ships every file; an absolute base address.
     Write(Path("new/lua/main"), "main v3");
@@ -141,7 +145,8 @@ TEST_F(UpdateBuild, TheToolRefusesWhatWouldBreakAnUpdateAndLeavesTheOutputAsItWa
         {Args("--patch-version x"), 2, "--patch-version takes a number"},
         {Args("--patch-version 8 --set Other=1"), 2, "--set takes KEY=VALUE"},
         {Args("--frobnicate"), 2, "unknown option"},
-        {"'" + Path("old") + "' '" + Path("nothing") + "' '" + Path("out") + "' --patch-version 8", 1, "not a folder"},
+        {"'" + Path("old") + "' '" + Path("nothing") + "' '" + Path("out") + "' --patch-version 8", 1,
+         "not a folder"},
         {"one two", 2, "give three folders"},
     };
     for (const Case& c : cases) {
@@ -251,8 +256,8 @@ TEST_F(UpdateServing, ADownloadCheckedAgainstThePatchListNeverPlacesAWrongFile) 
     engine::files::CreateFolder(Path("abs/ui"));
     for (bool corrupt : {true, false}) {
         server.SetFault(server.FilePath("ui/shop"), testkit::UpdateFault{.corrupt = corrupt});
-        VAvivozozo::HttpDownloader d(
-            VAvivozozo::PackageInfo("shop", server.Url(server.FilePath("ui/shop")), target, list.GetFileMD5("ui/shop")));
+        VAvivozozo::HttpDownloader d(VAvivozozo::PackageInfo("shop", server.Url(server.FilePath("ui/shop")),
+                                                             target, list.GetFileMD5("ui/shop")));
         d.Start();
         for (int i = 0; i < 2000 && !d.Complete(); ++i)
             std::this_thread::sleep_for(2ms);

@@ -96,7 +96,7 @@ TEST_F(Versions, LocalVersionsComeFromTheLocalCopyAndKeepTheCommonVersion) {
     Write(LocalPath(), "[Setting]\nPatchVersion=3.0\nCommonVersion=7\n");
     vm.LoadLocalVersion();
     EXPECT_EQ(vm.AppVersion(), "");
-    EXPECT_EQ(vm.PatchVersion(), 0);  // "3.0" is not an integer
+    EXPECT_EQ(vm.PatchVersion(), 0);   // "3.0" is not an integer
     EXPECT_EQ(vm.CommonVersion(), 0);  // only the packaged copy sets it
 
     Write(LocalPath(), kLocal);
@@ -141,7 +141,8 @@ TEST_F(Versions, AFailedFetchOfThePackagedCopyEndsTheRoutineWithAnError) {
     vm.LoadLocalVersion();
     RunToEnd(vm.LoadEngineVersion());
     EXPECT_EQ(log.Count(engine::log::Type::Exception), 1u);
-    EXPECT_TRUE(log.Contains("LoadEngineVersion: cannot read the packaged update manifest")) << log.Messages()[0];
+    EXPECT_TRUE(log.Contains("LoadEngineVersion: cannot read the packaged update manifest"))
+        << log.Messages()[0];
     EXPECT_EQ(vm.AppVersion(), "1.2.0");
     EXPECT_EQ(vm.PatchVersion(), 6);
 }

@@ -3,6 +3,7 @@
 // reach): the remote update manifest OUT/update.ini and, under OUT/patch/<N>/, the patch list patch.txt and
 // the files. Formats: docs/formats.md, "Update manifest and patch list". Exit status: 0 done, 1 a failure,
 // 2 a wrong command line.
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "boot/FileMD5.h"
@@ -43,14 +43,16 @@ constexpr const char* kUsage =
     "A top-level update.ini in OLD or NEW is the package's manifest copy, not a resource file. OUT may hold\n"
     "earlier patches; they are kept, and the manifest then names the new one.\n"
     "\n"
-    "  --patch-version N    the patch number (default: PatchVersion of NEW/update.ini); it must be above the\n"
+    "  --patch-version N    the patch number (default: PatchVersion of NEW/update.ini); it must be above "
+    "the\n"
     "                       PatchVersion of OLD/update.ini when OLD has one\n"
     "  --app-version V      the application version (default: AppVersion of NEW/update.ini, else of\n"
     "                       OLD/update.ini): two to four numbers joined by \".\"\n"
     "  --common-version N   the common-resource version (default: CommonVersion of NEW/update.ini, else of\n"
     "                       OLD/update.ini, else 0); VersionCode is taken from there too\n"
     "  --base-url URL       the address the server answers at: the manifest names URL/update.ini and\n"
-    "                       URL/patch/<N>. Without it both are relative (\"update.ini\", \"patch/<N>\") and the\n"
+    "                       URL/patch/<N>. Without it both are relative (\"update.ini\", \"patch/<N>\") and "
+    "the\n"
     "                       server completes them with its own address (as testkit's UpdateServer does)\n"
     "  --set KEY=VALUE      another setting of the manifest: AppUrl, AppPackageMd5, ObbUrl, ObbMd5 or\n"
     "                       VersionCode (repeatable)\n"
@@ -75,11 +77,13 @@ struct Options {
 };
 
 const std::set<std::string, std::less<>> kExtraSettings = {"AppUrl", "AppPackageMd5", "ObbUrl", "ObbMd5",
-                                                             "VersionCode"};
+                                                           "VersionCode"};
 
 int32_t ParseNumber(std::string_view option, std::string_view text) {
     std::optional<int32_t> n = engine::text::TryParseInt32(text);
-    if (!n || *n < 0) throw UsageError(std::string(option) + " takes a number 0 or above, not \"" + std::string(text) + "\"");
+    if (!n || *n < 0)
+        throw UsageError(std::string(option) + " takes a number 0 or above, not \"" + std::string(text) +
+                         "\"");
     return *n;
 }
 
@@ -92,18 +96,25 @@ Options ParseArguments(int argc, char** argv) {
             if (i + 1 >= argc) throw UsageError(std::string(a) + " needs a value");
             return argv[++i];
         };
-        if (a == "--patch-version") o.patchVersion = ParseNumber(a, value());
-        else if (a == "--common-version") o.commonVersion = ParseNumber(a, value());
-        else if (a == "--app-version") o.appVersion = value();
-        else if (a == "--base-url") o.baseUrl = value();
-        else if (a == "--all") o.all = true;
+        if (a == "--patch-version")
+            o.patchVersion = ParseNumber(a, value());
+        else if (a == "--common-version")
+            o.commonVersion = ParseNumber(a, value());
+        else if (a == "--app-version")
+            o.appVersion = value();
+        else if (a == "--base-url")
+            o.baseUrl = value();
+        else if (a == "--all")
+            o.all = true;
         else if (a == "--set") {
             std::string kv = value();
             size_t eq = kv.find('=');
             std::string key = kv.substr(0, eq);
             if (eq == std::string::npos || !kExtraSettings.count(key))
-                throw UsageError("--set takes KEY=VALUE with KEY one of AppUrl, AppPackageMd5, ObbUrl, ObbMd5, "
-                                 "VersionCode, not \"" + kv + "\"");
+                throw UsageError(
+                    "--set takes KEY=VALUE with KEY one of AppUrl, AppPackageMd5, ObbUrl, ObbMd5, "
+                    "VersionCode, not \"" +
+                    kv + "\"");
             o.settings.emplace_back(key, kv.substr(eq + 1));
         } else if (a.size() > 1 && a[0] == '-') {
             throw UsageError("unknown option \"" + std::string(a) + "\"");
@@ -133,11 +144,13 @@ std::map<std::string, fs::path> ResourceFiles(const std::string& folder, std::ve
         if (key.find('\\') != std::string::npos || key.find('=') != std::string::npos || key.front() == ';' ||
             key.front() == '[' || key.find_first_of("\r\n") != std::string::npos ||
             KVPublic::CaseInsensitiveStringComparer::Trim(key).size() != key.size())
-            throw engine::IoError("the file name \"" + key + "\" cannot be a key of the patch list (a \"\\\", "
+            throw engine::IoError("the file name \"" + key +
+                                  "\" cannot be a key of the patch list (a \"\\\", "
                                   "\"=\", a line break, a leading \";\" or \"[\", or white space at an end)");
         for (char c : key)
             if (c >= 'A' && c <= 'Z') {
-                warnings.push_back("\"" + key + "\" has upper-case letters; bundle files are looked up by "
+                warnings.push_back("\"" + key +
+                                   "\" has upper-case letters; bundle files are looked up by "
                                    "lower-case names");
                 break;
             }
@@ -167,20 +180,26 @@ int Build(const Options& o) {
     std::optional<KVUpdateIni> newIni = PackageManifest(o.newDir);
 
     int32_t patch = 0;
-    if (o.patchVersion) patch = *o.patchVersion;
-    else if (newIni && newIni->GetResVersion() > 0) patch = newIni->GetResVersion();
-    else throw UsageError("no patch number: give --patch-version or a NEW/update.ini with a PatchVersion");
+    if (o.patchVersion)
+        patch = *o.patchVersion;
+    else if (newIni && newIni->GetResVersion() > 0)
+        patch = newIni->GetResVersion();
+    else
+        throw UsageError("no patch number: give --patch-version or a NEW/update.ini with a PatchVersion");
     if (oldIni && patch <= oldIni->GetResVersion())
         throw engine::ArgumentError("patch " + std::to_string(patch) + " is not above the PatchVersion " +
-                                    std::to_string(oldIni->GetResVersion()) + " of OLD/update.ini: devices at OLD "
+                                    std::to_string(oldIni->GetResVersion()) +
+                                    " of OLD/update.ini: devices at OLD "
                                     "would not update");
-    std::string appVersion = o.appVersion ? *o.appVersion
+    std::string appVersion = o.appVersion                                    ? *o.appVersion
                              : newIni && !newIni->GetBundleVersion().empty() ? newIni->GetBundleVersion()
-                             : oldIni ? oldIni->GetBundleVersion() : std::string();
+                             : oldIni                                        ? oldIni->GetBundleVersion()
+                                                                             : std::string();
     if (appVersion.empty())
         throw UsageError("no application version: give --app-version or an update.ini with an AppVersion");
     if (!KVUpdateIni::ParseVersion(appVersion))
-        throw engine::ArgumentError("\"" + appVersion + "\" is not an application version (two to four numbers "
+        throw engine::ArgumentError("\"" + appVersion +
+                                    "\" is not an application version (two to four numbers "
                                     "joined by \".\")");
     // The package manifests of NEW, else of OLD, give what the options leave out.
     const KVUpdateIni* package = newIni ? &*newIni : oldIni ? &*oldIni : nullptr;
@@ -191,11 +210,12 @@ int Build(const Options& o) {
 
     const std::string patchName = "patch/" + std::to_string(patch);
     const std::string patchDir = engine::files::Combine(o.outDir, patchName);
-    if (fs::exists(patchDir)) throw engine::IoError(patchDir + " exists already: a patch number is never reused");
+    if (fs::exists(patchDir))
+        throw engine::IoError(patchDir + " exists already: a patch number is never reused");
     engine::files::CreateFolder(engine::files::Combine(o.outDir, "patch"));
     // The patch is built under a temporary name and renamed into place, then the manifest names it.
-    const std::string work = engine::files::Combine(o.outDir, "patch/." + std::to_string(patch) + ".building-" +
-                                                    std::to_string(::getpid()));
+    const std::string work = engine::files::Combine(
+        o.outDir, "patch/." + std::to_string(patch) + ".building-" + std::to_string(::getpid()));
     engine::files::DeleteFolder(work);
     engine::files::CreateFolder(work);
 
@@ -206,14 +226,17 @@ int Build(const Options& o) {
             std::string md5 = KVPublic::FileMD5::GetFileMD5(path.string());
             int64_t size = KVPublic::FileMD5::GetFileSize(path.string());
             if (size > INT32_MAX)
-                throw engine::ArgumentError("\"" + key + "\" is too large for the patch list (" + std::to_string(size) +
-                                            " bytes; sizes are 32-bit)");
+                throw engine::ArgumentError("\"" + key + "\" is too large for the patch list (" +
+                                            std::to_string(size) + " bytes; sizes are 32-bit)");
             list.GetFiles().Set(key, IniValue(md5));
             list["SIZE"].Set(key, IniValue(std::to_string(size)));
             auto old = oldFiles.find(key);
-            bool differs = old == oldFiles.end() || KVPublic::FileMD5::GetFileMD5(old->second.string()) != md5;
-            if (old == oldFiles.end()) ++added;
-            else if (differs) ++changed;
+            bool differs =
+                old == oldFiles.end() || KVPublic::FileMD5::GetFileMD5(old->second.string()) != md5;
+            if (old == oldFiles.end())
+                ++added;
+            else if (differs)
+                ++changed;
             if (!differs && !o.all) continue;
             std::string to = engine::files::Combine(work, key);
             engine::files::CreateFolder(engine::files::FolderName(to));
@@ -242,7 +265,8 @@ int Build(const Options& o) {
     for (const auto& [key, value] : o.settings) {
         s.Set(key, IniValue(value));
         if ((key == "ObbMd5" || key == "AppPackageMd5") && value != engine::text::AsciiUpper(value))
-            warnings.push_back(key + " has lower-case letters; downloads are compared with upper-case digits, "
+            warnings.push_back(key +
+                               " has lower-case letters; downloads are compared with upper-case digits, "
                                "so it will never match");
     }
     manifest.Save(engine::files::Combine(o.outDir, KVUpdateIni::updateInfoFile));
@@ -251,7 +275,8 @@ int Build(const Options& o) {
     for (const auto& [key, path] : oldFiles)
         if (!newFiles.count(key)) ++removed;
     if (removed)
-        warnings.push_back(std::to_string(removed) + " file(s) of OLD are not in NEW; a patch never deletes "
+        warnings.push_back(std::to_string(removed) +
+                           " file(s) of OLD are not in NEW; a patch never deletes "
                            "files, so devices keep them");
     for (const std::string& w : warnings)
         std::fprintf(stderr, "mkupdate: warning: %s\n", w.c_str());
