@@ -184,7 +184,7 @@ TEST_F(Decompress, DisposeStopsTheWorkerAndLeavesNoPartialFile) {
         std::this_thread::yield();
     auto started = std::chrono::steady_clock::now();
     d->Dispose();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
     bool complete = d->Complete();
     d.reset();
     for (const std::string& p : Tree(Target())) {

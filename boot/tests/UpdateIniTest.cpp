@@ -272,8 +272,13 @@ TEST_F(UpdateIni, KilledWritersNeverLeaveATruncatedLocalCopy) {
             for (int i = recordedBefore;; ++i)
                 KVUpdateIni::UpdateFileMD5("k" + std::to_string(i), Path("abs/file"));
         }
+        // Once the child has recorded one more key (however slow the machine), kill it at a random moment.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!KVUpdateIni::LocalUpdateIni().GetFiles().ContainsKey("k" + std::to_string(recordedBefore)) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<>(0, 20000)(random)));
+            std::chrono::microseconds(std::uniform_int_distribution<>(0, 5000)(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -291,10 +296,9 @@ TEST_F(UpdateIni, KilledWritersNeverLeaveATruncatedLocalCopy) {
         }
         // Exactly the keys k0..k(n-1): one more than the manifest's own entry.
         EXPECT_EQ(local.GetFiles().Count(), static_cast<size_t>(n) + 1);
-        EXPECT_GE(n, recordedBefore);
+        EXPECT_GT(n, recordedBefore);
         recordedBefore = n;
     }
-    EXPECT_GT(recordedBefore, 0);  // the children did write
 }
 
 }  // namespace
