@@ -112,10 +112,10 @@ bool Exists(const fs::path& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-// Waits until a file or folder written earlier is on disk.
-void Flush(const fs::path& path, bool folder) {
-    FileHandle h{::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC)};
-    if (h.fd < 0 || ::fsync(h.fd) != 0)
+// Waits until everything written to the file system that holds `path` is on disk.
+void SyncFileSystem(const fs::path& path) {
+    FileHandle h{::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (h.fd < 0 || ::syncfs(h.fd) != 0)
         throw IoError("cannot flush " + path.string() + ": " + ErrnoText(errno));
 }
 
@@ -540,7 +540,7 @@ void MakeFolders(const fs::path& path) {
 // Extracts one file; returns false when stopped. A new file is flushed later, with all the others (see
 // ExtractAll); one that replaces a file is flushed before it takes that file's place.
 bool ExtractFile(Reader& archive, const Planned& item, std::vector<uint8_t>& buffer,
-                 const std::stop_token& stop, std::vector<fs::path>& unflushed) {
+                 const std::stop_token& stop) {
     MakeFolders(item.path.parent_path());
     EntryStream stream = archive.OpenEntry(item.index);
     TempFile temp(item.path);
@@ -550,9 +550,7 @@ bool ExtractFile(Reader& archive, const Planned& item, std::vector<uint8_t>& buf
         if (n == 0) break;
         WriteFully(temp.Fd(), buffer.data(), n, item.path.string());
     }
-    bool replacing = Exists(item.path);
-    temp.Commit(replacing);
-    if (!replacing) unflushed.push_back(item.path);
+    temp.Commit(Exists(item.path));
     return true;
 }
 
@@ -571,8 +569,6 @@ ExtractResult ExtractAll(Reader& archive, const fs::path& target, const ExtractO
     std::vector<Planned> plan = Plan(archive, root, options);
     MakeFolders(root);
     std::vector<uint8_t> buffer(options.bufferSize);
-    std::vector<fs::path> unflushed;
-    std::set<fs::path> folders;
     size_t planned = 0;
     for (size_t i = 0; i < archive.Count(); ++i) {
         if (options.stop.stop_requested()) return ExtractResult::Stopped;
@@ -580,22 +576,16 @@ ExtractResult ExtractAll(Reader& archive, const fs::path& target, const ExtractO
             const Planned& item = plan[planned++];
             if (item.folder) {
                 MakeFolders(item.path);
-            } else if (!ExtractFile(archive, item, buffer, options.stop, unflushed)) {
+            } else if (!ExtractFile(archive, item, buffer, options.stop)) {
                 return ExtractResult::Stopped;
             }
-            // Every folder from the entry's own up to the target, for the final flush.
-            fs::path p = item.folder ? item.path : item.path.parent_path();
-            while (folders.insert(p).second && p != root)
-                p = p.parent_path();
         }
         if (options.progress) options.progress->done.store(i + 1, std::memory_order_release);
     }
     // Make the extraction durable before reporting it done: the new files (whose write-back started as each
-    // was closed), then the folders that hold their names.
-    for (const auto& p : unflushed)
-        Flush(p, false);
-    for (const auto& p : folders)
-        Flush(p, true);
+    // was closed) and the folders that hold their names. One sync of the target's file system does that with
+    // one journal commit, where a flush per file costs one each (seconds for thousands of small files).
+    if (planned > 0) SyncFileSystem(root);
     return ExtractResult::Completed;
 }
 

@@ -145,6 +145,7 @@ struct HttpServer::Impl {
     bool stopping = false;
     std::unordered_map<std::string, std::shared_ptr<const Reply>> routes;
     std::optional<fs::path> folder;
+    std::shared_ptr<const Responder> responder;
     std::vector<RecordedRequest> requests;
 
     // Sleeps for d; false when the server is stopping.
@@ -188,11 +189,19 @@ struct HttpServer::Impl {
 
         std::shared_ptr<const Reply> reply;
         std::optional<fs::path> root;
+        std::shared_ptr<const Responder> respond;
+        {
+            std::lock_guard lock(mutex);
+            respond = responder;
+        }
+        if (respond) reply = (*respond)(rec);
         {
             std::lock_guard lock(mutex);
             requests.push_back(std::move(rec));
-            auto it = routes.find(req.path);
-            if (it != routes.end()) reply = it->second;
+            if (!reply) {
+                auto it = routes.find(req.path);
+                if (it != routes.end()) reply = it->second;
+            }
             root = folder;
         }
         if (!reply && root) reply = FromFolder(*root, req.path);
@@ -415,6 +424,12 @@ void HttpServer::Redirect(std::string path, std::string location, int status) {
 void HttpServer::Remove(std::string_view path) {
     std::lock_guard lock(m->mutex);
     m->routes.erase(std::string(path));
+}
+
+void HttpServer::Respond(Responder responder) {
+    auto shared = responder ? std::make_shared<const Responder>(std::move(responder)) : nullptr;
+    std::lock_guard lock(m->mutex);
+    m->responder = std::move(shared);
 }
 
 void HttpServer::ServeFolder(std::filesystem::path folder) {

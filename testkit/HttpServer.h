@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,11 @@ public:
     void Redirect(std::string path, std::string location, int status = 302);  // a path or a whole address
     void Remove(std::string_view path);
     void ServeFolder(std::filesystem::path folder);  // files for paths without a scripted answer
+    // A function asked first for every request, on the server's threads and outside its lock (so it must be
+    // thread-safe): the reply it gives is served with that reply's faults; null passes the request on to the
+    // scripted answers and the folder. An empty function removes it.
+    using Responder = std::function<std::shared_ptr<const Reply>(const RecordedRequest&)>;
+    void Respond(Responder responder);
 
     std::vector<RecordedRequest> Requests() const;
     std::vector<RecordedRequest> Requests(std::string_view path) const;

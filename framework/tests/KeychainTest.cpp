@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -223,12 +225,26 @@ TEST_F(KeychainTest, AnInterruptedBackupWriteLosesNothing) {
     for (int round = 0; round < 4; ++round) {
         engine::files::DeleteFolder(shared + "/kovalt");
         backend->Clear();
+        // The child says when its first save is whole, so that the kill falls into a later one however
+        // loaded the machine is.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t pid = ::fork();
         if (pid == 0) {
-            for (int i = 0;; ++i)
+            ::close(ready[0]);
+            for (int i = 0;; ++i) {
                 Keychain::SaveUserData("key" + std::to_string(i), "value" + std::to_string(i));
+                if (i == 0) {
+                    char one = 1;
+                    (void)!::write(ready[1], &one, 1);
+                }
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(40 + 60 * round));
+        ::close(ready[1]);
+        char got = 0;
+        (void)!::read(ready[0], &got, 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 20 * round));
         ::kill(pid, SIGKILL);
         int st = 0;
         ::waitpid(pid, &st, 0);
