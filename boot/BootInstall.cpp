@@ -10,6 +10,8 @@
 #include "boot/LuaManager.h"
 #include "boot/SceneDestroyNotify.h"
 #include "boot/Splash.h"
+#include "boot/UpdaterHelper.h"
+#include "boot/lua/UpdateLua.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "framework/Utility.h"
@@ -37,8 +39,10 @@ void InstallBoot(engine::Player& player) {
     engine::RegisterComponent<LuaClient>();
     engine::RegisterComponent<VAvivozozo::LuaManager>();
     engine::RegisterComponent<SceneDestroyNotify>();
+    engine::RegisterComponent<KVPublic::UpdaterHelper>();
     // What the Lua host binds on its new state: the engine's types and the framework, before any script runs.
     lua::AddBinder("engine", [](lua::State& s) { lua::BindEngine(s); });
     lua::AddBinder("framework", [](lua::State& s) { VAvivozozo::BindFramework(s); });
+    lua::AddBinder("update", [](lua::State& s) { BindUpdater(s); });
     player.BeforeFirstScene(&VAvivozozo::GameManager::Init);
 }

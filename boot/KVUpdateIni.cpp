@@ -110,6 +110,17 @@ void KVUpdateIni::UpdateResVer(int32_t newResVer) {
     local.Save(updateIniPath());
 }
 
+void KVUpdateIni::UpdatePatchFiles(const std::vector<std::pair<std::string, std::string>>& digests,
+                                   int32_t newResVer) {
+    KVUpdateIni local = LocalUpdateIni();
+    IniSection& files = local.GetFiles();
+    for (const auto& [name, md5] : digests)
+        files.Set(name, IniValue(md5));
+    engine::log::Info("Cover update.ini with version: " + std::to_string(newResVer));
+    local[kSetting].Set("PatchVersion", IniValue(std::to_string(newResVer)));
+    local.Save(updateIniPath());
+}
+
 KVUpdateIni::PatchTargets KVUpdateIni::SelectPatchFiles(const KVUpdateIni& local,
                                                         const KVUpdateIni& patchList) {
     PatchTargets targets;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/sdk/IniFile.h"
@@ -59,6 +60,11 @@ public:
     // Writes "Cover update.ini with version: <n>" to the engine log and sets "PatchVersion" of the local
     // copy. File errors reach the caller.
     static void UpdateResVer(int32_t newResVer);
+    // The end of a patch in one write: records each (file name, digest) pair in "MD5", writes "Cover
+    // update.ini with version: <n>" to the engine log and sets "PatchVersion" of the local copy (read afresh),
+    // then replaces the file atomically. File errors reach the caller; the local copy stays as it was then.
+    static void UpdatePatchFiles(const std::vector<std::pair<std::string, std::string>>& digests,
+                                 int32_t newResVer);
 
     // The files a patch fetches: each key of the patch list's "MD5" section, in its order, whose digest
     // differs (ignoring letter case) from the local copy's ("" when the local copy lacks the key), with the

@@ -150,3 +150,8 @@ std::shared_ptr<engine::AsyncOperation> VersionManager::LoadEngineVersionOperati
 std::shared_ptr<engine::AsyncOperation> VersionManager::MoveEngineIniToLocalOperation() {
     return StartFetch(Step::MoveEngineIniToLocal, true);
 }
+
+std::string VersionManager::OperationError(const engine::AsyncOperation& operation) {
+    const auto* fetch = dynamic_cast<const Fetch*>(&operation);
+    return fetch && fetch->IsDone() ? fetch->error : std::string();
+}

@@ -50,6 +50,9 @@ public:
     // engine error line (the step's own texts). The step runs whether or not anyone waits for it.
     std::shared_ptr<engine::AsyncOperation> LoadEngineVersionOperation();
     std::shared_ptr<engine::AsyncOperation> MoveEngineIniToLocalOperation();
+    // The failure of an operation made by the two members above, once it is done: "" when the step
+    // succeeded (and for any other operation), else the text of its engine error line.
+    static std::string OperationError(const engine::AsyncOperation& operation);
 
     void SetRemoteCommonVersion(int32_t version) { _remoteCommonVersion = version; }
     bool IsTheLastestCommonVersion() const { return _commonVersion == _remoteCommonVersion; }

@@ -7,7 +7,7 @@
 #include "engine/AsyncOperation.h"
 #include "lua/Lua.h"
 
-void BindUpdate(lua::State& state) {
+void BindUpdater(lua::State& state) {
     using KVPublic::KVUpdateIni;
     lua::Class<KVUpdateIni>(state, "KVPublic.KVUpdateIni", lua::Publish::Hidden)
         .Function("GetBundleVersion", &KVUpdateIni::GetBundleVersion)

@@ -187,7 +187,7 @@ protected:
         Versions::SetUp();
         VersionManager::ResetInstanceForTest();
         reader.AddSearchPath(std::string(GH_SOURCE_DIR) + "/boot/tests/lua");
-        BindUpdate(state);
+        BindUpdater(state);
         lua::RegisterWaitFunctions(state, *host);
         state.Start();
     }
