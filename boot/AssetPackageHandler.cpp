@@ -141,7 +141,8 @@ engine::Routine AssetPackageHandler::Handle(DownloadRefresh onDownloadRefresh,
             engine::log::Error(std::string("Download remote ini error: ") + e.what());
             co_return;
         }
-        co_await engine::Until{[request] { return request->IsDone(); }};
+        engine::Until done1{[request] { return request->IsDone(); }};
+        co_await done1;
         if (request->IsNetworkError() || request->IsHttpError()) {
             engine::log::Error("Download remote ini error: " + request->Error());
             co_return;

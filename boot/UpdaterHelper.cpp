@@ -117,7 +117,7 @@ std::shared_ptr<engine::WebRequest> UpdaterHelper::Get(const std::string& url, i
     return request;
 }
 
-engine::Routine UpdaterHelper::ReadPackagedIni(KVUpdateIni& ini, std::string& failure, std::string label) {
+engine::Routine UpdaterHelper::ReadPackagedIni(KVUpdateIni& ini, std::string& failure, const char* label) {
     failure.clear();
     const std::string path = KVUpdateIni::engineIniPath();
     if (path.find("://") != std::string::npos) {
@@ -128,7 +128,8 @@ engine::Routine UpdaterHelper::ReadPackagedIni(KVUpdateIni& ini, std::string& fa
             failure = e.what();
         }
         if (request) {
-            co_await engine::Until{[request] { return request->IsDone(); }};
+            engine::Until done1{[request] { return request->IsDone(); }};
+            co_await done1;
             if (Failed(*request)) {
                 failure = request->Error();
             } else {
@@ -139,13 +140,13 @@ engine::Routine UpdaterHelper::ReadPackagedIni(KVUpdateIni& ini, std::string& fa
                 }
             }
         }
-        if (!failure.empty()) engine::log::Error(Format("[" + label + "] failed from www {0}", failure));
+        if (!failure.empty()) engine::log::Error(Format(std::string("[") + label + "] failed from www {0}", failure));
     } else {
         try {
             ini.Load(path);
         } catch (const std::exception& e) {
             failure = e.what();
-            engine::log::Error(Format("[" + label + "] failed from path {0}", failure));
+            engine::log::Error(Format(std::string("[") + label + "] failed from path {0}", failure));
         }
     }
 }
@@ -208,7 +209,8 @@ engine::Routine UpdaterHelper::RunAttempt(Attempt& a) {
 
         // The remote manifest.
         std::shared_ptr<engine::WebRequest> request = Get(a.address, kManifestTimeoutSeconds);
-        co_await engine::Until{[request] { return request->IsDone(); }};
+        engine::Until done2{[request] { return request->IsDone(); }};
+        co_await done2;
         if (Failed(*request)) {
             a.Fail(UpdaterError::GetRemoteIniError,
                    Format("[Update][GetRemoteIniError]GetUrl {0} failed for {1}", request->Url(), request->Error()));
@@ -305,7 +307,8 @@ engine::Routine UpdaterHelper::RunAttempt(Attempt& a) {
         }
         a.patchInfoUrl = a.rootPatchUrl + "/" + KVUpdateIni::patchInfoFile;
         request = Get(a.patchInfoUrl, kManifestTimeoutSeconds);
-        co_await engine::Until{[request] { return request->IsDone(); }};
+        engine::Until done3{[request] { return request->IsDone(); }};
+        co_await done3;
         if (Failed(*request)) {
             a.Fail(UpdaterError::GetPatchIniFailed,
                    Format("[Update][GetPatchIniFailed]GetUrl {0} failed for {1}", request->Url(), request->Error()));
@@ -345,7 +348,8 @@ engine::Routine UpdaterHelper::RunAttempt(Attempt& a) {
         // On the carrier network the player is asked first, once per run.
         if (!a.targets.empty() && !ignoreViaCarrierData && NetworkChecker::CheckViaCarrierData()) {
             OnViaCarrierData.Invoke(*this);
-            co_await engine::Until{[this] { return ignoreViaCarrierData; }};
+            engine::Until done4{[this] { return ignoreViaCarrierData; }};
+            co_await done4;
         }
 
         engine::log::Info("[UpdaterHelper] Begin download");

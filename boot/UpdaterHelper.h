@@ -96,7 +96,7 @@ private:
     // Reads the packaged manifest into `ini`: by web request when its path holds "://", else as a file.
     // `failure` is "" on success; otherwise it holds the reason, which is also written as the engine error
     // "[<label>] failed from www <reason>" or "[<label>] failed from path <reason>".
-    engine::Routine ReadPackagedIni(KVUpdateIni& ini, std::string& failure, std::string label);
+    engine::Routine ReadPackagedIni(KVUpdateIni& ini, std::string& failure, const char* label);
     // A GET with the stall time-out, a total time-out when above 0, and the body written to `toFile` when
     // given; sent.
     std::shared_ptr<engine::WebRequest> Get(const std::string& url, int timeoutSeconds,

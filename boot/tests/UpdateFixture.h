@@ -3,7 +3,9 @@
 // assets), the framework's log helper installed so VAvivozozo::Log lines reach the engine log, a capture of
 // that log, and small file helpers.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -45,6 +47,27 @@ protected:
     enginetest::TempFolder root;
     engine::log::Capture log;
 };
+
+// What a command-line tool wrote (standard output and error) and its exit status.
+struct ToolResult {
+    int status = -1;
+    std::string out;
+};
+
+// Runs tools/mkupdate with the given arguments (quoted by the caller).
+inline ToolResult Mkupdate(const std::string& args) {
+    std::string command = std::string(GH_BINARY_DIR) + "/bin/mkupdate " + args + " 2>&1";
+    ToolResult r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+        r.out.append(buf, n);
+    int status = ::pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
 
 // MD5 of "" and of "abc" (RFC 1321), upper case.
 inline constexpr const char* kMd5Empty = "D41D8CD98F00B204E9800998ECF8427E";

@@ -23,24 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolResult {
-    int status = -1;
-    std::string out;  // standard output and error
-};
-
-ToolResult Mkupdate(const std::string& args) {
-    std::string command = std::string(GH_BINARY_DIR) + "/bin/mkupdate " + args + " 2>&1";
-    ToolResult r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        r.out.append(buf, n);
-    int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using updatetest::Mkupdate;
+using updatetest::ToolResult;
 
 // The whole body of a GET, from the calling thread; HTTP errors and broken transfers throw engine::IoError.
 std::string Get(const std::string& url) {
