@@ -29,8 +29,8 @@ engine::Animator* LoadingAniController::GetAnimator() const {
     return _animator.get();
 }
 
-void LoadingAniController::AddListener(lua::Function onTipShow, lua::Function onBoomStar, lua::Function onStop,
-                                       lua::Function onFinish) {
+void LoadingAniController::AddListener(lua::Function onTipShow, lua::Function onBoomStar,
+                                       lua::Function onStop, lua::Function onFinish) {
     _onTipsShow = std::move(onTipShow);
     _onBoomStar = std::move(onBoomStar);
     _onStop = std::move(onStop);

@@ -27,8 +27,8 @@ void LuaRoleAnimationEvent::PlaySound(const std::string& param) {
     if (!sound) {
         // A disposed state has already said so through the table's own log line.
         if (table)
-            engine::log::Error("LuaRoleAnimationEvent on '" + Owner().Name() + "': the Lua table has no function '" +
-                               kSoundFunction + "'");
+            engine::log::Error("LuaRoleAnimationEvent on '" + Owner().Name() +
+                               "': the Lua table has no function '" + kSoundFunction + "'");
         return;
     }
     sound.Call(table, param);

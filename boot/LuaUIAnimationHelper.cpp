@@ -20,7 +20,8 @@ void LuaUIAnimationHelper::OnCreate() {
         return;
     }
     if (!m_Animator->Controller())
-        engine::log::Warning("LuaUIAnimationHelper on '" + Owner().Name() + "': the animator has no controller");
+        engine::log::Warning("LuaUIAnimationHelper on '" + Owner().Name() +
+                             "': the animator has no controller");
     OverrideAnimation();
     SetAnimationEvent();
     if (lazy) m_Animator->Enabled(false);

@@ -81,7 +81,8 @@ protected:
         state.DoString(kRunner, "runner");
     }
 
-    AnimationClip* Clip(const std::string& name, float length, bool loop, std::vector<AnimationEvent> events = {}) {
+    AnimationClip* Clip(const std::string& name, float length, bool loop,
+                        std::vector<AnimationEvent> events = {}) {
         clips.push_back(std::make_unique<AnimationClip>(name));
         AnimationClip* c = clips.back().get();
         c->length = length;
@@ -90,7 +91,8 @@ protected:
         return c;
     }
     // A controller of one layer with a state per clip (named as the clip), the default state first.
-    void Controller(const std::string& name, std::vector<AnimationClip*> list, const std::string& defaultState) {
+    void Controller(const std::string& name, std::vector<AnimationClip*> list,
+                    const std::string& defaultState) {
         auto c = std::make_unique<AnimatorController>(name);
         AnimatorController::Layer layer;
         layer.defaultState = defaultState;
@@ -106,11 +108,12 @@ protected:
         controllers[name] = std::move(c);
     }
     void BuildControllers() {
-        Controller("panel",
-                   {Clip("show", 0.5f, false), Clip("hide", 0.25f, false), Clip("pulse", 0.25f, true),
-                    Clip("flash", 0, false), Clip("slide", 0.5f, false, {{0.8f, "EventNotify", "slide@late"}}),
-                    Clip("tab@home", 0.25f, false)},
-                   "rest");
+        Controller(
+            "panel",
+            {Clip("show", 0.5f, false), Clip("hide", 0.25f, false), Clip("pulse", 0.25f, true),
+             Clip("flash", 0, false), Clip("slide", 0.5f, false, {{0.8f, "EventNotify", "slide@late"}}),
+             Clip("tab@home", 0.25f, false)},
+            "rest");
         Controller("loading",
                    {Clip("loading", 2, false,
                          {{0.25f, "OnTipShow", ""},
@@ -118,14 +121,17 @@ protected:
                           {1, "OnAnimStop", ""},
                           {3, "OnFinish", ""}})},
                    "loading");
-        Controller("role", {Clip("attack", 1, false, {{0.25f, "PlaySound", "sfx_swing"}, {1.5f, "PlaySound", "sfx_land"}})},
-                   "attack");
+        Controller(
+            "role",
+            {Clip("attack", 1, false, {{0.25f, "PlaySound", "sfx_swing"}, {1.5f, "PlaySound", "sfx_land"}})},
+            "attack");
         Controller("spell", {Clip("cast", 0, false, {{0, "PlaySound", "a"}, {0, "PlaySound", "b"}})}, "cast");
     }
 
     AnimatorController& ControllerNamed(std::string_view name) {
         auto it = controllers.find(std::string(name));
-        if (it == controllers.end()) throw engine::ArgumentError("no test controller '" + std::string(name) + "'");
+        if (it == controllers.end())
+            throw engine::ArgumentError("no test controller '" + std::string(name) + "'");
         return *it->second;
     }
     static Animator& AnimatorOf(GameObject& go) {
@@ -160,7 +166,8 @@ protected:
             lua::Defaults{true});
         // An object made from the JSON form of a template; {"asset": "<name>"} names a test controller.
         lua::GlobalFunction(state, "Test.Template", [this](std::string_view json) {
-            auto lookup = [this](std::string_view name, engine::FieldVisitor::IsA isA, const std::type_info&) {
+            auto lookup = [this](std::string_view name, engine::FieldVisitor::IsA isA,
+                                 const std::type_info&) {
                 auto it = controllers.find(std::string(name));
                 engine::Object* found = it == controllers.end() ? nullptr : it->second.get();
                 return found && isA(found) ? found : nullptr;
@@ -170,7 +177,8 @@ protected:
         });
         lua::GlobalFunction(state, "Test.AnimatorEnabled",
                             [](GameObject& go) { return AnimatorOf(go).Enabled(); });
-        lua::GlobalFunction(state, "Test.AnimatorSpeed", [](GameObject& go) { return AnimatorOf(go).Speed(); });
+        lua::GlobalFunction(state, "Test.AnimatorSpeed",
+                            [](GameObject& go) { return AnimatorOf(go).Speed(); });
         // The name of the state layer 0 plays ("" for none).
         lua::GlobalFunction(state, "Test.StateName", [](GameObject& go) {
             Animator& a = AnimatorOf(go);
@@ -180,17 +188,19 @@ protected:
                     if (info.IsName(s.name)) return s.name;
             return std::string();
         });
-        lua::GlobalFunction(state, "Test.NormalizedTime",
-                            [](GameObject& go) { return AnimatorOf(go).GetCurrentAnimatorStateInfo(0).normalizedTime; });
+        lua::GlobalFunction(state, "Test.NormalizedTime", [](GameObject& go) {
+            return AnimatorOf(go).GetCurrentAnimatorStateInfo(0).normalizedTime;
+        });
         // The events of a clip of the object's animator as "Function(text)@time", and of the same clip of the
         // test controller it was made with.
         lua::GlobalFunction(state, "Test.ClipEvents", [](GameObject& go, const std::string& clip) {
             AnimatorController* c = AnimatorOf(go).Controller();
             return Events(c ? c->FindClip(clip) : nullptr);
         });
-        lua::GlobalFunction(state, "Test.BaseClipEvents", [this](std::string_view controller, const std::string& clip) {
-            return Events(ControllerNamed(controller).FindClip(clip));
-        });
+        lua::GlobalFunction(state, "Test.BaseClipEvents",
+                            [this](std::string_view controller, const std::string& clip) {
+                                return Events(ControllerNamed(controller).FindClip(clip));
+                            });
         // Whether the object's animator plays the test controller's own clip rather than a clone of it.
         lua::GlobalFunction(state, "Test.SharesClip",
                             [this](GameObject& go, std::string_view controller, const std::string& clip) {
@@ -311,9 +321,15 @@ struct SplitCase {
 
 TEST(AnimationEventText, SplitsAtTheFirstAtAndCutsTheKindAtTheNext) {
     const SplitCase cases[] = {
-        {"show@start", "show", "start"}, {"show@end", "show", "end"}, {"show", "show", ""},
-        {"@end", "", "end"},             {"show@", "show", ""},       {"tab@home@end", "tab", "home"},
-        {"a@@end", "a", ""},             {"", "", ""},                {"show@end@", "show", "end"},
+        {"show@start", "show", "start"},
+        {"show@end", "show", "end"},
+        {"show", "show", ""},
+        {"@end", "", "end"},
+        {"show@", "show", ""},
+        {"tab@home@end", "tab", "home"},
+        {"a@@end", "a", ""},
+        {"", "", ""},
+        {"show@end@", "show", "end"},
     };
     for (const SplitCase& c : cases) {
         LuaUIAnimationHelper::EventText t = LuaUIAnimationHelper::SplitEventText(c.text);

@@ -61,11 +61,13 @@ cases["helper: a clip reports its start when it starts and its end at its last f
     Check.Equal(Test.AnimatorEnabled(go), true, "not lazy: the animator stays on")
 end
 
-cases["helper: the events go on clones of the clips, so animators sharing a controller each hear theirs once"] = function()
+cases["helper: events go on clones of the clips; animators sharing a controller each hear theirs"] = function()
     local a, ha = widget("A")
     local b, hb = widget("B")
-    Check.Equal(joined(Test.ClipEvents(a, "show"):ToTable()), "EventNotify(show@start)@0 EventNotify(show@end)@0.5")
-    Check.Equal(joined(Test.ClipEvents(a, "flash"):ToTable()), "EventNotify(flash@start)@0 EventNotify(flash@end)@0")
+    Check.Equal(joined(Test.ClipEvents(a, "show"):ToTable()),
+                "EventNotify(show@start)@0 EventNotify(show@end)@0.5")
+    Check.Equal(joined(Test.ClipEvents(a, "flash"):ToTable()),
+                "EventNotify(flash@start)@0 EventNotify(flash@end)@0")
     Check.Equal(#Test.BaseClipEvents("panel", "show"), 0, "the shared controller's clip is untouched")
     Check.Equal(Test.SharesClip(a, "panel", "show"), false)
     local ca, cb = listen(ha), listen(hb)
@@ -409,7 +411,7 @@ cases["loading: AddListener replaces all four; nil or missing ones stay silent"]
     Check.Equal(joined(heard), "new boom direct tip")
 end
 
-cases["loading: replaced and destroyed listeners are let go; a shared one stays with its other holder"] = function()
+cases["loading: replaced and destroyed listeners are let go; a shared one stays with its other"] = function()
     local weak = setmetatable({}, {__mode = "k"})
     local go, c = loading("Loading")
     do
@@ -481,7 +483,8 @@ cases["role: the sound events call PlayAnimationSound on the table with the even
     Test.Step(16)
     Check.Equal(joined(hero.heard), "hero:sfx_swing")
     Test.Step(48)
-    Check.Equal(joined(hero.heard), "hero:sfx_swing hero:sfx_land", "authored past the end: at the clip's end")
+    Check.Equal(joined(hero.heard), "hero:sfx_swing hero:sfx_land",
+                "authored past the end: at the clip's end")
     e:PlaySound("direct")
     Check.Equal(joined(hero.heard), "hero:sfx_swing hero:sfx_land hero:direct")
     local other = Hero.New("other")
@@ -490,14 +493,15 @@ cases["role: the sound events call PlayAnimationSound on the table with the even
     Check.Equal(joined(other.heard), "other:x", "the last table set")
 end
 
-cases["role: no table does nothing; a table without PlayAnimationSound is an error line and no call"] = function()
+cases["role: no table does nothing; a table without PlayAnimationSound is an error line"] = function()
     local go = Test.Animated("Hero", "role")
     local e = go:AddComponent(Role)
     Test.Step(64)
     Check.Equal(Test.LogCount(), 0)
     e:SetLuaTable({})
     e:PlaySound("x")
-    Check.Equal(Test.Logged("Error", "LuaRoleAnimationEvent on 'Hero': the Lua table has no function 'PlayAnimationSound'"), 1)
+    Check.Equal(Test.Logged("Error",
+        "LuaRoleAnimationEvent on 'Hero': the Lua table has no function 'PlayAnimationSound'"), 1)
     e:SetLuaTable({PlayAnimationSound = 5})
     e:PlaySound("x")
     Check.Equal(Test.Logged("Error", "has no function 'PlayAnimationSound'"), 2)
