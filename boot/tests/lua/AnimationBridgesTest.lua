@@ -61,7 +61,7 @@ cases["helper: a clip reports its start when it starts and its end at its last f
     Check.Equal(Test.AnimatorEnabled(go), true, "not lazy: the animator stays on")
 end
 
-cases["helper: events go on clones of the clips; animators sharing a controller each hear theirs"] = function()
+cases["helper: events go on clones of the clips; animators sharing a controller hear their own"] = function()
     local a, ha = widget("A")
     local b, hb = widget("B")
     Check.Equal(joined(Test.ClipEvents(a, "show"):ToTable()),
