@@ -6,10 +6,14 @@
 #include "boot/DeviceTools.h"
 #include "boot/GameManager.h"
 #include "boot/Json2Lua.h"
+#include "boot/LoadingAniController.h"
 #include "boot/LuaClient.h"
 #include "boot/LuaManager.h"
+#include "boot/LuaRoleAnimationEvent.h"
+#include "boot/LuaUIAnimationHelper.h"
 #include "boot/SceneDestroyNotify.h"
 #include "boot/Splash.h"
+#include "boot/lua/AnimationBridgesLua.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "framework/Utility.h"
@@ -37,8 +41,13 @@ void InstallBoot(engine::Player& player) {
     engine::RegisterComponent<LuaClient>();
     engine::RegisterComponent<VAvivozozo::LuaManager>();
     engine::RegisterComponent<SceneDestroyNotify>();
-    // What the Lua host binds on its new state: the engine's types and the framework, before any script runs.
+    engine::RegisterComponent<VAvivozozo::LuaUIAnimationHelper>();
+    engine::RegisterComponent<LoadingAniController>();
+    engine::RegisterComponent<VAvivozozo::LuaRoleAnimationEvent>();
+    // What the Lua host binds on its new state: the engine's types, the framework and the
+    // animation-event bridges, before any script runs.
     lua::AddBinder("engine", [](lua::State& s) { lua::BindEngine(s); });
     lua::AddBinder("framework", [](lua::State& s) { VAvivozozo::BindFramework(s); });
+    lua::AddBinder("animation bridges", [](lua::State& s) { VAvivozozo::BindAnimationBridges(s); });
     player.BeforeFirstScene(&VAvivozozo::GameManager::Init);
 }

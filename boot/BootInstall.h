@@ -2,9 +2,11 @@
 // The boot subsystem's part of the program's start.
 //
 // InstallBoot registers the component types that built-in templates and scenes name ("VAvivozozo.GameManager",
-// "Splash", "LuaClient", "VAvivozozo.LuaManager", "SceneDestroyNotify"), the binding entries of the engine and
-// the framework for the Lua host, the before-first-scene initialiser GameManager::Init, and the framework's
-// hooks. Call once per player, before Boot.
+// "Splash", "LuaClient", "VAvivozozo.LuaManager", "SceneDestroyNotify", and the animation-event bridges
+// "VAvivozozo.LuaUIAnimationHelper", "LoadingAniController", "VAvivozozo.LuaRoleAnimationEvent"), the binding
+// entries of the engine, the framework and the animation-event bridges for the Lua host, the
+// before-first-scene initialiser GameManager::Init, and the framework's hooks. Call once per player, before
+// Boot.
 //
 // InstallFrameworkHooks connects the framework to what the boot side provides (the framework cannot include
 // boot): Utility::Json2Lua reaches the JSON-to-Lua converter (boot/Json2Lua.h). Calling it again does no harm.
