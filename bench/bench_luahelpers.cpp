@@ -1,6 +1,7 @@
-// The Lua helpers' transform shortcuts, which scripts call many times a frame, against the floor of one Lua-to-C
-// transition in the same run:
-// - baseline: a bare registered lua_CFunction taking the same four arguments (an object and three numbers) and
+// The Lua helpers' transform shortcuts, which scripts call many times a frame, against the floor of one
+// Lua-to-C transition in the same run:
+// - baseline: a bare registered lua_CFunction taking the same four arguments (an object and three numbers)
+// and
 //   doing nothing;
 // - VAvivozozo.LuaUtility.SetGameObjectPositionByFloat(go, x, y, z): the binding's checks, the object look-up
 //   and a world-position write;
@@ -41,7 +42,9 @@ public:
             local t = cell.transform
             function Raw() for i = 1, 1000 do RawNothing(cell, i, 2, 3) end end
             function ByFloat() for i = 1, 1000 do U.SetGameObjectPositionByFloat(cell, i, 2, 3) end end
-            function ByVector() for i = 1, 1000 do U.SetGameObjectPosition(cell, {x = i, y = 2, z = 3}) end end
+            function ByVector()
+                for i = 1, 1000 do U.SetGameObjectPosition(cell, {x = i, y = 2, z = 3}) end
+            end
             function MoveForward() for i = 1, 1000 do U.TransformMoveForward(t, 0.01) end end
         )",
                        "bench");

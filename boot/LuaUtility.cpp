@@ -40,7 +40,9 @@ std::string VectorText(Vec3 v) {
 
 // The count of "latest:<count>": optional blanks, an optional sign and decimal digits, optional blanks.
 int ParseCount(std::string_view text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     size_t b = 0, e = text.size();
     while (b < e && blank(text[b]))
         ++b;
@@ -55,8 +57,8 @@ int ParseCount(std::string_view text) {
                                   std::string(text) + "'");
     long long n = std::strtoll(std::string(t).c_str(), nullptr, 10);
     if (t.size() - i > 10 || n > INT32_MAX || n < INT32_MIN)
-        throw engine::FormatError("SendLogFile: the count of \"latest:\" is too large: '" + std::string(text) +
-                                  "'");
+        throw engine::FormatError("SendLogFile: the count of \"latest:\" is too large: '" +
+                                  std::string(text) + "'");
     return static_cast<int>(n);
 }
 
@@ -88,7 +90,8 @@ T* Cached(engine::Ref<T>& cache, std::string_view objectName) {
 engine::Quat NLerp(engine::Quat a, engine::Quat b, float t) {
     t = engine::Clamp01(t);
     if (engine::Quat::Dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
-    engine::Quat q{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+    engine::Quat q{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                   a.w + (b.w - a.w) * t};
     return q.Normalized();
 }
 
@@ -171,7 +174,8 @@ void LuaUtility::RotateToForwardByPosition(engine::Transform& tran, Vec3 pos) {
 
 void LuaUtility::SetLayer(engine::GameObject& gameObject, std::string_view layerName, bool setInChildren) {
     int layer = engine::NameToLayer(layerName);
-    if (layer < 0) throw engine::ArgumentError("SetLayer: no layer is named '" + std::string(layerName) + "'");
+    if (layer < 0)
+        throw engine::ArgumentError("SetLayer: no layer is named '" + std::string(layerName) + "'");
     if (!setInChildren) {
         gameObject.Layer(layer);
         return;
@@ -182,14 +186,16 @@ void LuaUtility::SetLayer(engine::GameObject& gameObject, std::string_view layer
     });
 }
 
-void LuaUtility::SetSorting(engine::GameObject& gameObject, std::string_view sortingLayerName, int sortingOrder) {
+void LuaUtility::SetSorting(engine::GameObject& gameObject, std::string_view sortingLayerName,
+                            int sortingOrder) {
     for (engine::Renderer* r : gameObject.GetComponentsInChildren<engine::Renderer>(true)) {
         r->sortingLayerName = std::string(sortingLayerName);
         r->sortingOrder = sortingOrder;
     }
 }
 
-void LuaUtility::SetAnimatorSpeedByAgentVelocity(engine::Animator& animator, const engine::NavMeshAgent& agent) {
+void LuaUtility::SetAnimatorSpeedByAgentVelocity(engine::Animator& animator,
+                                                 const engine::NavMeshAgent& agent) {
     animator.Speed(agent.Velocity().Magnitude());
 }
 
@@ -207,11 +213,13 @@ float LuaUtility::DistanceVector3(Vec3 vFirstPos, Vec3 vSecondPos) {
     return Vec3::Distance(vFirstPos, vSecondPos);
 }
 
-engine::Quat LuaUtility::LookRotation(const engine::Transform& vFirstPos, const engine::Transform& vSecondPos) {
+engine::Quat LuaUtility::LookRotation(const engine::Transform& vFirstPos,
+                                      const engine::Transform& vSecondPos) {
     return engine::Quat::LookRotation(vFirstPos.Position() - vSecondPos.Position(), Vec3::Up());
 }
 
-engine::Quat LuaUtility::Lerp(const engine::Transform& qRotation, engine::Quat qLookRotation, float fFollowSpeed) {
+engine::Quat LuaUtility::Lerp(const engine::Transform& qRotation, engine::Quat qLookRotation,
+                              float fFollowSpeed) {
     return NLerp(qRotation.Rotation(), qLookRotation.Normalized(), fFollowSpeed);
 }
 
@@ -338,8 +346,8 @@ LuaUtility::NavPointResult LuaUtility::RandomNavMeshPosition(Vec3 start, float r
         engine::NavMeshHit hit = engine::NavMesh::SamplePosition(candidate, range, kAreaMask);
         if (hit.hit) return {true, hit.position};
     }
-    Utility::LogError(engine::text::Format("随机位置错误！！！起点：{0}  范围：{1}  是否忽略高度：{2}", VectorText(start),
-                                           range, isIgnorHeight));
+    Utility::LogError(engine::text::Format("随机位置错误！！！起点：{0}  范围：{1}  是否忽略高度：{2}",
+                                           VectorText(start), range, isIgnorHeight));
     return {false, Vec3::Zero()};
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // VAvivozozo::LuaUtility: the helpers the Lua scripts call for what is slow or awkward in Lua: a settings map
-// shared with the host, platform tests, shortcuts that move, turn and measure scene objects, animator queries,
-// conversions between world, screen and UI points, navigation-mesh sampling and path length, a polygon test,
-// encrypted save files, and the upload of the file logs.
+// shared with the host, platform tests, shortcuts that move, turn and measure scene objects, animator
+// queries, conversions between world, screen and UI points, navigation-mesh sampling and path length, a
+// polygon test, encrypted save files, and the upload of the file logs.
 //
 // A static class; everything runs on the main thread. Lua sees it as "VAvivozozo.LuaUtility"
 // (boot/lua/LuaUtilityLua.h), with the outputs of the operations below as extra results.
@@ -63,13 +63,14 @@ public:
     };
 
     // ---- static state
-    // The camera of the scene object "UICamera" and the layout rectangle of "UIRoot", looked up on first use by
-    // WorldToUIPoint and again whenever the cached one has been destroyed.
+    // The camera of the scene object "UICamera" and the layout rectangle of "UIRoot", looked up on first use
+    // by WorldToUIPoint and again whenever the cached one has been destroyed.
     static inline engine::Ref<engine::Camera> uiCamera;
     static inline engine::Ref<engine::ui::RectTransform> uiRoot;
     // The settings map: in memory for the life of the process, never written anywhere.
     static inline std::unordered_map<std::string, std::string> m_Setting;
-    // The save-file password last used (none at first) and the key (32 bytes) and IV (16 bytes) derived from it.
+    // The save-file password last used (none at first) and the key (32 bytes) and IV (16 bytes) derived from
+    // it.
     static inline std::optional<std::string> CachePassword;
     static inline engine::Bytes CacheKey;
     static inline engine::Bytes CacheIV;
@@ -120,9 +121,11 @@ public:
     // engine::ArgumentError naming the layer when no layer has that name.
     static void SetLayer(engine::GameObject& gameObject, std::string_view layerName, bool setInChildren);
     // Sorting layer and order on every renderer of the object and its descendants, inactive ones included.
-    static void SetSorting(engine::GameObject& gameObject, std::string_view sortingLayerName, int sortingOrder);
+    static void SetSorting(engine::GameObject& gameObject, std::string_view sortingLayerName,
+                           int sortingOrder);
     // The animator's speed becomes the length of the agent's velocity.
-    static void SetAnimatorSpeedByAgentVelocity(engine::Animator& animator, const engine::NavMeshAgent& agent);
+    static void SetAnimatorSpeedByAgentVelocity(engine::Animator& animator,
+                                                const engine::NavMeshAgent& agent);
 
     // ---- measures and angles
     static float Distance(const engine::Transform& vFirstPos, const engine::Transform& vSecondPos);
@@ -133,12 +136,13 @@ public:
     static engine::Quat LookRotation(const engine::Transform& vFirstPos, const engine::Transform& vSecondPos);
     // From the transform's rotation toward qLookRotation at fFollowSpeed (clamped to 0..1): normalised linear
     // interpolation along the shorter arc.
-    static engine::Quat Lerp(const engine::Transform& qRotation, engine::Quat qLookRotation, float fFollowSpeed);
+    static engine::Quat Lerp(const engine::Transform& qRotation, engine::Quat qLookRotation,
+                             float fFollowSpeed);
     // The unsigned angle, negated when the y of v1 x v2 is below 0.
     static float SignedAngle(engine::Vec3 v1, engine::Vec3 v2);
     static AngleDir PointInTransformDir(const engine::Transform& transform, engine::Vec3 position);
-    // Even-odd test of p against the polygon (vertices in order, closed from the last to the first) in the x/z
-    // plane; y is ignored. Fewer than 3 vertices are still tested by the rule (0 or 1 give false).
+    // Even-odd test of p against the polygon (vertices in order, closed from the last to the first) in the
+    // x/z plane; y is ignored. Fewer than 3 vertices are still tested by the rule (0 or 1 give false).
     static bool CheckInPolygon(const std::vector<engine::Vec3>& vertices, engine::Vec3 p);
 
     // ---- animator queries (layer 0)
@@ -154,7 +158,8 @@ public:
     // ---- input and coordinate conversions
     static Point2 GetInputMouseScrollDelta();
     // The world point projected by the main camera, then converted into a local point of `uiRoot` through
-    // `uiCamera`. Without a main camera, a "UICamera" camera or a "UIRoot" rectangle: an error line and (0, 0).
+    // `uiCamera`. Without a main camera, a "UICamera" camera or a "UIRoot" rectangle: an error line and (0,
+    // 0).
     static engine::Vec2 WorldToUIPoint(engine::Vec3 world);
     // A world position in screen pixels through the camera (none: the overlay, x and y unchanged).
     static Point2 RectTransformWorldToScreenPoint(const engine::Camera* camera, engine::Vec3 pos);
@@ -169,7 +174,8 @@ public:
     // pos plus a random point of the horizontal disc (ignoreY: y unchanged) or of the ball of radius range.
     static engine::Vec3 RandomPosition(engine::Vec3 pos, float range, bool ignoreY);
     // A random point of the navigation mesh near `start` (algorithm in docs/architecture.md); on failure the
-    // error "随机位置错误！！！起点：{0}  范围：{1}  是否忽略高度：{2}" through Utility.LogError and (false, zero).
+    // error "随机位置错误！！！起点：{0}  范围：{1}  是否忽略高度：{2}" through Utility.LogError and (false,
+    // zero).
     static NavPointResult RandomNavMeshPosition(engine::Vec3 start, float range, bool isIgnorHeight);
     static NavPointResult RandomNavMeshPosition(const engine::Transform& transform, float range,
                                                 bool isIgnorHeight);
@@ -178,12 +184,13 @@ public:
     static float CalculatePathDistance(engine::Vec3 source, engine::Vec3 target, engine::NavMeshPath& path);
 
     // ---- save files: AES-CBC-PKCS#7 of the UTF-8 text, nothing else in the file (docs/formats.md, "Lua save
-    // files"). This keeps a casual reader out, no more: the salt is a shipped setting, the IV follows from the
-    // password, and nothing detects a changed file. It is obfuscation, not protection.
-    // Encrypts and writes the file at the path relative to the persistent data folder (folders made, the file
-    // replaced atomically). Refused: a missing password (engine::MissingArgumentError "password", the
-    // cached key untouched), empty data (the cipher's "inputData"), a path leaving the folder.
-    static void SaveData(std::string_view fileName, std::string_view data, const std::optional<std::string>& password);
+    // files"). This keeps a casual reader out, no more: the salt is a shipped setting, the IV follows from
+    // the password, and nothing detects a changed file. It is obfuscation, not protection. Encrypts and
+    // writes the file at the path relative to the persistent data folder (folders made, the file replaced
+    // atomically). Refused: a missing password (engine::MissingArgumentError "password", the cached key
+    // untouched), empty data (the cipher's "inputData"), a path leaving the folder.
+    static void SaveData(std::string_view fileName, std::string_view data,
+                         const std::optional<std::string>& password);
     // The decrypted text; "" when the file does not exist. An empty file is the "inputData" error, a wrong
     // password or damaged bytes the cipher's engine::FormatError.
     static std::string LoadData(std::string_view fileName, const std::optional<std::string>& password);
@@ -191,11 +198,11 @@ public:
     static void ClearData(std::string_view fileName);
 
     // ---- logs
-    // Uploads encrypted log files of "<persistent data>/logfile" through the log upload: "all" the whole folder;
-    // "latest:N" the N newest "*.xlog" files (all of them, in name order, when N is not below their number); any
-    // other text a ";"-separated set of names, each "*.xlog" file whose name split at "-" and "." has its second
-    // part in the set. Nothing for an empty or absent text, with no SDK host interface registered, or without
-    // the folder. A count that is not a decimal integer is engine::FormatError.
+    // Uploads encrypted log files of "<persistent data>/logfile" through the log upload: "all" the whole
+    // folder; "latest:N" the N newest "*.xlog" files (all of them, in name order, when N is not below their
+    // number); any other text a ";"-separated set of names, each "*.xlog" file whose name split at "-" and
+    // "." has its second part in the set. Nothing for an empty or absent text, with no SDK host interface
+    // registered, or without the folder. A count that is not a decimal integer is engine::FormatError.
     static void SendLogFile(const std::optional<std::string>& str, int push);
 
     // Forgets the settings map, the password cache and the cached UI objects, as a new process would (tests).

@@ -71,8 +71,9 @@ void Transform::Translate(Vec3 delta, Space space) {
     else Position(Position() + delta);
 }
 
-// Each level scales, rotates and moves the point, as the product of the local matrices up the tree does; world
-// placement is read and written by the scripts many times a frame, so no 4x4 matrix is built or inverted here.
+// Each level scales, rotates and moves the point, as the product of the local matrices up the tree does;
+// world placement is read and written by the scripts many times a frame, so no 4x4 matrix is built or
+// inverted here.
 Vec3 Transform::TransformPoint(Vec3 local) const {
     Vec3 p = m_position + m_rotation * Vec3::Scale(m_scale, local);
     const GameObject* parent = Owner().Parent();
@@ -93,7 +94,8 @@ Vec3 WorldToLocal(const Transform& t, Vec3 world) {
 }  // namespace
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    // A zero scale anywhere up the tree leaves no inverse: the general matrix inverse decides, as it always has.
+    // A zero scale anywhere up the tree leaves no inverse: the general matrix inverse decides, as it always
+    // has.
     for (const GameObject* o = &Owner(); o; o = o->Parent()) {
         Vec3 s = o->GetTransform().m_scale;
         if (s.x == 0 || s.y == 0 || s.z == 0) return WorldToLocalMatrix().MultiplyPoint3x4(world);

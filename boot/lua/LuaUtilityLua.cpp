@@ -41,7 +41,9 @@ struct ResultsOf<VAvivozozo::LuaUtility::WorldPointResult> {
 };
 template <>
 struct ResultsOf<VAvivozozo::LuaUtility::LocalPointResult> {
-    static auto Tie(const VAvivozozo::LuaUtility::LocalPointResult& v) { return std::tie(v.success, v.x, v.y); }
+    static auto Tie(const VAvivozozo::LuaUtility::LocalPointResult& v) {
+        return std::tie(v.success, v.x, v.y);
+    }
 };
 template <>
 struct ResultsOf<VAvivozozo::LuaUtility::NavPointResult> {
@@ -96,7 +98,8 @@ int NoFormFits(lua_State* L, std::initializer_list<Want> wants) {
 void BindLuaHelpers(lua::State& state) {
     if (state.FindClass(lua::detail::TypeId<LuaUtility>())) return;
     if (!state.FindClass(lua::detail::TypeId<Transform>()))
-        throw engine::InvalidOperation("VAvivozozo.LuaUtility needs the engine's types: call lua::BindEngine first");
+        throw engine::InvalidOperation(
+            "VAvivozozo.LuaUtility needs the engine's types: call lua::BindEngine first");
 
     lua::Class<LuaUtility>(state, "VAvivozozo.LuaUtility")
         // Settings and platform. A nil value is stored as "", so that GetSetting never gives nil.
@@ -136,8 +139,9 @@ void BindLuaHelpers(lua::State& state) {
         .Static("Distance",
                 [](lua_State* L) -> int {
                     return NoFormFits(L, {{"engine.Transform", &IsObject<Transform>},
-                                          {"engine.Transform or vector",
-                                           [](lua_State* L, int i) { return IsObject<Transform>(L, i) || IsTable(L, i); }}});
+                                          {"engine.Transform or vector", [](lua_State* L, int i) {
+                                               return IsObject<Transform>(L, i) || IsTable(L, i);
+                                           }}});
                 })
         .Static<&U::DistanceVector3>("DistanceVector3")
         .Static<&U::LookRotation>("LookRotation")
@@ -155,7 +159,8 @@ void BindLuaHelpers(lua::State& state) {
         .Static<&U::GetAnimatorNextState_SN_NT>("GetAnimatorNextState_SN_NT")
         .Static("AnimatorContainsParameter",
                 lua::Select<bool(const Animator&, std::string_view)>(&U::AnimatorContainsParameter))
-        .Static("AnimatorContainsParameter", lua::Select<bool(const Animator&, int)>(&U::AnimatorContainsParameter))
+        .Static("AnimatorContainsParameter",
+                lua::Select<bool(const Animator&, int)>(&U::AnimatorContainsParameter))
         .Static("AnimatorContainsParameter",
                 [](lua_State* L) -> int {
                     return NoFormFits(L, {{"engine.Animator", &IsObject<Animator>},
@@ -180,15 +185,17 @@ void BindLuaHelpers(lua::State& state) {
 
         // Random points and navigation.
         .Static<&U::RandomPosition>("RandomPosition")
-        .Static("RandomNavMeshPosition", lua::Select<U::NavPointResult(Vec3, float, bool)>(&U::RandomNavMeshPosition))
+        .Static("RandomNavMeshPosition",
+                lua::Select<U::NavPointResult(Vec3, float, bool)>(&U::RandomNavMeshPosition))
         .Static("RandomNavMeshPosition",
                 lua::Select<U::NavPointResult(const Transform&, float, bool)>(&U::RandomNavMeshPosition))
         .Static("RandomNavMeshPosition",
                 [](lua_State* L) -> int {
-                    return NoFormFits(L, {{"engine.Transform or vector",
-                                           [](lua_State* L, int i) { return IsObject<Transform>(L, i) || IsTable(L, i); }},
-                                          {"number", &IsNumber},
-                                          {"boolean", &IsBoolean}});
+                    return NoFormFits(
+                        L, {{"engine.Transform or vector",
+                             [](lua_State* L, int i) { return IsObject<Transform>(L, i) || IsTable(L, i); }},
+                            {"number", &IsNumber},
+                            {"boolean", &IsBoolean}});
                 })
         .Static<&U::CalculatePathDistance>("CalculatePathDistance")
 

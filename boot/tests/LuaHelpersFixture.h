@@ -1,8 +1,8 @@
 #pragma once
-// Shared set-up of the Lua helpers' tests: a fresh device root with the shipped secrets, the default log helper,
-// a player with a small world (an orthographic main camera, a "UICamera" with a camera canvas holding "UIRoot",
-// an animated character with a navigation agent), a navigation mesh, and the log service on a loopback test
-// server with a stand-in SDK host interface.
+// Shared set-up of the Lua helpers' tests: a fresh device root with the shipped secrets, the default log
+// helper, a player with a small world (an orthographic main camera, a "UICamera" with a camera canvas holding
+// "UIRoot", an animated character with a navigation agent), a navigation mesh, and the log service on a
+// loopback test server with a stand-in SDK host interface.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,7 +124,8 @@ protected:
         engine::NavMesh::AddPolygon({{20, 3, 0}, {20, 3, 4}, {24, 3, 4}, {24, 3, 0}});
     }
 
-    // A log file in "<persistent>/logfile"; files are made a little apart so that their creation times differ.
+    // A log file in "<persistent>/logfile"; files are made a little apart so that their creation times
+    // differ.
     std::string WriteLog(const std::string& name, const std::string& content = "log bytes") {
         engine::files::CreateFolder(logs);
         std::string path = logs + "/" + name;

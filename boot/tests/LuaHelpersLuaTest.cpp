@@ -1,5 +1,5 @@
-// The Lua helpers exercised from Lua: each script in boot/tests/lua/ returns a table of cases, run here in name
-// order through a Lua state with the engine's types and VAvivozozo.LuaUtility bound, in the world of the
+// The Lua helpers exercised from Lua: each script in boot/tests/lua/ returns a table of cases, run here in
+// name order through a Lua state with the engine's types and VAvivozozo.LuaUtility bound, in the world of the
 // helpers' fixture. Helpers under "Test" step frames, read the log, reach the fixture's objects and the log
 // service's test server.
 #include <gtest/gtest.h>
@@ -73,8 +73,8 @@ protected:
             for (int i = 0; i < frames; ++i)
                 player.Step(1.0 / 64);
         });
-        // Whether a line of the engine log of that type ("Error", "Warning", "Log", ...; "" for any) holds the
-        // fragment.
+        // Whether a line of the engine log of that type ("Error", "Warning", "Log", ...; "" for any) holds
+        // the fragment.
         lua::GlobalFunction(state, "Test.Logged", [this](std::string_view type, std::string_view fragment) {
             for (const auto& line : log.Lines())
                 if ((type.empty() || type == engine::log::TypeName(line.type)) &&
@@ -102,14 +102,16 @@ protected:
             animator->CrossFade(stateName, duration);
         });
         lua::GlobalFunction(state, "Test.Layer", [](engine::GameObject& go) { return go.Layer(); });
-        lua::GlobalFunction(state, "Test.AddRenderer", [](engine::GameObject& go) {
-            go.AddComponent<engine::MeshRenderer>();
-        });
+        lua::GlobalFunction(state, "Test.AddRenderer",
+                            [](engine::GameObject& go) { go.AddComponent<engine::MeshRenderer>(); });
         lua::GlobalFunction(state, "Test.Sorting", [](engine::GameObject& go) {
             auto* r = go.GetComponent<engine::Renderer>();
-            return r ? std::make_tuple(r->sortingLayerName, r->sortingOrder) : std::make_tuple(std::string(), -1);
+            return r ? std::make_tuple(r->sortingLayerName, r->sortingOrder)
+                     : std::make_tuple(std::string(), -1);
         });
-        lua::GlobalFunction(state, "Test.Scroll", [](float x, float y) { engine::input::ScrollMouse({x, y}); });
+        lua::GlobalFunction(state, "Test.Scroll", [](float x, float y) {
+            engine::input::ScrollMouse({x, y});
+        });
         lua::GlobalFunction(state, "Test.Seed", [](int seed) { engine::rnd::Seed(seed); });
         lua::GlobalFunction(state, "Test.SetPlatform", [](std::string_view name) {
             engine::Device().platform = engine::PlatformFromName(name).value();
@@ -134,11 +136,12 @@ protected:
             return joined;
         });
         // The bytes of a file under the persistent data folder as lower-case hexadecimal; nil when absent.
-        lua::GlobalFunction(state, "Test.FileHex", [](std::string_view relative) -> std::optional<std::string> {
-            std::string path = engine::Device().persistentDataPath + "/" + std::string(relative);
-            if (!engine::files::FileExists(path)) return std::nullopt;
-            return engine::text::HexLower(engine::files::ReadAllBytes(path));
-        });
+        lua::GlobalFunction(
+            state, "Test.FileHex", [](std::string_view relative) -> std::optional<std::string> {
+                std::string path = engine::Device().persistentDataPath + "/" + std::string(relative);
+                if (!engine::files::FileExists(path)) return std::nullopt;
+                return engine::text::HexLower(engine::files::ReadAllBytes(path));
+            });
     }
 
     lua::ScriptReader reader;
@@ -158,8 +161,11 @@ TEST_P(LuaHelpersLua, ScriptCasesPass) {
     EXPECT_EQ(failures, "") << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, LuaHelpersLua, ::testing::Values("LuaUtilityTest", "LuaUtilityArgumentsTest"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Scripts, LuaHelpersLua,
+                         ::testing::Values("LuaUtilityTest", "LuaUtilityArgumentsTest"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 // A save file written by one run of the scripts is read back by the next: a new process starts with no cached
 // password and an empty settings map.
@@ -202,17 +208,18 @@ TEST(LuaHelpersBinding, NeedsTheEngineTypesAndBindsOnce) {
         local names = {"SetSetting", "GetSetting", "IsEditor", "IsMobilePhone", "IsIphone", "IsAndroid",
             "IsDevelopmentBuild", "SetGameObjectPosition", "SetGameObjectPositionByFloat",
             "SetGameObjectLocalPosition", "SetGameObjectLocalPositionByFloat", "SetGameObjectLocalScale",
-            "SetGameObjectLocalScaleByFloat", "SetGameObjectLocalEulerAngles", "SetGameObjectLocalEulerAnglesByFloat",
-            "SetGameObjectParent", "SetTransformLocalPosition", "SetTransformPosition", "SetTransformLocalRotation",
-            "GetPosition", "TransformMoveForward", "RotateSelfAngle", "RotateToForwardByPosition", "SetLayer",
-            "SetSorting", "SetAnimatorSpeedByAgentVelocity", "Distance", "DistanceVector3", "LookRotation", "Lerp",
+            "SetGameObjectLocalScaleByFloat", "SetGameObjectLocalEulerAngles",
+            "SetGameObjectLocalEulerAnglesByFloat", "SetGameObjectParent", "SetTransformLocalPosition",
+            "SetTransformPosition", "SetTransformLocalRotation", "GetPosition", "TransformMoveForward",
+            "RotateSelfAngle", "RotateToForwardByPosition", "SetLayer", "SetSorting",
+            "SetAnimatorSpeedByAgentVelocity", "Distance", "DistanceVector3", "LookRotation", "Lerp",
             "SignedAngle", "PointInTransformDir", "CheckInPolygon", "GetAnimatorStateShortNameHash",
             "GetAnimatorStateNormalizedTime", "GetAnimatorState_SN_NT", "GetAnimatorNextStateHash",
-            "GetAnimatorNextStateNormalizedTime", "GetAnimatorNextState_SN_NT", "AnimatorContainsParameter",
-            "GetInputMouseScrollDelta", "WorldToUIPoint", "RectTransformWorldToScreenPoint",
-            "RectTransScreenPointToWorldPointInRectangle", "RectTransScreenPointToLocalPointInRectangle",
-            "RandomPosition", "RandomNavMeshPosition", "CalculatePathDistance", "SaveData", "LoadData", "ClearData",
-            "SendLogFile"}
+            "GetAnimatorNextStateNormalizedTime", "GetAnimatorNextState_SN_NT",
+            "AnimatorContainsParameter", "GetInputMouseScrollDelta", "WorldToUIPoint",
+            "RectTransformWorldToScreenPoint", "RectTransScreenPointToWorldPointInRectangle",
+            "RectTransScreenPointToLocalPointInRectangle", "RandomPosition", "RandomNavMeshPosition",
+            "CalculatePathDistance", "SaveData", "LoadData", "ClearData", "SendLogFile"}
         assert(#names == 52)
         for _, name in ipairs(names) do
             assert(type(VAvivozozo.LuaUtility[name]) == "function", name)

@@ -20,8 +20,8 @@
 #include "engine/gfx/Renderer.h"
 #include "framework/Secrets.h"
 
-using VAvivozozo::LuaUtility;
 using engine::Vec3;
+using VAvivozozo::LuaUtility;
 
 namespace luahelperstest {
 namespace {
@@ -253,7 +253,8 @@ TEST_F(LuaUtilityTest, DistancesLookRotationAndInterpolation) {
 TEST(LuaUtilityPolygon, EvenOddRuleOnTheHorizontalPlane) {
     const std::vector<Vec3> square{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
     // A concave "U": the notch between x 1 and 2 from z 1 up is outside.
-    const std::vector<Vec3> u{{0, 0, 0}, {3, 0, 0}, {3, 0, 3}, {2, 0, 3}, {2, 0, 1}, {1, 0, 1}, {1, 0, 3}, {0, 0, 3}};
+    const std::vector<Vec3> u{{0, 0, 0}, {3, 0, 0}, {3, 0, 3}, {2, 0, 3},
+                              {2, 0, 1}, {1, 0, 1}, {1, 0, 3}, {0, 0, 3}};
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* what;
@@ -364,7 +365,8 @@ TEST_F(LuaUtilityTest, RectangleConversionsAndScrollDelta) {
     LuaUtility::WorldPointResult world =
         LuaUtility::RectTransScreenPointToWorldPointInRectangle(*uiRoot, {783, 434}, uiCamera);
     EXPECT_TRUE(world.success);
-    LuaUtility::Point2 back = LuaUtility::RectTransformWorldToScreenPoint(uiCamera, {world.x, world.y, world.z});
+    LuaUtility::Point2 back =
+        LuaUtility::RectTransformWorldToScreenPoint(uiCamera, {world.x, world.y, world.z});
     EXPECT_NEAR(back.x, 783, 1e-2f);
     EXPECT_NEAR(back.y, 434, 1e-2f);
     // No camera: the overlay, where world x and y are screen pixels.
@@ -431,14 +433,26 @@ TEST_F(LuaUtilityTest, RandomNavMeshPositionFailuresLogTheStartTheRangeAndTheFla
         bool ignoreHeight;
         const char* line;
     } cases[] = {
-        {"nothing within range", {50, 0, 50}, 2, true,
+        {"nothing within range",
+         {50, 0, 50},
+         2,
+         true,
          "随机位置错误！！！起点：(50.00, 0.00, 50.00)  范围：2  是否忽略高度：True"},
-        {"no range off the mesh", {5, 0.5f, 5}, 0, false,
+        {"no range off the mesh",
+         {5, 0.5f, 5},
+         0,
+         false,
          "随机位置错误！！！起点：(5.00, 0.50, 5.00)  范围：0  是否忽略高度：False"},
-        {"negative range", {5, 0, 5}, -1.5f, true,
+        {"negative range",
+         {5, 0, 5},
+         -1.5f,
+         true,
          "随机位置错误！！！起点：(5.00, 0.00, 5.00)  范围：-1.5  是否忽略高度：True"},
         // Every sample lands on the floor 2.5 below the start's height: 20 tries without a height match.
-        {"no height match", {5, 2.5f, 5}, 3, true,
+        {"no height match",
+         {5, 2.5f, 5},
+         3,
+         true,
          "随机位置错误！！！起点：(5.00, 2.50, 5.00)  范围：3  是否忽略高度：True"},
     };
     engine::rnd::Seed(9);
@@ -471,7 +485,8 @@ TEST_F(LuaUtilityTest, CalculatePathDistanceSumsTheCornersOrGivesMinusOne) {
         const char* what;
         Vec3 source, target;
     } cases[] = {
-        // 0.2 above the floor: a path to the floor below exists, but the target is more than 0.1 off the mesh.
+        // 0.2 above the floor: a path to the floor below exists, but the target is more than 0.1 off the
+        // mesh.
         {"target off the mesh by more than 0.1", {1, 0, 1}, {5, 0.2f, 5}},
         {"source off the mesh", {5, 0.5f, 5}, {1, 0, 1}},
         {"target on a platform the floor does not reach", {1, 0, 1}, {22, 3, 2}},
@@ -541,8 +556,10 @@ TEST_F(LuaUtilityTest, SaveFilesRefuseBadInputAndKeepTheGoodFile) {
     // A missing password is refused before anything changes: the cache still holds the last password.
     for (bool save : {true, false}) {
         try {
-            if (save) LuaUtility::SaveData("slot.dat", "other", std::nullopt);
-            else LuaUtility::LoadData("slot.dat", std::nullopt);
+            if (save)
+                LuaUtility::SaveData("slot.dat", "other", std::nullopt);
+            else
+                LuaUtility::LoadData("slot.dat", std::nullopt);
             ADD_FAILURE() << "a missing password was accepted";
         } catch (const engine::MissingArgumentError& e) {
             EXPECT_EQ(e.ParamName(), "password");
@@ -650,7 +667,8 @@ TEST_F(LuaUtilityTest, SendLogFileNameSetsMatchTheSecondPartOfTheName) {
     } cases[] = {
         {"20240501", {"log-20240501-1.xlog", "log-20240501-2.xlog"}},
         {"20240502;20240503", {"log-20240502-1.xlog", "log-20240503.xlog"}},
-        {"20240502;;20240503", {"a--b.xlog", "log-20240502-1.xlog", "log-20240503.xlog"}},  // "" is in the set
+        {"20240502;;20240503",
+         {"a--b.xlog", "log-20240502-1.xlog", "log-20240503.xlog"}},  // "" is in the set
         {"xlog", {"log.xlog"}},  // "log.xlog" splits into "log" and "xlog"
         {"log", {}},
         {"20240501-1", {}},

@@ -20,7 +20,8 @@ end
 -- Numbers within 1e-4 (or the tolerance given).
 function Check.Near(actual, expected, what, tolerance)
     if type(actual) ~= "number" or math.abs(actual - expected) > (tolerance or 1e-4) then
-        error((what or "value") .. ": expected about " .. tostring(expected) .. ", got " .. tostring(actual), 2)
+        error((what or "value") .. ": expected about " .. tostring(expected) .. ", got " .. tostring(actual),
+              2)
     end
 end
 

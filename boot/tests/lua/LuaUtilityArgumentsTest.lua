@@ -36,7 +36,8 @@ function cases.NilObjectsAreNamedErrors()
         {"GetAnimatorNextStateNormalizedTime", "engine.Animator expected, got nil", {}},
         {"RectTransScreenPointToLocalPointInRectangle", "engine.ui.RectTransform expected, got nil",
          {nil, {x = 1, y = 1}, nil}},
-        {"CalculatePathDistance", "engine.NavMeshPath expected, got nil", {{x = 1, z = 1}, {x = 2, z = 2}, nil}},
+        {"CalculatePathDistance", "engine.NavMeshPath expected, got nil",
+         {{x = 1, z = 1}, {x = 2, z = 2}, nil}},
     }
     for _, c in ipairs(calls) do
         local name, message, args = c[1], c[2], c[3]
@@ -45,10 +46,12 @@ function cases.NilObjectsAreNamedErrors()
         assert(err:find("bad argument #", 1, true), err)
     end
     -- The second argument is named by its position.
-    Check.Fails("bad argument #2 to 'VAvivozozo.LuaUtility.SetGameObjectParent' (engine.GameObject expected, got nil)",
+    Check.Fails("bad argument #2 to 'VAvivozozo.LuaUtility.SetGameObjectParent' " ..
+                "(engine.GameObject expected, got nil)",
                 U.SetGameObjectParent, Test.Hero(), nil)
     Check.Fails("bad argument #2 to 'VAvivozozo.LuaUtility.SetAnimatorSpeedByAgentVelocity' " ..
-                "(engine.NavMeshAgent expected, got nil)", U.SetAnimatorSpeedByAgentVelocity, Test.Animator(), nil)
+                "(engine.NavMeshAgent expected, got nil)", U.SetAnimatorSpeedByAgentVelocity, Test.Animator(),
+                nil)
 end
 
 function cases.DestroyedObjectsAreNamedErrors()
@@ -68,11 +71,13 @@ function cases.OverloadsFollowTheKindOfTheArgument()
     local other = engine.GameObject.Create("Origin").transform
     Check.Near(U.Distance(hero, other), 5)
     Check.Near(U.Distance(hero, {x = 3, z = 5}), 1)
-    Check.Fails("bad argument #2 to 'VAvivozozo.LuaUtility.Distance' (engine.Transform or vector expected, got nil)",
+    Check.Fails("bad argument #2 to 'VAvivozozo.LuaUtility.Distance' " ..
+                "(engine.Transform or vector expected, got nil)",
                 U.Distance, hero, nil)
     Check.Fails("bad argument #1 to 'VAvivozozo.LuaUtility.Distance' (engine.Transform expected, got nil)",
                 U.Distance, nil, hero)
-    Check.Fails("bad argument #2 to 'VAvivozozo.LuaUtility.Distance' (engine.Transform or vector expected, " ..
+    Check.Fails("bad argument #2 to 'VAvivozozo.LuaUtility.Distance' " ..
+                "(engine.Transform or vector expected, " ..
                 "got string)", U.Distance, hero, "far")
 
     Check.Equal(U.AnimatorContainsParameter(Test.Animator(), "Jump"), true)
@@ -82,9 +87,11 @@ function cases.OverloadsFollowTheKindOfTheArgument()
     Check.Fails("bad argument #1 to 'VAvivozozo.LuaUtility.AnimatorContainsParameter' (engine.Animator " ..
                 "expected, got nil)", U.AnimatorContainsParameter, nil, "Jump")
 
-    Check.Fails("bad argument #1 to 'VAvivozozo.LuaUtility.RandomNavMeshPosition' (engine.Transform or vector " ..
+    Check.Fails("bad argument #1 to 'VAvivozozo.LuaUtility.RandomNavMeshPosition' " ..
+                "(engine.Transform or vector " ..
                 "expected, got nil)", U.RandomNavMeshPosition, nil, 1, true)
-    Check.Fails("bad argument #3 to 'VAvivozozo.LuaUtility.RandomNavMeshPosition' (boolean expected, got no value)",
+    Check.Fails("bad argument #3 to 'VAvivozozo.LuaUtility.RandomNavMeshPosition' " ..
+                "(boolean expected, got no value)",
                 U.RandomNavMeshPosition, {x = 5, z = 5}, 1)
 end
 
@@ -92,7 +99,8 @@ function cases.WorldToUIPointWithoutTheUIObjectsLogsAndGivesZero()
     engine.Object.DestroyImmediate(engine.GameObject.Find("UICanvas"))
     local p = U.WorldToUIPoint({x = 1, y = 2})
     Check.Vector(p, 0, 0, 0)
-    assert(Test.Logged("Error", "WorldToUIPoint: no layout rectangle on the scene object \"UIRoot\""), Test.LogText())
+    assert(Test.Logged("Error", "WorldToUIPoint: no layout rectangle on the scene object \"UIRoot\""),
+           Test.LogText())
 end
 
 return cases

@@ -1,5 +1,6 @@
--- VAvivozozo.LuaUtility from Lua: the settings map, platform tests, transform shortcuts, measures, the polygon
--- test, animator queries, point conversions, random points and navigation, save files and the log upload.
+-- VAvivozozo.LuaUtility from Lua: the settings map, platform tests, transform shortcuts, measures, the
+-- polygon test, animator queries, point conversions, random points and navigation, save files and the log
+-- upload.
 local Check = require("Check")
 local U = VAvivozozo.LuaUtility
 local Vector3 = engine.Vector3
@@ -18,9 +19,10 @@ function cases.SettingsMapIsSharedWithTheHost()
     Check.Equal(U.GetSetting("cleared"), "", "nil is stored as the empty text")
     U.SetSetting("number", 5)
     Check.Equal(U.GetSetting("number"), "5")
-    Check.Fails("bad argument #1 to 'VAvivozozo.LuaUtility.SetSetting' (string expected, got nil)", U.SetSetting,
-                nil, "x")
-    Check.Fails("bad argument #1 to 'VAvivozozo.LuaUtility.GetSetting' (string expected, got no value)", U.GetSetting)
+    Check.Fails("bad argument #1 to 'VAvivozozo.LuaUtility.SetSetting' (string expected, got nil)",
+                U.SetSetting, nil, "x")
+    Check.Fails("bad argument #1 to 'VAvivozozo.LuaUtility.GetSetting' (string expected, got no value)",
+                U.GetSetting)
 end
 
 function cases.PlatformTests()
@@ -140,7 +142,8 @@ function cases.MeasuresAndAngles()
     Check.Near(halfway.y, math.sin(math.rad(22.5)), "y", 1e-4)
     Check.Near(halfway.w, math.cos(math.rad(22.5)), "w", 1e-4)
 
-    local square = {{x = 0, y = 0, z = 0}, {x = 1, y = 0, z = 0}, {x = 1, y = 0, z = 1}, {x = 0, y = 0, z = 1}}
+    local square = {{x = 0, y = 0, z = 0}, {x = 1, y = 0, z = 0}, {x = 1, y = 0, z = 1},
+                    {x = 0, y = 0, z = 1}}
     Check.Equal(U.CheckInPolygon(square, {x = 0.5, y = 0, z = 0.5}), true)
     Check.Equal(U.CheckInPolygon(square, {x = 1.5, y = 0, z = 0.5}), false)
     Check.Equal(U.CheckInPolygon(square, {x = 0.5, y = 50, z = 0.5}), true, "y is ignored")
@@ -182,7 +185,8 @@ function cases.PointConversions()
     Check.Near(p.x, 76.8, "x", 1e-2)
     Check.Near(p.y, 153.6, "y", 1e-2)
 
-    local ok, lx, ly = U.RectTransScreenPointToLocalPointInRectangle(Test.UIRoot(), {x = 783, y = 434}, Test.UICamera())
+    local ok, lx, ly = U.RectTransScreenPointToLocalPointInRectangle(Test.UIRoot(), {x = 783, y = 434},
+                                                                     Test.UICamera())
     Check.Equal(ok, true)
     Check.Near(lx, 100, "x", 1e-2)
     Check.Near(ly, 50, "y", 1e-2)
