@@ -188,12 +188,17 @@ TEST_F(LuaHelpersTest, SaveFilesWrittenFromLuaAreReadBackAfterARestart) {
         local U = VAvivozozo.LuaUtility
         assert(U.GetSetting("level_id") == "", "the settings map is never kept")
         assert(U.LoadData("Save/options.dat", "other password") == "music=off")
-        assert(U.LoadData("Save/player.dat", "s3cret-password") == "coins=120;名字=星")
-        local ok, err = pcall(U.LoadData, "Save/player.dat", "wrong")
+        local ok = pcall(U.LoadData, "Save/player.dat", "wrong")
         assert(not ok, "a wrong password must fail")
+        assert(U.LoadData("Save/player.dat", "s3cret-password") == "coins=120;名字=星")
     )");
-    for (const auto& line : log.Lines())
+    // Neither the password nor the key derived from it (the last one used) reaches the log.
+    const std::string key = engine::text::HexLower(VAvivozozo::LuaUtility::CacheKey);
+    ASSERT_EQ(key.size(), 64u);
+    for (const auto& line : log.Lines()) {
         EXPECT_EQ(line.message.find("s3cret-password"), std::string::npos) << line.message;
+        EXPECT_EQ(line.message.find(key), std::string::npos) << line.message;
+    }
 }
 
 TEST(LuaHelpersBinding, NeedsTheEngineTypesAndBindsOnce) {
