@@ -2,12 +2,16 @@
 // The boot subsystem's part of the program's start.
 //
 // InstallBoot registers the component types that built-in templates and scenes name ("VAvivozozo.GameManager",
-// "Splash", "LuaClient", "VAvivozozo.LuaManager", "SceneDestroyNotify"), the binding entries of the engine and
-// the framework for the Lua host, the before-first-scene initialiser GameManager::Init, and the framework's
-// hooks. Call once per player, before Boot.
+// "Splash", "LuaClient", "VAvivozozo.LuaManager", "SceneDestroyNotify", the localised items
+// "VAvivozozo.LanguageTextItem", "VAvivozozo.LanguageInputItem", "VAvivozozo.LanguageImageItem",
+// "VAvivozozo.LanguageSpriteItem", "VAvivozozo.LanguageLaunchImageItem" and "LanguageResourceItem"), the binding
+// entries of the engine, the framework, the resource manager and the language tables for the Lua host, the
+// before-first-scene initialisers GameManager::Init and (once per process) the SDK's localisation set-up
+// KVPublic::I18N::Misc::Init, and the framework's hooks. Call once per player, before Boot.
 //
 // InstallFrameworkHooks connects the framework to what the boot side provides (the framework cannot include
-// boot): Utility::Json2Lua reaches the JSON-to-Lua converter (boot/Json2Lua.h). Calling it again does no harm.
+// boot): Utility::Json2Lua reaches the JSON-to-Lua converter (boot/Json2Lua.h); and it points the settings
+// manager's language toggle at VAvivozozo::LanguageMgr. Calling it again does no harm.
 namespace engine {
 class Player;
 }
