@@ -97,7 +97,7 @@ void LanguageMgr::ResetLanguageValues(bool force) {
     InitLanguage();
     engine::TextAsset* builtIn = FindBuiltInTable();
     if (manifest)
-        LoadABLanguage();
+        MergeBundleTable();
     else
         s_languages = std::make_unique<LanguageTable>();
     if (!builtIn)
@@ -115,6 +115,12 @@ void LanguageMgr::ResetLanguageValues(bool force) {
 
 bool LanguageMgr::LoadABLanguage() {
     InitLanguage();
+    // Before the first lookup: the table is built first, so that the built-in texts are there too.
+    if (!s_languages) ResetLanguageValues(false);
+    return MergeBundleTable();
+}
+
+bool LanguageMgr::MergeBundleTable() {
     const std::string code = s_currentLanguage;
     ResourceMgr& mgr = ResourceMgr::Instance();
     engine::TextAsset* asset = nullptr;

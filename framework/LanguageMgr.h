@@ -64,9 +64,9 @@ public:
 
     // Rebuilds the table by force, then refreshes every registered item.
     static void ForceReset();
-    // Merges the bundle's table of the code (resolved first) into the table, its texts over those held; true
-    // when it was merged. A failure is logged and leaves the table as it was; either way the merge counts as
-    // done for the lookups.
+    // Merges the bundle's table of the code (resolved first) into the table, its texts over those held (the
+    // table is built first when there is none yet); true when it was merged. A failure is logged and leaves the
+    // table as it was; either way the merge counts as done for the lookups.
     static bool LoadABLanguage();
 
     // Appends the item (duplicates allowed) and refreshes it at once. A null item is an engine::ArgumentError.
@@ -108,6 +108,8 @@ private:
         bool Dead() const { return isObject && !object; }
     };
 
+    // The merge of the bundle's table of the code held (LoadABLanguage without its preparation).
+    static bool MergeBundleTable();
     static bool IsRegistered(uint64_t id);
     static void PruneDead();
     // The built-in table of the code held, else of the fallback codes (which is then held); null when none of
