@@ -1,5 +1,6 @@
 #pragma once
-// VAvivozozo::LanguageInputItem: a localised item that sets the input field's text to the value (its value-changed event runs as for any set).
+// VAvivozozo::LanguageInputItem: a localised item that sets the input field's text to the value (its
+// value-changed event runs as for any set).
 #include <string>
 
 #include "engine/ui/InputField.h"

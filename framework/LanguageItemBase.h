@@ -6,8 +6,8 @@
 //
 // Items that show sprites hold one reference on the sprite they show (see SwapSprite).
 //
-// The widget a concrete item writes is found on its own object the first time it is needed and kept; an object
-// without it gets one error line (once per item) and the item does nothing.
+// The widget a concrete item writes is found on its own object the first time it is needed and kept; an
+// object without it gets one error line (once per item) and the item does nothing.
 #include <string>
 
 #include "engine/Component.h"

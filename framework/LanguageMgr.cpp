@@ -101,8 +101,8 @@ void LanguageMgr::ResetLanguageValues(bool force) {
     else
         s_languages = std::make_unique<LanguageTable>();
     if (!builtIn)
-        throw engine::NotFound("the built-in language table " + std::string(kBuiltInFolder) + s_currentLanguage +
-                               " is missing");
+        throw engine::NotFound("the built-in language table " + std::string(kBuiltInFolder) +
+                               s_currentLanguage + " is missing");
     engine::Json source;
     try {
         source = LanguageTable::Parse(TextOf(*builtIn));
@@ -143,8 +143,8 @@ bool LanguageMgr::MergeBundleTable() {
     if (!s_languages) s_languages = std::make_unique<LanguageTable>();
     s_abOpen = true;
     if (!merged)
-        Log::Error("language table " + code + " of bundle " + std::string(kBundleName) + " not merged: " +
-                   failure);
+        Log::Error("language table " + code + " of bundle " + std::string(kBundleName) +
+                   " not merged: " + failure);
     return merged;
 }
 

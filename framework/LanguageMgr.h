@@ -1,14 +1,14 @@
 #pragma once
-// VAvivozozo::LanguageMgr: the game's texts in the current language. It keeps one LanguageTable for the current
-// language code, built from the text asset named like the code in the bundle "MultiLanguage" and the built-in
-// resource "MultiLanguage/<code>" merged over it, answers text lookups, turns sprite references
+// VAvivozozo::LanguageMgr: the game's texts in the current language. It keeps one LanguageTable for the
+// current language code, built from the text asset named like the code in the bundle "MultiLanguage" and the
+// built-in resource "MultiLanguage/<code>" merged over it, answers text lookups, turns sprite references
 // ("<bundle>@<asset>") into sprites through the resource manager, and refreshes the registered items
 // (ILanguageItem) when the language changes. All state is static and made on first use; main thread only.
 //
 // - The code: the one held, else the text stored under "LANGUAGE_SAVE_CODE" in the settings store, else the
 //   game constants' DefaultLanguageCode ("zh-CN", with an error line, when the constants or their default are
-//   missing). Any code is accepted; one whose built-in table is missing is replaced, with an error line, by the
-//   default code, then by "zh-CN", whichever has a table, and that code is held.
+//   missing). Any code is accepted; one whose built-in table is missing is replaced, with an error line, by
+//   the default code, then by "zh-CN", whichever has a table, and that code is held.
 // - A lookup builds the table on first use and once more the first time it finds the bundle manifest file
 //   present before the bundle's table was merged in. A failed bundle merge (asset missing, malformed JSON) is
 //   logged once and counts as done: the built-in texts stay.
@@ -54,9 +54,9 @@ public:
     // The text of the key: "" for an empty key or a held null text; the key itself when the table lacks it;
     // else the held text unescaped (ReverseProcess).
     static std::string GetValue(std::string_view key);
-    // The sprite of a reference "<bundle>@<asset>" from the resource manager (the caller owns one reference and
-    // gives it back with FreeSprite); null for an empty reference, for one without exactly one "@" (an error
-    // line then) and when the sprite does not load.
+    // The sprite of a reference "<bundle>@<asset>" from the resource manager (the caller owns one reference
+    // and gives it back with FreeSprite); null for an empty reference, for one without exactly one "@" (an
+    // error line then) and when the sprite does not load.
     static engine::Sprite* GetSprite(std::string_view value);
     static engine::Sprite* GetSpriteByKey(std::string_view key) { return GetSprite(GetValue(key)); }
     // Hands the sprite back to the resource manager (parked, not unloaded at once).
@@ -65,11 +65,12 @@ public:
     // Rebuilds the table by force, then refreshes every registered item.
     static void ForceReset();
     // Merges the bundle's table of the code (resolved first) into the table, its texts over those held (the
-    // table is built first when there is none yet); true when it was merged. A failure is logged and leaves the
-    // table as it was; either way the merge counts as done for the lookups.
+    // table is built first when there is none yet); true when it was merged. A failure is logged and leaves
+    // the table as it was; either way the merge counts as done for the lookups.
     static bool LoadABLanguage();
 
-    // Appends the item (duplicates allowed) and refreshes it at once. A null item is an engine::ArgumentError.
+    // Appends the item (duplicates allowed) and refreshes it at once. A null item is an
+    // engine::ArgumentError.
     static void Register(ILanguageItem* item);
     // Removes the first registration of the item; nothing when it is not registered.
     static void Unregister(ILanguageItem* item);

@@ -3,9 +3,9 @@
 // (a JSON null in a table source), which the language manager answers as the empty text.
 //
 // A table source is a JSON object whose members map keys to texts: a string member is stored as its
-// characters (JSON escapes decoded), null as the null text, any other value as its compact JSON text (5 is "5",
-// true is "true"); of two members with the same key the later wins. Merge stores every member over what the
-// table holds, replacing entries of the same key and keeping the others.
+// characters (JSON escapes decoded), null as the null text, any other value as its compact JSON text (5 is
+// "5", true is "true"); of two members with the same key the later wins. Merge stores every member over what
+// the table holds, replacing entries of the same key and keeping the others.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -19,7 +19,8 @@ class LanguageTable {
 public:
     using Text = std::optional<std::string>;
 
-    // The entry of the key: null when the table does not hold the key; else the held text (which may be none).
+    // The entry of the key: null when the table does not hold the key; else the held text (which may be
+    // none).
     const Text* Find(std::string_view key) const {
         auto it = m_values.find(key);
         return it == m_values.end() ? nullptr : &it->second;

@@ -28,8 +28,10 @@ void BindLanguage(lua::State& state) {
         .StaticProperty("LANGUAGE_SAVE_CODE", [] { return std::string(Mgr::LANGUAGE_SAVE_CODE); })
         // A fresh list at each read, so that a script cannot change the codes.
         .StaticProperty("AllLocalizeCodes",
-                        [] { return std::vector<std::string>(Mgr::AllLocalizeCodes.begin(),
-                                                             Mgr::AllLocalizeCodes.end()); })
+                        [] {
+                            return std::vector<std::string>(Mgr::AllLocalizeCodes.begin(),
+                                                            Mgr::AllLocalizeCodes.end());
+                        })
         .StaticProperty("FILE_SYMBOL", [] { return std::string(Mgr::FILE_SYMBOL); })
         .StaticProperty(
             "CurrentLanguage", [] { return Mgr::CurrentLanguage(); },

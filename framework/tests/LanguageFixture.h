@@ -25,7 +25,8 @@ inline engine::Bytes Bytes(std::string_view s) {
 inline constexpr const char* kBuiltInCN =
     R"({"hello": "你好", "shared": "built-in CN", "builtin": "only built-in", "lines": "a\\nb\\tc",
         "nothing": null, "count": 5, "flag": "ui@flag_cn"})";
-inline constexpr const char* kBuiltInTW = R"({"hello": "妳好", "shared": "built-in TW", "flag": "ui@flag_tw"})";
+inline constexpr const char* kBuiltInTW =
+    R"({"hello": "妳好", "shared": "built-in TW", "flag": "ui@flag_tw"})";
 // The bundle's tables: "shared" in both sources, "downloaded" only here.
 inline constexpr const char* kBundleCN = R"({"shared": "bundle CN", "downloaded": "from the bundle CN"})";
 inline constexpr const char* kBundleTW = R"({"shared": "bundle TW", "downloaded": "from the bundle TW"})";
@@ -35,7 +36,7 @@ protected:
     void SetUp() override {
         ResourceTest::SetUp();
         engine::settings::Open(engine::Device().persistentDataPath);  // as the program's start does
-        abs = testkit::AssetFolder();  // in this test's device root
+        abs = testkit::AssetFolder();                                 // in this test's device root
         VAvivozozo::LanguageMgr::Reset();
         ShipConstants(R"({"DefaultLanguageCode": "zh-CN"})");
         ShipBuiltIn("zh-CN", kBuiltInCN);

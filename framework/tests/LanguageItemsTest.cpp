@@ -1,6 +1,6 @@
 // The localised UI items: what each one shows, refreshes at every language change in creation order, items
-// destroyed before a switch, sprites taken through the resource manager and handed back, the launch image of the
-// boot-time loader, items without their widget, and items coming from templates.
+// destroyed before a switch, sprites taken through the resource manager and handed back, the launch image of
+// the boot-time loader, items without their widget, and items coming from templates.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,7 +31,9 @@ std::vector<std::string> g_journal;
 // An item that writes "<object>=<value>" for every change it is told of.
 class JournalItem : public LanguageItemBase {
 protected:
-    void OnLanguageChange(const std::string& value) override { g_journal.push_back(Owner().Name() + "=" + value); }
+    void OnLanguageChange(const std::string& value) override {
+        g_journal.push_back(Owner().Name() + "=" + value);
+    }
 };
 
 class LanguageItemsTest : public langtest::LanguageTest {
@@ -201,7 +203,8 @@ TEST_F(LanguageItemsTest, TheLaunchImageComesFromTheBootLoaderUncounted) {
     logs->Clear();
     item->SetKey("bad");
     EXPECT_EQ(SpriteName(widget->sprite.get()), "flag_tw");
-    EXPECT_EQ(logs->Errors(), std::vector<std::string>{"language load sprite failed ! because value = ui@flag@cn"});
+    EXPECT_EQ(logs->Errors(),
+              std::vector<std::string>{"language load sprite failed ! because value = ui@flag@cn"});
 }
 
 TEST_F(LanguageItemsTest, AnItemWithoutItsWidgetLogsOnceAndDoesNothing) {
@@ -258,9 +261,9 @@ TEST_F(LanguageItemsTest, ItemsOfATemplateRegisterWhenClonedAndGoWithTheClone) {
 
 TEST_F(LanguageItemsTest, TheBootInstallRegistersTheItemTypes) {
     InstallBoot(player);
-    for (const char* type : {"VAvivozozo.LanguageTextItem", "VAvivozozo.LanguageInputItem",
-                             "VAvivozozo.LanguageImageItem", "VAvivozozo.LanguageSpriteItem",
-                             "VAvivozozo.LanguageLaunchImageItem", "LanguageResourceItem"})
+    for (const char* type :
+         {"VAvivozozo.LanguageTextItem", "VAvivozozo.LanguageInputItem", "VAvivozozo.LanguageImageItem",
+          "VAvivozozo.LanguageSpriteItem", "VAvivozozo.LanguageLaunchImageItem", "LanguageResourceItem"})
         EXPECT_NE(engine::FindComponentFactory(type), nullptr) << type;
     Utility::SetJson2Lua(nullptr);
     SettingManager::SetLanguageAccess(nullptr, nullptr);

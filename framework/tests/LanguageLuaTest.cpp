@@ -1,7 +1,7 @@
 // The language tables as the Lua scripts see them: framework/tests/lua/LanguageTest.lua returns a table of
-// cases (lookups, codes, switches refreshing items, sprites, the bundle merge, errors), run here through a state
-// with the engine's, the resource manager's and the language tables' types bound. Helpers under "Test" make
-// localised items, lay out the downloaded bundles and read the framework log.
+// cases (lookups, codes, switches refreshing items, sprites, the bundle merge, errors), run here through a
+// state with the engine's, the resource manager's and the language tables' types bound. Helpers under "Test"
+// make localised items, lay out the downloaded bundles and read the framework log.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,15 +75,16 @@ protected:
         });
         lua::GlobalFunction(state, "Test.Step", [this] { Step(); });
         // A text item under the given key on a new object with a text widget; the item component.
-        lua::GlobalFunction(state, "Test.MakeTextItem", [this](std::string name, std::string key) -> engine::Object* {
-            engine::GameObject* g = engine::GameObject::Create(name);
-            made.emplace_back(g);
-            g->SetActive(false);
-            g->AddComponent<engine::ui::Text>();
-            g->AddComponent<LanguageTextItem>()->key = key;
-            g->SetActive(true);
-            return g->GetComponent<LanguageTextItem>();
-        });
+        lua::GlobalFunction(state, "Test.MakeTextItem",
+                            [this](std::string name, std::string key) -> engine::Object* {
+                                engine::GameObject* g = engine::GameObject::Create(name);
+                                made.emplace_back(g);
+                                g->SetActive(false);
+                                g->AddComponent<engine::ui::Text>();
+                                g->AddComponent<LanguageTextItem>()->key = key;
+                                g->SetActive(true);
+                                return g->GetComponent<LanguageTextItem>();
+                            });
         lua::GlobalFunction(state, "Test.NewObject", [this](std::string name) -> engine::Object* {
             engine::GameObject* g = engine::GameObject::Create(name);
             made.emplace_back(g);
@@ -112,8 +113,10 @@ protected:
             ShipBuiltIn(code, json);
             engine::resources::Reset();
         });
-        lua::GlobalFunction(state, "Test.ObjectCount", [this] { return static_cast<int>(mgr->ObjectCount()); });
-        lua::GlobalFunction(state, "Test.ItemCount", [] { return static_cast<int>(LanguageMgr::ItemCount()); });
+        lua::GlobalFunction(state, "Test.ObjectCount",
+                            [this] { return static_cast<int>(mgr->ObjectCount()); });
+        lua::GlobalFunction(state, "Test.ItemCount",
+                            [] { return static_cast<int>(LanguageMgr::ItemCount()); });
         // How many framework error lines are exactly the text.
         lua::GlobalFunction(state, "Test.Errors",
                             [this](std::string exact) { return static_cast<int>(logs->Count(exact)); });

@@ -24,7 +24,8 @@ using VAvivozozo::LogLevel;
 // A plain item that writes each refresh into a journal.
 class JournalItem : public ILanguageItem {
 public:
-    JournalItem(std::string name, std::vector<std::string>& journal) : m_name(std::move(name)), m_journal(journal) {}
+    JournalItem(std::string name, std::vector<std::string>& journal)
+        : m_name(std::move(name)), m_journal(journal) {}
     void Refresh() override {
         m_journal.push_back(m_name);
         if (onRefresh) onRefresh();
@@ -42,12 +43,12 @@ class LanguageMgrTest : public langtest::LanguageTest {};
 
 struct CodeCase {
     const char* what;
-    const char* stored;         // under LANGUAGE_SAVE_CODE; null: nothing stored
-    const char* constants;      // GameConstant.json; null: no asset
-    const char* code;           // CurrentLanguage
-    int index;                  // CurrentCodeIndex
-    const char* pub;            // GetPubCurrentLanguage
-    const char* logged;         // an error line of the resolution, or null
+    const char* stored;     // under LANGUAGE_SAVE_CODE; null: nothing stored
+    const char* constants;  // GameConstant.json; null: no asset
+    const char* code;       // CurrentLanguage
+    int index;              // CurrentCodeIndex
+    const char* pub;        // GetPubCurrentLanguage
+    const char* logged;     // an error line of the resolution, or null
 };
 
 TEST_F(LanguageMgrTest, TheCodeComesFromTheStoreThenTheGameConstants) {
@@ -55,9 +56,11 @@ TEST_F(LanguageMgrTest, TheCodeComesFromTheStoreThenTheGameConstants) {
         {"nothing stored", nullptr, R"({"DefaultLanguageCode": "zh-CN"})", "zh-CN", 0, "zh_CN", nullptr},
         {"the default", nullptr, R"({"DefaultLanguageCode": "zh-TW"})", "zh-TW", 1, "zh_TW", nullptr},
         {"stored wins", "zh-TW", R"({"DefaultLanguageCode": "zh-CN"})", "zh-TW", 1, "zh_TW", nullptr},
-        {"an unsupported code", "en-US", R"({"DefaultLanguageCode": "zh-CN"})", "en-US", -1, "en_US", nullptr},
+        {"an unsupported code", "en-US", R"({"DefaultLanguageCode": "zh-CN"})", "en-US", -1, "en_US",
+         nullptr},
         {"an empty stored code", "", R"({"DefaultLanguageCode": "zh-TW"})", "zh-TW", 1, "zh_TW", nullptr},
-        {"no constants", nullptr, nullptr, "zh-CN", 0, "zh_CN", "GameConstant is missing: the language is zh-CN"},
+        {"no constants", nullptr, nullptr, "zh-CN", 0, "zh_CN",
+         "GameConstant is missing: the language is zh-CN"},
         {"no default", nullptr, R"({"payChannel": 5})", "zh-CN", 0, "zh_CN",
          "GameConstant has no DefaultLanguageCode: the language is zh-CN"},
     };
@@ -143,7 +146,8 @@ TEST_F(LanguageMgrTest, BeforeTheManifestOnlyTheBuiltInTableThenTheBundleIsMerge
     mgr->InitManifest();
     EXPECT_EQ(LanguageMgr::GetValue("downloaded"), "from the bundle CN");
     EXPECT_TRUE(LanguageMgr::AbOpen());
-    EXPECT_EQ(LanguageMgr::GetValue("shared"), "built-in CN");  // the built-in table is merged over the bundle's
+    EXPECT_EQ(LanguageMgr::GetValue("shared"),
+              "built-in CN");  // the built-in table is merged over the bundle's
     EXPECT_EQ(LanguageMgr::GetValue("hello"), "你好");
     const engine::FileCounters read = Counters("multilanguage");
     EXPECT_EQ(read.opens, 1);
@@ -209,15 +213,17 @@ TEST_F(LanguageMgrTest, LookupsOfMissingEmptyNullAndOtherValues) {
     EXPECT_EQ(logs->Errors(), std::vector<std::string>{"language key = no such key not find value !"});
     logs->Clear();
     EXPECT_EQ(LanguageMgr::GetValue(""), "");
-    EXPECT_EQ(LanguageMgr::GetValue("nothing"), "");  // a JSON null
-    EXPECT_EQ(LanguageMgr::GetValue("count"), "5");   // another value: its compact JSON text
+    EXPECT_EQ(LanguageMgr::GetValue("nothing"), "");     // a JSON null
+    EXPECT_EQ(LanguageMgr::GetValue("count"), "5");      // another value: its compact JSON text
     EXPECT_EQ(LanguageMgr::GetValue("HELLO"), "HELLO");  // keys are case-sensitive
     EXPECT_EQ(LanguageMgr::GetValue("lines"), "a\nb\tc");
     EXPECT_EQ(logs->Errors(), std::vector<std::string>{"language key = HELLO not find value !"});
 }
 
 TEST_F(LanguageMgrTest, TableSourcesTakeAnyJsonValueAndTheLaterDuplicate) {
-    ShipBuiltIn("zh-CN", "\xEF\xBB\xBF" R"({"a": "first", "a": "second", "t": true, "o": {"x": [1, 2]},
+    ShipBuiltIn("zh-CN",
+                "\xEF\xBB\xBF"
+                R"({"a": "first", "a": "second", "t": true, "o": {"x": [1, 2]},
                                              "esc": "q\"\u4e2d", "lf": "x\ny"})");
     EXPECT_EQ(LanguageMgr::GetValue("a"), "second");
     EXPECT_EQ(LanguageMgr::GetValue("t"), "true");
@@ -231,9 +237,9 @@ TEST(LanguageUnescape, PairsFirstThenLineFeedsThenTabs) {
         const char* stored;
         const char* shown;
     } cases[] = {
-        {"a\\nb", "a\nb"},         {"a\\\\nb", "a\nb"},        {"a\\tb", "a\tb"},
-        {"a\\\\\\\\b", "a\\\\b"},  {"a\\\\\\nb", "a\\\nb"},    {"a\\qb", "a\\qb"},
-        {"plain", "plain"},        {"\\", "\\"},               {"\\\\t\\n", "\t\n"},
+        {"a\\nb", "a\nb"},       {"a\\\\nb", "a\nb"}, {"a\\tb", "a\tb"},  {"a\\\\\\\\b", "a\\\\b"},
+        {"a\\\\\\nb", "a\\\nb"}, {"a\\qb", "a\\qb"},  {"plain", "plain"}, {"\\", "\\"},
+        {"\\\\t\\n", "\t\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LanguageMgr::ReverseProcess(c.stored), c.shown) << c.stored;
@@ -289,16 +295,18 @@ TEST_F(LanguageMgrTest, AMalformedBuiltInTableIsRaisedToTheLookup) {
         LanguageMgr::GetValue("hello");
         ADD_FAILURE() << "no error";
     } catch (const engine::FormatError& e) {
-        EXPECT_STREQ(e.what(), "the built-in language table MultiLanguage/zh-TW: a language table is a JSON object "
-                               "of texts");
+        EXPECT_STREQ(e.what(),
+                     "the built-in language table MultiLanguage/zh-TW: a language table is a JSON object "
+                     "of texts");
     }
 }
 
 TEST_F(LanguageMgrTest, BeforeTheResourceManagersManifestTheMergeFailsOnce) {
     Downloaded().Write();  // the file is there, InitManifest has not run
     EXPECT_EQ(LanguageMgr::GetValue("shared"), "built-in CN");
-    EXPECT_EQ(logs->Count("language table zh-CN of bundle MultiLanguage not merged: AssetBundleManifest is null"),
-              1u);
+    EXPECT_EQ(
+        logs->Count("language table zh-CN of bundle MultiLanguage not merged: AssetBundleManifest is null"),
+        1u);
     // The start-up routine merges once the manifest is loaded.
     mgr->InitManifest();
     EXPECT_TRUE(LanguageMgr::LoadABLanguage());
@@ -328,8 +336,8 @@ TEST_F(LanguageMgrTest, SpriteReferencesAreLoadedCountedAndFreed) {
     for (const char* bad : {"ui/flag_cn", "ui@flag@cn", "@@"}) {
         logs->Clear();
         EXPECT_EQ(LanguageMgr::GetSprite(bad), nullptr);
-        EXPECT_EQ(logs->Errors(), std::vector<std::string>{std::string("language load sprite failed ! because value = ") +
-                                                            bad});
+        EXPECT_EQ(logs->Errors(), std::vector<std::string>{
+                                      std::string("language load sprite failed ! because value = ") + bad});
     }
     EXPECT_EQ(LanguageMgr::GetSprite("ui@no_such_sprite"), nullptr);
     EXPECT_EQ(LanguageMgr::GetSprite("nobundle@flag"), nullptr);

@@ -19,8 +19,8 @@ namespace {
 using namespace KVPublic::I18N;
 
 TEST(I18NConverter, ProcessThenReverseProcessGivesTheTextBack) {
-    for (const char* text : {"", "plain", "two\nlines", "tab\there", "lone \\ backslash", "end\\", "\\\\double",
-                             "mixed\\a\n\t\\", "\n\n\t\t"})
+    for (const char* text : {"", "plain", "two\nlines", "tab\there", "lone \\ backslash", "end\\",
+                             "\\\\double", "mixed\\a\n\t\\", "\n\n\t\t"})
         EXPECT_EQ(Converter::ReverseProcess(Converter::Process(text)), text) << text;
     EXPECT_EQ(Converter::Process("a\\b\nc\td"), "a\\\\b\\nc\\td");
 }
@@ -62,8 +62,9 @@ TEST_F(I18NMisc, TheStandInKnowsNoTermsAndKeepsItsManagers) {
     EXPECT_EQ(Misc::GetLan(""), "");
     Misc::Init();
     ASSERT_EQ(LocalizationPackage::StandIn().ResourceBundleManagers().size(), 1u);
-    EXPECT_NE(dynamic_cast<CustomBundlesManager*>(LocalizationPackage::StandIn().ResourceBundleManagers()[0].get()),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<CustomBundlesManager*>(LocalizationPackage::StandIn().ResourceBundleManagers()[0].get()),
+        nullptr);
 }
 
 TEST_F(I18NMisc, GetLanEscapesTheKeyAndUnescapesTheTranslation) {
@@ -101,12 +102,11 @@ TEST_F(CustomBundlesManagerTest, ATemplateOfThePublicResourcesOfTheAskedType) {
 
     // Of another type: the clone goes back to the manager and is destroyed.
     static engine::Ref<engine::Object> clone;
-    EXPECT_EQ(bundles.LoadFromBundle(
-                  "Panel",
-                  [](const engine::Object* o) {
-                      clone = const_cast<engine::Object*>(o);
-                      return dynamic_cast<const engine::ui::Text*>(o) != nullptr;
-                  }),
+    EXPECT_EQ(bundles.LoadFromBundle("Panel",
+                                     [](const engine::Object* o) {
+                                         clone = const_cast<engine::Object*>(o);
+                                         return dynamic_cast<const engine::ui::Text*>(o) != nullptr;
+                                     }),
               nullptr);
     EXPECT_EQ(mgr->ObjectCount(), 0u);
     ASSERT_NE(clone.get(), nullptr);

@@ -1,8 +1,8 @@
 #pragma once
-// KVPublic::I18N::CustomBundlesManager: lets the localisation package load its templates from the game's asset
-// bundles. LoadFromBundle<T>(path) asks the resource manager for a clone of the template `path` of the bundle
-// "PublicResources" and answers it when it is a T; a clone of another type is handed back to the resource
-// manager (and so destroyed) and the answer is none. The caller owns the clone and frees it with
+// KVPublic::I18N::CustomBundlesManager: lets the localisation package load its templates from the game's
+// asset bundles. LoadFromBundle<T>(path) asks the resource manager for a clone of the template `path` of the
+// bundle "PublicResources" and answers it when it is a T; a clone of another type is handed back to the
+// resource manager (and so destroyed) and the answer is none. The caller owns the clone and frees it with
 // VAvivozozo::ResourceMgr::FreeObj.
 #include <string_view>
 

@@ -18,8 +18,8 @@ struct TranslationOptions {
     bool fixForRightToLeft = false;       // reorder right-to-left text for display
     int maxLineLengthForRightToLeft = 0;  // 0: no limit
     bool ignoreNumbersInRightToLeft = false;
-    bool applyParameters = false;         // substitute the package's parameters into the translation
-    std::string overrideLanguage;         // empty: the package's current language
+    bool applyParameters = false;  // substitute the package's parameters into the translation
+    std::string overrideLanguage;  // empty: the package's current language
 };
 
 // A source of resources for the package: the object at the path, when it is of the type `isA` accepts.
@@ -34,7 +34,8 @@ public:
     virtual ~ILocalizationPackage() = default;
     virtual void AddResourceBundleManager(std::shared_ptr<IResourceBundleManager> manager) = 0;
     // The translation of the term; none when the package does not know it.
-    virtual std::optional<std::string> GetTranslation(std::string_view term, const TranslationOptions& options) = 0;
+    virtual std::optional<std::string> GetTranslation(std::string_view term,
+                                                      const TranslationOptions& options) = 0;
 };
 
 }  // namespace KVPublic::I18N

@@ -24,7 +24,8 @@ public:
     static LocalizationPackage& StandIn();
 
     void AddResourceBundleManager(std::shared_ptr<IResourceBundleManager> manager) override;
-    std::optional<std::string> GetTranslation(std::string_view term, const TranslationOptions& options) override;
+    std::optional<std::string> GetTranslation(std::string_view term,
+                                              const TranslationOptions& options) override;
 
     const std::vector<std::shared_ptr<IResourceBundleManager>>& ResourceBundleManagers() const {
         return m_managers;

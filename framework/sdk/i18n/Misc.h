@@ -1,10 +1,10 @@
 #pragma once
-// KVPublic::I18N::Misc: the SDK's entry to the localisation package. Init registers a new CustomBundlesManager
-// with the package in use (the program runs it once before the first scene); GetLan translates a text key
-// through the package: the key escaped with Converter::Process, translated for the package's current language
-// (right-to-left fixing requested, no line length limit, numbers left unfixed, no parameters, no language
-// override), the translation unescaped with Converter::ReverseProcess. The game's own texts go through
-// VAvivozozo::LanguageMgr instead; nothing in the system calls GetLan. Main thread only.
+// KVPublic::I18N::Misc: the SDK's entry to the localisation package. Init registers a new
+// CustomBundlesManager with the package in use (the program runs it once before the first scene); GetLan
+// translates a text key through the package: the key escaped with Converter::Process, translated for the
+// package's current language (right-to-left fixing requested, no line length limit, numbers left unfixed, no
+// parameters, no language override), the translation unescaped with Converter::ReverseProcess. The game's own
+// texts go through VAvivozozo::LanguageMgr instead; nothing in the system calls GetLan. Main thread only.
 #include <string>
 #include <string_view>
 
