@@ -16,9 +16,19 @@
 #include "boot/lua/AnimationBridgesLua.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "framework/LanguageImageItem.h"
+#include "framework/LanguageInputItem.h"
+#include "framework/LanguageLaunchImageItem.h"
+#include "framework/LanguageMgr.h"
+#include "framework/LanguageResourceItem.h"
+#include "framework/LanguageSpriteItem.h"
+#include "framework/LanguageTextItem.h"
+#include "framework/SettingManager.h"
 #include "framework/Utility.h"
 #include "framework/lua/FrameworkLua.h"
+#include "framework/lua/LanguageLua.h"
 #include "framework/lua/ResourceMgrLua.h"
+#include "framework/sdk/i18n/Misc.h"
 #include "lua/Binders.h"
 #include "lua/EngineLua.h"
 
@@ -28,6 +38,9 @@ void InstallFrameworkHooks() {
     // A new converter per call, as the converter keeps its writer per conversion.
     Utility::SetJson2Lua(
         [](std::string_view json, bool prettyPrint) { return Json2Lua().Convert(json, prettyPrint); });
+    // The settings manager's language toggle switches the language tables.
+    SettingManager::SetLanguageAccess([] { return LanguageMgr::CurrentLanguage(); },
+                                      [](const std::string& code) { LanguageMgr::CurrentLanguage(code); });
 }
 
 }  // namespace VAvivozozo
@@ -44,10 +57,22 @@ void InstallBoot(engine::Player& player) {
     engine::RegisterComponent<VAvivozozo::LuaUIAnimationHelper>();
     engine::RegisterComponent<LoadingAniController>();
     engine::RegisterComponent<VAvivozozo::LuaRoleAnimationEvent>();
-    // What the Lua host binds on its new state: the engine's types, the framework and the
-    // animation-event bridges, before any script runs.
+    engine::RegisterComponent<VAvivozozo::LanguageTextItem>();
+    engine::RegisterComponent<VAvivozozo::LanguageInputItem>();
+    engine::RegisterComponent<VAvivozozo::LanguageImageItem>();
+    engine::RegisterComponent<VAvivozozo::LanguageSpriteItem>();
+    engine::RegisterComponent<VAvivozozo::LanguageLaunchImageItem>();
+    engine::RegisterComponent<LanguageResourceItem>();
+    // What the Lua host binds on its new state: the engine's types, the framework, the animation-event
+    // bridges and the language tables, before any script runs.
     lua::AddBinder("engine", [](lua::State& s) { lua::BindEngine(s); });
     lua::AddBinder("framework", [](lua::State& s) { VAvivozozo::BindFramework(s); });
     lua::AddBinder("animation bridges", [](lua::State& s) { VAvivozozo::BindAnimationBridges(s); });
+    lua::AddBinder("language", [](lua::State& s) { VAvivozozo::BindLanguage(s); });
     player.BeforeFirstScene(&VAvivozozo::GameManager::Init);
+    // The SDK's localisation set-up runs once per process, on the first start.
+    player.BeforeFirstScene([] {
+        static const bool installed = (KVPublic::I18N::Misc::Init(), true);
+        (void)installed;
+    });
 }
