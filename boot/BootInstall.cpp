@@ -10,9 +10,12 @@
 #include "boot/LuaManager.h"
 #include "boot/SceneDestroyNotify.h"
 #include "boot/Splash.h"
+#include "boot/VersionManager.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "framework/BuglyMgr.h"
 #include "framework/Utility.h"
+#include "framework/lua/BuglyMgrLua.h"
 #include "framework/lua/FrameworkLua.h"
 #include "framework/lua/ResourceMgrLua.h"
 #include "lua/Binders.h"
@@ -24,6 +27,11 @@ void InstallFrameworkHooks() {
     // A new converter per call, as the converter keeps its writer per conversion.
     Utility::SetJson2Lua(
         [](std::string_view json, bool prettyPrint) { return Json2Lua().Convert(json, prettyPrint); });
+    // The crash reports carry the versions of the shared version manager as they are at Init.
+    BuglyMgr::SetVersionSource([] {
+        const VersionManager& v = VersionManager::Instance();
+        return BuglyMgr::Versions{v.PatchVersion(), v.AppVersion()};
+    });
 }
 
 }  // namespace VAvivozozo
@@ -40,5 +48,6 @@ void InstallBoot(engine::Player& player) {
     // What the Lua host binds on its new state: the engine's types and the framework, before any script runs.
     lua::AddBinder("engine", [](lua::State& s) { lua::BindEngine(s); });
     lua::AddBinder("framework", [](lua::State& s) { VAvivozozo::BindFramework(s); });
+    lua::AddBinder("bugly", [](lua::State& s) { VAvivozozo::BindBuglyMgr(s); });
     player.BeforeFirstScene(&VAvivozozo::GameManager::Init);
 }

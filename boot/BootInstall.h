@@ -4,10 +4,11 @@
 // InstallBoot registers the component types that built-in templates and scenes name ("VAvivozozo.GameManager",
 // "Splash", "LuaClient", "VAvivozozo.LuaManager", "SceneDestroyNotify"), the binding entries of the engine and
 // the framework for the Lua host, the before-first-scene initialiser GameManager::Init, and the framework's
-// hooks. Call once per player, before Boot.
+// hooks. Call once per player, before Boot. The framework's entries include "bugly", the crash-report bridge.
 //
 // InstallFrameworkHooks connects the framework to what the boot side provides (the framework cannot include
-// boot): Utility::Json2Lua reaches the JSON-to-Lua converter (boot/Json2Lua.h). Calling it again does no harm.
+// boot): Utility::Json2Lua reaches the JSON-to-Lua converter (boot/Json2Lua.h), and BuglyMgr::Init reads the
+// versions of VersionManager::Instance(). Calling it again does no harm.
 namespace engine {
 class Player;
 }
