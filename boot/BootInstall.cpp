@@ -13,9 +13,11 @@
 #include "boot/LuaUIAnimationHelper.h"
 #include "boot/SceneDestroyNotify.h"
 #include "boot/Splash.h"
+#include "boot/VersionManager.h"
 #include "boot/lua/AnimationBridgesLua.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "framework/BuglyMgr.h"
 #include "framework/LanguageImageItem.h"
 #include "framework/LanguageInputItem.h"
 #include "framework/LanguageLaunchImageItem.h"
@@ -25,6 +27,7 @@
 #include "framework/LanguageTextItem.h"
 #include "framework/SettingManager.h"
 #include "framework/Utility.h"
+#include "framework/lua/BuglyMgrLua.h"
 #include "framework/lua/FrameworkLua.h"
 #include "framework/lua/LanguageLua.h"
 #include "framework/lua/ResourceMgrLua.h"
@@ -41,6 +44,11 @@ void InstallFrameworkHooks() {
     // The settings manager's language toggle switches the language tables.
     SettingManager::SetLanguageAccess([] { return LanguageMgr::CurrentLanguage(); },
                                       [](const std::string& code) { LanguageMgr::CurrentLanguage(code); });
+    // The crash reports carry the versions of the shared version manager as they are at Init.
+    BuglyMgr::SetVersionSource([] {
+        const VersionManager& v = VersionManager::Instance();
+        return BuglyMgr::Versions{v.PatchVersion(), v.AppVersion()};
+    });
 }
 
 }  // namespace VAvivozozo
@@ -69,6 +77,7 @@ void InstallBoot(engine::Player& player) {
     lua::AddBinder("framework", [](lua::State& s) { VAvivozozo::BindFramework(s); });
     lua::AddBinder("animation bridges", [](lua::State& s) { VAvivozozo::BindAnimationBridges(s); });
     lua::AddBinder("language", [](lua::State& s) { VAvivozozo::BindLanguage(s); });
+    lua::AddBinder("bugly", [](lua::State& s) { VAvivozozo::BindBuglyMgr(s); });
     player.BeforeFirstScene(&VAvivozozo::GameManager::Init);
     // The SDK's localisation set-up runs once per process, on the first start.
     player.BeforeFirstScene([] {

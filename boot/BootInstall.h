@@ -6,14 +6,15 @@
 // "VAvivozozo.LuaUIAnimationHelper", "LoadingAniController", "VAvivozozo.LuaRoleAnimationEvent", and the
 // localised items "VAvivozozo.LanguageTextItem", "VAvivozozo.LanguageInputItem", "VAvivozozo.LanguageImageItem",
 // "VAvivozozo.LanguageSpriteItem", "VAvivozozo.LanguageLaunchImageItem" and "LanguageResourceItem"), the binding
-// entries of the engine, the framework, the resource manager, the animation-event bridges and the language
-// tables for the Lua host, the before-first-scene initialisers GameManager::Init and (once per process) the
-// SDK's localisation set-up KVPublic::I18N::Misc::Init, and the framework's hooks. Call once per player, before
-// Boot.
+// entries of the engine, the framework, the resource manager, the animation-event bridges, the language
+// tables and "bugly" (the crash-report bridge) for the Lua host, the before-first-scene initialisers
+// GameManager::Init and (once per process) the SDK's localisation set-up KVPublic::I18N::Misc::Init, and the
+// framework's hooks. Call once per player, before Boot.
 //
 // InstallFrameworkHooks connects the framework to what the boot side provides (the framework cannot include
-// boot): Utility::Json2Lua reaches the JSON-to-Lua converter (boot/Json2Lua.h); and it points the settings
-// manager's language toggle at VAvivozozo::LanguageMgr. Calling it again does no harm.
+// boot): Utility::Json2Lua reaches the JSON-to-Lua converter (boot/Json2Lua.h); it points the settings
+// manager's language toggle at VAvivozozo::LanguageMgr; and BuglyMgr::Init reads the versions of
+// VersionManager::Instance(). Calling it again does no harm.
 namespace engine {
 class Player;
 }
