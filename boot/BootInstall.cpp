@@ -12,7 +12,14 @@
 #include "boot/Splash.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "framework/AnimationSoundEvent.h"
+#include "framework/AudioMgr.h"
+#include "framework/GameObject3DSound.h"
+#include "framework/GameObjectSound.h"
+#include "framework/PlacedSoundAgent.h"
+#include "framework/SoundAgent.h"
 #include "framework/Utility.h"
+#include "framework/lua/AudioLua.h"
 #include "framework/lua/FrameworkLua.h"
 #include "framework/lua/ResourceMgrLua.h"
 #include "lua/Binders.h"
@@ -40,5 +47,13 @@ void InstallBoot(engine::Player& player) {
     // What the Lua host binds on its new state: the engine's types and the framework, before any script runs.
     lua::AddBinder("engine", [](lua::State& s) { lua::BindEngine(s); });
     lua::AddBinder("framework", [](lua::State& s) { VAvivozozo::BindFramework(s); });
+    // Audio: the manager, its agents and the sound components.
+    engine::RegisterComponent<VAvivozozo::AudioMgr>();
+    engine::RegisterComponent<VAvivozozo::SoundAgent>();
+    engine::RegisterComponent<VAvivozozo::PlacedSoundAgent>();
+    engine::RegisterComponent<GameObjectSound>();
+    engine::RegisterComponent<GameObject3DSound>();
+    engine::RegisterComponent<VAvivozozo::AnimationSoundEvent>();
+    lua::AddBinder("audio", [](lua::State& s) { VAvivozozo::BindAudio(s); });
     player.BeforeFirstScene(&VAvivozozo::GameManager::Init);
 }
