@@ -2,8 +2,10 @@
 // The boot subsystem's part of the program's start.
 //
 // InstallBoot registers the component types that built-in templates and scenes name ("VAvivozozo.GameManager",
-// "Splash", "LuaClient", "VAvivozozo.LuaManager", "SceneDestroyNotify"), the binding entries of the engine and
-// the framework for the Lua host, the before-first-scene initialiser GameManager::Init, and the framework's
+// "Splash", "LuaClient", "VAvivozozo.LuaManager", "SceneDestroyNotify"; the audio components
+// "VAvivozozo.AudioMgr", "VAvivozozo.SoundAgent", "VAvivozozo.PlacedSoundAgent", "GameObjectSound",
+// "GameObject3DSound", "VAvivozozo.AnimationSoundEvent"), the binding entries of the engine, the framework
+// and the audio components for the Lua host, the before-first-scene initialiser GameManager::Init, and the framework's
 // hooks. Call once per player, before Boot.
 //
 // InstallFrameworkHooks connects the framework to what the boot side provides (the framework cannot include
