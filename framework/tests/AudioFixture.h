@@ -14,7 +14,10 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioSource.h"
+#include "framework/AnimationSoundEvent.h"
 #include "framework/AudioMgr.h"
+#include "framework/GameObject3DSound.h"
+#include "framework/GameObjectSound.h"
 #include "framework/PlacedSoundAgent.h"
 #include "framework/SoundAgent.h"
 #include "framework/SoundGroup.h"
@@ -26,6 +29,13 @@ class AudioTest : public restest::ResourceTest {
 protected:
     void SetUp() override {
         ResourceTest::SetUp();
+        // As InstallBoot registers them, for templates that name them.
+        engine::RegisterComponent<VAvivozozo::AudioMgr>();
+        engine::RegisterComponent<VAvivozozo::SoundAgent>();
+        engine::RegisterComponent<VAvivozozo::PlacedSoundAgent>();
+        engine::RegisterComponent<GameObjectSound>();
+        engine::RegisterComponent<GameObject3DSound>();
+        engine::RegisterComponent<VAvivozozo::AnimationSoundEvent>();
         testkit::AssetFolder abs;
         abs.Bundle("sfx__click").Audio("click", 2000);
         abs.Bundle("sfx__boom").Audio("boom", 2000);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/Device.h"
+#include "engine/Template.h"
 #include "engine/anim/Animation.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Renderer.h"
@@ -98,6 +99,54 @@ TEST_F(SoundComponentsTest, AnimationEventsNamedPlaySoundPlayThatAsset) {
     events->m_SoundGroupName = "Music";
     events->PlaySound("click");
     EXPECT_TRUE(m->GetSoundGroup("Music")->IsPlaying("sfxclick"));
+}
+
+// The worked example of docs/formats.md, "Audio components in templates", with the clip from a loose asset.
+TEST_F(SoundComponentsTest, TheComponentsLoadFromTemplates) {
+    auto* fountainClip = engine::NewAsset<engine::AudioClip>(8000, 1, 8000);
+    fountainClip->Name("fountain");
+    auto lookup = [fountainClip](std::string_view name, engine::FieldVisitor::IsA isA,
+                                 const std::type_info&) -> engine::Object* {
+        return name == "fountain" && isA(fountainClip) ? fountainClip : nullptr;
+    };
+    auto t = engine::Template::FromJson(engine::json::Parse(R"({"name": "Audio", "components": [
+        {"type": "VAvivozozo.AudioMgr", "fields": {"m_SoundGroupConfigs": [
+           {"name": "SoundEffect", "mute": false, "volume": 1, "soundAgentCount": 8},
+           {"name": "Ambient", "mute": false, "volume": 0.6, "soundAgentCount": 2}]}}],
+     "children": [
+       {"name": "Fountain", "components": [
+          {"type": "engine.AudioSource", "fields": {"clip": {"asset": "fountain"}, "loop": true}},
+          {"type": "VAvivozozo.PlacedSoundAgent", "fields": {"m_SoundGroupName": "Ambient"}}]},
+       {"name": "Engine", "components": [
+          {"type": "engine.MeshRenderer"},
+          {"type": "GameObject3DSound", "fields": {"path": "sfx", "soundName": "engine",
+             "curve": {"keys": [{"time": 1, "value": 0}, {"time": 0, "value": 1}]}}}]},
+       {"name": "Hero", "components": [
+          {"type": "GameObjectSound", "fields": {"path": "sfx", "soundName": "click"}},
+          {"type": "VAvivozozo.AnimationSoundEvent", "fields": {"m_Path": "fx", "m_SoundGroupName": "Ambient"}}]}]})"),
+                                         lookup);
+    engine::GameObject* root = t->Instantiate();
+    auto* m = root->GetComponent<AudioMgr>();
+    ASSERT_EQ(m->SoundGroups().size(), 2u);
+    EXPECT_EQ(m->GetSoundGroup("SoundEffect")->SoundAgentCount(), 8);
+    EXPECT_FLOAT_EQ(m->GetSoundGroup("Ambient")->Volume(), 0.6f);
+    auto* fountain = root->Find("Fountain")->GetComponent<VAvivozozo::PlacedSoundAgent>();
+    EXPECT_EQ(fountain->SoundGroupName(), "Ambient");
+    auto* positional = root->Find("Engine")->GetComponent<GameObject3DSound>();
+    EXPECT_EQ(positional->soundName, "engine");
+    ASSERT_EQ(positional->curve.keys.size(), 2u);
+    EXPECT_EQ(positional->curve.keys[0].time, 0) << "keys sorted by time";
+    EXPECT_FLOAT_EQ(positional->curve.Evaluate(0.25f), 0.75f);
+    auto* events = root->Find("Hero")->GetComponent<AnimationSoundEvent>();
+    EXPECT_EQ(events->m_Path, "fx");
+    EXPECT_EQ(events->m_SoundGroupName, "Ambient");
+    EXPECT_EQ(root->Find("Hero")->GetComponent<GameObjectSound>()->soundName, "click");
+    Step();  // first frames: the fountain joins "Ambient" and plays its own clip
+    EXPECT_EQ(m->GetSoundGroup("Ambient")->SoundAgentCount(), 3);
+    EXPECT_TRUE(fountain->IsPlaying());
+    EXPECT_TRUE(fountain->Loop());
+    engine::DestroyImmediate(root);
+    engine::DestroyImmediate(fountainClip);
 }
 
 // The normalised screen distance against its closed form sqrt((u/a)^2 + (v/b)^2).
