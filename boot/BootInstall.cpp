@@ -17,7 +17,11 @@
 #include "boot/lua/AnimationBridgesLua.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "framework/AnimationSoundEvent.h"
+#include "framework/AudioMgr.h"
 #include "framework/BuglyMgr.h"
+#include "framework/GameObject3DSound.h"
+#include "framework/GameObjectSound.h"
 #include "framework/LanguageImageItem.h"
 #include "framework/LanguageInputItem.h"
 #include "framework/LanguageLaunchImageItem.h"
@@ -25,8 +29,11 @@
 #include "framework/LanguageResourceItem.h"
 #include "framework/LanguageSpriteItem.h"
 #include "framework/LanguageTextItem.h"
+#include "framework/PlacedSoundAgent.h"
 #include "framework/SettingManager.h"
+#include "framework/SoundAgent.h"
 #include "framework/Utility.h"
+#include "framework/lua/AudioLua.h"
 #include "framework/lua/BuglyMgrLua.h"
 #include "framework/lua/FrameworkLua.h"
 #include "framework/lua/LanguageLua.h"
@@ -78,6 +85,14 @@ void InstallBoot(engine::Player& player) {
     lua::AddBinder("animation bridges", [](lua::State& s) { VAvivozozo::BindAnimationBridges(s); });
     lua::AddBinder("language", [](lua::State& s) { VAvivozozo::BindLanguage(s); });
     lua::AddBinder("bugly", [](lua::State& s) { VAvivozozo::BindBuglyMgr(s); });
+    // Audio: the manager, its agents and the sound components.
+    engine::RegisterComponent<VAvivozozo::AudioMgr>();
+    engine::RegisterComponent<VAvivozozo::SoundAgent>();
+    engine::RegisterComponent<VAvivozozo::PlacedSoundAgent>();
+    engine::RegisterComponent<GameObjectSound>();
+    engine::RegisterComponent<GameObject3DSound>();
+    engine::RegisterComponent<VAvivozozo::AnimationSoundEvent>();
+    lua::AddBinder("audio", [](lua::State& s) { VAvivozozo::BindAudio(s); });
     player.BeforeFirstScene(&VAvivozozo::GameManager::Init);
     // The SDK's localisation set-up runs once per process, on the first start.
     player.BeforeFirstScene([] {

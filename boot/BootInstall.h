@@ -3,11 +3,13 @@
 //
 // InstallBoot registers the component types that built-in templates and scenes name ("VAvivozozo.GameManager",
 // "Splash", "LuaClient", "VAvivozozo.LuaManager", "SceneDestroyNotify", the animation-event bridges
-// "VAvivozozo.LuaUIAnimationHelper", "LoadingAniController", "VAvivozozo.LuaRoleAnimationEvent", and the
+// "VAvivozozo.LuaUIAnimationHelper", "LoadingAniController", "VAvivozozo.LuaRoleAnimationEvent", the
 // localised items "VAvivozozo.LanguageTextItem", "VAvivozozo.LanguageInputItem", "VAvivozozo.LanguageImageItem",
-// "VAvivozozo.LanguageSpriteItem", "VAvivozozo.LanguageLaunchImageItem" and "LanguageResourceItem"), the binding
-// entries of the engine, the framework, the resource manager, the animation-event bridges, the language
-// tables and "bugly" (the crash-report bridge) for the Lua host, the before-first-scene initialisers
+// "VAvivozozo.LanguageSpriteItem", "VAvivozozo.LanguageLaunchImageItem" and "LanguageResourceItem", and the
+// audio components "VAvivozozo.AudioMgr", "VAvivozozo.SoundAgent", "VAvivozozo.PlacedSoundAgent",
+// "GameObjectSound", "GameObject3DSound", "VAvivozozo.AnimationSoundEvent"), the binding entries of the
+// engine, the framework, the resource manager, the animation-event bridges, the language tables, "bugly"
+// (the crash-report bridge) and audio for the Lua host, the before-first-scene initialisers
 // GameManager::Init and (once per process) the SDK's localisation set-up KVPublic::I18N::Misc::Init, and the
 // framework's hooks. Call once per player, before Boot.
 //

@@ -10,7 +10,9 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/Renderer.h"
 #include "engine/ui/Ui.h"
 
 namespace engine {
@@ -474,6 +476,10 @@ ComponentFactory FindComponentFactory(std::string_view dottedName) {
     std::call_once(builtIn, [] {
         ui::RegisterComponents();
         RegisterComponent<Camera>();
+        RegisterComponent<AudioSource>();
+        RegisterComponent<MeshFilter>();
+        RegisterComponent<MeshRenderer>();
+        RegisterComponent<SkinnedMeshRenderer>();
     });
     std::lock_guard lock(Types().mutex);
     auto it = Types().byName.find(dottedName);

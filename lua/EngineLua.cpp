@@ -12,6 +12,7 @@
 #include "engine/Player.h"
 #include "engine/Scene.h"
 #include "engine/anim/Animator.h"
+#include "engine/assets/AnimationClip.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
@@ -173,6 +174,16 @@ void BindAssets(State& state) {
     Class<engine::AudioClip, Object>(state, "engine.AudioClip").Property("length", [](engine::AudioClip& a) {
         return a.Length();
     });
+
+    // Float curves are values: a curve read from the host is a copy owned by Lua, and a curve handed to the
+    // host is copied there.
+    using engine::FloatCurve;
+    Class<FloatCurve>(state, "engine.FloatCurve")
+        .Constructor<>()
+        .Static("Linear", [](float t0, float v0, float t1, float v1) { return FloatCurve::Linear(t0, v0, t1, v1); })
+        .Method("AddKey", [](FloatCurve& c, float time, float value) { c.AddKey(time, value); })
+        .Method("Evaluate", [](FloatCurve& c, float time) { return c.Evaluate(time); })
+        .Property("length", [](FloatCurve& c) { return static_cast<int>(c.keys.size()); });
 }
 
 void BindTimeAndFacts(State& state) {
