@@ -22,8 +22,8 @@
 #include "framework/FileHelper.h"
 #include "framework/Secrets.h"
 #include "framework/Utility.h"
-#include "net/sdk/PubInterfaceMgr.h"
-#include "net/sdk/olpush/OLUpload.h"
+#include "framework/sdk/PubInterfaceMgr.h"
+#include "framework/sdk/olpush/OLUpload.h"
 
 namespace VAvivozozo {
 

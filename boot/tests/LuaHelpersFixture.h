@@ -27,10 +27,10 @@
 #include "framework/DefaultLogHelper.h"
 #include "framework/Log.h"
 #include "framework/tests/Fixture.h"
-#include "net/sdk/PubInterfaceMgr.h"
-#include "net/sdk/olpush/Logic.h"
-#include "net/sdk/olpush/OLUpload.h"
-#include "net/tests/NetFixture.h"
+#include "framework/sdk/PubInterfaceMgr.h"
+#include "framework/sdk/olpush/Logic.h"
+#include "framework/sdk/olpush/OLUpload.h"
+#include "framework/tests/PubInterfaceFixture.h"
 #include "testkit/HttpServer.h"
 
 namespace luahelperstest {

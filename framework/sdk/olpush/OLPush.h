@@ -7,7 +7,7 @@
 
 #include "engine/Http.h"
 #include "framework/sdk/Singleton.h"
-#include "net/sdk/IPubInterface.h"
+#include "framework/sdk/IPubInterface.h"
 
 namespace KVPublic::OLPush {
 

@@ -1,4 +1,4 @@
-#include "net/sdk/PubInterfaceMgr.h"
+#include "framework/sdk/PubInterfaceMgr.h"
 
 namespace KVPublic {
 

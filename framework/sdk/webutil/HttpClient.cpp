@@ -1,4 +1,4 @@
-#include "net/sdk/webutil/HttpClient.h"
+#include "framework/sdk/webutil/HttpClient.h"
 
 #include <exception>
 #include <utility>

@@ -19,9 +19,9 @@
 #include "framework/DefaultLogHelper.h"
 #include "framework/Log.h"
 #include "framework/Secrets.h"
-#include "net/sdk/IPubInterface.h"
-#include "net/sdk/PubInterfaceMgr.h"
-#include "net/sdk/webutil/HttpClient.h"
+#include "framework/sdk/IPubInterface.h"
+#include "framework/sdk/PubInterfaceMgr.h"
+#include "framework/sdk/webutil/HttpClient.h"
 
 namespace nettest {
 

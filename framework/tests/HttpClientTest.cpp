@@ -7,8 +7,8 @@
 
 #include "engine/Http.h"
 #include "engine/Scene.h"
-#include "net/sdk/webutil/HttpClient.h"
-#include "net/tests/NetFixture.h"
+#include "framework/sdk/webutil/HttpClient.h"
+#include "framework/tests/PubInterfaceFixture.h"
 #include "testkit/HttpServer.h"
 
 using KVPublic::WebUtil::HttpClient;

@@ -2,7 +2,7 @@
 // KVPublic::PubInterfaceMgr: the SDK's registry of the game's host interface, an SDK singleton. The network
 // set-up registers the game's adapter; every SDK module fetches it at each use. Main thread only.
 #include "framework/sdk/Singleton.h"
-#include "net/sdk/IPubInterface.h"
+#include "framework/sdk/IPubInterface.h"
 
 namespace KVPublic {
 

@@ -1,4 +1,4 @@
-#include "net/sdk/olpush/OLUpload.h"
+#include "framework/sdk/olpush/OLUpload.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,9 +10,9 @@
 #include "engine/Text.h"
 #include "framework/Log.h"
 #include "framework/Secrets.h"
-#include "net/sdk/PubInterfaceMgr.h"
-#include "net/sdk/olpush/Logic.h"
-#include "net/sdk/webutil/HttpClient.h"
+#include "framework/sdk/PubInterfaceMgr.h"
+#include "framework/sdk/olpush/Logic.h"
+#include "framework/sdk/webutil/HttpClient.h"
 
 namespace KVPublic::OLPush {
 namespace {

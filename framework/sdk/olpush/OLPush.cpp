@@ -1,4 +1,4 @@
-#include "net/sdk/olpush/OLPush.h"
+#include "framework/sdk/olpush/OLPush.h"
 
 #include <algorithm>
 #include <string>
@@ -7,9 +7,9 @@
 #include "engine/Json.h"
 #include "engine/Text.h"
 #include "framework/Secrets.h"
-#include "net/sdk/PubInterfaceMgr.h"
-#include "net/sdk/olpush/Logic.h"
-#include "net/sdk/webutil/HttpClient.h"
+#include "framework/sdk/PubInterfaceMgr.h"
+#include "framework/sdk/olpush/Logic.h"
+#include "framework/sdk/webutil/HttpClient.h"
 
 namespace KVPublic::OLPush {
 namespace {

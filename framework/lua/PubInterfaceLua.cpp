@@ -1,9 +1,9 @@
-#include "net/lua/NetLua.h"
+#include "framework/lua/PubInterfaceLua.h"
 
 #include "lua/Lua.h"
-#include "net/sdk/IPubInterface.h"
+#include "framework/sdk/IPubInterface.h"
 
-void BindNet(lua::State& state) {
+void BindPubInterface(lua::State& state) {
     using KVPublic::IPubInterface;
     lua::Class<IPubInterface>(state, "KVPublic.IPubInterface")
         .Function<&IPubInterface::GetGameGate>("GetGameGate")

@@ -1,26 +1,26 @@
-// The Lua exposure of the game connection's classes, exercised by the Lua test scripts of net/tests/lua.
+// The Lua exposure of the SDK's host interface, exercised by the Lua test scripts of framework/tests/lua.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/Log.h"
 #include "lua/Lua.h"
-#include "net/lua/NetLua.h"
-#include "net/sdk/IPubInterface.h"
-#include "net/tests/NetFixture.h"
+#include "framework/lua/PubInterfaceLua.h"
+#include "framework/sdk/IPubInterface.h"
+#include "framework/tests/PubInterfaceFixture.h"
 
 namespace {
 
-class NetLua : public ::testing::Test {
+class PubInterfaceLua : public ::testing::Test {
 protected:
-    NetLua() { reader.AddSearchPath(std::string(GH_SOURCE_DIR) + "/net/tests/lua"); }
+    PubInterfaceLua() { reader.AddSearchPath(std::string(GH_SOURCE_DIR) + "/framework/tests/lua"); }
     engine::log::Capture log;
     lua::ScriptReader reader;
     lua::State state{reader};
 };
 
-TEST_F(NetLua, TheScriptsReachEveryOperationOfTheHostInterface) {
-    BindNet(state);
+TEST_F(PubInterfaceLua, TheScriptsReachEveryOperationOfTheHostInterface) {
+    BindPubInterface(state);
     nettest::StandInPub pub, noGate;
     noGate.gate.reset();
     state.SetGlobal("pub", static_cast<KVPublic::IPubInterface*>(&pub));

@@ -1,10 +1,10 @@
-#include "net/sdk/olpush/Logic.h"
+#include "framework/sdk/olpush/Logic.h"
 
 #include "engine/Errors.h"
 #include "framework/Secrets.h"
-#include "net/sdk/PubInterfaceMgr.h"
-#include "net/sdk/olpush/OLPush.h"
-#include "net/sdk/olpush/OLUpload.h"
+#include "framework/sdk/PubInterfaceMgr.h"
+#include "framework/sdk/olpush/OLPush.h"
+#include "framework/sdk/olpush/OLUpload.h"
 
 namespace KVPublic::OLPush {
 namespace {

@@ -1,4 +1,4 @@
-#include "net/sdk/IPubInterface.h"
+#include "framework/sdk/IPubInterface.h"
 
 namespace KVPublic {
 

@@ -11,10 +11,10 @@
 #include "engine/Files.h"
 #include "engine/Json.h"
 #include "framework/Secrets.h"
-#include "net/sdk/olpush/Logic.h"
-#include "net/sdk/olpush/OLPush.h"
-#include "net/sdk/olpush/OLUpload.h"
-#include "net/tests/NetFixture.h"
+#include "framework/sdk/olpush/Logic.h"
+#include "framework/sdk/olpush/OLPush.h"
+#include "framework/sdk/olpush/OLUpload.h"
+#include "framework/tests/PubInterfaceFixture.h"
 #include "testkit/HttpServer.h"
 
 using KVPublic::OLPush::Logic;
