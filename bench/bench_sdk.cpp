@@ -18,9 +18,9 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "framework/sdk/PubFileLoader.h"
-#include "net/sdk/PubInterfaceMgr.h"
-#include "net/sdk/olpush/Logic.h"
-#include "net/sdk/olpush/OLUpload.h"
+#include "framework/sdk/PubInterfaceMgr.h"
+#include "framework/sdk/olpush/Logic.h"
+#include "framework/sdk/olpush/OLUpload.h"
 #include "testkit/HttpServer.h"
 
 namespace fs = std::filesystem;

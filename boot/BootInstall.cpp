@@ -6,17 +6,41 @@
 #include "boot/DeviceTools.h"
 #include "boot/GameManager.h"
 #include "boot/Json2Lua.h"
+#include "boot/LoadingAniController.h"
 #include "boot/LuaClient.h"
 #include "boot/LuaManager.h"
+#include "boot/LuaRoleAnimationEvent.h"
+#include "boot/LuaUIAnimationHelper.h"
 #include "boot/SceneDestroyNotify.h"
 #include "boot/Splash.h"
 #include "boot/UpdaterHelper.h"
+#include "boot/VersionManager.h"
+#include "boot/lua/AnimationBridgesLua.h"
 #include "boot/lua/UpdateLua.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "framework/AnimationSoundEvent.h"
+#include "framework/AudioMgr.h"
+#include "framework/BuglyMgr.h"
+#include "framework/GameObject3DSound.h"
+#include "framework/GameObjectSound.h"
+#include "framework/LanguageImageItem.h"
+#include "framework/LanguageInputItem.h"
+#include "framework/LanguageLaunchImageItem.h"
+#include "framework/LanguageMgr.h"
+#include "framework/LanguageResourceItem.h"
+#include "framework/LanguageSpriteItem.h"
+#include "framework/LanguageTextItem.h"
+#include "framework/PlacedSoundAgent.h"
+#include "framework/SettingManager.h"
+#include "framework/SoundAgent.h"
 #include "framework/Utility.h"
+#include "framework/lua/AudioLua.h"
+#include "framework/lua/BuglyMgrLua.h"
 #include "framework/lua/FrameworkLua.h"
+#include "framework/lua/LanguageLua.h"
 #include "framework/lua/ResourceMgrLua.h"
+#include "framework/sdk/i18n/Misc.h"
 #include "lua/Binders.h"
 #include "lua/EngineLua.h"
 
@@ -26,6 +50,14 @@ void InstallFrameworkHooks() {
     // A new converter per call, as the converter keeps its writer per conversion.
     Utility::SetJson2Lua(
         [](std::string_view json, bool prettyPrint) { return Json2Lua().Convert(json, prettyPrint); });
+    // The settings manager's language toggle switches the language tables.
+    SettingManager::SetLanguageAccess([] { return LanguageMgr::CurrentLanguage(); },
+                                      [](const std::string& code) { LanguageMgr::CurrentLanguage(code); });
+    // The crash reports carry the versions of the shared version manager as they are at Init.
+    BuglyMgr::SetVersionSource([] {
+        const VersionManager& v = VersionManager::Instance();
+        return BuglyMgr::Versions{v.PatchVersion(), v.AppVersion()};
+    });
 }
 
 }  // namespace VAvivozozo
@@ -39,10 +71,36 @@ void InstallBoot(engine::Player& player) {
     engine::RegisterComponent<LuaClient>();
     engine::RegisterComponent<VAvivozozo::LuaManager>();
     engine::RegisterComponent<SceneDestroyNotify>();
-    engine::RegisterComponent<KVPublic::UpdaterHelper>();
-    // What the Lua host binds on its new state: the engine's types and the framework, before any script runs.
+    engine::RegisterComponent<VAvivozozo::LuaUIAnimationHelper>();
+    engine::RegisterComponent<LoadingAniController>();
+    engine::RegisterComponent<VAvivozozo::LuaRoleAnimationEvent>();
+    engine::RegisterComponent<VAvivozozo::LanguageTextItem>();
+    engine::RegisterComponent<VAvivozozo::LanguageInputItem>();
+    engine::RegisterComponent<VAvivozozo::LanguageImageItem>();
+    engine::RegisterComponent<VAvivozozo::LanguageSpriteItem>();
+    engine::RegisterComponent<VAvivozozo::LanguageLaunchImageItem>();
+    engine::RegisterComponent<LanguageResourceItem>();
+    // What the Lua host binds on its new state: the engine's types, the framework, the animation-event
+    // bridges and the language tables, before any script runs.
     lua::AddBinder("engine", [](lua::State& s) { lua::BindEngine(s); });
     lua::AddBinder("framework", [](lua::State& s) { VAvivozozo::BindFramework(s); });
+    lua::AddBinder("animation bridges", [](lua::State& s) { VAvivozozo::BindAnimationBridges(s); });
+    lua::AddBinder("language", [](lua::State& s) { VAvivozozo::BindLanguage(s); });
+    lua::AddBinder("bugly", [](lua::State& s) { VAvivozozo::BindBuglyMgr(s); });
+    // Audio: the manager, its agents and the sound components.
+    engine::RegisterComponent<VAvivozozo::AudioMgr>();
+    engine::RegisterComponent<VAvivozozo::SoundAgent>();
+    engine::RegisterComponent<VAvivozozo::PlacedSoundAgent>();
+    engine::RegisterComponent<GameObjectSound>();
+    engine::RegisterComponent<GameObject3DSound>();
+    engine::RegisterComponent<VAvivozozo::AnimationSoundEvent>();
+    engine::RegisterComponent<KVPublic::UpdaterHelper>();
     lua::AddBinder("update", [](lua::State& s) { BindUpdater(s); });
+    lua::AddBinder("audio", [](lua::State& s) { VAvivozozo::BindAudio(s); });
     player.BeforeFirstScene(&VAvivozozo::GameManager::Init);
+    // The SDK's localisation set-up runs once per process, on the first start.
+    player.BeforeFirstScene([] {
+        static const bool installed = (KVPublic::I18N::Misc::Init(), true);
+        (void)installed;
+    });
 }

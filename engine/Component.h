@@ -90,6 +90,7 @@ private:
     friend class GameObject;
     friend class Player;
     friend class HookList;
+    friend struct VisibilitySystem;
 
     enum : uint8_t { kFirstFrameHook = 1, kFrameHook = 2, kLateHook = 4, kFixedHook = 8 };
     // The base hooks mark themselves as not overridden, so the frame loop stops calling them.

@@ -31,6 +31,7 @@ public:
         kVideo = 60,
         kRecordsReset = 10,  // BeforeUpdate: per-frame records of drawing are cleared
         kCameras = 10,       // Draw: cameras render
+        kVisibility = 20,    // Draw: renderers learn whether a camera sees them
     };
 
 private:

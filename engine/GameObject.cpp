@@ -10,7 +10,9 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/Renderer.h"
 #include "engine/ui/Ui.h"
 
 namespace engine {
@@ -69,6 +71,38 @@ void Transform::Rotate(Vec3 axis, float degrees, Space space) {
 void Transform::Translate(Vec3 delta, Space space) {
     if (space == Space::Self) Position(Position() + TransformDirection(delta));
     else Position(Position() + delta);
+}
+
+// Each level scales, rotates and moves the point, as the product of the local matrices up the tree does;
+// world placement is read and written by the scripts many times a frame, so no 4x4 matrix is built or
+// inverted here.
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Vec3 p = m_position + m_rotation * Vec3::Scale(m_scale, local);
+    const GameObject* parent = Owner().Parent();
+    return parent ? parent->GetTransform().TransformPoint(p) : p;
+}
+
+namespace {
+
+// The inverse of the levels' products, from the root down (every scale known to be non-zero).
+Vec3 WorldToLocal(const Transform& t, Vec3 world) {
+    const GameObject* parent = t.Owner().Parent();
+    Vec3 p = parent ? WorldToLocal(parent->GetTransform(), world) : world;
+    p = t.LocalRotation().Inverse() * (p - t.LocalPosition());
+    Vec3 s = t.LocalScale();
+    return {p.x / s.x, p.y / s.y, p.z / s.z};
+}
+
+}  // namespace
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    // A zero scale anywhere up the tree leaves no inverse: the general matrix inverse decides, as it always
+    // has.
+    for (const GameObject* o = &Owner(); o; o = o->Parent()) {
+        Vec3 s = o->GetTransform().m_scale;
+        if (s.x == 0 || s.y == 0 || s.z == 0) return WorldToLocalMatrix().MultiplyPoint3x4(world);
+    }
+    return WorldToLocal(*this, world);
 }
 
 Mat4 Transform::LocalToWorldMatrix() const {
@@ -442,6 +476,10 @@ ComponentFactory FindComponentFactory(std::string_view dottedName) {
     std::call_once(builtIn, [] {
         ui::RegisterComponents();
         RegisterComponent<Camera>();
+        RegisterComponent<AudioSource>();
+        RegisterComponent<MeshFilter>();
+        RegisterComponent<MeshRenderer>();
+        RegisterComponent<SkinnedMeshRenderer>();
     });
     std::lock_guard lock(Types().mutex);
     auto it = Types().byName.find(dottedName);

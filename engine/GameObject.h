@@ -50,8 +50,9 @@ public:
     Mat4 LocalMatrix() const { return Mat4::TRS(m_position, m_rotation, m_scale); }
     Mat4 LocalToWorldMatrix() const;
     Mat4 WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
-    Vec3 TransformPoint(Vec3 local) const { return LocalToWorldMatrix().MultiplyPoint3x4(local); }
-    Vec3 InverseTransformPoint(Vec3 world) const { return WorldToLocalMatrix().MultiplyPoint3x4(world); }
+    // The same products as the matrices above, computed level by level without building them.
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
     Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
     Vec3 InverseTransformDirection(Vec3 world) const { return Rotation().Inverse() * world; }
 

@@ -61,6 +61,19 @@ void Secrets::Set(std::string_view name, std::string value) {
     S().set[std::string(name)] = std::move(value);
 }
 
+std::string Secrets::Mask(std::string text) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    LoadLocked(s);
+    for (const auto* values : {&s.set, &s.fromFile})
+        for (const auto& [name, value] : *values) {
+            if (value.size() < kMaskLength) continue;
+            for (size_t at = text.find(value); at != std::string::npos; at = text.find(value, at + 3))
+                text.replace(at, value.size(), "***");
+        }
+    return text;
+}
+
 std::string Secrets::FilePath() {
     std::lock_guard lock(S().mutex);
     return PathLocked(S());

@@ -27,6 +27,12 @@ public:
     static std::optional<std::string> Find(std::string_view name);
     static void Set(std::string_view name, std::string value);
 
+    // The text with every value held (set in the process or read from the file) of at least kMaskLength
+    // characters replaced by "***", for texts that leave the device. Shorter values are left alone: they
+    // would match ordinary text.
+    static constexpr size_t kMaskLength = 8;
+    static std::string Mask(std::string text);
+
     // The settings file; setting it forgets what was read from the previous one.
     static std::string FilePath();
     static void FilePath(std::string path);

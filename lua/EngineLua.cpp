@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/AsyncOperation.h"
 #include "engine/Device.h"
@@ -10,11 +11,15 @@
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
+#include "engine/anim/Animator.h"
+#include "engine/assets/AnimationClip.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
 #include "engine/gfx/Camera.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/ui/RectTransform.h"
 
 namespace lua {
 namespace {
@@ -131,8 +136,30 @@ void BindObjects(State& state) {
         .Method("SetSiblingIndex", [](Transform& t, int index) { t.Owner().SiblingIndex(index); })
         .Method("GetSiblingIndex", [](Transform& t) { return t.Owner().SiblingIndex(); });
 
-    // Cameras are opaque: scripts pass them to the host (screen capture).
+    // Cameras and layout rectangles are opaque: scripts pass them to the host (screen capture, point
+    // conversions).
     Class<engine::Camera, Component>(state, "engine.Camera");
+    Class<engine::ui::RectTransform, Component>(state, "engine.ui.RectTransform");
+}
+
+// What the scripts hand to the host's animation and navigation helpers, with the values they read back.
+void BindAnimationAndNavigation(State& state) {
+    using engine::Animator;
+    using engine::NavMeshAgent;
+    using engine::NavMeshPath;
+    Class<Animator, Component>(state, "engine.Animator")
+        .Static("StringToHash", [](std::string_view name) { return Animator::StringToHash(name); })
+        .Property(
+            "speed", [](Animator& a) { return a.Speed(); }, [](Animator& a, float speed) { a.Speed(speed); });
+    Class<NavMeshAgent, Component>(state, "engine.NavMeshAgent")
+        .Property(
+            "velocity", [](NavMeshAgent& a) { return a.Velocity(); },
+            [](NavMeshAgent& a, Vec3 v) { a.Velocity(v); });
+    // A path filled by the host: status 0 complete, 1 partial, 2 invalid; its corners.
+    Class<NavMeshPath>(state, "engine.NavMeshPath")
+        .Constructor<>()
+        .Property("status", [](NavMeshPath& p) { return static_cast<int>(p.status); })
+        .Property("corners", [](NavMeshPath& p) -> const std::vector<Vec3>& { return p.corners; });
 }
 
 void BindAssets(State& state) {
@@ -147,6 +174,16 @@ void BindAssets(State& state) {
     Class<engine::AudioClip, Object>(state, "engine.AudioClip").Property("length", [](engine::AudioClip& a) {
         return a.Length();
     });
+
+    // Float curves are values: a curve read from the host is a copy owned by Lua, and a curve handed to the
+    // host is copied there.
+    using engine::FloatCurve;
+    Class<FloatCurve>(state, "engine.FloatCurve")
+        .Constructor<>()
+        .Static("Linear", [](float t0, float v0, float t1, float v1) { return FloatCurve::Linear(t0, v0, t1, v1); })
+        .Method("AddKey", [](FloatCurve& c, float time, float value) { c.AddKey(time, value); })
+        .Method("Evaluate", [](FloatCurve& c, float time) { return c.Evaluate(time); })
+        .Property("length", [](FloatCurve& c) { return static_cast<int>(c.keys.size()); });
 }
 
 void BindTimeAndFacts(State& state) {
@@ -204,6 +241,7 @@ void BindEngine(State& state) {
     lua_pushboolean(L, 1);
     lua_setfield(L, LUA_REGISTRYINDEX, "engine.bound");
     BindObjects(state);
+    BindAnimationAndNavigation(state);
     BindAssets(state);
     BindTimeAndFacts(state);
 }

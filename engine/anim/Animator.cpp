@@ -156,6 +156,8 @@ void Animator::OnEnabled() {
 }
 
 void Animator::OnDisabled() {
+    // A handler that disables the animator ends the evaluation it was called from: no further event fires.
+    ++m_generation;
     std::erase(AnimatorSystem::Live(), this);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/assets/AnimationClip.h"
 
+#include <algorithm>
+
 namespace engine {
 
 float FloatCurve::Evaluate(float t) const {
@@ -15,6 +17,12 @@ float FloatCurve::Evaluate(float t) const {
         }
     }
     return keys.back().value;
+}
+
+void FloatCurve::AddKey(float time, float value) {
+    auto at = std::upper_bound(keys.begin(), keys.end(), time,
+                               [](float t, const Keyframe& k) { return t < k.time; });
+    keys.insert(at, {time, value});
 }
 
 void AnimationClip::SetCurve(const std::string& path, const std::string& property, FloatCurve curve) {

@@ -20,7 +20,8 @@ struct FloatCurve {
     float Evaluate(float time) const;
     // A straight line from (t0, v0) to (t1, v1).
     static FloatCurve Linear(float t0, float v0, float t1, float v1) { return {{{t0, v0}, {t1, v1}}}; }
-    void AddKey(float time, float value) { keys.push_back({time, value}); }
+    // Inserts the key in time order (after keys of the same time).
+    void AddKey(float time, float value);
 };
 
 struct AnimationEvent {

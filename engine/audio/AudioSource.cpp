@@ -19,12 +19,19 @@ struct AudioSystem {
             new FrameSystem(SystemPhase::Animation, FrameSystem::kAudio, Tick, [] { Live().clear(); });
         return *s;
     }
+    // Reused from frame to frame, so that a steady frame allocates nothing here.
+    static std::vector<AudioSource*>& Scratch() {
+        static auto* scratch = new std::vector<AudioSource*>();
+        return *scratch;
+    }
     static void Tick() {
         const Time& t = GetTime();
         // Advancing calls no outside code; a source that ends only takes itself off the list.
-        auto live = Live();
+        auto& live = Scratch();
+        live.assign(Live().begin(), Live().end());
         for (AudioSource* s : live)
             s->Advance(s->m_startFrame == t.frameCount ? 0.0 : t.unscaledDeltaTime);
+        live.clear();
     }
 };
 

@@ -135,9 +135,28 @@ void Camera::Render() {
 }
 
 Camera* Camera::Main() {
+    // Without a scene walk when the enabled cameras hold at most one candidate (the usual case).
+    Camera* only = nullptr;
+    int candidates = 0;
+    for (Camera* c : CameraSystem::Live())
+        if (c->IsActiveAndEnabled() && c->Owner().CompareTag("MainCamera")) {
+            only = c;
+            ++candidates;
+        }
+    if (candidates <= 1) return only;
     for (Camera* c : scene::FindAll<Camera>())
         if (c->IsActiveAndEnabled() && c->Owner().CompareTag("MainCamera")) return c;
     return nullptr;
+}
+
+const std::vector<Camera*>& Camera::AllCameras() {
+    return CameraSystem::Live();
+}
+
+bool Camera::Sees(Vec3 world, int layer) const {
+    if (layer < 0 || layer > 31 || (cullingMask & (1 << layer)) == 0) return false;
+    Vec3 vp = WorldToViewportPoint(world);
+    return vp.x >= 0 && vp.x <= 1 && vp.y >= 0 && vp.y <= 1 && vp.z >= nearClipPlane && vp.z <= farClipPlane;
 }
 
 Rect Camera::PixelRect() const {

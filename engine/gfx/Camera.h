@@ -51,6 +51,13 @@ public:
 
     // The camera tagged "MainCamera" that is active and enabled, first in search order; null when none.
     static Camera* Main();
+    // Every active and enabled camera, in the order they were enabled.
+    static const std::vector<Camera*>& AllCameras();
+
+    // Whether the camera would draw something at the world point on that layer: the layer is in the culling
+    // mask and the point lies inside the view (viewport x and y within 0..1, depth from the near to the far
+    // plane). Headless a renderer counts as a point at its object's position.
+    bool Sees(Vec3 world, int layer) const;
 
     // Size in pixels of what the camera draws into (its target, or the screen of the device facts).
     Rect PixelRect() const;

@@ -1,6 +1,8 @@
 #pragma once
 // Renderers as data: what would be drawn (a material, a mesh or a sprite) and in which order (sorting layer
-// name and order). Nothing is drawn headless.
+// name and order). Nothing is drawn headless, but visibility is worked out: after the cameras of a frame have
+// rendered, a renderer whose object's position came into or left the view of every active camera raises
+// OnVisible / OnInvisible on the components of its object (see docs/engine.md, "Renderer visibility").
 #include <string>
 #include <vector>
 
@@ -28,9 +30,17 @@ public:
     std::string sortingLayerName = "Default";
     int sortingOrder = 0;
 
+    // Seen by some camera at the last visibility pass.
+    bool IsVisible() const { return m_visible; }
+
     void Reflect(FieldVisitor& v) override;
 
+protected:
+    void OnEnabled() override;
+
 private:
+    friend struct VisibilitySystem;
+    bool m_visible = false;
     Ref<Material> m_shared;
     Ref<Material> m_assigned;  // set through SetMaterial
     Ref<Material> m_instance;  // copied by GetMaterial

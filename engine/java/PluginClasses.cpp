@@ -15,6 +15,7 @@
 #include "engine/Network.h"
 #include "engine/Stream.h"
 #include "engine/java/ClassDef.h"
+#include "engine/java/CrashReports.h"
 #include "engine/java/DesktopClasses.h"
 #include "engine/java/Keychain.h"
 #include "engine/java/PackagedAssets.h"
@@ -144,11 +145,25 @@ std::shared_ptr<ClassDef> Record(std::string name) {
 namespace detail {
 
 void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
-    // Crash reports: no crash service here.
+    // Crash reports: a file of JSON lines in the persistent data folder stands for the crash service.
     auto bugly = Record("com.kovalt.buglysdk.BuglySDKProxy");
-    bugly->Static("void init(Activity, String)")
-        .Static("void updateAccount(String)")
-        .Static("void uploadError(String)");
+    bugly
+        ->Static("void init(Activity, String)",
+                 [](Invocation& inv) {
+                     if (inv.Arg(0).IsNull())
+                         ThrowJava("java.lang.NullPointerException", "the activity is null");
+                     CrashReports(CrashReports::DefaultPath()).Append("init", Text(inv, 1));
+                     return Value();
+                 })
+        .Static("void updateAccount(String)",
+                [](Invocation& inv) {
+                    CrashReports(CrashReports::DefaultPath()).Append("updateAccount", Text(inv, 0));
+                    return Value();
+                })
+        .Static("void uploadError(String)", [](Invocation& inv) {
+            CrashReports(CrashReports::DefaultPath()).Append("uploadError", Text(inv, 0));
+            return Value();
+        });
 
     // The keychain file.
     auto keychain = Record("com.kovalt.accountkit.KVKeychain");

@@ -129,6 +129,18 @@ TEST_F(AnimatorTest, AHandlerThatDisablesTheAnimatorStopsItAtTheFirstEnd) {
     EXPECT_FALSE(animator->Enabled());
 }
 
+// A looping clip's end and its next pass's start fall in one evaluation; disabling at the end calls no start.
+TEST_F(AnimatorTest, AHandlerThatDisablesTheAnimatorEndsThatEvaluationsEvents) {
+    idle->AddEvent({0, "EventNotify", "idle@start"});
+    idle->AddEvent({idle->length, "EventNotify", "idle@end"});
+    object->GetComponent<Recorder>()->OnMessage("EventNotify", [this](const std::string& arg) {
+        recorder->calls.push_back(arg);
+        if (arg == "idle@end") animator->Enabled(false);
+    });
+    Steps(200);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"idle@start", "idle@end"}));
+}
+
 TEST_F(AnimatorTest, EventTextsArriveWholeAndLateEventsFireAtTheEnd) {
     show->AddEvent({0.7f, "EventNotify", "late"});  // past the 0.5 s end
     show->AddEvent({0.5f, "EventNotify", "my@clip@end"});

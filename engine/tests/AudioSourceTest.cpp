@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Player.h"
+#include "engine/Template.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/gfx/Renderer.h"
 
 using namespace engine;
 
@@ -123,6 +125,23 @@ TEST_F(AudioSourceTest, PlayOnAwakeAndDisabling) {
     s->PlayOnAwake(false);
     s->Enabled(true);
     EXPECT_FALSE(s->IsPlaying());
+}
+
+// Templates and scene files name sources and renderers by their type names before any code has added one.
+TEST(AudioSourceTemplate, TemplatesNameSourcesAndRenderersByTheirTypeNames) {
+    Player player;
+    player.Boot();
+    auto t = Template::FromJsonText(R"({"name": "Fountain", "components": [
+        {"type": "engine.AudioSource", "fields": {"volume": 0.25, "loop": true, "playOnAwake": false}},
+        {"type": "engine.MeshFilter"}, {"type": "engine.MeshRenderer"}, {"type": "engine.SkinnedMeshRenderer"}]})");
+    GameObject* go = t->Instantiate();
+    AudioSource* s = go->GetComponent<AudioSource>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Volume(), 0.25f);
+    EXPECT_TRUE(s->Loop());
+    EXPECT_FALSE(s->PlayOnAwake());
+    EXPECT_NE(go->GetComponent<MeshRenderer>(), nullptr);
+    EXPECT_NE(go->GetComponent<SkinnedMeshRenderer>(), nullptr);
 }
 
 }  // namespace

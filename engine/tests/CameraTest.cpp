@@ -4,6 +4,7 @@
 #include "engine/Player.h"
 #include "engine/Template.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/Renderer.h"
 
 using namespace engine;
 
@@ -58,6 +59,84 @@ TEST(Camera, TemplatesNameTheCameraByItsTypeName) {
     ASSERT_NE(cam, nullptr);
     EXPECT_TRUE(cam->orthographic);
     EXPECT_EQ(cam->orthographicSize, 3);
+}
+
+// Two main cameras: the first in search order wins, whichever was enabled first.
+TEST(Camera, MainIsTheFirstTaggedCameraInSearchOrder) {
+    ResetDevice();
+    Player player;
+    player.Boot();
+    GameObject* first = GameObject::Create("First", nullptr, false);
+    first->Tag("MainCamera");
+    Camera* a = first->AddComponent<Camera>();
+    GameObject* second = GameObject::Create("Second");
+    second->Tag("MainCamera");
+    Camera* b = second->AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(), b);
+    first->SetActive(true);  // enabled after the second, but first among the roots
+    EXPECT_EQ(Camera::Main(), a);
+    a->Enabled(false);
+    EXPECT_EQ(Camera::Main(), b);
+    EXPECT_EQ(Camera::AllCameras().size(), 1u);
+}
+
+// Records the visibility hooks its object receives, with the frame they came in.
+struct VisibilityProbe : Component {
+    std::vector<std::string> calls;
+    void OnVisible() override { calls.push_back("visible@" + std::to_string(GetTime().frameCount)); }
+    void OnInvisible() override { calls.push_back("invisible@" + std::to_string(GetTime().frameCount)); }
+};
+
+TEST(Camera, RenderersTellTheirObjectWhenACameraStartsOrStopsSeeingThem) {
+    ResetDevice();
+    Player player;
+    player.Boot();
+    GameObject* camObject = GameObject::Create("Camera");
+    Camera* cam = camObject->AddComponent<Camera>();  // at the origin, looking down +z
+    GameObject* thing = GameObject::Create("Thing");
+    thing->GetTransform().Position({0, 0, 10});
+    auto* renderer = thing->AddComponent<MeshRenderer>();
+    auto* probe = thing->AddComponent<VisibilityProbe>();
+
+    player.Step(1.0 / 64);  // frame 1: seen
+    EXPECT_TRUE(renderer->IsVisible());
+    player.Step(1.0 / 64);
+    thing->GetTransform().Position({0, 0, -10});  // behind the camera
+    player.Step(1.0 / 64);                         // frame 3
+    thing->GetTransform().Position({100, 0, 10});  // beside the view
+    player.Step(1.0 / 64);
+    thing->GetTransform().Position({1, 1, 10});
+    player.Step(1.0 / 64);  // frame 5
+    thing->GetTransform().Position({0, 0, 2000});  // past the far plane
+    player.Step(1.0 / 64);                          // frame 6
+    thing->GetTransform().Position({0, 0, 10});
+    thing->Layer(4);
+    cam->cullingMask = ~(1 << 4);  // the layer is not drawn
+    player.Step(1.0 / 64);
+    cam->cullingMask = -1;
+    player.Step(1.0 / 64);  // frame 8
+    renderer->Enabled(false);
+    player.Step(1.0 / 64);  // frame 9: off, so invisible
+    renderer->Enabled(true);
+    player.Step(1.0 / 64);  // frame 10
+    cam->Enabled(false);
+    player.Step(1.0 / 64);  // frame 11: no camera
+    EXPECT_EQ(probe->calls, (std::vector<std::string>{"visible@1", "invisible@3", "visible@5", "invisible@6",
+                                                      "visible@8", "invisible@9", "visible@10",
+                                                      "invisible@11"}));
+    EXPECT_FALSE(renderer->IsVisible());
+
+    // An object without a renderer is never told anything; a destroyed renderer raises nothing.
+    cam->Enabled(true);
+    GameObject* bare = GameObject::Create("Bare");
+    bare->GetTransform().Position({0, 0, 10});
+    auto* bareProbe = bare->AddComponent<VisibilityProbe>();
+    player.Step(1.0 / 64);
+    EXPECT_TRUE(bareProbe->calls.empty());
+    probe->calls.clear();
+    DestroyImmediate(renderer);
+    player.Step(1.0 / 64);
+    EXPECT_TRUE(probe->calls.empty());
 }
 
 }  // namespace

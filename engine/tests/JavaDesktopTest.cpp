@@ -9,10 +9,12 @@
 
 #include "engine/Device.h"
 #include "engine/Files.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Network.h"
 #include "engine/Player.h"
 #include "engine/java/Bridge.h"
+#include "engine/java/CrashReports.h"
 #include "engine/java/Implementation.h"
 #include "engine/java/Keychain.h"
 #include "engine/tests/TempFolder.h"
@@ -129,6 +131,73 @@ TEST_F(JavaDesktop, ADamagedKeychainIsSetAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(files::ReadAllText(aside[0]), "not a keychain");
     keychain.CallStatic("SaveUserData", "uid", "1");
     EXPECT_EQ(keychain.CallStatic<std::string>("LoadUserData", "uid"), "1");
+}
+
+// ---- crash reports ----------------------------------------------------------------------------------------
+
+std::vector<Json> ReportLines(const std::string& path) {
+    std::vector<Json> out;
+    for (const auto& line : files::ReadAllLines(path))
+        if (!line.empty()) out.push_back(json::Parse(line));
+    return out;
+}
+
+TEST_F(JavaDesktop, CrashReportsAreAppendedAsJsonLinesToAPrivateFile) {
+    const std::string path = Device().persistentDataPath + "/crashreports/reports.jsonl";
+    ObjectRef activity = CurrentActivity();
+    ClassRef proxy("com.kovalt.buglysdk.BuglySDKProxy");
+    proxy.CallStatic("init", activity, R"({"log_type":"1","server":"7"})");
+    proxy.CallStatic("updateAccount", "{}");
+    proxy.CallStatic("uploadError", R"({"error_name":"1","stack_content":"E\nS \"q\" 错误"})");
+    activity.Release();
+
+    EXPECT_EQ(ModeOf(path), 0600);
+    auto lines = ReportLines(path);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["method"], "init");
+    EXPECT_EQ(lines[0]["payload"], Json::parse(R"({"log_type":"1","server":"7"})"));
+    EXPECT_EQ(lines[1]["method"], "updateAccount");
+    EXPECT_EQ(lines[1]["payload"], Json::object());
+    EXPECT_EQ(lines[2]["payload"]["stack_content"], "E\nS \"q\" 错误");
+    for (const auto& l : lines) {
+        EXPECT_TRUE(l["time"].is_number_integer());
+        EXPECT_EQ(json::Dump(l).find('\n'), std::string::npos);  // one line per report
+    }
+    // The members in their order, the payload as sent.
+    EXPECT_EQ(files::ReadAllLines(path)[1].substr(0, 8), R"({"time":)");
+    EXPECT_NE(files::ReadAllText(path).find(R"(,"method":"updateAccount","payload":{}})"), std::string::npos);
+}
+
+TEST_F(JavaDesktop, ACrashReportThatIsNotAJsonObjectIsRefusedAndWritesNothing) {
+    const std::string path = Device().persistentDataPath + "/crashreports/reports.jsonl";
+    ClassRef proxy("com.kovalt.buglysdk.BuglySDKProxy");
+    for (const char* bad : {"", "{", "[1]", "\"text\"", "{\"a\":1} x"})
+        EXPECT_EQ(JavaError([&] { proxy.CallStatic("uploadError", bad); }).JavaClass(),
+                  "org.json.JSONException")
+            << bad;
+    EXPECT_EQ(JavaError([&] { proxy.CallStatic("uploadError", nullptr); }).JavaClass(),
+              "java.lang.NullPointerException");
+    EXPECT_EQ(JavaError([&] { proxy.CallStatic("init", nullptr, "{}"); }).JavaClass(),
+              "java.lang.NullPointerException");
+    EXPECT_FALSE(files::FileExists(path));
+}
+
+TEST_F(JavaDesktop, AFullCrashReportFileIsRotatedOnce) {
+    const std::string path = Device().persistentDataPath + "/crashreports/reports.jsonl";
+    files::CreateFolder(files::FolderName(path));
+    const std::string old(CrashReports::kRotateBytes, 'x');
+    files::WriteAllText(path + ".1", "older");
+    files::WriteAllText(path, old, 0600);
+    ClassRef proxy("com.kovalt.buglysdk.BuglySDKProxy");
+    proxy.CallStatic("uploadError", R"({"error_name":"2"})");
+    EXPECT_EQ(files::ReadAllText(path + ".1"), old);  // the full file replaced the older one
+    auto lines = ReportLines(path);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["payload"]["error_name"], "2");
+    EXPECT_EQ(ModeOf(path), 0600);
+    // Below the limit the file grows.
+    proxy.CallStatic("uploadError", R"({"error_name":"3"})");
+    EXPECT_EQ(ReportLines(path).size(), 2u);
 }
 
 // ---- packaged assets --------------------------------------------------------------------------------------
@@ -512,8 +581,6 @@ TEST_F(JavaDesktop, EveryClassTheSystemCallsExistsAndRecordsItsCalls) {
     // The calls with no desktop effect: each answers as a phone without that service would, and is logged.
     ObjectRef activity = CurrentActivity();
     ClearCallLog();
-    ClassRef("com.kovalt.buglysdk.BuglySDKProxy").CallStatic("init", activity, R"({"log_type":"1"})");
-    ClassRef("com.kovalt.buglysdk.BuglySDKProxy").CallStatic("uploadError", "{}");
     ClassRef ol("com.kovalt.olauthsdk.OLAuthSdk");
     ol.CallStatic("InitOLAuthSdk", 27, "gate", "device", 1);
     EXPECT_FALSE(ol.CallStatic<bool>("IsOLAppInstalled"));
@@ -544,13 +611,13 @@ TEST_F(JavaDesktop, EveryClassTheSystemCallsExistsAndRecordsItsCalls) {
         .CallStatic("shareVideoToFb", activity, Bytes{1, 2, 3});
 
     auto log = CallLog();
-    ASSERT_EQ(log.size(), 20u);
-    EXPECT_EQ(log[0].ToString(), "static com.kovalt.buglysdk.BuglySDKProxy.init(Object@" +
-                                     std::to_string(activity.Id()) + R"(, "{\"log_type\":\"1\"}"))");
-    EXPECT_EQ(log[5].args, (std::vector<Value>{std::vector<std::string>{"gem_60"}}));
-    EXPECT_EQ(log[10].args, (std::vector<Value>{Hashtable{{"appid", "wx1"}, {"partnerid", "p"}}}));
-    EXPECT_EQ(log[14].kind, CallKind::Static);  // a static method called through the web board object
-    EXPECT_EQ(log[14].className, "com.q5kovalt.gameboard.GBEntryActivity");
+    ASSERT_EQ(log.size(), 18u);
+    EXPECT_EQ(log[0].ToString(),
+              R"(static com.kovalt.olauthsdk.OLAuthSdk.InitOLAuthSdk(27, "gate", "device", 1))");
+    EXPECT_EQ(log[3].args, (std::vector<Value>{std::vector<std::string>{"gem_60"}}));
+    EXPECT_EQ(log[8].args, (std::vector<Value>{Hashtable{{"appid", "wx1"}, {"partnerid", "p"}}}));
+    EXPECT_EQ(log[12].kind, CallKind::Static);  // a static method called through the web board object
+    EXPECT_EQ(log[12].className, "com.q5kovalt.gameboard.GBEntryActivity");
     EXPECT_EQ(log.back().args.at(1), Value(Bytes{1, 2, 3}));
     for (ObjectRef r : {activity, iap, wx, board})
         r.Release();

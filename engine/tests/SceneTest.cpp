@@ -205,6 +205,43 @@ TEST_F(Scenes, TransformsComposeThroughTheTree) {
     EXPECT_NEAR(p5.z, 5, 1e-4);
 }
 
+// Points through the tree agree with the matrices, for rotated and non-uniformly scaled levels; a zero scale
+// anywhere up the tree (no inverse) leaves it to the general matrix inverse.
+TEST_F(Scenes, TransformPointsAgreeWithTheMatrices) {
+    player.Boot("Match");
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B", a);
+    GameObject* c = GameObject::Create("C", b);
+    a->GetTransform().LocalPosition({1, -2, 3});
+    a->GetTransform().LocalRotation(Quat::Euler(10, 70, -30));
+    a->GetTransform().LocalScale({2, 0.5f, 3});
+    b->GetTransform().LocalPosition({-4, 0.5f, 2});
+    b->GetTransform().LocalRotation(Quat::Euler(-45, 15, 80));
+    b->GetTransform().LocalScale({0.25f, 4, 1});
+    c->GetTransform().LocalPosition({0.3f, 0.7f, -1});
+    c->GetTransform().LocalRotation(Quat::Euler(5, -120, 33));
+    c->GetTransform().LocalScale({1.5f, 1.5f, 0.75f});
+    auto near = [](Vec3 x, Vec3 y) {
+        EXPECT_NEAR(x.x, y.x, 1e-3f);
+        EXPECT_NEAR(x.y, y.y, 1e-3f);
+        EXPECT_NEAR(x.z, y.z, 1e-3f);
+    };
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 2, 3}, Vec3{-7, 0.5f, 11}}) {
+        for (GameObject* o : {a, b, c}) {
+            const Transform& t = o->GetTransform();
+            near(t.TransformPoint(p), t.LocalToWorldMatrix().MultiplyPoint3x4(p));
+            near(t.InverseTransformPoint(p), t.WorldToLocalMatrix().MultiplyPoint3x4(p));
+            near(t.InverseTransformPoint(t.TransformPoint(p)), p);
+        }
+    }
+    c->GetTransform().Position({5, 6, 7});
+    near(c->GetTransform().Position(), {5, 6, 7});
+
+    b->GetTransform().LocalScale({1, 0, 1});
+    EXPECT_EQ(c->GetTransform().InverseTransformPoint({1, 2, 3}),
+              c->GetTransform().WorldToLocalMatrix().MultiplyPoint3x4({1, 2, 3}));
+}
+
 TEST_F(Scenes, MessagesFromAnotherThreadArriveOnTheMainThreadInOrder) {
     player.Boot("Match");
     GameObject* go = GameObject::Create("OLAuthSdkPlugin");

@@ -2,6 +2,7 @@
 
 #include "framework/ResourceMgr.h"
 #include "framework/Utility.h"
+#include "framework/lua/PubInterfaceLua.h"
 #include "framework/lua/SingletonLua.h"
 
 namespace VAvivozozo {
@@ -12,6 +13,7 @@ void BindFramework(lua::State& state) {
     BindFileHelper(state);
     BindSceneLoadAgent(state);
     BindKeychain(state);
+    BindPubInterface(state);
     // The members of the resource manager's singleton base: Instance, DestroyInstance, Init, Destroy, New.
     BindSingleton<ResourceMgr>(state);
 }

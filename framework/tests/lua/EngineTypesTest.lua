@@ -200,4 +200,23 @@ function cases.ValueRecordsAndOperations()
     Check.Equal(tostring(engine.AsyncOperation), "engine.AsyncOperation")
 end
 
+function cases.FloatCurvesAreValues()
+    local empty = engine.FloatCurve.New()
+    Check.Equal(empty.length, 0)
+    Check.Equal(empty:Evaluate(0.5), 0, "a curve without keys")
+    local line = engine.FloatCurve.Linear(0, 1, 1, 0)
+    Check.Near(line:Evaluate(0.25), 0.75)
+    Check.Equal(line:Evaluate(-1), 1, "clamped before the first key")
+    Check.Equal(line:Evaluate(2), 0, "clamped after the last key")
+    -- Keys land in time order whatever order they are added in.
+    local c = engine.FloatCurve()
+    c:AddKey(1, 10)
+    c:AddKey(0, 0)
+    c:AddKey(0.5, 2)
+    Check.Equal(c.length, 3)
+    Check.Near(c:Evaluate(0.25), 1)
+    Check.Near(c:Evaluate(0.75), 6)
+    Check.Fails("bad argument", function() c:AddKey("soon", 1) end)
+end
+
 return cases

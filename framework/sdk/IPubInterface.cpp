@@ -1,0 +1,7 @@
+#include "framework/sdk/IPubInterface.h"
+
+namespace KVPublic {
+
+IPubInterface::~IPubInterface() = default;
+
+}  // namespace KVPublic

@@ -1,0 +1,174 @@
+// The crash-report bridge from Lua: framework/tests/lua/BuglyMgrTest.lua returns its cases, run here in name
+// order on a state with VAvivozozo.BuglyMgr bound, the boot side's version source over a local update
+// manifest (application version 1.2.3, patch 12) and a scripted proxy class. Helpers under "Test" let the
+// scripts write engine lines, read what the proxy received and make the proxy fail.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "boot/BootInstall.h"
+#include "boot/VersionManager.h"
+#include "engine/Files.h"
+#include "engine/Json.h"
+#include "engine/Log.h"
+#include "engine/Player.h"
+#include "engine/java/Bridge.h"
+#include "engine/java/Implementation.h"
+#include "framework/BuglyMgr.h"
+#include "framework/lua/BuglyMgrLua.h"
+#include "framework/tests/Fixture.h"
+#include "lua/Lua.h"
+#include "testkit/FakeJava.h"
+
+namespace {
+
+using engine::java::Value;
+using engine::log::Type;
+using VAvivozozo::BuglyMgr;
+
+constexpr const char* kProxy = "com.kovalt.buglysdk.BuglySDKProxy";
+
+constexpr const char* kRunner = R"(
+function RunCases(module)
+    local cases = require(module)
+    local names = {}
+    for name in pairs(cases) do names[#names + 1] = name end
+    table.sort(names)
+    local failures = {}
+    for _, name in ipairs(names) do
+        Test.BeforeCase()
+        local ok, err = xpcall(cases[name], debug.traceback)
+        if not ok then failures[#failures + 1] = name .. ": " .. tostring(err) end
+    end
+    return #names, table.concat(failures, "\n\n")
+end
+)";
+
+Type TypeNamed(std::string_view name) {
+    for (Type t : {Type::Error, Type::Assert, Type::Warning, Type::Plain, Type::Exception})
+        if (name == engine::log::TypeName(t)) return t;
+    throw engine::ArgumentError("no log type " + std::string(name));
+}
+
+class BuglyLua : public fwtest::FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        engine::files::CreateFolder(engine::Device().persistentDataPath);
+        engine::files::WriteAllText(engine::Device().persistentDataPath + "/update.ini",
+                                    "[Setting]\nAppVersion=1.2.3\nPatchVersion=12\n");
+        VersionManager::ResetInstanceForTest();
+        VersionManager::Instance().LoadLocalVersion();
+        VAvivozozo::InstallFrameworkHooks();
+        // Stands for the file logger: a listener of every engine error line.
+        fileLogToken = engine::log::Subscribe([this](const std::string& m, const std::string&, Type t) {
+            if (t == Type::Error) fileLog.push_back(m);
+        });
+
+        reader.AddSearchPath(std::string(GH_SOURCE_DIR) + "/framework/tests/lua");
+        VAvivozozo::BindBuglyMgr(state);
+        BindTestFunctions();
+        state.DoString(kRunner, "runner");
+    }
+    void TearDown() override {
+        state.Dispose();
+        engine::log::Unsubscribe(fileLogToken);
+        BuglyMgr::ResetForTest();
+        BuglyMgr::SetVersionSource(nullptr);
+        VersionManager::ResetInstanceForTest();
+        FrameworkTest::TearDown();
+    }
+
+    // A proxy that takes every call; `failing` names a member that throws instead.
+    void InstallProxy(std::string_view failing = {}) {
+        proxy = testkit::FakeJavaClass::Install(kProxy);
+        for (const char* m : {"init", "updateAccount", "uploadError"}) {
+            if (m == failing)
+                proxy->Throws(m, "java.lang.RuntimeException", "service down");
+            else
+                proxy->On(m, Value());
+        }
+    }
+
+    void BindTestFunctions() {
+        lua::GlobalFunction(state, "Test.BeforeCase", [this] {
+            BuglyMgr::ResetForTest();
+            InstallProxy();
+            log.Clear();
+            fileLog.clear();
+        });
+        // Writes one engine line of a type named as the log names it ("Error", "Assert", "Exception", ...).
+        lua::GlobalFunction(
+            state, "Test.Write",
+            [](std::string_view type, std::string_view message, std::optional<std::string> stack) {
+                engine::log::Write(TypeNamed(type), message, stack.value_or(""));
+            });
+        // The host calls a Lua function: a Lua error in it becomes an engine error line.
+        lua::GlobalFunction(state, "Test.CallLua", [](lua::Function f) { return f.Call(); });
+        // The JSON texts the proxy received by one member, in order.
+        lua::GlobalFunction(state, "Test.Sent", [this](std::string_view member) {
+            engine::Json out = engine::Json::array();
+            for (const auto& c : proxy->Calls(member))
+                out.push_back(c.args.back().String());
+            return out;
+        });
+        lua::GlobalFunction(state, "Test.ProxyFails", [this](std::string member) { InstallProxy(member); });
+        // The proxy's uploadError writes an engine error line and then fails.
+        lua::GlobalFunction(state, "Test.ProxyComplainsAndFails", [this] {
+            proxy = testkit::FakeJavaClass::Install(kProxy);
+            proxy->On("init", Value()).On("updateAccount", Value());
+            proxy->On("uploadError", [](engine::java::Invocation&) -> Value {
+                engine::log::Error("the proxy complains");
+                engine::java::ThrowJava("java.lang.RuntimeException", "and fails");
+            });
+        });
+        lua::GlobalFunction(state, "Test.RemoveProxy", [] { engine::java::Unregister(kProxy); });
+        lua::GlobalFunction(state, "Test.BareProxy",
+                            [this] { proxy = testkit::FakeJavaClass::Install(kProxy); });
+        lua::GlobalFunction(state, "Test.Dropped",
+                            [] { return static_cast<double>(BuglyMgr::DroppedReports()); });
+        lua::GlobalFunction(state, "Test.Listening", [] { return BuglyMgr::Listening(); });
+        // The error lines the stand-in file logger got.
+        lua::GlobalFunction(state, "Test.FileLog", [this] {
+            engine::Json out = engine::Json::array();
+            for (const auto& m : fileLog)
+                out.push_back(m);
+            return out;
+        });
+        // The messages of one type in the engine log.
+        lua::GlobalFunction(state, "Test.Lines", [this](std::string_view type) {
+            engine::Json out = engine::Json::array();
+            for (const auto& m : log.Messages(TypeNamed(type)))
+                out.push_back(m);
+            return out;
+        });
+    }
+
+    engine::log::Capture log;
+    engine::Player player;
+    testkit::JavaBridgeScope bridge;
+    std::shared_ptr<testkit::FakeJavaClass> proxy;
+    std::vector<std::string> fileLog;
+    engine::log::Token fileLogToken = 0;
+    lua::ScriptReader reader;
+    lua::State state{reader};
+};
+
+TEST_F(BuglyLua, ScriptCasesPass) {
+    lua::Function run = state.GetFunction("RunCases");
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(run.BeginPCall());
+    run.Push(std::string("BuglyMgrTest"));
+    ASSERT_TRUE(run.PCall()) << "the script did not load: see the log";
+    int cases = run.Check<int>();
+    std::string failures = run.Check<std::string>();
+    run.EndPCall();
+    EXPECT_GT(cases, 0);
+    EXPECT_EQ(failures, "");
+}
+
+}  // namespace

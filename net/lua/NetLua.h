@@ -1,9 +1,0 @@
-#pragma once
-// The Lua exposure of the game-server connection's classes: one entry that binds them all into a state.
-namespace lua {
-class State;
-}
-
-// KVPublic.IPubInterface: the host interface's 22 operations, reached by the scripts through the game's
-// adapter (a bound class deriving from it sees them as its own).
-void BindNet(lua::State& state);

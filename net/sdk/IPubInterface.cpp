@@ -1,7 +1,0 @@
-#include "net/sdk/IPubInterface.h"
-
-namespace KVPublic {
-
-IPubInterface::~IPubInterface() = default;
-
-}  // namespace KVPublic

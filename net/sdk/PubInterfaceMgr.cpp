@@ -1,9 +1,0 @@
-#include "net/sdk/PubInterfaceMgr.h"
-
-namespace KVPublic {
-
-void PubInterfaceMgr::SetPubInterface(IPubInterface* pub) {
-    pubInstance = pub;
-}
-
-}  // namespace KVPublic
