@@ -26,6 +26,7 @@
 #include "engine/anim/Animator.h"
 #include "lua/Binders.h"
 #include "lua/Lua.h"
+#include "testkit/LuaCases.h"
 
 namespace animbridgetest {
 
@@ -38,23 +39,6 @@ using VAvivozozo::LuaRoleAnimationEvent;
 using VAvivozozo::LuaUIAnimationHelper;
 
 constexpr double kDt = 1.0 / 64;
-
-// Runs every case of a module in name order; the number of cases and the failures, one per paragraph.
-constexpr const char* kRunner = R"(
-function RunCases(module)
-    local cases = require(module)
-    local names = {}
-    for name in pairs(cases) do names[#names + 1] = name end
-    table.sort(names)
-    local failures = {}
-    for _, name in ipairs(names) do
-        Test.BeforeCase()
-        local ok, err = xpcall(cases[name], debug.traceback)
-        if not ok then failures[#failures + 1] = name .. ": " .. tostring(err) end
-    end
-    return #names, table.concat(failures, "\n\n")
-end
-)";
 
 // The animated objects of the tests, each on a controller of its own name:
 //   "panel"    a UI element: states "show" (0.5 s), "hide" (0.25 s), "pulse" (0.25 s, looping), "flash"
@@ -74,11 +58,9 @@ protected:
         player.Boot();
         BuildControllers();
 
-        reader.AddSearchPath(std::string(GH_SOURCE_DIR) + "/boot/tests/lua");
-        reader.AddSearchPath(std::string(GH_SOURCE_DIR) + "/framework/tests/lua");  // Check.lua
+        testkit::AddLuaTestFolders(reader, std::string(GH_SOURCE_DIR) + "/boot/tests/lua");
         VAvivozozo::BindAnimationBridges(state);
         BindTestHelpers();
-        state.DoString(kRunner, "runner");
     }
 
     AnimationClip* Clip(const std::string& name, float length, bool loop,
@@ -239,16 +221,10 @@ protected:
 };
 
 TEST_F(AnimationBridges, ScriptCasesPass) {
-    lua::Function run = state.GetFunction("RunCases");
-    ASSERT_TRUE(run);
-    ASSERT_TRUE(run.BeginPCall());
-    run.Push(std::string("AnimationBridgesTest"));
-    ASSERT_TRUE(run.PCall()) << "the script did not load: see the log";
-    int cases = run.Check<int>();
-    std::string failures = run.Check<std::string>();
-    run.EndPCall();
-    EXPECT_GT(cases, 0);
-    EXPECT_EQ(failures, "");
+    testkit::LuaCases run = testkit::RunLuaCases(state, std::string("AnimationBridgesTest"));
+    ASSERT_TRUE(run.loaded) << run.failures;
+    EXPECT_GT(run.count, 0);
+    EXPECT_EQ(run.failures, "");
 }
 
 // The program's Lua state is disposed at quit while the scene objects still live: the components' Lua

@@ -21,26 +21,10 @@
 #include "engine/gfx/Renderer.h"
 #include "lua/EngineLua.h"
 #include "lua/Lua.h"
+#include "testkit/LuaCases.h"
 
 namespace luahelperstest {
 namespace {
-
-// Runs every case of a module in name order; the number of cases and the failures, one per paragraph.
-constexpr const char* kRunner = R"(
-function RunCases(module)
-    local cases = require(module)
-    local names = {}
-    for name in pairs(cases) do names[#names + 1] = name end
-    table.sort(names)
-    local failures = {}
-    for _, name in ipairs(names) do
-        Test.BeforeCase()
-        local ok, err = xpcall(cases[name], debug.traceback)
-        if not ok then failures[#failures + 1] = name .. ": " .. tostring(err) end
-    end
-    return #names, table.concat(failures, "\n\n")
-end
-)";
 
 std::string ScriptFolder() {
     return std::string(GH_SOURCE_DIR) + "/boot/tests/lua";
@@ -50,11 +34,10 @@ class LuaHelpersLua : public LuaHelpersTest, public ::testing::WithParamInterfac
 protected:
     void SetUp() override {
         LuaHelpersTest::SetUp();
-        reader.AddSearchPath(ScriptFolder());
+        testkit::AddLuaTestFolders(reader, ScriptFolder());
         lua::BindEngine(state);
         VAvivozozo::BindLuaHelpers(state);
         BindTestHelpers();
-        state.DoString(kRunner, "runner");
     }
     void TearDown() override {
         state.Dispose();
@@ -149,16 +132,10 @@ protected:
 };
 
 TEST_P(LuaHelpersLua, ScriptCasesPass) {
-    lua::Function run = state.GetFunction("RunCases");
-    ASSERT_TRUE(run);
-    ASSERT_TRUE(run.BeginPCall());
-    run.Push(std::string(GetParam()));
-    ASSERT_TRUE(run.PCall()) << "the script did not load: see the log";
-    int cases = run.Check<int>();
-    std::string failures = run.Check<std::string>();
-    run.EndPCall();
-    EXPECT_GT(cases, 0);
-    EXPECT_EQ(failures, "") << GetParam();
+    testkit::LuaCases run = testkit::RunLuaCases(state, std::string(GetParam()));
+    ASSERT_TRUE(run.loaded) << run.failures;
+    EXPECT_GT(run.count, 0);
+    EXPECT_EQ(run.failures, "") << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LuaHelpersLua,

@@ -22,29 +22,13 @@
 #include "lua/Binders.h"
 #include "lua/EngineLua.h"
 #include "lua/Lua.h"
+#include "testkit/LuaCases.h"
 
 namespace audiotest {
 namespace {
 
 using VAvivozozo::AudioMgr;
 using VAvivozozo::SoundAgent;
-
-// Runs every case of a module in name order; the number of cases and the failures, one per paragraph.
-constexpr const char* kRunner = R"(
-function RunCases(module)
-    local cases = require(module)
-    local names = {}
-    for name in pairs(cases) do names[#names + 1] = name end
-    table.sort(names)
-    local failures = {}
-    for _, name in ipairs(names) do
-        Test.BeforeCase()
-        local ok, err = xpcall(cases[name], debug.traceback)
-        if not ok then failures[#failures + 1] = name .. ": " .. tostring(err) end
-    end
-    return #names, table.concat(failures, "\n\n")
-end
-)";
 
 engine::input::Key KeyNamed(std::string_view name) {
     for (int k = 0; k < static_cast<int>(engine::input::Key::Count); ++k)
@@ -57,11 +41,10 @@ class AudioLua : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        reader.AddSearchPath(std::string(GH_SOURCE_DIR) + "/framework/tests/lua");
+        testkit::AddLuaTestFolders(reader, std::string(GH_SOURCE_DIR) + "/framework/tests/lua");
         lua::BindEngine(state);
         VAvivozozo::BindAudio(state);
         BindTestHelpers();
-        state.DoString(kRunner, "runner");
     }
     void TearDown() override {
         state.Dispose();
@@ -157,16 +140,10 @@ protected:
 };
 
 TEST_F(AudioLua, ScriptCasesPass) {
-    lua::Function run = state.GetFunction("RunCases");
-    ASSERT_TRUE(run);
-    ASSERT_TRUE(run.BeginPCall());
-    run.Push(std::string("AudioTest"));
-    ASSERT_TRUE(run.PCall()) << "the script did not load: see the log";
-    int cases = run.Check<int>();
-    std::string failures = run.Check<std::string>();
-    run.EndPCall();
-    EXPECT_GT(cases, 0);
-    EXPECT_EQ(failures, "");
+    testkit::LuaCases run = testkit::RunLuaCases(state, std::string("AudioTest"));
+    ASSERT_TRUE(run.loaded) << run.failures;
+    EXPECT_GT(run.count, 0);
+    EXPECT_EQ(run.failures, "");
 }
 
 // The boot's install registers the audio components for templates and the binding entry for the Lua host.

@@ -22,6 +22,7 @@
 #include "framework/lua/BuglyMgrLua.h"
 #include "framework/tests/Fixture.h"
 #include "lua/Lua.h"
+#include "testkit/LuaCases.h"
 #include "testkit/FakeJava.h"
 
 namespace {
@@ -31,22 +32,6 @@ using engine::log::Type;
 using VAvivozozo::BuglyMgr;
 
 constexpr const char* kProxy = "com.kovalt.buglysdk.BuglySDKProxy";
-
-constexpr const char* kRunner = R"(
-function RunCases(module)
-    local cases = require(module)
-    local names = {}
-    for name in pairs(cases) do names[#names + 1] = name end
-    table.sort(names)
-    local failures = {}
-    for _, name in ipairs(names) do
-        Test.BeforeCase()
-        local ok, err = xpcall(cases[name], debug.traceback)
-        if not ok then failures[#failures + 1] = name .. ": " .. tostring(err) end
-    end
-    return #names, table.concat(failures, "\n\n")
-end
-)";
 
 Type TypeNamed(std::string_view name) {
     for (Type t : {Type::Error, Type::Assert, Type::Warning, Type::Plain, Type::Exception})
@@ -69,10 +54,9 @@ protected:
             if (t == Type::Error) fileLog.push_back(m);
         });
 
-        reader.AddSearchPath(std::string(GH_SOURCE_DIR) + "/framework/tests/lua");
+        testkit::AddLuaTestFolders(reader, std::string(GH_SOURCE_DIR) + "/framework/tests/lua");
         VAvivozozo::BindBuglyMgr(state);
         BindTestFunctions();
-        state.DoString(kRunner, "runner");
     }
     void TearDown() override {
         state.Dispose();
@@ -159,16 +143,10 @@ protected:
 };
 
 TEST_F(BuglyLua, ScriptCasesPass) {
-    lua::Function run = state.GetFunction("RunCases");
-    ASSERT_TRUE(run);
-    ASSERT_TRUE(run.BeginPCall());
-    run.Push(std::string("BuglyMgrTest"));
-    ASSERT_TRUE(run.PCall()) << "the script did not load: see the log";
-    int cases = run.Check<int>();
-    std::string failures = run.Check<std::string>();
-    run.EndPCall();
-    EXPECT_GT(cases, 0);
-    EXPECT_EQ(failures, "");
+    testkit::LuaCases run = testkit::RunLuaCases(state, std::string("BuglyMgrTest"));
+    ASSERT_TRUE(run.loaded) << run.failures;
+    EXPECT_GT(run.count, 0);
+    EXPECT_EQ(run.failures, "");
 }
 
 }  // namespace

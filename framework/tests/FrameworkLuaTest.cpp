@@ -35,6 +35,7 @@
 #include "framework/tests/Fixture.h"
 #include "lua/EngineLua.h"
 #include "lua/Lua.h"
+#include "testkit/LuaCases.h"
 
 namespace fwluatest {
 
@@ -89,23 +90,6 @@ void ResetCounters() {
     SdkCounter::made = SdkCounter::inits = SdkCounter::uninits = 0;
 }
 
-// Runs every case of a module in name order; the number of cases and the failures, one per paragraph.
-constexpr const char* kRunner = R"(
-function RunCases(module)
-    local cases = require(module)
-    local names = {}
-    for name in pairs(cases) do names[#names + 1] = name end
-    table.sort(names)
-    local failures = {}
-    for _, name in ipairs(names) do
-        Test.BeforeCase()
-        local ok, err = xpcall(cases[name], debug.traceback)
-        if not ok then failures[#failures + 1] = name .. ": " .. tostring(err) end
-    end
-    return #names, table.concat(failures, "\n\n")
-end
-)";
-
 class FrameworkLua : public fwtest::FrameworkTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
@@ -130,11 +114,10 @@ protected:
         runner = engine::GameObject::Create("CallRunner")->AddComponent<CallRunner>();
         engine::KeepAcrossSceneLoads(&runner->Owner());
 
-        reader.AddSearchPath(std::string(GH_SOURCE_DIR) + "/framework/tests/lua");
+        testkit::AddLuaTestFolders(reader, std::string(GH_SOURCE_DIR) + "/framework/tests/lua");
         lua::BindEngine(state);
         VAvivozozo::BindFramework(state);
         BindTestTypes();
-        state.DoString(kRunner, "runner");
     }
     void TearDown() override {
         state.Dispose();
@@ -237,16 +220,10 @@ protected:
 };
 
 TEST_P(FrameworkLua, ScriptCasesPass) {
-    lua::Function run = state.GetFunction("RunCases");
-    ASSERT_TRUE(run);
-    ASSERT_TRUE(run.BeginPCall());
-    run.Push(std::string(GetParam()));
-    ASSERT_TRUE(run.PCall()) << "the script did not load: see the log";
-    int cases = run.Check<int>();
-    std::string failures = run.Check<std::string>();
-    run.EndPCall();
-    EXPECT_GT(cases, 0);
-    EXPECT_EQ(failures, "") << GetParam();
+    testkit::LuaCases run = testkit::RunLuaCases(state, std::string(GetParam()));
+    ASSERT_TRUE(run.loaded) << run.failures;
+    EXPECT_GT(run.count, 0);
+    EXPECT_EQ(run.failures, "") << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FrameworkLua,

@@ -18,38 +18,22 @@
 #include "framework/tests/LanguageFixture.h"
 #include "lua/EngineLua.h"
 #include "lua/Lua.h"
+#include "testkit/LuaCases.h"
 
 namespace {
 
 using namespace VAvivozozo;
 
-constexpr const char* kRunner = R"(
-function RunCases(module)
-    local cases = require(module)
-    local names = {}
-    for name in pairs(cases) do names[#names + 1] = name end
-    table.sort(names)
-    local failures = {}
-    for _, name in ipairs(names) do
-        Test.BeforeCase()
-        local ok, err = xpcall(cases[name], debug.traceback)
-        if not ok then failures[#failures + 1] = name .. ": " .. tostring(err) end
-    end
-    return #names, table.concat(failures, "\n\n")
-end
-)";
-
 class LanguageLua : public langtest::LanguageTest {
 protected:
     void SetUp() override {
         LanguageTest::SetUp();
-        reader.AddSearchPath(std::string(GH_SOURCE_DIR) + "/framework/tests/lua");
+        testkit::AddLuaTestFolders(reader, std::string(GH_SOURCE_DIR) + "/framework/tests/lua");
         lua::BindEngine(state);
         BindResources(state);
         BindLanguage(state);
         BindLanguage(state);  // a second time does nothing
         BindHelpers();
-        state.DoString(kRunner, "runner");
     }
     void TearDown() override {
         DestroyMade();
@@ -130,16 +114,10 @@ protected:
 };
 
 TEST_F(LanguageLua, ScriptCasesPass) {
-    lua::Function run = state.GetFunction("RunCases");
-    ASSERT_TRUE(run);
-    ASSERT_TRUE(run.BeginPCall());
-    run.Push(std::string("LanguageTest"));
-    ASSERT_TRUE(run.PCall()) << "the script did not load: see the log";
-    int cases = run.Check<int>();
-    std::string failures = run.Check<std::string>();
-    run.EndPCall();
-    EXPECT_GT(cases, 0);
-    EXPECT_EQ(failures, "");
+    testkit::LuaCases run = testkit::RunLuaCases(state, std::string("LanguageTest"));
+    ASSERT_TRUE(run.loaded) << run.failures;
+    EXPECT_GT(run.count, 0);
+    EXPECT_EQ(run.failures, "");
 }
 
 }  // namespace
