@@ -3,7 +3,9 @@
 // bundles), an update to patch 6 that changes the language bundle, and the answers to the updater's events.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 
 #include "boot/AssetsInitializer.h"
@@ -132,10 +134,14 @@ protected:
         engine::resources::RegisterBuiltInScenes(player->Scenes());
         player->Boot();
     }
-    bool RunUntil(const std::function<bool()>& done, double seconds = 30) {
-        for (double t = 0; t < seconds; t += boottest::kDt) {
+    // The updater's requests take real time on loopback, so the bound is wall-clock time; frames are stepped
+    // with a short pause so that the server's threads get their turn.
+    bool RunUntil(const std::function<bool()>& done, double wallSeconds = 20) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (done()) return true;
             if (!player->Step(boottest::kDt)) return done();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return done();
     }
@@ -216,7 +222,7 @@ TEST_F(StartupTest, UpdaterFailuresOfflineOrAtTheLimitStartTheGameWithoutTheUpda
             ASSERT_TRUE(RunUntil([] { return engine::scene::Find("GameManager/Updater") != nullptr; }));
             engine::scene::Find("GameManager/Updater")->GetComponent<KVPublic::UpdaterHelper>()->tryTimes = c.tryTimes;
         }
-        ASSERT_TRUE(RunUntil([&] { return MainRan(); }, 60));
+        ASSERT_TRUE(RunUntil([&] { return MainRan(); }, 30));
         EXPECT_EQ(VAvivozozo::LuaUtility::GetSetting("update_incomplete"), "1");
         EXPECT_EQ(engine::scene::Find("Root/Canvas/Tip", true), nullptr);
         EXPECT_EQ(VersionManager::Instance().PatchVersion(), 5);
@@ -227,7 +233,7 @@ TEST_F(StartupTest, UpdaterFailuresOfflineOrAtTheLimitStartTheGameWithoutTheUpda
 TEST_F(StartupTest, AnUpdaterErrorAsksAndRetryRestartsTheUpdater) {
     server->SetFault("/update.ini", {.status = 500, .times = 5});
     BootScenes();
-    ASSERT_TRUE(RunUntil([] { return Dialog() != nullptr; }, 120));
+    ASSERT_TRUE(RunUntil([] { return Dialog() != nullptr; }, 30));
     EXPECT_EQ(DialogText(), "网络连接失败，请检查网络后重试（错误码 1）");
     LaunchTip* tip = Dialog();
     Press(tip->CenterButton());
@@ -241,7 +247,7 @@ TEST_F(StartupTest, AnUpdaterErrorAsksAndRetryRestartsTheUpdater) {
 TEST_F(StartupTest, CarrierDataAsksBeforeDownloading) {
     engine::Device().internetReachability = engine::Reachability::ViaCarrierData;
     BootScenes();
-    ASSERT_TRUE(RunUntil([] { return Dialog() != nullptr; }));
+    ASSERT_TRUE(RunUntil([] { return Dialog() != nullptr; })) << ::testing::PrintToString(log.Messages());
     EXPECT_EQ(DialogText(), "当前使用移动网络，继续更新将消耗流量");
     LaunchTip* tip = Dialog();
     EXPECT_TRUE(tip->LeftButton()->Owner().ActiveSelf());
