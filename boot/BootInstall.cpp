@@ -3,7 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "boot/AssetsInitializer.h"
 #include "boot/DeviceTools.h"
+#include "boot/InitTip.h"
+#include "boot/LaunchAdapter.h"
+#include "boot/LaunchTip.h"
+#include "boot/Loading.h"
 #include "boot/GameManager.h"
 #include "boot/Json2Lua.h"
 #include "boot/LoadingAniController.h"
@@ -12,6 +17,7 @@
 #include "boot/LuaRoleAnimationEvent.h"
 #include "boot/LuaUIAnimationHelper.h"
 #include "boot/SceneDestroyNotify.h"
+#include "boot/ScreenAdapter.h"
 #include "boot/Splash.h"
 #include "boot/UpdaterHelper.h"
 #include "boot/VersionManager.h"
@@ -95,6 +101,13 @@ void InstallBoot(engine::Player& player) {
     engine::RegisterComponent<GameObject3DSound>();
     engine::RegisterComponent<VAvivozozo::AnimationSoundEvent>();
     engine::RegisterComponent<KVPublic::UpdaterHelper>();
+    // The launch screen and the start-up routine.
+    engine::RegisterComponent<VAvivozozo::Loading>();
+    engine::RegisterComponent<LaunchTip>();
+    engine::RegisterComponent<LaunchAdapter>();
+    engine::RegisterComponent<ScreenAdapter>();
+    engine::RegisterComponent<InitTip>();
+    engine::RegisterComponent<VAvivozozo::AssetsInitializer>();
     lua::AddBinder("update", [](lua::State& s) { BindUpdater(s); });
     lua::AddBinder("audio", [](lua::State& s) { VAvivozozo::BindAudio(s); });
     player.BeforeFirstScene(&VAvivozozo::GameManager::Init);

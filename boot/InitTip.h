@@ -1,0 +1,15 @@
+#pragma once
+// InitTip: the buttons of the built-in quit-only dialog "Tip/Prefab/Tip" (shown when the first-run install or
+// the start of the game fails). OnConfirm and OnClose both quit the application; the template's buttons call
+// them as engine messages of the same names.
+#include "engine/Component.h"
+
+class InitTip : public engine::Component {
+public:
+    InitTip();
+    void OnConfirm();
+    void OnClose();
+
+protected:
+    void OnFirstFrame() override {}
+};

@@ -1,0 +1,77 @@
+#pragma once
+// Shared set-up of the launch screen's tests: a fresh device root per test with the application package of
+// the source tree (app/) as its data folder (built-in templates, language texts, game constants), a player
+// whose scene "Login" is built by the test, and the launch components registered for templates.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "boot/InitTip.h"
+#include "boot/LaunchAdapter.h"
+#include "boot/LaunchTip.h"
+#include "boot/Loading.h"
+#include "boot/ScreenAdapter.h"
+#include "engine/Device.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Player.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "engine/assets/Resources.h"
+#include "framework/DefaultLogHelper.h"
+#include "framework/LanguageMgr.h"
+#include "framework/Log.h"
+#include "framework/ResourceMgr.h"
+#include "framework/tests/Fixture.h"
+
+namespace launchtest {
+
+constexpr double kDt = 1.0 / 64;
+
+class LaunchTest : public fwtest::FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        engine::Device().dataPath = std::string(GH_SOURCE_DIR) + "/app";
+        engine::resources::Reset();
+        VAvivozozo::LanguageMgr::Reset();
+        VAvivozozo::ResourceMgr::DestroyInstance();
+        VAvivozozo::ResourceMgr::Instance().Init();
+        VAvivozozo::Log::SetLogHelperForTest(std::make_shared<VAvivozozo::DefaultLogHelper>());
+        engine::settings::Open(engine::Device().persistentDataPath);
+        engine::RegisterComponent<LaunchTip>();
+        engine::RegisterComponent<InitTip>();
+        engine::RegisterComponent<LaunchAdapter>();
+        engine::RegisterComponent<ScreenAdapter>();
+        engine::RegisterComponent<VAvivozozo::Loading>();
+        player = std::make_unique<engine::Player>();
+        player->Scenes().Register("Login", [this](engine::Scene&) {
+            if (build) build();
+        });
+    }
+    void TearDown() override {
+        player.reset();
+        VAvivozozo::LanguageMgr::Reset();
+        VAvivozozo::ResourceMgr::DestroyInstance();
+        engine::resources::Reset();
+        VAvivozozo::Log::SetLogHelperForTest();
+        FrameworkTest::TearDown();
+    }
+
+    void Boot() { player->Boot("Login"); }
+    void Frames(int n) { player->RunFrames(static_cast<uint64_t>(n), kDt); }
+
+    // "Root" with "Canvas" (and, unless told, nothing else).
+    static engine::GameObject* MakeCanvas() {
+        engine::GameObject* root = engine::GameObject::Create("Root");
+        return engine::GameObject::Create("Canvas", root);
+    }
+
+    std::function<void()> build;
+    std::unique_ptr<engine::Player> player;
+    engine::log::Capture log;
+};
+
+}  // namespace launchtest

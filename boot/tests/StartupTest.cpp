@@ -1,0 +1,341 @@
+// The start-up routine from "Login" to the Lua function Main against the update server on loopback: a device
+// with the resources of patch 5 installed (the launch bundles of the sample, the language bundle, the Lua
+// bundles), an update to patch 6 that changes the language bundle, and the answers to the updater's events.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <string>
+
+#include "boot/AssetsInitializer.h"
+#include "boot/LaunchTip.h"
+#include "boot/Loading.h"
+#include "boot/LuaClient.h"
+#include "boot/LuaUtility.h"
+#include "boot/UpdaterHelper.h"
+#include "boot/VersionManager.h"
+#include "boot/tests/BootTestFixture.h"
+#include "boot/tests/LuaHostFixture.h"
+#include "boot/tests/UpdaterFixture.h"
+#include "engine/assets/BundleBuilder.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "framework/LanguageMgr.h"
+#include "services/BigDataBase.h"
+
+namespace {
+
+using updatetest::Tree;
+
+const std::string kBundles = std::string(GH_SOURCE_DIR) + "/app/sample/bundles/";
+
+// The game manager's tree as shipped, with the Lua host on its child.
+constexpr const char* kGameManager = R"({"name": "GameManager",
+  "components": [{"type": "VAvivozozo.GameManager"}, {"type": "VAvivozozo.AssetsInitializer"}],
+  "children": [{"name": "Updater", "components": [{"type": "KVPublic.UpdaterHelper"}]},
+               {"name": "LuaManager", "components": [{"type": "VAvivozozo.LuaManager"}]}]})";
+
+class StartupTest : public boottest::BootTest {
+protected:
+    void SetUp() override {
+        BootTest::SetUp();
+        VAvivozozo::ResourceMgr::DestroyInstance();
+        VAvivozozo::ResourceMgr::Instance().Init();
+        VersionManager::ResetInstanceForTest();
+        VAvivozozo::LanguageMgr::Reset();
+        engine::settings::Open(engine::Device().persistentDataPath);
+        VAvivozozo::Log::SetLogHelperForTest(std::make_shared<VAvivozozo::DefaultLogHelper>());
+        boottest::Records().clear();
+        lua::AddBinder("startup tests", [](lua::State& state) {
+            lua::GlobalFunction(state, "HostRecord",
+                                [](std::string text) { boottest::Records().push_back(std::move(text)); });
+        });
+        RegisterConsoleStandIn();
+        RegisterGameManagerTemplate(kGameManager);
+        VAvivozozo::LuaUtility::SetSetting(VAvivozozo::AssetsInitializer::kUpdateIncompleteKey, "");
+
+        // Patch 5 and patch 6 of the resources; patch 6 changes one language text.
+        WriteBundles(Path("old"), "连续消除可以获得更高的分数");
+        WriteBundles(Path("new"), "新的提示");
+        updatetest::ToolResult r = updatetest::Mkupdate(
+            "--patch-version 6 --set AppUrl=app/vex.apk '" + Path("old") + "' '" + Path("new") + "' '" +
+            Path("out") + "'");
+        ASSERT_EQ(r.status, 0) << r.out;
+        engine::files::CreateFolder(Path("out/app"));
+        engine::files::WriteAllText(Path("out/app/vex.apk"), "a new application");
+        server = std::make_unique<testkit::UpdateServer>(Path("out"));
+        server->Start();
+        // The device: patch 5 installed, the local manifest naming the server; the packaged manifest.
+        InstallOld();
+        Put(Streaming("update.ini"),
+            std::string(updatetest::kOldManifest) + "UpdateInfoUrl=" + server->ManifestUrl() + "\n");
+        Put(Streaming("copy_res/ini/tg.id"), "100000001");
+    }
+    void TearDown() override {
+        player.reset();
+        server.reset();
+        engine::AssetBundle::UnloadAll(true);
+        lua::RemoveBinder("startup tests");
+        VAvivozozo::LanguageMgr::Reset();
+        VAvivozozo::ResourceMgr::DestroyInstance();
+        VersionManager::ResetInstanceForTest();
+        BootTest::TearDown();
+    }
+
+    static void Put(const std::string& path, const std::string& text) {
+        engine::files::CreateFolder(engine::files::FolderName(path));
+        engine::files::WriteAllText(path, text);
+    }
+    std::string Streaming(const std::string& rel) const {
+        return engine::files::Combine(engine::Device().streamingAssetsPath, rel);
+    }
+    std::string Persistent(const std::string& rel) const {
+        return engine::files::Combine(engine::Device().persistentDataPath, rel);
+    }
+    std::string Assets() const { return VAvivozozo::ResourceMgr::AssetsPath(); }
+
+    // The launch bundles from their sources, the language bundle and the bundle manifest.
+    void WriteBundles(const std::string& folder, const std::string& tip1) {
+        engine::files::CreateFolder(folder);
+        engine::bundles::PackFolder(kBundles + "ui_launch_prefab", "ui_launch_prefab").Write(folder + "/ui_launch_prefab");
+        engine::bundles::PackFolder(kBundles + "ui_launch_tips", "ui_launch_tips").Write(folder + "/ui_launch_tips");
+        engine::bundles::BundleWriter language("multilanguage");
+        language.Add("zh-CN", engine::AssetKind::TextAsset, engine::ToBytes("{\"tip_1\": \"" + tip1 + "\"}"),
+                     "zh-CN.json");
+        language.Write(folder + "/multilanguage");
+        engine::bundles::ManifestBundle({{"ui_launch_prefab", {}}, {"ui_launch_tips", {}}, {"multilanguage", {}}})
+            .Write(folder + "/assetbundles");
+        Put(folder + "/update.ini", updatetest::kOldManifest);
+    }
+
+    void InstallOld() {
+        Tree files = updatetest::ReadTree(Path("old"));
+        files.erase("update.ini");
+        engine::files::CreateFolder(Assets());
+        KVPublic::KVUpdateIni local;
+        local.LoadText(updatetest::kOldManifest);
+        local.SetRemoteIniUrl(server->ManifestUrl());
+        for (const auto& [key, content] : files) {
+            engine::files::Copy(Path("old/" + key), Assets() + "/" + key, true);
+            local.GetFiles().Set(key, KVPublic::IniValue(KVPublic::FileMD5::GetFileMD5(Assets() + "/" + key)));
+        }
+        local.Save(Persistent("update.ini"));
+        // The game's scripts (their bundles are not part of the patch).
+        std::vector<luapack::Script> list;
+        for (const auto& [path, text] : boottest::GameScripts()) list.push_back({path, engine::ToBytes(text)});
+        luapack::AddBootstrap(list);
+        luapack::Write(luapack::Build(std::move(list)), Assets(),
+                       VAvivozozo::Secrets::Get(VAvivozozo::Secrets::kLuaBundleKey));
+    }
+
+    // Boots the built-in scenes ("Splash", then "Login") and runs frames until `done` holds or the time is up.
+    void BootScenes() {
+        engine::resources::RegisterBuiltInScenes(player->Scenes());
+        player->Boot();
+    }
+    // The updater's requests take real time on loopback, so the bound is wall-clock time; frames are stepped
+    // with a short pause so that the server's threads get their turn.
+    bool RunUntil(const std::function<bool()>& done, double wallSeconds = 20) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done()) return true;
+            if (!player->Step(boottest::kDt)) return done();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return done();
+    }
+    bool MainRan() const {
+        for (const std::string& r : boottest::Records())
+            if (r == "Main") return true;
+        return false;
+    }
+    static LaunchTip* Dialog() {
+        engine::GameObject* o = engine::scene::Find(LaunchTip::kDialogPath);
+        return o ? o->GetComponent<LaunchTip>() : nullptr;
+    }
+    static std::string DialogText() {
+        LaunchTip* t = Dialog();
+        return t && t->TextWidget() ? t->TextWidget()->GetText() : std::string();
+    }
+    static VAvivozozo::Loading* Bar() {
+        auto* init = VAvivozozo::AssetsInitializer::Instance();
+        return init ? init->LoadingBar() : nullptr;
+    }
+    static std::string VersionLine() {
+        VAvivozozo::Loading* bar = Bar();
+        return bar && bar->Version() ? bar->Version()->GetText() : std::string();
+    }
+    // Presses a dialog button once its first frame has wired it.
+    void Press(engine::ui::Button* button) {
+        player->Step(boottest::kDt);
+        ASSERT_NE(button, nullptr);
+        button->Press();
+    }
+
+    std::unique_ptr<testkit::UpdateServer> server;
+    engine::log::Capture log;
+};
+
+TEST_F(StartupTest, ASecondBootPatchesTheGameAndStartsLua) {
+    BootScenes();
+    ASSERT_TRUE(RunUntil([&] { return MainRan(); })) << ::testing::PrintToString(log.Messages());
+    VersionManager& vm = VersionManager::Instance();
+    EXPECT_FALSE(vm.firstTimeRun);
+    EXPECT_TRUE(vm.overInstallRun);
+    EXPECT_EQ(vm.AppVersion(), "1.2.0");
+    EXPECT_EQ(vm.PatchVersion(), 6);
+    EXPECT_EQ(VersionLine(), "版本:1.2.0 补丁:6");
+    EXPECT_TRUE(log.Contains("Open Loading ui"));
+    EXPECT_TRUE(log.Contains("[UpdaterHelper] Ready to start game"));
+    // The patched language bundle is the one merged, not the one the launch screen read first.
+    EXPECT_EQ(VAvivozozo::LanguageMgr::GetValue("tip_1"), "新的提示");
+    EXPECT_EQ(engine::files::ReadAllBytes(Assets() + "/multilanguage"),
+              engine::files::ReadAllBytes(Path("new/multilanguage")));
+    EXPECT_EQ(VAvivozozo::LuaUtility::GetSetting("update_incomplete"), "0");
+    EXPECT_FALSE(engine::scene::Find("Root/EventSystem"));
+    EXPECT_TRUE(engine::scene::Find("Root/EventSystem", true));
+    EXPECT_TRUE(engine::scene::Find("Root/LoginCanvas/Launch/Loading"));
+    EXPECT_EQ(engine::scene::Find("Root/Canvas/Tip", true), nullptr);  // no dialog was needed
+    EXPECT_TRUE(boottest::Records().size() >= 1);
+}
+
+TEST_F(StartupTest, UpdaterFailuresOfflineOrAtTheLimitStartTheGameWithoutTheUpdate) {
+    struct Case {
+        const char* name;
+        bool offline;
+        int tryTimes;  // attempts already made
+    } cases[] = {{"offline", true, 0}, {"at the limit", false, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boottest::Records().clear();
+        NewPlayer();
+        VersionManager::ResetInstanceForTest();
+        VAvivozozo::ResourceMgr::DestroyInstance();
+        VAvivozozo::LanguageMgr::Reset();
+        VAvivozozo::ResourceMgr::Instance().Init();
+        engine::Device().internetReachability =
+            c.offline ? engine::Reachability::NotReachable : engine::Reachability::ViaLocalAreaNetwork;
+        server->SetFault("/update.ini", {.status = 500});
+        BootScenes();
+        if (c.tryTimes) {
+            ASSERT_TRUE(RunUntil([] { return engine::scene::Find("GameManager/Updater") != nullptr; }));
+            engine::scene::Find("GameManager/Updater")->GetComponent<KVPublic::UpdaterHelper>()->tryTimes = c.tryTimes;
+        }
+        ASSERT_TRUE(RunUntil([&] { return MainRan(); }, 30));
+        EXPECT_EQ(VAvivozozo::LuaUtility::GetSetting("update_incomplete"), "1");
+        EXPECT_EQ(engine::scene::Find("Root/Canvas/Tip", true), nullptr);
+        EXPECT_EQ(VersionManager::Instance().PatchVersion(), 5);
+        server->ClearFaults();
+    }
+}
+
+TEST_F(StartupTest, AnUpdaterErrorAsksAndRetryRestartsTheUpdater) {
+    server->SetFault("/update.ini", {.status = 500, .times = 5});
+    BootScenes();
+    ASSERT_TRUE(RunUntil([] { return Dialog() != nullptr; }, 30));
+    EXPECT_EQ(DialogText(), "网络连接失败，请检查网络后重试（错误码 1）");
+    LaunchTip* tip = Dialog();
+    Press(tip->CenterButton());
+    EXPECT_EQ(tip->CenterButton()->Owner().Find("Text")->GetComponent<engine::ui::Text>()->GetText(), "重试");
+    EXPECT_TRUE(log.Contains("RestartUpdater for reason: \"GetRemoteIniError\""));
+    EXPECT_FALSE(tip->Owner().ActiveSelf());
+    ASSERT_TRUE(RunUntil([&] { return MainRan(); }));
+    EXPECT_EQ(VersionManager::Instance().PatchVersion(), 6);
+}
+
+TEST_F(StartupTest, CarrierDataAsksBeforeDownloading) {
+    engine::Device().internetReachability = engine::Reachability::ViaCarrierData;
+    BootScenes();
+    ASSERT_TRUE(RunUntil([] { return Dialog() != nullptr; })) << ::testing::PrintToString(log.Messages());
+    EXPECT_EQ(DialogText(), "当前使用移动网络，继续更新将消耗流量");
+    LaunchTip* tip = Dialog();
+    EXPECT_TRUE(tip->LeftButton()->Owner().ActiveSelf());
+    Press(tip->RightButton());
+    ASSERT_TRUE(RunUntil([&] { return MainRan(); }));
+    EXPECT_EQ(VersionManager::Instance().PatchVersion(), 6);
+    EXPECT_FALSE(player->QuitRequested());
+}
+
+TEST_F(StartupTest, ANewApplicationIsDownloadedAndInstalledOrOpenedInTheBrowser) {
+    struct Case {
+        const char* name;
+        const char* channel;
+        const char* md5;  // of the served package; "" checks nothing
+        enum { Installed, Browser, Failed } outcome;
+    } cases[] = {
+        {"download channel", "100000001", "", Case::Installed},
+        {"unreadable channel", "abc", "", Case::Installed},
+        {"browser channel", "\xEF\xBB\xBF 324009301\n", "", Case::Browser},
+        {"wrong digest", "100000001", "00000000000000000000000000000000", Case::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewPlayer();
+        VersionManager::ResetInstanceForTest();
+        VAvivozozo::ResourceMgr::DestroyInstance();
+        VAvivozozo::LanguageMgr::Reset();
+        VAvivozozo::ResourceMgr::Instance().Init();
+        engine::Device().openedUrls.clear();
+        engine::Device().installedPackages.clear();
+        engine::files::DeleteFolder(Persistent("downloads"));
+        Put(Streaming("copy_res/ini/tg.id"), c.channel);
+        server->SetSetting("AppVersion", "1.3.0");
+        server->SetSetting("AppPackageMd5", std::string(c.md5));
+        BootScenes();
+        ASSERT_TRUE(RunUntil([] { return Dialog() != nullptr; }));
+        EXPECT_EQ(DialogText(), "发现新版本 1.3.0，请更新后进入游戏");
+        LaunchTip* tip = Dialog();
+        Press(tip->RightButton());
+        std::string apk = Persistent("downloads/1.3.0/vex.apk");
+        switch (c.outcome) {
+            case Case::Installed:
+                ASSERT_TRUE(RunUntil([] { return !engine::Device().installedPackages.empty(); }));
+                EXPECT_EQ(engine::Device().installedPackages[0], apk);
+                EXPECT_EQ(engine::files::ReadAllText(apk), "a new application");
+                break;
+            case Case::Browser:
+                ASSERT_EQ(engine::Device().openedUrls.size(), 1u);
+                EXPECT_EQ(engine::Device().openedUrls[0], server->Url("/app/vex.apk"));
+                EXPECT_TRUE(tip->Owner().ActiveSelf());
+                player->RunFrames(10, boottest::kDt);
+                EXPECT_FALSE(engine::files::FolderExists(Persistent("downloads/1.3.0")));
+                break;
+            case Case::Failed:
+                ASSERT_TRUE(RunUntil([this] { return log.Contains("Download New App Error: "); }));
+                EXPECT_EQ(DialogText(), "新版本下载失败，请稍后重新启动游戏");
+                EXPECT_FALSE(engine::files::FolderExists(Persistent("downloads/1.3.0")));
+                EXPECT_TRUE(engine::Device().installedPackages.empty());
+                Press(Dialog()->CenterButton());
+                EXPECT_TRUE(player->QuitRequested());
+                break;
+        }
+        EXPECT_FALSE(MainRan());
+    }
+}
+
+TEST_F(StartupTest, WithoutTheUpdaterOnlyAnErrorIsLogged) {
+    RegisterGameManagerTemplate(R"({"name": "GameManager",
+      "components": [{"type": "VAvivozozo.GameManager"}, {"type": "VAvivozozo.AssetsInitializer"}]})");
+    NewPlayer();
+    BootScenes();
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Unable to find Updater"); }));
+    player->Run(2, boottest::kDt);
+    EXPECT_FALSE(MainRan());
+    EXPECT_TRUE(server->Requests("/update.ini").empty());
+}
+
+TEST_F(StartupTest, OnlyALoginSceneStartsTheRoutine) {
+    player->Scenes().Register("Other", [](engine::Scene&) {});
+    player->Scenes().Register("Login", [](engine::Scene&) {});
+    player->Boot("Other");
+    player->RunFrames(3, boottest::kDt);
+    player->Scenes().Load("Other");
+    player->RunFrames(3, boottest::kDt);
+    EXPECT_FALSE(VAvivozozo::AssetsInitializer::Instance()->Started());
+    player->Scenes().Load("Login");
+    player->RunFrames(2, boottest::kDt);
+    EXPECT_TRUE(VAvivozozo::AssetsInitializer::Instance()->Started());
+}
+
+}  // namespace
