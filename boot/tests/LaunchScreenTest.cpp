@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "boot/LoadingTip.h"
+#include "boot/tests/AllocationCounter.h"
 #include "boot/tests/LaunchFixture.h"
 #include "engine/Clock.h"
 #include "engine/Files.h"
@@ -169,6 +170,30 @@ TEST_F(LoadingTest, TheBarRisesByAFixedStepAFrameAndJumpsDown) {
     EXPECT_FLOAT_EQ(loading->curProgress, 0.3f);
     EXPECT_FLOAT_EQ(BarX(), 30);
     EXPECT_NEAR(EffectX(), 0.3 * 783 - 391.5, 1e-3);
+}
+
+// A smoothing frame moves a number and two transforms: it allocates nothing beyond what an empty frame does.
+TEST_F(LoadingTest, ASmoothingFrameAllocatesNothing) {
+    Boot();
+    // A first rise and fall, so that the widgets are found and the frame loop's lists have their size.
+    loading->Refresh(1.0f);
+    Frames(25);
+    loading->Refresh(0.0f);
+    Frames(1);
+    auto count = [this](int frames) {
+        uint64_t before = boottest::AllocationCounter::ThisThread();
+        Frames(frames);
+        return boottest::AllocationCounter::ThisThread() - before;
+    };
+    const uint64_t empty = count(20);
+    // Starting the routine allocates its frame (which shows that the counter counts) and takes the first step.
+    const uint64_t before = boottest::AllocationCounter::ThisThread();
+    loading->Refresh(1.0f);
+    EXPECT_GT(boottest::AllocationCounter::ThisThread(), before);
+    ASSERT_FLOAT_EQ(loading->curProgress, 0.05f);
+    const uint64_t smoothing = count(20);
+    EXPECT_FLOAT_EQ(loading->curProgress, 1.0f);
+    EXPECT_EQ(smoothing, empty);
 }
 
 TEST_F(LoadingTest, ProgressOutsideTheRangeIsClamped) {
