@@ -27,7 +27,7 @@ TEST_F(StartupTest, AFirstRunInstallsThePackagesThenPatchesAndStartsLua) {
     EXPECT_TRUE(VAvivozozo::AssetsInitializer::Instance()->IsNewPackage());
     EXPECT_TRUE(vm.firstTimeRun);
     EXPECT_FALSE(vm.overInstallRun);
-    EXPECT_EQ(vm.PatchVersion(), 6);
+    EXPECT_EQ(vm.PatchVersion(), 6) << ::testing::PrintToString(log.Messages());
     // The full package's extraction shows its line, before the updater's check.
     auto decompress = std::find(lines.begin(), lines.end(), Shown("launch_decompress"));
     auto check = std::find(lines.begin(), lines.end(), Shown("launch_check_update"));
