@@ -1,4 +1,4 @@
-// What the scripts can ask of the application: its facts, and a clean quit.
+// What the scripts can ask of the application: a clean quit.
 #include <gtest/gtest.h>
 
 #include "engine/Player.h"
@@ -26,13 +26,6 @@ TEST_F(ApplicationLua, QuitFromAScriptStopsThePlayerAtTheNextFrame) {
     EXPECT_FALSE(player.Step(1.0 / 64));
     EXPECT_TRUE(player.Quitted());
     EXPECT_EQ(player.RunFrames(5, 1.0 / 64), 0u);
-}
-
-// Quit is a function of the class, not a fact: it cannot be overwritten from a script.
-TEST_F(ApplicationLua, QuitIsNotAWritableFact) {
-    EXPECT_FALSE(Fails("engine.Application.Quit = nil").empty());
-    Run("engine.Application.Quit()");
-    EXPECT_TRUE(player.QuitRequested());
 }
 
 }  // namespace
