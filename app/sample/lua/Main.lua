@@ -42,12 +42,15 @@ end
 -- "multilanguage", when that bundle is installed.
 local function readHost()
     local language = VAvivozozo.LanguageMgr.CurrentLanguage
+    if language == nil or language == "" then language = "zh-CN" end
     Trace.language = language
     local ok, asset = pcall(function()
-        return VAvivozozo.ResourceMgr.Instance:LoadTextAsset("multilanguage", language or "zh-CN")
+        return VAvivozozo.ResourceMgr.Instance:LoadTextAsset("multilanguage", language)
     end)
     if ok and asset then
         Trace.languageTable = #asset.text
+    else
+        Trace.languageError = tostring(asset)
     end
     Trace.assetsPath = VAvivozozo.ResourceMgr.AssetsPath
 end
