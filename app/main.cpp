@@ -35,7 +35,7 @@ the start fails. Exit status: 0 the game quit or a limit was hit, 1 the start fa
   --frames N       stop after N frames (0: no limit)
   --seconds S      stop after S seconds of run time (0: no limit)
   --fixed-step DT  step frames by DT seconds of game time instead of the real clock
-  --quiet          do not echo the log to standard error
+  --quiet          do not echo the log to standard error (the summary line goes to standard output)
   --help           this text
 )";
 
@@ -129,6 +129,9 @@ int main(int argc, char** argv) {
     CommandExecutor::SetMainStateSource({});
     engine::settings::Close();
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    engine::log::Info(result.Summary(secs));
+    // The summary also reaches a quiet run's caller.
+    const std::string summary = result.Summary(secs);
+    engine::log::Info(summary);
+    if (opt.quiet) std::puts(summary.c_str());
     return result.ExitCode();
 }

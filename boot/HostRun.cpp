@@ -72,6 +72,9 @@ HostRunResult RunHost(engine::Player& player, const HostRunLimits& limits,
         throw;
     }
     player.RemoveSystem(token);
+    // A failure the frames did not see: a boot step before the first frame (the player then quits before
+    // it), or the last frame's.
+    watch.Frame(player);
     result.quit = player.Quitted() || player.QuitRequested();
     return result;
 }
