@@ -7,9 +7,6 @@
 local state = require "game.state"
 local ui = require "UI.Main"
 
--- Frames of play after Main before the game quits by itself.
-local PLAY_FRAMES = 30
-
 Trace = {
     main = 0, update = 0, late = 0, fixed = 0,
     levels = {}, focus = {}, pause = {},
@@ -17,6 +14,8 @@ Trace = {
     sent = {},
     version = state.version,
     ui = ui.name,
+    -- Frames of play after Main before the game quits by itself (a host may raise it before they are up).
+    quitAfter = 30,
 }
 
 -- What other parts of the host call in the game's scripts.
@@ -58,8 +57,8 @@ end
 local function onUpdate(dt, udt)
     Trace.update = Trace.update + 1
     state.Advance(dt)
-    if Trace.update == PLAY_FRAMES then
-        log("played " .. PLAY_FRAMES .. " frames, score " .. state.score .. ", quitting")
+    if Trace.update == Trace.quitAfter then
+        log("played " .. Trace.update .. " frames, score " .. state.score .. ", quitting")
         engine.Application.Quit()
     end
 end
