@@ -167,7 +167,8 @@ foreach(folder Resources Scenes config)
   endforeach()
 endforeach()
 
-# ---- the update for the server: patch 6 ("lua_game" and "multilanguage" changed, "lua" as it was)
+# ---- the update for the server: patch 6 ("lua_game" and "multilanguage" changed, "lua" as it was; the
+#      digest of "lua_game" in lower case)
 set(new ${GH_SAMPLE_WORK}/new)
 add_custom_command(
   OUTPUT ${GH_SAMPLE_WORK}/patchlua/lua_game
@@ -189,8 +190,10 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${GH_SAMPLE_WORK}/patchlua/lua_game ${abs}/lua ${new}
   COMMAND ${CMAKE_COMMAND} -E copy ${GH_SAMPLE_SRC}/patch/update.ini ${new}/update.ini
   COMMAND $<TARGET_FILE:mkupdate> ${abs} ${new} ${GH_SAMPLE_WORK}/server
+  COMMAND ${CMAKE_COMMAND} -DFILE=${GH_SAMPLE_WORK}/server/patch/6/patch.txt -DKEY=lua_game
+          -P ${CMAKE_SOURCE_DIR}/cmake/LowerCaseDigest.cmake
   DEPENDS ${GH_SAMPLE_WORK}/patchlua/lua_game ${abs}/update.ini ${lua_packed} ${patch_language}
-          ${GH_SAMPLE_SRC}/patch/update.ini bundletool mkupdate
+          ${GH_SAMPLE_SRC}/patch/update.ini bundletool mkupdate ${CMAKE_SOURCE_DIR}/cmake/LowerCaseDigest.cmake
   COMMENT "sample: update server's patch"
   VERBATIM)
 list(APPEND sample_outputs ${GH_SAMPLE_WORK}/server/update.ini)

@@ -156,8 +156,8 @@ TEST_F(SampleBuild, TheManifestListsTheLaunchScreensDependency) {
         EXPECT_NE(std::find(all.begin(), all.end(), name), all.end()) << name;
 }
 
-// Patch 6 on the server: two files changed and shipped, "lua" listed with the installed digest (so a device
-// skips it), the remote manifest one common version and one patch ahead, and the patched module says so.
+// Patch 6 on the server: two files changed and shipped (one digest in lower case), "lua" listed with the
+// installed digest (so a device skips it), the remote manifest one common version and one patch ahead, and the patched module says so.
 TEST_F(SampleBuild, ThePatchChangesTwoFilesAndListsTheThirdUnchanged) {
     KVPublic::KVUpdateIni remote;
     remote.Load(Built("sample/server/update.ini"));
@@ -179,6 +179,10 @@ TEST_F(SampleBuild, ThePatchChangesTwoFilesAndListsTheThirdUnchanged) {
         EXPECT_NE(digest(shipped), digest(Installed(changed))) << changed;
         EXPECT_EQ(patch.GetFileMD5(changed), digest(shipped)) << changed;
     }
+    // One digest in lower case, which a device must take as the same digest.
+    EXPECT_NE(engine::files::ReadAllText(Built("sample/server/patch/6/patch.txt"))
+                  .find("lua_game=" + engine::text::AsciiLower(digest(Built("sample/server/patch/6/lua_game")))),
+              std::string::npos);
     EXPECT_FALSE(engine::files::FileExists(Built("sample/server/patch/6/lua")));
     engine::AssetBundle* game = engine::AssetBundle::OpenMemory(
         AesFast::Decrypt(engine::files::ReadAllBytes(Built("sample/server/patch/6/lua_game")), LuaKey()));
