@@ -209,18 +209,25 @@ TEST_F(GamehostToLua, AFailedLuaStartExitsWithStatusOne) {
         const char* remove;  // the installed file taken away, or
         const char* damage;  // the installed file overwritten with bytes that are not a bundle
     };
+    testkit::UpdateServer server(Built("sample/server"));
+    server.Start();
+    // "lua_ui" is not in the patch, so the update does not bring it back.
     for (const Case& c : std::vector<Case>{{"missing list", "luaconfig", nullptr},
                                            {"damaged list", nullptr, "luaconfig"},
-                                           {"listed bundle missing", "lua_game", nullptr}}) {
+                                           {"listed bundle missing", "lua_ui", nullptr}}) {
         SCOPED_TRACE(c.name);
         fs::remove_all(root / "app");
         fs::remove_all(root / "sdcard");
         const std::string app = CopyPackage();
+        NameServer(app, server.BaseUrl());
         // Installed as a first run leaves it: the zip's content and its manifest copy as the local one.
         const std::string abs = DataFolder() + "/abs";
         fs::create_directories(abs);
         fs::copy(Built("sample/abs"), abs, fs::copy_options::recursive);
-        fs::rename(abs + "/update.ini", DataFolder() + "/update.ini");
+        fs::remove(abs + "/update.ini");
+        engine::zip::Reader zip = engine::zip::Reader::Open(app + "/assets/k27.zip");
+        std::vector<uint8_t> ini = zip.ReadAll(*zip.Find("update.ini"));
+        engine::files::WriteAllBytes(DataFolder() + "/update.ini", ini);
         if (c.remove) fs::remove(abs + "/" + c.remove);
         if (c.damage) engine::files::WriteAllText(abs + "/" + c.damage, "not a bundle");
         Outcome o = RunGamehost(PhoneArgs(app));
