@@ -14,6 +14,7 @@
 
 #include "app/tests/SampleFixture.h"
 #include "engine/tests/TempFolder.h"
+#include "testkit/HttpServer.h"
 
 extern char** environ;
 
@@ -31,10 +32,18 @@ pid_t Spawn(std::vector<std::string> args) {
     return pid;
 }
 
+// The program's exit status; a program still running after 10 s is killed and reported as -1.
 int Wait(pid_t pid) {
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    for (int i = 0; i < 1000; ++i) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (done < 0) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
 }
 
 TEST(UpdateServerProgram, ServesTheSampleUpdateUntilItIsStopped) {
@@ -63,6 +72,30 @@ TEST(UpdateServerProgram, ServesTheSampleUpdateUntilItIsStopped) {
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(Wait(pid), 0);
     EXPECT_FALSE(client.Get("/update.ini"));  // nothing listens any more
+}
+
+// A given port is used as it is; one that is taken is refused with status 1.
+TEST(UpdateServerProgram, ListensAtAGivenPort) {
+    enginetest::TempFolder tmp;
+    testkit::HttpServer taken;
+    const int busy = taken.Start();
+    pid_t refused = Spawn({Built("sample/server"), "--port", std::to_string(busy)});
+    ASSERT_GT(refused, 0);
+    EXPECT_EQ(Wait(refused), 1);
+    taken.Stop();  // now free: the server takes it
+    const std::string portFile = tmp / "port";
+    pid_t pid = Spawn({Built("sample/server"), "--port", std::to_string(busy), "--port-file", portFile});
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 200 && !engine::files::FileExists(portFile); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(engine::files::ReadAllText(portFile), std::to_string(busy) + "\n");
+    httplib::Client client("127.0.0.1", busy);
+    auto manifest = client.Get("/update.ini");
+    ASSERT_TRUE(manifest);
+    EXPECT_NE(manifest->body.find("UpdateInfoUrl=http://127.0.0.1:" + std::to_string(busy) + "/update.ini"),
+              std::string::npos);
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid), 0);
 }
 
 // A script that dies never leaves the server behind: it ends with its parent.
@@ -99,6 +132,9 @@ TEST(UpdateServerProgram, RefusesWhatItCannotServe) {
                                            {{tmp.path()}, 1},       // a folder without update.ini
                                            {{}, 2},
                                            {{"--port-file"}, 2},
+                                           {{Built("sample/server"), "--port", "0"}, 2},
+                                           {{Built("sample/server"), "--port", "65536"}, 2},
+                                           {{Built("sample/server"), "--port", "http"}, 2},
                                            {{"--fast", Built("sample/server")}, 2}}) {
         pid_t pid = Spawn(c.args);
         ASSERT_GT(pid, 0);

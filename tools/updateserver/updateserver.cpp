@@ -1,7 +1,7 @@
 // updateserver: serves an update (as tools/mkupdate lays it out) on loopback until it is told to stop, for
 // running the host against it by hand or from a script (`./dev run`).
 //
-//   updateserver FOLDER [--port-file FILE]
+//   updateserver FOLDER [--port N] [--port-file FILE]
 //
 // Exit status: 0 stopped by SIGTERM, SIGINT or the end of its parent; 1 the folder cannot be served; 2 wrong
 // use.
@@ -24,12 +24,13 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: updateserver FOLDER [--port-file FILE]
+constexpr const char* kUsage = R"(usage: updateserver FOLDER [--port N] [--port-file FILE]
 
 Serves FOLDER (update.ini at the top, patch/<N>/patch.txt and the files beside it, as tools/mkupdate writes
-them; any other file as it is) over HTTP on 127.0.0.1 at a free port. The manifest is served with its
+them; any other file as it is) over HTTP on 127.0.0.1 at a free or a given port. The manifest is served with its
 relative addresses completed and naming the address it is served at.
 
+  --port N           listen at port N (1..65535) instead of a free one; a port that is taken is an error
   --port-file FILE   write the port number (digits and a line feed) to FILE once the server listens; the
                      file is written whole or not at all
   --help             this text
@@ -53,11 +54,18 @@ void OnSignal(int) {
 
 int main(int argc, char** argv) {
     std::string folder, portFile;
+    int wantedPort = 0;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if (a == "--port") {
+            if (i + 1 >= argc) Usage("--port needs a number");
+            char* end = nullptr;
+            long v = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || v < 1 || v > 65535) Usage("--port needs a number from 1 to 65535");
+            wantedPort = static_cast<int>(v);
         } else if (a == "--port-file") {
             if (i + 1 >= argc) Usage("--port-file needs a file");
             portFile = argv[++i];
@@ -86,7 +94,7 @@ int main(int argc, char** argv) {
         if (!engine::files::FileExists(engine::files::Combine(folder, "update.ini")))
             throw std::runtime_error("no update.ini in " + folder);
         testkit::UpdateServer server(folder);
-        const int port = server.Start();
+        const int port = server.Start(wantedPort);
         if (!portFile.empty()) engine::files::WriteAllText(portFile, std::to_string(port) + "\n");
         std::fprintf(stderr, "updateserver: listening on %s, serving %s\n", server.BaseUrl().c_str(),
                      folder.c_str());
