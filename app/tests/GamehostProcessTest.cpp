@@ -195,6 +195,15 @@ TEST_F(GamehostToLua, TwoRunsAgainstTheUpdateServer) {
     local.Load(DataFolder() + "/update.ini");
     EXPECT_EQ(local.GetResVersion(), 6);
     EXPECT_EQ(server.Requests("/patch/6/patch.txt").size(), 1u);
+    // The package's files installed with the patch's over them; the first-run packages kept in Temp.
+    for (const char* patched : {"lua_game", "multilanguage"})
+        EXPECT_EQ(engine::files::ReadAllBytes(DataFolder() + "/abs/" + patched),
+                  engine::files::ReadAllBytes(Built(std::string("sample/server/patch/6/") + patched)))
+            << patched;
+    EXPECT_EQ(engine::files::ReadAllBytes(DataFolder() + "/abs/lua"), engine::files::ReadAllBytes(Installed("lua")));
+    EXPECT_TRUE(fs::exists(DataFolder() + "/abs/extra/data.bin"));
+    for (const char* zip : {"k27mini.zip", "k27.zip"})
+        EXPECT_TRUE(fs::exists(DataFolder() + "/Temp/" + zip)) << zip;
 
     Outcome second = RunGamehost(PhoneArgs(app));
     EXPECT_EQ(second.exit, 0) << second.output;
