@@ -7,28 +7,35 @@
 
 #include "boot/BootInstall.h"
 #include "boot/DeviceTools.h"
+#include "boot/HostRun.h"
+#include "boot/LuaClient.h"
 #include "engine/Device.h"
+#include "engine/Errors.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Settings.h"
+#include "engine/assets/Resources.h"
 #include "framework/sdk/xlog/XLogDll.h"
+#include "presentation/CommandExecutor.h"
+#include "presentation/PresentationInstall.h"
 
 namespace {
 
 constexpr const char* kUsage = R"(usage: gamehost [options]
 
-Runs the game host headless: boots the first scene and runs frames until the game quits or a limit is hit.
+Runs the game host headless: boots the first scene and runs frames until the game quits, a limit is hit or
+the start fails. Exit status: 0 the game quit or a limit was hit, 1 the start failed, 2 wrong use.
 
-  --app DIR        application package folder: built-in resources and scenes, and its StreamingAssets
-                   folder standing for the package's assets (default: the current folder)
+  --app DIR        application package folder: built-in resources (Resources/) and scenes (Scenes/), and
+                   the package's assets (assets/, the streaming assets folder) (default: the current folder)
   --data DIR       persistent data folder (default: ./data); the settings store lives there
   --profile FILE   device profile (JSON); defaults stand for a phone
   --scene NAME     first scene (default: the first registered scene)
   --frames N       stop after N frames (0: no limit)
   --seconds S      stop after S seconds of run time (0: no limit)
   --fixed-step DT  step frames by DT seconds of game time instead of the real clock
-  --quiet          do not echo the log to standard error
+  --quiet          do not echo the log to standard error (the summary line goes to standard output)
   --help           this text
 )";
 
@@ -86,22 +93,18 @@ Options Parse(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    auto began = std::chrono::steady_clock::now();
     Options opt = Parse(argc, argv);
     engine::log::SetConsole(!opt.quiet);
     // Our file logger is linked in; the logging facade binds it by name.
     KVPublic::XLog::XLogDll::RegisterBuiltin();
-    // The framework reaches the boot side's services through its hooks.
-    VAvivozozo::InstallFrameworkHooks();
-    // The resource manager reaches the application package's assets through the device tools of boot.
-    VAvivozozo::InstallDeviceTools();
-    auto began = std::chrono::steady_clock::now();
     engine::log::Info("gamehost: start (app " + opt.app + ", data " + opt.data + ")");
-    uint64_t frames = 0;
+    VAvivozozo::HostRunResult result;
     try {
         // The device the game sees: folders from the command line, then the profile's facts over them.
         engine::DeviceFacts& d = engine::Device();
         d.dataPath = engine::files::CanonicalPath(opt.app);
-        d.streamingAssetsPath = d.dataPath + "/StreamingAssets";
+        d.streamingAssetsPath = d.dataPath + "/assets";
         engine::files::CreateFolder(opt.data);
         d.persistentDataPath = engine::files::CanonicalPath(opt.data);
         d.temporaryCachePath = d.persistentDataPath + "/cache";
@@ -111,25 +114,24 @@ int main(int argc, char** argv) {
         engine::settings::Open(d.persistentDataPath);
 
         engine::Player player;
-        player.Scenes().Register("Start", nullptr);
+        InstallBoot(player);  // the framework's hooks and the device tools too
+        InstallPresentation();
+        CommandExecutor::SetMainStateSource(&LuaClient::GetMainState);
+        if (engine::resources::RegisterBuiltInScenes(player.Scenes()).empty())
+            throw engine::NotFound("no built-in scene: " + d.dataPath + "/" + engine::resources::kSceneList +
+                                   " is missing or empty");
         player.Boot(opt.scene);
-        if (opt.fixedStep > 0) {
-            uint64_t limit = opt.frames ? opt.frames : static_cast<uint64_t>(opt.seconds / opt.fixedStep);
-            if (limit == 0) limit = 1;
-            frames = player.RunFrames(limit, opt.fixedStep);
-        } else {
-            frames = player.RunRealtime(opt.frames, opt.seconds);
-        }
+        result = VAvivozozo::RunHost(player, {opt.frames, opt.seconds, opt.fixedStep}, began);
     } catch (const std::exception& e) {
+        result.error = e.what();
         engine::log::Error(std::string("gamehost: ") + e.what());
-        engine::settings::Close();
-        return 1;
     }
+    CommandExecutor::SetMainStateSource({});
     engine::settings::Close();
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    char line[128];
-    std::snprintf(line, sizeof line, "gamehost: end after %llu frames, %.2f s", static_cast<unsigned long long>(frames),
-                  secs);
-    engine::log::Info(line);
-    return 0;
+    // The summary also reaches a quiet run's caller.
+    const std::string summary = result.Summary(secs);
+    engine::log::Info(summary);
+    if (opt.quiet) std::puts(summary.c_str());
+    return result.ExitCode();
 }

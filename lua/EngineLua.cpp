@@ -205,7 +205,9 @@ void BindTimeAndFacts(State& state) {
         .StaticProperty("dataPath", [] { return engine::Device().dataPath; })
         .StaticProperty("persistentDataPath", [] { return engine::Device().persistentDataPath; })
         .StaticProperty("streamingAssetsPath", [] { return engine::Device().streamingAssetsPath; })
-        .StaticProperty("version", [] { return engine::Device().version; });
+        .StaticProperty("version", [] { return engine::Device().version; })
+        // Asks the player to quit: it stops at the start of its next frame, running the quit hooks.
+        .Static("Quit", [] { engine::Player::Get().Quit(); });
 
     // Value records are plain tables ({x, y, z}, {r, g, b, a}); these make them.
     GlobalFunction(

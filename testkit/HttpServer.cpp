@@ -337,7 +337,7 @@ HttpServer::~HttpServer() {
     Stop();
 }
 
-int HttpServer::Start() {
+int HttpServer::Start(int port) {
     if (m->server) throw engine::InvalidOperation("the test HTTP server is already running");
     {
         std::lock_guard lock(m->mutex);
@@ -363,14 +363,23 @@ int HttpServer::Start() {
     s.Delete(".*", withBody);
 
     int listening = -1;
-    s.set_socket_options([&listening](socket_t sock) {
-        httplib::default_socket_options(sock);
+    s.set_socket_options([&listening, port](socket_t sock) {
+        if (port > 0) {
+            // A given port must not be shared with a server already there (the library's default options
+            // would let two listen at once): only a port left in TIME_WAIT may be taken again.
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        } else {
+            httplib::default_socket_options(sock);
+        }
         listening = sock;
     });
-    m->port = s.bind_to_any_port("127.0.0.1");
+    if (port > 0) m->port = s.bind_to_port("127.0.0.1", port) ? port : -1;
+    else m->port = s.bind_to_any_port("127.0.0.1");
     if (m->port <= 0) {
         m->server.reset();
-        throw engine::IoError("the test HTTP server cannot bind a loopback port");
+        throw engine::IoError(port > 0 ? "the test HTTP server cannot bind 127.0.0.1:" + std::to_string(port)
+                                       : std::string("the test HTTP server cannot bind a loopback port"));
     }
     // httplib listens with a queue of 5; many clients connecting at once would see dropped connection
     // attempts and wait for their retries. Listening again on the socket widens the queue.

@@ -80,7 +80,9 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    int Start();  // binds a free port on 127.0.0.1 and serves from a thread; returns the port
+    // Binds 127.0.0.1 at the port (0: a free one) and serves from a thread; returns the port. engine::IoError
+    // when the port cannot be bound (it is taken, say).
+    int Start(int port = 0);
     void Stop();  // idempotent; joins every thread of the server
     int Port() const;
     std::string BaseUrl() const;                   // "http://127.0.0.1:<port>" (https with tls)

@@ -171,8 +171,8 @@ UpdateServer::~UpdateServer() {
     Stop();
 }
 
-int UpdateServer::Start() {
-    int port = m_http.Start();
+int UpdateServer::Start(int wanted) {
+    int port = m_http.Start(wanted);
     std::lock_guard lock(m->mutex);
     m->base = m_http.BaseUrl();
     return port;

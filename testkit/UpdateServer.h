@@ -45,7 +45,7 @@ public:
     UpdateServer(const UpdateServer&) = delete;
     UpdateServer& operator=(const UpdateServer&) = delete;
 
-    int Start();  // binds a free loopback port; returns it
+    int Start(int port = 0);  // binds the loopback port (0: a free one); returns it
     void Stop();
     std::string BaseUrl() const;
     std::string Url(std::string_view path) const;

@@ -1,8 +1,74 @@
 #!/usr/bin/env bash
-# Lays out the sample application package and a fresh data folder under build/run/ and runs gamehost on it.
+# Runs the sample as a phone would, twice: lays out the application package (build/run/app) and a fresh
+# persistent data folder (build/run/data/...), starts the update server on loopback with the sample's patch,
+# runs gamehost headless (the first run installs and updates), then runs it again on the same data folder
+# (nothing to install, up to date). Exits 0 only when both runs did. Extra arguments go to both gamehost runs.
+# Expects a finished build (./dev run builds first).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-RUN="$ROOT/build/run"
-rm -rf "$RUN/data"
-mkdir -p "$RUN/app" "$RUN/data"
-exec "$ROOT/build/bin/gamehost" --app "$RUN/app" --data "$RUN/data" --frames 10 "$@"
+BUILD="$ROOT/build"
+RUN="$BUILD/run"
+APP="$RUN/app"
+# The phone's layout of the persistent folder: the expansion folder is found by replacing "Android/data".
+DATA="$RUN/data/sdcard/Android/data/com.kovalthk.tqx/files"
+
+for f in "$BUILD/bin/gamehost" "$BUILD/bin/updateserver" "$BUILD/app/assets/k27.zip" "$BUILD/sample/server/update.ini"; do
+    [ -e "$f" ] || { echo "run_sample: $f is missing; build first (./dev build)" >&2; exit 1; }
+done
+
+rm -rf "$RUN"
+mkdir -p "$RUN" "$DATA"
+cp -a "$BUILD/app" "$APP"
+
+# The update server, on a free loopback port; it ends with this script at the latest.
+"$BUILD/bin/updateserver" "$BUILD/sample/server" --port-file "$RUN/port" &
+SERVER=$!
+trap 'kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+    [ -s "$RUN/port" ] && break
+    kill -0 "$SERVER" 2>/dev/null || { echo "run_sample: the update server did not start" >&2; exit 1; }
+    sleep 0.05
+done
+[ -s "$RUN/port" ] || { echo "run_sample: the update server gave no port" >&2; exit 1; }
+PORT="$(tr -d '\n' < "$RUN/port")"
+
+# Every copy of the manifest in the package names the server's address: the packaged copy, and the package
+# copy at the top of k27.zip (replaced in the zip; its digests cover the other files only).
+sed -i "s/127\.0\.0\.1:PORT/127.0.0.1:$PORT/g" "$APP/assets/update.ini"
+mkdir -p "$RUN/zip"
+unzip -p "$APP/assets/k27.zip" update.ini | sed "s/127\.0\.0\.1:PORT/127.0.0.1:$PORT/g" > "$RUN/zip/update.ini"
+(cd "$RUN/zip" && zip -X -q "$APP/assets/k27.zip" update.ini)
+rm -rf "$RUN/zip"
+
+# Until the start-up routine is part of the package, the run stops at "Login" and cannot reach Main: it is
+# then a boot check, limited in time.
+LIMIT=(--seconds 60)
+NEED_MAIN=1
+if ! grep -q "AssetsInitializer" "$APP/Resources/GameManager.prefab"; then
+    echo "run_sample: the package has no start-up routine yet; each run stops at Login after 5 s" >&2
+    LIMIT=(--seconds 5)
+    NEED_MAIN=0
+fi
+
+run() {
+    local name="$1" log="$RUN/$1.log"
+    shift
+    echo "== gamehost, $name run"
+    set +e
+    "$BUILD/bin/gamehost" --app "$APP" --data "$DATA" --profile "$ROOT/app/sample/profile.json" \
+        "${LIMIT[@]}" "$@" 2>&1 | tee "$log"
+    local rc="${PIPESTATUS[0]}"
+    set -e
+    if [ "$rc" -ne 0 ]; then
+        echo "run_sample: the $name run failed (exit $rc)" >&2
+        return 1
+    fi
+    if [ "$NEED_MAIN" = 1 ] && ! grep -q "Main after" "$log"; then
+        echo "run_sample: the $name run did not reach Main" >&2
+        return 1
+    fi
+}
+
+run first "$@"
+run second "$@"
+echo "run_sample: both runs done (logs in $RUN)"

@@ -1,0 +1,95 @@
+-- The sample game: the least a game needs to show the host working. It loads its modules from nested
+-- folders, answers the application's events, does a few frames of work on the looper's events, reads the
+-- host's resources and settings, and quits cleanly after a number of frames.
+--
+-- Everything it sees and does is counted in the global table Trace, which the host and the tests read.
+
+local state = require "game.state"
+local ui = require "UI.Main"
+
+Trace = {
+    main = 0, update = 0, late = 0, fixed = 0,
+    levels = {}, focus = {}, pause = {},
+    quit = 0, sceneDestroyed = {},
+    sent = {},
+    version = state.version,
+    ui = ui.name,
+    -- Frames of play after Main before the game quits by itself (a host may raise it before they are up).
+    quitAfter = 30,
+}
+
+-- What other parts of the host call in the game's scripts.
+NetworkManager = NetworkManager or {}
+function NetworkManager.SendToServer(cmd)
+    Trace.sent[#Trace.sent + 1] = cmd
+    Trace.lastSent = cmd
+end
+
+GameConstant = GameConstant or {}
+GameConstant.GATE = "127.0.0.1:17000"
+
+ArchiveManager = ArchiveManager or {}
+function ArchiveManager.GetPlayerID()
+    return 10001
+end
+
+local function log(text)
+    VAvivozozo.Utility.LogInfo("[sample] " .. text)
+end
+
+-- A call into the host's settings and resources: the current language and its table from the bundle
+-- "multilanguage", when that bundle is installed.
+local function readHost()
+    local language = VAvivozozo.LanguageMgr.CurrentLanguage
+    if language == nil or language == "" then language = "zh-CN" end
+    Trace.language = language
+    local ok, asset = pcall(function()
+        return VAvivozozo.ResourceMgr.Instance:LoadTextAsset("multilanguage", language)
+    end)
+    if ok and asset then
+        Trace.languageTable = #asset.text
+    else
+        Trace.languageError = tostring(asset)
+    end
+    Trace.assetsPath = VAvivozozo.ResourceMgr.AssetsPath
+end
+
+local function onUpdate(dt, udt)
+    Trace.update = Trace.update + 1
+    state.Advance(dt)
+    if Trace.update == Trace.quitAfter then
+        log("played " .. Trace.update .. " frames, score " .. state.score .. ", quitting")
+        engine.Application.Quit()
+    end
+end
+
+function Main()
+    Trace.main = Trace.main + 1
+    readHost()
+    ui.Open(state)
+    UpdateBeat:Add(onUpdate)
+    LateUpdateBeat:Add(function() Trace.late = Trace.late + 1 end)
+    FixedUpdateBeat:Add(function() Trace.fixed = Trace.fixed + 1 end)
+    log("Main: game version " .. tostring(state.version) .. ", language " .. tostring(Trace.language))
+end
+
+function OnLevelWasLoaded(level)
+    Trace.levels[#Trace.levels + 1] = level
+end
+
+function OnApplicationFocus(focused)
+    Trace.focus[#Trace.focus + 1] = focused
+end
+
+function OnApplicationPause(paused)
+    Trace.pause[#Trace.pause + 1] = paused
+end
+
+function OnApplicationQuit()
+    Trace.quit = Trace.quit + 1
+    log("OnApplicationQuit after " .. Trace.update .. " frames")
+end
+
+function OnSceneDestroy(name)
+    Trace.sceneDestroyed[#Trace.sceneDestroyed + 1] = name
+end

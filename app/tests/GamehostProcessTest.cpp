@@ -1,0 +1,248 @@
+// gamehost as a user runs it: the built program on the built package, each run with a data folder of its own.
+// The exit status and the lines it writes are what a script (./dev run, CI) relies on.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/tests/SampleFixture.h"
+#include "boot/KVUpdateIni.h"
+#include "engine/Zip.h"
+#include "engine/tests/TempFolder.h"
+#include "testkit/UpdateServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace sampletest;
+
+struct Outcome {
+    int exit = -1;
+    std::string output;  // standard output and standard error together
+};
+
+std::string Quoted(const std::string& arg) {
+    std::string out = "'";
+    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+Outcome RunGamehost(const std::vector<std::string>& args) {
+    std::string command = Quoted(Program("gamehost"));
+    for (const std::string& a : args) command += " " + Quoted(a);
+    command += " 2>&1";
+    Outcome o;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return o;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) o.output.append(buffer, n);
+    int status = ::pclose(pipe);
+    o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return o;
+}
+
+bool Has(const Outcome& o, const std::string& text) {
+    return o.output.find(text) != std::string::npos;
+}
+
+class Gamehost : public ::testing::Test {
+protected:
+    // A copy of the built package that a test may break.
+    std::string CopyPackage() {
+        const std::string app = root / "app";
+        fs::copy(Package(), app, fs::copy_options::recursive);
+        return app;
+    }
+    std::vector<std::string> Args(const std::string& app, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"--app", app, "--data", root / "data", "--quiet"};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+    enginetest::TempFolder root;
+};
+
+// Wrong use: status 2 and what was wrong, before anything runs.
+TEST_F(Gamehost, OptionErrorsExitWithStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    for (const Case& c : std::vector<Case>{{{"--frames"}, "--frames needs a value"},
+                                           {{"--frames", "ten"}, "--frames needs a number of at least 0"},
+                                           {{"--seconds", "-1"}, "--seconds needs a number of at least 0"},
+                                           {{"--fixed-step", "0"}, "--fixed-step needs a positive number"},
+                                           {{"--window"}, "unknown option '--window'"}}) {
+        Outcome o = RunGamehost(c.args);
+        EXPECT_EQ(o.exit, 2) << o.output;
+        EXPECT_TRUE(Has(o, c.message)) << o.output;
+        EXPECT_TRUE(Has(o, "see gamehost --help")) << o.output;
+    }
+    Outcome help = RunGamehost({"--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_TRUE(Has(help, "usage: gamehost"));
+}
+
+// The sample package boots and runs to the frame limit: status 0 and the summary line.
+TEST_F(Gamehost, TheSamplePackageRunsToTheFrameLimit) {
+    Outcome o = RunGamehost(Args(Package(), {"--frames", "10", "--fixed-step", "0.02"}));
+    EXPECT_EQ(o.exit, 0) << o.output;
+    EXPECT_TRUE(Has(o, "gamehost: 10 frames")) << o.output;
+    EXPECT_TRUE(Has(o, "limit reached")) << o.output;
+    EXPECT_TRUE(fs::exists(root / "data/settings.sqlite3"));
+}
+
+// A package the start cannot use ends the run at once with status 1 and the reason in the log.
+TEST_F(Gamehost, ABrokenPackageEndsTheStartWithStatusOne) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& app)> breakIt;
+        std::vector<std::string> more;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"no scene list", [](const std::string& app) { fs::remove(app + "/Scenes/scenes.json"); }, {},
+         "no built-in scene"},
+        {"damaged scene",
+         [](const std::string& app) { engine::files::WriteAllText(app + "/Scenes/Splash.json", "[{"); },
+         {},
+         "Splash.json"},
+        {"game manager template missing",
+         [](const std::string& app) { fs::remove(app + "/Resources/GameManager.prefab"); },
+         {},
+         "The built-in template \"GameManager\""},
+        {"unknown first scene", [](const std::string&) {}, {"--scene", "Nowhere"}, "no scene named 'Nowhere'"},
+        {"damaged profile",
+         [](const std::string& app) { engine::files::WriteAllText(app + "/profile.json", "{\"dpi\": \"high\"}"); },
+         {"--profile", "PROFILE"},
+         "dpi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "app");
+        fs::remove_all(root / "data");
+        const std::string app = CopyPackage();
+        c.breakIt(app);
+        std::vector<std::string> more = c.more;
+        for (std::string& m : more)
+            if (m == "PROFILE") m = app + "/profile.json";
+        more.insert(more.end(), {"--frames", "300", "--fixed-step", "0.02"});
+        std::vector<std::string> args = Args(app, more);
+        args.erase(std::find(args.begin(), args.end(), "--quiet"));
+        Outcome o = RunGamehost(args);
+        EXPECT_EQ(o.exit, 1) << o.output;
+        EXPECT_TRUE(Has(o, c.message)) << o.output;
+        EXPECT_TRUE(Has(o, "start failed")) << o.output;
+    }
+}
+
+// ---- through the start-up routine: from "Login" to the Lua host
+
+class GamehostToLua : public Gamehost {
+protected:
+    void SetUp() override {
+        if (!PackageHasStartupRoutine()) GTEST_SKIP() << "the package has no start-up routine yet";
+    }
+    std::string DataFolder() const { return root / "sdcard/Android/data/com.kovalthk.tqx/files"; }
+    std::vector<std::string> PhoneArgs(const std::string& app) {
+        return {"--app",     app, "--data", DataFolder(), "--profile", Source("app/sample/profile.json"),
+                "--seconds", "60"};
+    }
+    // Names the server's address in the package's manifest copies (the packaged one and k27.zip's own).
+    static void NameServer(const std::string& app, const std::string& address) {
+        auto rewrite = [&](std::string text) {
+            for (size_t at; (at = text.find("http://127.0.0.1:PORT")) != std::string::npos;)
+                text.replace(at, 21, address);
+            return text;
+        };
+        const std::string packaged = app + "/assets/update.ini";
+        engine::files::WriteAllText(packaged, rewrite(engine::files::ReadAllText(packaged)));
+        const std::string zipPath = app + "/assets/k27.zip";
+        engine::zip::Writer out;
+        {
+        engine::zip::Reader in = engine::zip::Reader::Open(zipPath);
+        for (size_t i = 0; i < in.Count(); ++i) {
+            if (in.IsFolder(i)) {
+                out.AddFolder(in.Name(i));
+                continue;
+            }
+            std::vector<uint8_t> data = in.ReadAll(i);
+            if (in.Name(i) == "update.ini") out.AddFile("update.ini", rewrite(std::string(data.begin(), data.end())));
+            else out.AddFile(in.Name(i), data);
+        }
+        }
+        out.Write(zipPath);
+    }
+};
+
+// The first run installs, updates to patch 6 and reaches Main, and the game quits by itself; the second run
+// on the same data folder installs nothing and fetches no patch list.
+TEST_F(GamehostToLua, TwoRunsAgainstTheUpdateServer) {
+    testkit::UpdateServer server(Built("sample/server"));
+    server.Start();
+    const std::string app = CopyPackage();
+    NameServer(app, server.BaseUrl());
+    Outcome first = RunGamehost(PhoneArgs(app));
+    EXPECT_EQ(first.exit, 0) << first.output;
+    EXPECT_TRUE(Has(first, "Main after")) << first.output;
+    EXPECT_TRUE(Has(first, "quit by the game")) << first.output;
+    EXPECT_TRUE(Has(first, "[sample] Main: game version 2")) << first.output;
+    KVPublic::KVUpdateIni local;
+    local.Load(DataFolder() + "/update.ini");
+    EXPECT_EQ(local.GetResVersion(), 6);
+    EXPECT_EQ(server.Requests("/patch/6/patch.txt").size(), 1u);
+    // The package's files installed with the patch's over them; the first-run packages kept in Temp.
+    for (const char* patched : {"lua_game", "multilanguage"})
+        EXPECT_EQ(engine::files::ReadAllBytes(DataFolder() + "/abs/" + patched),
+                  engine::files::ReadAllBytes(Built(std::string("sample/server/patch/6/") + patched)))
+            << patched;
+    EXPECT_EQ(engine::files::ReadAllBytes(DataFolder() + "/abs/lua"), engine::files::ReadAllBytes(Installed("lua")));
+    EXPECT_TRUE(fs::exists(DataFolder() + "/abs/extra/data.bin"));
+    for (const char* zip : {"k27mini.zip", "k27.zip"})
+        EXPECT_TRUE(fs::exists(DataFolder() + "/Temp/" + zip)) << zip;
+
+    Outcome second = RunGamehost(PhoneArgs(app));
+    EXPECT_EQ(second.exit, 0) << second.output;
+    EXPECT_TRUE(Has(second, "Main after")) << second.output;
+    EXPECT_EQ(server.Requests("/patch/6/patch.txt").size(), 1u);
+}
+
+// With the resources installed and up to date, a damaged Lua side stops the start: status 1, never a hang.
+TEST_F(GamehostToLua, AFailedLuaStartExitsWithStatusOne) {
+    struct Case {
+        const char* name;
+        const char* remove;  // the installed file taken away, or
+        const char* damage;  // the installed file overwritten with bytes that are not a bundle
+    };
+    testkit::UpdateServer server(Built("sample/server"));
+    server.Start();
+    // "lua_ui" is not in the patch, so the update does not bring it back.
+    for (const Case& c : std::vector<Case>{{"missing list", "luaconfig", nullptr},
+                                           {"damaged list", nullptr, "luaconfig"},
+                                           {"listed bundle missing", "lua_ui", nullptr}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "app");
+        fs::remove_all(root / "sdcard");
+        const std::string app = CopyPackage();
+        NameServer(app, server.BaseUrl());
+        // Installed as a first run leaves it: the zip's content and its manifest copy as the local one.
+        const std::string abs = DataFolder() + "/abs";
+        fs::create_directories(abs);
+        fs::copy(Built("sample/abs"), abs, fs::copy_options::recursive);
+        fs::remove(abs + "/update.ini");
+        engine::zip::Reader zip = engine::zip::Reader::Open(app + "/assets/k27.zip");
+        std::vector<uint8_t> ini = zip.ReadAll(*zip.Find("update.ini"));
+        engine::files::WriteAllBytes(DataFolder() + "/update.ini", ini);
+        if (c.remove) fs::remove(abs + "/" + c.remove);
+        if (c.damage) engine::files::WriteAllText(abs + "/" + c.damage, "not a bundle");
+        Outcome o = RunGamehost(PhoneArgs(app));
+        EXPECT_EQ(o.exit, 1) << o.output;
+        EXPECT_TRUE(Has(o, "Lua host start failed")) << o.output;
+    }
+}
+
+}  // namespace
