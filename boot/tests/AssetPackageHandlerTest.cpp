@@ -222,6 +222,20 @@ TEST_F(AssetPackageHandlerTest, ExpansionPackageDownloadedFromTheServer) {
         EXPECT_LE(cur, engine::files::Length(ObbOnServer()));
 }
 
+TEST_F(AssetPackageHandlerTest, ACopyOutOfTheApplicationPackageThatFailsIsDownloadedInstead) {
+    auto tools = testkit::FakeJavaClass::Install(VAvivozozo::AndroidTools::kToolsClass);
+    tools->On("hasAsset", engine::java::Value(true))
+        .On("copyAssetTo", engine::java::Value("disk full"))
+        .On("getVersionCode", engine::java::Value(int64_t{27}));
+    engine::files::WriteAllBytes(Path("srv/obb/k27.zip"), Zip(PackageFiles()));
+    WriteRemoteManifest(KVPublic::FileMD5::GetFileMD5(Path("srv/obb/k27.zip")));
+    RunHandle();
+    EXPECT_TRUE(handler.IsSucceed());
+    ExpectPackageInstalled();
+    EXPECT_EQ(server.Requests("/obb/k27.zip").size(), 1u);
+    EXPECT_EQ(handler.PackagePath(), Persistent("downloads/27/k27.zip"));
+}
+
 TEST_F(AssetPackageHandlerTest, DownloadWithoutADigestIsExtractedUnchecked) {
     ServeObb(Zip(PackageFiles()));
     WriteRemoteManifest("");
