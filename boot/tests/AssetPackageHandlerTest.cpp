@@ -16,6 +16,7 @@
 #include "boot/DeviceTools.h"
 #include "boot/FileMD5.h"
 #include "boot/KVUpdateIni.h"
+#include "boot/PatchTransaction.h"
 #include "boot/VersionManager.h"
 #include "boot/tests/UpdaterFixture.h"
 #include "engine/Component.h"
@@ -190,6 +191,17 @@ TEST_F(AssetPackageHandlerTest, FullPackageFromTheApplicationPackage) {
             EXPECT_GE(progress[i], progress[i - 1]);
         }
     }
+}
+
+// A patch cut short is settled before the package goes in; one whose journal cannot be read is dropped once
+// the package's manifest is the local one, so that later patches are not blocked.
+TEST_F(AssetPackageHandlerTest, APendingPatchIsSettledOrDropped) {
+    testkit::AssetFolder::WritePackagedAsset("k27.zip", Zip(PackageFiles()));
+    Write(KVPublic::PatchTransaction::JournalPath(), "not a journal");
+    RunHandle();
+    EXPECT_TRUE(handler.IsSucceed());
+    ExpectPackageInstalled();
+    EXPECT_FALSE(KVPublic::PatchTransaction::Pending());
 }
 
 TEST_F(AssetPackageHandlerTest, ExpansionPackageOnTheDeviceWithoutNetwork) {
