@@ -2,7 +2,6 @@
 // recovery of a commit cut short at every step (from an image of the disk taken at that step), and the
 // checks of keys and targets.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -123,19 +122,20 @@ TEST_F(PatchTransactionTest, AFailureBeforeTheManifestPutsTheOldPatchBack) {
 }
 
 TEST_F(PatchTransactionTest, AManifestThatCannotBeWrittenPutsTheOldPatchBack) {
-    // The local manifest's folder cannot take the new file.
-    const std::string data = engine::Device().persistentDataPath;
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    fs::permissions(data, fs::perms::owner_write, fs::perm_options::remove);
+    // A folder where the local manifest goes: it can be neither read nor replaced.
+    const std::string manifest = KVPublic::KVUpdateIni::updateIniPath();
+    fs::rename(manifest, Path("kept.ini"));
+    engine::files::CreateFolder(manifest);
     try {
         PatchTransaction::Commit(files, 6);
         ADD_FAILURE() << "the commit did not fail";
     } catch (const PatchTransaction::Error& e) {
         EXPECT_EQ(e.Key(), "update.ini");
     }
-    fs::permissions(data, fs::perms::owner_write, fs::perm_options::add);
-    ExpectInstalled(kOld, 5);
     EXPECT_FALSE(PatchTransaction::Pending());
+    fs::remove(manifest);
+    fs::rename(Path("kept.ini"), manifest);
+    ExpectInstalled(kOld, 5);
 }
 
 TEST_F(PatchTransactionTest, KeptFilesOfAnEarlierPatchAreNeverPutBack) {
