@@ -131,26 +131,40 @@ BENCHMARK(BM_DownloadVsCurl)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// The package through the decompressor, each iteration followed by unzip of the same archive into a fresh
-// folder of its own, and by unzip followed by a sync of the file system ("vs_unzip_sync").
+// The package through the decompressor, each iteration followed by unzip of the same archive into a folder
+// of its own, and by unzip followed by a sync of the file system ("vs_unzip_sync"). state.range(0): 0 into
+// empty folders (a first install), 1 over the same files already there (a reinstall over an install).
 void BM_ExtractVsUnzip(benchmark::State& state) {
     Fixture& f = F();
+    const bool over = state.range(0) != 0;
     const fs::path ours = f.dir / "out-ours";
     const fs::path theirs = f.dir / "out-unzip";
     const std::string unzip = "unzip -o -q '" + f.archive.string() + "' -d '" + theirs.string() + "'";
     const std::string unzipSync = unzip + " && sync -f '" + theirs.string() + "'";
+    fs::remove_all(ours);
+    fs::remove_all(theirs);
+    if (over) {
+        engine::zip::ExtractAll(f.archive, ours);
+        if (ToolSeconds(unzip) < 0) state.SkipWithError("unzip failed");
+    }
     double sumOurs = 0, sumTool = 0, sumToolSync = 0;
     for (auto _ : state) {
-        fs::remove_all(ours);
-        fs::remove_all(theirs);
+        if (!over) {
+            fs::remove_all(ours);
+            fs::remove_all(theirs);
+        }
+        // Each run starts with nothing of the others' left to write to the disk.
+        ::sync();
         auto t0 = Clock::now();
         VAvivozozo::Decompressor d(f.archive.string(), ours.string());
         d.Start();
         while (!d.Complete() && !d.IsError())
             std::this_thread::sleep_for(1ms);
         double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        ::sync();
         double c = ToolSeconds(unzip);
-        fs::remove_all(theirs);
+        if (!over) fs::remove_all(theirs);
+        ::sync();
         double cs = ToolSeconds(unzipSync);
         if (d.IsError() || c < 0 || cs < 0) {
             state.SkipWithError(d.IsError() ? "the extraction failed" : "unzip failed");
@@ -166,7 +180,13 @@ void BM_ExtractVsUnzip(benchmark::State& state) {
     state.counters["vs_unzip"] = sumTool / sumOurs;
     state.counters["vs_unzip_sync"] = sumToolSync / sumOurs;
 }
-BENCHMARK(BM_ExtractVsUnzip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExtractVsUnzip)
+    ->ArgName("over")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

@@ -204,9 +204,13 @@ engine::Routine AssetPackageHandler::Handle(DownloadRefresh onDownloadRefresh,
     // 7. The package's manifest copy becomes the local manifest.
     try {
         std::string iniFile = engine::files::Combine(AssetsFolder(), KVPublic::KVUpdateIni::updateInfoFile);
-        if (engine::files::FileExists(iniFile))
+        if (engine::files::FileExists(iniFile)) {
             engine::files::Copy(iniFile, KVPublic::KVUpdateIni::updateIniPath(), true);
-        else
+            // The package is what is installed now: a patch that could not be settled before it (its journal
+            // unreadable) would otherwise block every later patch.
+            if (KVPublic::PatchTransaction::Pending())
+                engine::files::DeleteFolder(KVPublic::PatchTransaction::Folder());
+        } else
             engine::log::Warning("First-run install: package has no update.ini (" + _packagePath +
                                  "); the local manifest stays as it was");
     } catch (const std::exception& e) {

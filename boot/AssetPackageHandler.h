@@ -14,9 +14,10 @@
 // <persistent data>/downloads/<version code>, beside their record "PackageInfo.txt". Neither is deleted
 // afterwards, so the full package is kept on disk twice (its copy or download, and its extracted files).
 //
-// Every failure ends the routine with IsSucceed false and an engine error line, so that its caller never
-// waits without end: a missing package without network, a failed manifest request, a failed or unverified
-// download (the downloader's error), a failed extraction, and any error of the file system on the way. A
+// Every failure ends the routine with IsSucceed false, so that its caller never waits without end: a missing
+// package without network (a warning), a failed manifest request, a failed or unverified download (the
+// downloader's error; no line of the installer's own), a failed extraction, and any error of the file system
+// on the way (an engine error each). A
 // patch that a killed process left half installed is finished or undone (KVPublic::PatchTransaction) before
 // either routine writes the asset folder. Main thread only; the download and the extraction run on worker
 // threads of their own, which the routine joins when it ends or is stopped.

@@ -164,7 +164,6 @@ void WriteManifest(const Journal& j) {
     } catch (const std::exception& e) {
         throw PatchTransaction::Error(PatchTransaction::kManifestKey, e.what());
     }
-    Step("manifest");
 }
 
 // Puts the kept files back and removes the files the patch added; the manifest was not written yet.
@@ -207,9 +206,11 @@ void CleanUp() {
     }
 }
 
-void FinishOrRollBack(const Journal& j) {
+// `after` names the step just done, for the test hook.
+void FinishOrRollBack(const Journal& j, const char* after = nullptr) {
     std::optional<PatchTransaction::Error> failure;
     try {
+        if (after) Step(after);
         MoveAll(j);
         WriteManifest(j);
     } catch (const PatchTransaction::Error& e) {
@@ -222,6 +223,8 @@ void FinishOrRollBack(const Journal& j) {
         CleanUp();
         throw *failure;
     }
+    // The manifest names the new patch: from here on the patch is installed, whatever happens next.
+    Step("manifest");
     CleanUp();
 }
 
@@ -327,13 +330,15 @@ void PatchTransaction::Commit(const std::vector<File>& files, int32_t patchVersi
     // that points at them.
     SyncFolders(stagedFolders, kManifestKey);
     try {
+        // Kept files left by an earlier patch whose clean-up was cut short belong to no patch now; one of
+        // them would stop a target from being kept (and be put back in its place by a roll-back).
+        engine::files::DeleteFolder(BackupFolder());
         engine::files::CreateFolder(Folder());
         doc.Save(JournalPath());
     } catch (const std::exception& e) {
         throw Error(kManifestKey, std::string("cannot write the patch journal: ") + e.what());
     }
-    Step("journal");
-    FinishOrRollBack(j);
+    FinishOrRollBack(j, "journal");
 }
 
 PatchTransaction::Recovery PatchTransaction::Recover() {

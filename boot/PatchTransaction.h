@@ -84,8 +84,10 @@ public:
 
     // Installs the staged files of `files` (every one must be staged, under RelativePath of its key) and
     // records their digests and `patchVersion` in the local manifest, writing "Cover update.ini with version:
-    // <n>" to the engine log. On a failure before the manifest is written the asset folder and the manifest
-    // are put back as they were and the error is thrown; the staged files are kept then.
+    // <n>" to the engine log. A file that cannot be installed is refused before anything moves, and the
+    // staged files are kept for a later attempt. A failure after the journal and before the manifest is
+    // written puts the asset folder back as it was and removes the staging folder (the next attempt
+    // downloads again). Either way the error is thrown and the manifest is unchanged.
     static void Commit(const std::vector<File>& files, int32_t patchVersion);
     // Finishes or undoes a patch that a killed process left half installed; nothing without a journal.
     static Recovery Recover();

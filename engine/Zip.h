@@ -149,6 +149,10 @@ enum class ExtractResult { Completed, Stopped };
 // the same name replaces an earlier one. Throws engine::FormatError for a refused or damaged archive and
 // engine::IoError for a failure of the file system. A refused archive writes nothing; a damaged entry or a
 // file-system failure stops at that entry, leaving the entries before it in place and no partial file.
+// Every file is written under a temporary name and renamed into place, so a reader sees an old file or a
+// whole new one. The files are made durable at once (one sync of the file system) before it returns
+// Completed; until then a power loss can leave any file of the extraction empty, old or new, so a caller
+// records an extraction as done only after it completed.
 ExtractResult ExtractAll(Reader& archive, const std::filesystem::path& target,
                          const ExtractOptions& options = {});
 ExtractResult ExtractAll(const std::filesystem::path& archive, const std::filesystem::path& target,

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/Device.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "engine/Text.h"
 #include "services/NetworkChecker.h"
 
 namespace {
@@ -45,6 +48,10 @@ struct Scenario {
     int patchVersion;
     std::function<void(class UpdaterScenario&)> check;  // more checks, optional
 };
+
+void PrintTo(const Scenario& s, std::ostream* os) {
+    *os << s.name;
+}
 
 class UpdaterScenario : public updatetest::UpdaterTest, public ::testing::WithParamInterface<Scenario> {
 public:
@@ -138,6 +145,8 @@ public:
 const std::vector<std::string> kPatch = {"change 22 0", "change 22 11", "change 22 18", "change 22 22", "complete"};
 // An attempt that fetched the first two files and failed at the third.
 const std::vector<std::string> kFailAtThird = {"change 22 0", "change 22 11", "change 22 18"};
+// An attempt that fetched and checked every file and failed to install them.
+const std::vector<std::string> kAllFetched(kPatch.begin(), kPatch.end() - 1);
 // An attempt that fetched the first file and failed at the second.
 const std::vector<std::string> kFailAtSecond = {"change 22 0", "change 22 11"};
 
@@ -174,9 +183,15 @@ const Scenario kScenarios[] = {
                    4u);
          EXPECT_EQ(t.server.Requests("/update.ini").size(), 0u);
      }},
-    {"UpToDate", [](UpdaterScenario& t) { t.server.SetSetting("PatchVersion", "5"); }, {}, {"complete"}, 1,
-     Expect::OldFiles, 5,
+    {"UpToDate",
      [](UpdaterScenario& t) {
+         t.server.SetSetting("PatchVersion", "5");
+         // Left by an attempt of an earlier run at a patch that is no longer wanted.
+         t.Write(KVPublic::PatchTransaction::StagedPath("lua/game"), "game v2");
+     },
+     {}, {"complete"}, 1, Expect::OldFiles, 5,
+     [](UpdaterScenario& t) {
+         EXPECT_FALSE(engine::files::FolderExists(KVPublic::PatchTransaction::Folder()));
          EXPECT_EQ(t.server.Requests(t.server.PatchListPath()).size(), 0u);
          EXPECT_EQ(t.LogCount("[UpdaterHelper] RestartUpdater for reason: \"First Start Game\", trytimes: 0"), 1u);
      }},
@@ -202,6 +217,22 @@ const Scenario kScenarios[] = {
              EXPECT_EQ(t.server.Requests(t.server.FilePath(file)).size(), 1u) << file;
          EXPECT_EQ(t.server.Requests(t.server.FilePath("lua/main")).size(), 0u);
      }},
+    {"LowerCaseDigestsInThePatchList",
+     [](UpdaterScenario& t) {
+         t.EditPatchList([](auto& list) {
+             for (const std::string& key : list.GetFiles().Keys())
+                 list.GetFiles().Set(key, KVPublic::IniValue(engine::text::AsciiLower(list.GetFileMD5(key))));
+         });
+     },
+     {}, kPatch, 1, Expect::NewFiles, 6, nullptr},
+    {"HandlerThatThrows",
+     [](UpdaterScenario& t) {
+         t.updater->OnChange.Add([](UpdaterHelper&, const KVPublic::UpdaterOnChange&) {
+             throw std::runtime_error("host bug");
+         });
+     },
+     {}, kPatch, 1, Expect::NewFiles, 6,
+     [](UpdaterScenario& t) { EXPECT_EQ(t.LogCount("event handler: host bug"), 4u); }},
     {"AllDigestsEqual", [](UpdaterScenario& t) { t.Install(updatetest::PatchedFiles(updatetest::OldFiles())); },
      {}, {"change 0 0", "complete"}, 1, Expect::NewFiles, 6, nullptr},
     {"MissingSizeCountsZero",
@@ -363,6 +394,20 @@ const Scenario kScenarios[] = {
              EXPECT_EQ(r.path.find("escape"), std::string::npos) << r.path;
          EXPECT_EQ(t.ErrorCount("[Update][SaveResourceFailed]Write file failed, ../escape, reason: "), 5u);
      }},
+    {"InstallFailsAfterEveryFileIsIn",
+     [](UpdaterScenario& t) {
+         // Once every file is fetched, something takes the place of the last one before it is installed.
+         t.updater->OnChange.Add([&t](UpdaterHelper&, const KVPublic::UpdaterOnChange& e) {
+             if (e.finishedCount == e.totalCount && e.totalCount > 0)
+                 engine::files::CreateFolder(t.Assets() + "/ui/shop/in-the-way");
+         });
+     },
+     {}, Join({kAllFetched, Repeat(kFailAtThird, 4), {"error 7"}}), 5, Expect::OldFiles, 5,
+     [](UpdaterScenario& t) {
+         // The first two files went in and came out again; they waited staged for the later attempts.
+         EXPECT_EQ(t.server.Requests(t.server.FilePath("assetbundles")).size(), 1u);
+         EXPECT_EQ(t.ErrorCount("[Update][SaveResourceFailed]Write file failed, ui/shop, reason: "), 5u);
+     }},
     {"FolderWhereAFileGoes",
      [](UpdaterScenario& t) { engine::files::CreateFolder(t.Assets() + "/ui/shop/inside"); }, {},
      Join({Repeat({"change 22 0", "change 22 11", "change 22 18"}, 5), {"error 7"}}), 5, Expect::OldFiles, 5,
@@ -390,5 +435,16 @@ TEST_P(UpdaterScenario, EventsAttemptsAndInstall) {
 
 INSTANTIATE_TEST_SUITE_P(Updater, UpdaterScenario, ::testing::ValuesIn(kScenarios),
                          [](const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; });
+
+// Only the local manifest records what is installed: a file that went missing but is still recorded with the
+// patch list's digest is not fetched again (the updater never hashes installed files).
+TEST_F(UpdaterScenario, AMissingFileRecordedWithItsDigestIsNotFetchedAgain) {
+    engine::files::DeleteFile(Assets() + "/lua/main");
+    Run();
+    EXPECT_EQ(events, kPatch);
+    EXPECT_FALSE(engine::files::FileExists(Assets() + "/lua/main"));
+    EXPECT_EQ(server.Requests(server.FilePath("lua/main")).size(), 0u);
+    EXPECT_EQ(Local().GetResVersion(), 6);
+}
 
 }  // namespace
