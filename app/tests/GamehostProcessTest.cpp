@@ -13,6 +13,7 @@
 #include "boot/KVUpdateIni.h"
 #include "engine/Zip.h"
 #include "engine/tests/TempFolder.h"
+#include "testkit/Command.h"
 #include "testkit/UpdateServer.h"
 
 namespace {
@@ -25,25 +26,13 @@ struct Outcome {
     std::string output;  // standard output and standard error together
 };
 
-std::string Quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+std::string Quoted(const std::string& arg) { return testkit::ShellQuoted(arg); }
 
 Outcome RunGamehost(const std::vector<std::string>& args) {
     std::string command = Quoted(Program("gamehost"));
     for (const std::string& a : args) command += " " + Quoted(a);
-    command += " 2>&1";
-    Outcome o;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return o;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) o.output.append(buffer, n);
-    int status = ::pclose(pipe);
-    o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return o;
+    testkit::CommandResult r = testkit::RunCommand(command + " 2>&1");
+    return Outcome{r.status, std::move(r.out)};
 }
 
 bool Has(const Outcome& o, const std::string& text) {

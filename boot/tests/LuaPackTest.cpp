@@ -8,6 +8,7 @@
 
 #include "boot/tests/LuaHostFixture.h"
 #include "engine/assets/TextAsset.h"
+#include "testkit/Command.h"
 
 namespace {
 
@@ -151,21 +152,9 @@ TEST_F(LuaBundleFiles, ThePackerRefusesScriptsTheRuleCannotTellApartAndBadPaths)
 
 // ---- the tool
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
+using ToolRun = testkit::CommandResult;
 ToolRun Luapack(const std::string& args) {
-    ToolRun r;
-    FILE* pipe = ::popen((boottest::Tool("luapack") + " " + args + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        r.out.append(buf, n);
-    int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return testkit::RunCommand(boottest::Tool("luapack") + " " + args + " 2>&1");
 }
 
 TEST_F(LuaBundleFiles, TheToolPacksAFolderThatTheHostStartsFrom) {

@@ -1,5 +1,7 @@
 // A patch install killed at random moments: this test binary runs itself again as a child that patches a
-// device from the update server, and kills it (SIGKILL) after a random delay, 100 times. After every kill
+// device from the update server, and the child is killed (SIGKILL) 100 times: half of the times by the parent
+// after a random delay (downloads, commit or after), half by itself at a random step of the commit, so that
+// the commit is hit however slow or loaded the machine is. After every kill
 // the next start (a new updater, whose creation recovers an interrupted patch before anything reads the asset
 // folder) finds the files of one patch whole, old or new, recorded in the local manifest; running it then
 // brings the device to the new patch.
@@ -11,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +40,8 @@ using updatetest::Tree;
 
 constexpr const char* kRootVariable = "GH_PATCH_KILL_ROOT";  // the device root: set only in the child
 constexpr const char* kPipeVariable = "GH_PATCH_KILL_FD";    // where the child says it starts
+constexpr const char* kStepVariable = "GH_PATCH_KILL_STEP";  // the commit step at which the child kills itself
+constexpr int kCommitSteps = 10;  // the journal written, eight moves, the manifest written
 constexpr const char* kChildTest = "PatchKillChild.PatchesTheDevice";
 constexpr int kKills = 100;
 
@@ -72,13 +77,19 @@ bool RunUpdater(engine::Player& player, UpdaterHelper& updater, std::chrono::mil
 }
 
 // The child: the device the parent laid out, patched from the parent's server. The commit waits a little
-// after each of its steps, so that the kills land in it as often as in the downloads.
+// after each of its steps, so that the parent's kills land in it as often as in the downloads; given a step
+// number, the child kills itself when the commit reaches that step.
 TEST(PatchKillChild, PatchesTheDevice) {
     const char* root = std::getenv(kRootVariable);
     const char* fd = std::getenv(kPipeVariable);
     if (!root || !fd) GTEST_SKIP() << "run by PatchKill.EveryKillLeavesOnePatchWhole";
     engine::ResetDevice(root);
-    KVPublic::PatchTransaction::StepHookForTest([](std::string_view) { std::this_thread::sleep_for(1ms); });
+    static int killAt = -1, steps = 0;
+    if (const char* step = std::getenv(kStepVariable)) killAt = std::atoi(step);
+    KVPublic::PatchTransaction::StepHookForTest([](std::string_view) {
+        if (steps++ == killAt) ::raise(SIGKILL);
+        std::this_thread::sleep_for(1ms);
+    });
     engine::Player player;
     player.Boot();
     UpdaterHelper* updater = engine::GameObject::Create("Updater")->AddComponent<UpdaterHelper>();
@@ -138,8 +149,9 @@ protected:
         return patch;
     }
 
-    // Starts the child; returns its pid once it says it begins, or -1.
-    pid_t StartChild() {
+    // Starts the child (killing itself at commit step `killAt` when that is 0 or more); returns its pid once it
+    // says it begins, or -1.
+    pid_t StartChild(int killAt = -1) {
         int fds[2];
         if (::pipe(fds) != 0) return -1;
         ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
@@ -148,6 +160,7 @@ protected:
             env.emplace_back(*e);
         env.push_back(std::string(kRootVariable) + "=" + root.path());
         env.push_back(std::string(kPipeVariable) + "=" + std::to_string(fds[1]));
+        if (killAt >= 0) env.push_back(std::string(kStepVariable) + "=" + std::to_string(killAt));
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
@@ -183,28 +196,39 @@ protected:
 };
 
 TEST_F(PatchKill, EveryKillLeavesOnePatchWhole) {
-    // How long a whole patch run of the child takes, from its start to its exit.
-    InstallOld();
-    pid_t pid = StartChild();
-    ASSERT_GT(pid, 0);
-    auto t0 = Clock::now();
+    // How long a whole patch run of the child takes, from its start to its exit: the shortest of three, so a
+    // run slowed by a loaded machine does not push the random delays past the end of the later runs.
+    auto run = std::chrono::microseconds::max();
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    const auto run = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed";
-    ASSERT_EQ(InstalledPatch(), 6);
+    for (int i = 0; i < 3; ++i) {
+        InstallOld();
+        pid_t pid = StartChild();
+        ASSERT_GT(pid, 0);
+        auto t0 = Clock::now();
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        run = std::min(run, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed";
+        ASSERT_EQ(InstalledPatch(), 6);
+    }
 
     std::mt19937 rng(20261227);
     std::uniform_int_distribution<int64_t> delay(0, run.count());
+    std::uniform_int_distribution<int> step(0, kCommitSteps - 1);
     int stoppedInCommit = 0, sawOld = 0, sawNew = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         InstallOld();
-        pid = StartChild();
+        const bool byItself = kill % 2 == 1;
+        pid_t pid = StartChild(byItself ? step(rng) : -1);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
-        ::kill(pid, SIGKILL);
+        if (!byItself) {
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+            ::kill(pid, SIGKILL);
+        }
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (byItself) {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the commit has fewer steps";
+        }
         stoppedInCommit += KVPublic::PatchTransaction::Pending();
 
         // The next start: the updater's creation settles the patch before anything reads the asset folder.

@@ -15,6 +15,7 @@
 #include "engine/tests/TempFolder.h"
 #include "framework/DefaultLogHelper.h"
 #include "framework/Log.h"
+#include "testkit/Command.h"
 
 namespace updatetest {
 
@@ -48,25 +49,10 @@ protected:
     engine::log::Capture log;
 };
 
-// What a command-line tool wrote (standard output and error) and its exit status.
-struct ToolResult {
-    int status = -1;
-    std::string out;
-};
-
-// Runs tools/mkupdate with the given arguments (quoted by the caller).
+// Runs tools/mkupdate with the given arguments (quoted by the caller); its output and error, and status.
+using ToolResult = testkit::CommandResult;
 inline ToolResult Mkupdate(const std::string& args) {
-    std::string command = std::string(GH_BINARY_DIR) + "/bin/mkupdate " + args + " 2>&1";
-    ToolResult r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        r.out.append(buf, n);
-    int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return testkit::RunCommand(std::string(GH_BINARY_DIR) + "/bin/mkupdate " + args + " 2>&1");
 }
 
 // MD5 of "" and of "abc" (RFC 1321), upper case.

@@ -15,6 +15,7 @@
 #include "engine/tests/TempFolder.h"
 #include "framework/Secrets.h"
 #include "framework/SharedStorage.h"
+#include "testkit/Command.h"
 
 namespace fwtest {
 
@@ -46,22 +47,8 @@ protected:
 };
 
 // Runs a command through the shell; its exit status, with standard output (and error) collected.
-struct CommandResult {
-    int status = -1;
-    std::string out;
-};
-inline CommandResult Run(const std::string& command) {
-    CommandResult r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        r.out.append(buf, n);
-    int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using CommandResult = testkit::CommandResult;
+inline CommandResult Run(const std::string& command) { return testkit::RunCommand(command); }
 
 // Runs body in a child process (fork, no exec); the child's exit code: 0 when body returned, 3 when it threw.
 inline int InChild(const std::function<void()>& body) {
