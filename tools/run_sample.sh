@@ -40,15 +40,8 @@ unzip -p "$APP/assets/k27.zip" update.ini | sed "s/127\.0\.0\.1:PORT/127.0.0.1:$
 (cd "$RUN/zip" && zip -X -q "$APP/assets/k27.zip" update.ini)
 rm -rf "$RUN/zip"
 
-# Until the start-up routine is part of the package, the run stops at "Login" and cannot reach Main: it is
-# then a boot check, limited in time.
+# A safety limit: the sample quits by itself after its frames; a run that hangs fails here instead.
 LIMIT=(--seconds 60)
-NEED_MAIN=1
-if ! grep -q "AssetsInitializer" "$APP/Resources/GameManager.prefab"; then
-    echo "run_sample: the package has no start-up routine yet; each run stops at Login after 5 s" >&2
-    LIMIT=(--seconds 5)
-    NEED_MAIN=0
-fi
 
 run() {
     local name="$1" log="$RUN/$1.log"
@@ -63,7 +56,7 @@ run() {
         echo "run_sample: the $name run failed (exit $rc)" >&2
         return 1
     fi
-    if [ "$NEED_MAIN" = 1 ] && ! grep -q "Main after" "$log"; then
+    if ! grep -q "Main after" "$log"; then
         echo "run_sample: the $name run did not reach Main" >&2
         return 1
     fi

@@ -133,9 +133,6 @@ TEST_F(Gamehost, ABrokenPackageEndsTheStartWithStatusOne) {
 
 class GamehostToLua : public Gamehost {
 protected:
-    void SetUp() override {
-        if (!PackageHasStartupRoutine()) GTEST_SKIP() << "the package has no start-up routine yet";
-    }
     std::string DataFolder() const { return root / "sdcard/Android/data/com.kovalthk.tqx/files"; }
     std::vector<std::string> PhoneArgs(const std::string& app) {
         return {"--app",     app, "--data", DataFolder(), "--profile", Source("app/sample/profile.json"),

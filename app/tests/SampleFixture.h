@@ -50,11 +50,4 @@ inline bool HasBundleSource(const std::string& name) {
     return engine::files::FolderExists(Source("app/sample/bundles/" + name));
 }
 
-// True once the package's game manager carries the start-up routine, which is what takes a start from
-// "Login" to the Lua host.
-inline bool PackageHasStartupRoutine() {
-    return engine::files::ReadAllText(Package("Resources/GameManager.prefab")).find("AssetsInitializer") !=
-           std::string::npos;
-}
-
 }  // namespace sampletest
