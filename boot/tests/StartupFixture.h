@@ -26,6 +26,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/LanguageMgr.h"
+#include "framework/ResourceLoader.h"
 #include "services/BigDataBase.h"
 
 namespace startuptest {
@@ -46,6 +47,9 @@ protected:
         BootTest::SetUp();
         VAvivozozo::ResourceMgr::DestroyInstance();
         VAvivozozo::ResourceMgr::Instance().Init();
+        // The boot-time loader caches a bundle that failed to open until Unload, for the run: a test that
+        // ended in a dead end before the routine unloaded it must not leave its entries to the next test.
+        VAvivozozo::ResourceLoader::Unload();
         VersionManager::ResetInstanceForTest();
         VAvivozozo::LanguageMgr::Reset();
         engine::settings::Open(engine::Device().persistentDataPath);
