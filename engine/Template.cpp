@@ -5,6 +5,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Fields.h"
+#include "engine/FieldsJson.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
@@ -190,50 +191,11 @@ std::string Where(const std::string& path, std::string_view type, std::string_vi
     return w;
 }
 
-class JsonReader final : public FieldVisitor {
+class JsonReader final : public JsonFieldReader {
 public:
     JsonReader(const Json& fields, GameObject& root, std::string where, const TemplateAssetLookup& assets)
-        : m_root(root), m_where(std::move(where)), m_assets(assets) {
-        m_stack.push_back({&fields, 0, {}});
-    }
-    bool Reading() const override { return true; }
+        : JsonFieldReader(fields, {}), m_root(root), m_where(std::move(where)), m_assets(assets) {}
 
-    void Visit(std::string_view name, bool& v) override {
-        if (const Json* j = Get(name)) {
-            if (!j->is_boolean()) Fail(name, "expected true or false");
-            v = j->get<bool>();
-        }
-    }
-    void Visit(std::string_view name, int64_t& v) override {
-        if (const Json* j = Get(name)) {
-            if (j->is_number_integer()) v = j->get<int64_t>();
-            else if (j->is_number_float() && j->get<double>() == static_cast<double>(static_cast<int64_t>(j->get<double>())))
-                v = static_cast<int64_t>(j->get<double>());
-            else Fail(name, "expected an integer");
-        }
-    }
-    void Visit(std::string_view name, double& v) override {
-        if (const Json* j = Get(name)) {
-            if (!j->is_number()) Fail(name, "expected a number");
-            v = j->get<double>();
-        }
-    }
-    void Visit(std::string_view name, std::string& v) override {
-        if (const Json* j = Get(name)) {
-            if (!j->is_string()) Fail(name, "expected a text");
-            v = j->get<std::string>();
-        }
-    }
-    void Visit(std::string_view name, Vec4& v) override {
-        if (const Json* j = Get(name)) {
-            if (!j->is_array() || j->size() > 4) Fail(name, "expected an array of up to four numbers");
-            float* out[4] = {&v.x, &v.y, &v.z, &v.w};
-            for (size_t i = 0; i < j->size(); ++i) {
-                if (!(*j)[i].is_number()) Fail(name, "expected an array of up to four numbers");
-                *out[i] = (*j)[i].get<float>();
-            }
-        }
-    }
     void VisitRef(std::string_view name, Object*& o, const std::type_info& type, IsA isA) override {
         const Json* j = Get(name);
         if (!j) return;
@@ -272,60 +234,12 @@ public:
         }
         Fail(name, "'" + path + "' has no " + (wanted.empty() ? DottedTypeName(type) : wanted));
     }
-    bool BeginList(std::string_view name, size_t& n) override {
-        const Json* j = Get(name);
-        if (!j) return false;
-        if (!j->is_array()) Fail(name, "expected an array");
-        n = j->size();
-        m_stack.push_back({j, 0, std::string(name)});
-        return true;
-    }
-    void EndList() override { m_stack.pop_back(); }
-    bool BeginRecord(std::string_view name) override {
-        const Json* j = Get(name);
-        if (!j) return false;
-        if (!j->is_object()) Fail(name, "expected an object");
-        m_stack.push_back({j, 0, std::string(name)});
-        return true;
-    }
-    void EndRecord() override {
-        CheckConsumed();
-        m_stack.pop_back();
-    }
-
-    // Every member of the fields object must name a field.
-    void CheckConsumed() {
-        Frame& f = m_stack.back();
-        if (!f.json->is_object()) return;
-        for (auto it = f.json->begin(); it != f.json->end(); ++it)
-            if (std::find(f.seen.begin(), f.seen.end(), it.key()) == f.seen.end())
-                Fail(it.key(), "no such field");
-    }
 
 private:
-    struct Frame {
-        const Json* json;
-        size_t index;
-        std::string name;
-        std::vector<std::string> seen;
-    };
-
-    const Json* Get(std::string_view name) {
-        Frame& f = m_stack.back();
-        if (f.json->is_array()) {
-            if (f.index >= f.json->size()) Fail(f.name, "list shorter than expected");
-            return &(*f.json)[f.index++];
-        }
-        f.seen.emplace_back(name);
-        auto it = f.json->find(std::string(name));
-        return it == f.json->end() ? nullptr : &*it;
-    }
-
-    [[noreturn]] void Fail(std::string_view field, const std::string& why) {
+    [[noreturn]] void Fail(std::string_view field, const std::string& why) override {
         throw FormatError("template " + m_where + "." + std::string(field) + ": " + why);
     }
 
-    std::vector<Frame> m_stack;
     GameObject& m_root;
     std::string m_where;
     const TemplateAssetLookup& m_assets;

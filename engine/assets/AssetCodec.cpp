@@ -6,6 +6,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Fields.h"
+#include "engine/FieldsJson.h"
 #include "engine/Template.h"
 #include "engine/assets/TimelineAsset.h"
 
@@ -134,49 +135,11 @@ Asset* Need(const AssetResolver& resolve, std::string_view name, const AssetType
 
 // ---- resource assets: their reflected fields read from JSON
 
-class FieldReader final : public FieldVisitor {
+class FieldReader final : public JsonFieldReader {
 public:
-    FieldReader(const Json& fields, const AssetResolver& resolve) : m_resolve(resolve) {
-        m_stack.push_back({&fields, 0, "fields", {}});
-    }
-    bool Reading() const override { return true; }
+    FieldReader(const Json& fields, const AssetResolver& resolve)
+        : JsonFieldReader(fields, "fields"), m_resolve(resolve) {}
 
-    void Visit(std::string_view name, bool& v) override {
-        if (const Json* j = Get(name)) {
-            if (!j->is_boolean()) Fail(name, "true or false");
-            v = j->get<bool>();
-        }
-    }
-    void Visit(std::string_view name, int64_t& v) override {
-        if (const Json* j = Get(name)) {
-            if (j->is_number_integer())
-                v = j->get<int64_t>();
-            else
-                Fail(name, "an integer");
-        }
-    }
-    void Visit(std::string_view name, double& v) override {
-        if (const Json* j = Get(name)) {
-            if (!j->is_number()) Fail(name, "a number");
-            v = j->get<double>();
-        }
-    }
-    void Visit(std::string_view name, std::string& v) override {
-        if (const Json* j = Get(name)) {
-            if (!j->is_string()) Fail(name, "a text");
-            v = j->get<std::string>();
-        }
-    }
-    void Visit(std::string_view name, Vec4& v) override {
-        if (const Json* j = Get(name)) {
-            float* out[4] = {&v.x, &v.y, &v.z, &v.w};
-            if (!j->is_array() || j->size() > 4) Fail(name, "an array of up to four numbers");
-            for (size_t i = 0; i < j->size(); ++i) {
-                if (!(*j)[i].is_number()) Fail(name, "an array of up to four numbers");
-                *out[i] = (*j)[i].get<float>();
-            }
-        }
-    }
     void VisitRef(std::string_view name, Object*& o, const std::type_info& type, IsA isA) override {
         const Json* j = Get(name);
         if (!j) return;
@@ -185,68 +148,19 @@ public:
             return;
         }
         if (!j->is_object() || j->size() != 1 || !j->contains("asset") || !(*j)["asset"].is_string())
-            Fail(name, "null or {\"asset\": name}");
+            Fail(name, "expected null or {\"asset\": name}");
         std::string target = (*j)["asset"].get<std::string>();
         o = m_resolve(target, AssetType::FromPredicate(isA, type));
         if (!o)
-            Fail(name,
-                 "an asset \"" + target + "\" of type " + DottedTypeName(type) + ", which is not there");
-    }
-    bool BeginList(std::string_view name, size_t& n) override {
-        const Json* j = Get(name);
-        if (!j) return false;
-        if (!j->is_array()) Fail(name, "an array");
-        n = j->size();
-        m_stack.push_back({j, 0, std::string(name), {}});
-        return true;
-    }
-    void EndList() override { m_stack.pop_back(); }
-    bool BeginRecord(std::string_view name) override {
-        const Json* j = Get(name);
-        if (!j) return false;
-        if (!j->is_object()) Fail(name, "an object");
-        m_stack.push_back({j, 0, std::string(name), {}});
-        return true;
-    }
-    void EndRecord() override {
-        CheckConsumed();
-        m_stack.pop_back();
-    }
-    void CheckConsumed() {
-        const Frame& f = m_stack.back();
-        for (auto it = f.json->begin(); it != f.json->end(); ++it) {
-            bool seen = false;
-            for (const std::string& s : f.seen)
-                seen = seen || s == it.key();
-            if (!seen) Fail(it.key(), "a field of the type (there is none of that name)");
-        }
+            Fail(name, "expected an asset \"" + target + "\" of type " + DottedTypeName(type) +
+                           ", which is not there");
     }
 
 private:
-    struct Frame {
-        const Json* json;
-        size_t index;
-        std::string name;
-        std::vector<std::string> seen;
-    };
-    const Json* Get(std::string_view name) {
-        Frame& f = m_stack.back();
-        if (f.json->is_array()) {
-            if (f.index >= f.json->size()) Fail(f.name, "a longer list");
-            return &(*f.json)[f.index++];
-        }
-        f.seen.emplace_back(name);
-        auto it = f.json->find(std::string(name));
-        return it == f.json->end() ? nullptr : &*it;
-    }
-    [[noreturn]] void Fail(std::string_view field, const std::string& expected) {
-        std::string path;
-        for (const Frame& f : m_stack)
-            path += f.name + ".";
-        throw FormatError("field \"" + path + std::string(field) + "\": expected " + expected);
+    [[noreturn]] void Fail(std::string_view field, const std::string& why) override {
+        throw FormatError("field \"" + Path() + std::string(field) + "\": " + why);
     }
     const AssetResolver& m_resolve;
-    std::vector<Frame> m_stack;
 };
 
 void RegisterEngineResourceTypes() {
