@@ -12,6 +12,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleBuilder.h"
 #include "engine/assets/ImageCodec.h"
+#include "engine/tests/AssetFixtures.h"
 
 namespace testkit {
 namespace {
@@ -38,43 +39,13 @@ void Put(const std::string& path, const engine::Bytes& bytes) {
 
 // ---------------------------------------------------------------- stored forms
 
+// The same stored forms the engine's own asset tests use.
 engine::Bytes AssetFolder::Png(int width, int height, uint8_t seed) {
-    std::vector<engine::Color32> px;
-    px.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            px.emplace_back(static_cast<uint8_t>(x), static_cast<uint8_t>(y), seed, 255);
-    return engine::image::EncodePng(width, height, px);
+    return assettest::Png(width, height, seed);
 }
 
 engine::Bytes AssetFolder::Wav(int frames, int channels, int rate) {
-    const int bits = 16;
-    const int block = channels * bits / 8;
-    const uint32_t data = static_cast<uint32_t>(frames * block);
-    engine::Bytes b;
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<uint8_t>(t[i]));
-    };
-    tag("RIFF");
-    put(36 + data, 4);
-    tag("WAVE");
-    tag("fmt ");
-    put(16, 4);
-    put(1, 2);
-    put(static_cast<uint32_t>(channels), 2);
-    put(static_cast<uint32_t>(rate), 4);
-    put(static_cast<uint32_t>(rate * block), 4);
-    put(static_cast<uint32_t>(block), 2);
-    put(static_cast<uint32_t>(bits), 2);
-    tag("data");
-    put(data, 4);
-    b.resize(b.size() + data, 0);
-    return b;
+    return assettest::Wav(frames, channels, rate);
 }
 
 // ---------------------------------------------------------------- one bundle
