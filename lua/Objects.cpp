@@ -314,16 +314,8 @@ engine::Json Value<engine::Json>::Get(lua_State* L, int idx) {
 }
 
 namespace {
-const detail::NumberField kLocalTimeIn[] = {
-    {"year", offsetof(engine::clock::LocalTime, year)},
-    {"month", offsetof(engine::clock::LocalTime, month)},
-    {"day", offsetof(engine::clock::LocalTime, day)},
-    {"hour", offsetof(engine::clock::LocalTime, hour)},
-    {"minute", offsetof(engine::clock::LocalTime, minute)},
-    {"second", offsetof(engine::clock::LocalTime, second)},
-    {"millisecond", offsetof(engine::clock::LocalTime, millisecond)},
-};
-const detail::NumberField kLocalTimeOut[] = {
+// What a script writes of a local time is its first seven fields; what it reads has all of them.
+const detail::NumberField kLocalTime[] = {
     {"year", offsetof(engine::clock::LocalTime, year)},
     {"month", offsetof(engine::clock::LocalTime, month)},
     {"day", offsetof(engine::clock::LocalTime, day)},
@@ -335,15 +327,16 @@ const detail::NumberField kLocalTimeOut[] = {
     {"yearday", offsetof(engine::clock::LocalTime, yearday)},
     {"utcOffsetSeconds", offsetof(engine::clock::LocalTime, utcOffsetSeconds)},
 };
+constexpr size_t kLocalTimeWritten = 7;
 }  // namespace
 
 void Value<engine::clock::LocalTime>::Push(lua_State* L, const engine::clock::LocalTime& v) {
-    detail::PushRecord(L, &v, kLocalTimeOut, std::size(kLocalTimeOut), false);
+    detail::PushRecord(L, &v, kLocalTime, std::size(kLocalTime), false);
 }
 
 engine::clock::LocalTime Value<engine::clock::LocalTime>::Get(lua_State* L, int idx) {
     engine::clock::LocalTime v;
-    detail::GetRecord(L, idx, &v, kLocalTimeIn, std::size(kLocalTimeIn), false, "local time");
+    detail::GetRecord(L, idx, &v, kLocalTime, kLocalTimeWritten, false, "local time");
     return v;
 }
 

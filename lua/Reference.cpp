@@ -12,15 +12,6 @@ namespace {
 const std::string kEmptyName;
 constexpr const char* kHostFunctionMeta = "lua.HostFunction";
 
-std::string PopText(lua_State* L) {
-    size_t n = 0;
-    const char* s = lua_tolstring(L, -1, &n);
-    std::string text =
-        s ? std::string(s, n) : std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
-    lua_pop(L, 1);
-    return text;
-}
-
 }  // namespace
 
 namespace detail {
@@ -164,7 +155,7 @@ bool Function::PCall() {
     int status = lua_pcall(L, nargs, LUA_MULTRET, f.base + 1);
     detail::RefData::Frame& after = keep->frames[at_index];
     if (status != 0) {
-        State::LogLuaError(PopText(L));
+        State::LogLuaError(detail::PopErrorText(L));
         after.called = false;
         return false;
     }
@@ -207,7 +198,7 @@ lua_State* Table::PushField(std::string_view key) const {
     PushTo(L);
     lua_pushlstring(L, key.data(), key.size());
     if (lua_pcall(L, 2, 1, 0) != 0) {
-        std::string text = PopText(L);
+        std::string text = detail::PopErrorText(L);
         lua_settop(L, top);
         engine::log::Error("reading '" + std::string(key) + "' of Lua table '" + Name() + "': " + text);
         return nullptr;
@@ -223,7 +214,7 @@ lua_State* Table::PushIndex(int index) const {
     PushTo(L);
     lua_pushinteger(L, index);
     if (lua_pcall(L, 2, 1, 0) != 0) {
-        std::string text = PopText(L);
+        std::string text = detail::PopErrorText(L);
         lua_settop(L, top);
         engine::log::Error("reading [" + std::to_string(index) + "] of Lua table '" + Name() + "': " + text);
         return nullptr;

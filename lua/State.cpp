@@ -51,7 +51,9 @@ void SplitError(std::string_view text, std::string& message, std::string& traceb
     }
 }
 
-std::string PopErrorText(lua_State* L) {
+}  // namespace
+
+std::string detail::PopErrorText(lua_State* L) {
     size_t n = 0;
     const char* s = lua_tolstring(L, -1, &n);
     std::string text =
@@ -59,8 +61,6 @@ std::string PopErrorText(lua_State* L) {
     lua_pop(L, 1);
     return text;
 }
-
-}  // namespace
 
 LuaError::LuaError(const std::string& message, const std::string& traceback)
     : engine::Error(traceback.empty() ? message : message + "\n" + traceback),
@@ -230,7 +230,7 @@ void State::PushTraceback(lua_State* L) const {
 void State::LoadBuffer(lua_State* L, std::string_view bytes, const std::string& chunkName) {
     if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) bytes.remove_prefix(3);
     if (luaL_loadbuffer(L, bytes.data(), bytes.size(), chunkName.c_str()) != 0) {
-        std::string text = PopErrorText(L);
+        std::string text = detail::PopErrorText(L);
         throw LuaError(text, "");
     }
 }
@@ -243,7 +243,7 @@ void State::ProtectedCall(lua_State* L, int nargs, int nresults) {
     lua_remove(L, fn);
     if (status != 0) {
         std::string message, traceback;
-        SplitError(PopErrorText(L), message, traceback);
+        SplitError(detail::PopErrorText(L), message, traceback);
         throw LuaError(message, traceback);
     }
 }
@@ -640,7 +640,7 @@ int SearcherBody(lua_State* L, State* s) {
         std::string name = ChunkNameOf(path);
         if (luaL_loadbuffer(L, chunk.data(), chunk.size(), name.c_str()) != 0) {
             std::string text =
-                "error loading module '" + module + "' through the script reader:\n\t" + PopErrorText(L);
+                "error loading module '" + module + "' through the script reader:\n\t" + detail::PopErrorText(L);
             lua_pushlstring(L, text.data(), text.size());
             return -1;
         }

@@ -111,6 +111,9 @@ size_t TypeId() {
 // its bases.
 void* Upcast(void* p, const ClassInfo* from, const ClassInfo* to);
 
+// Pops the error object on the top of the stack and gives its text (a non-text error names its type).
+std::string PopErrorText(lua_State* L);
+
 }  // namespace detail
 
 class State {
