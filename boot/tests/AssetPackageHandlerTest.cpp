@@ -24,6 +24,7 @@
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/Zip.h"
+#include "engine/tests/StepUntil.h"
 #include "framework/ResourceMgr.h"
 #include "testkit/AssetFolder.h"
 #include "testkit/FakeJava.h"
@@ -101,12 +102,8 @@ protected:
     void Run(engine::Routine routine) {
         bool done = false;
         host->StartRoutine(Watch(std::move(routine), done));
-        auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!done) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the install did not end";
-            player.Step(1.0 / 64);
-            std::this_thread::sleep_for(200us);
-        }
+        ASSERT_TRUE(enginetest::StepUntil(player, [&done] { return done; }, 20s, 1.0 / 64, 200us))
+            << "the install did not end";
     }
     void RunHandle() {
         Run(handler.Handle([this](int64_t cur, int64_t total) { downloads.push_back({cur, total}); },

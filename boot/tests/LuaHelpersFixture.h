@@ -24,6 +24,7 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/tests/StepUntil.h"
 #include "framework/DefaultLogHelper.h"
 #include "framework/Log.h"
 #include "framework/tests/Fixture.h"
@@ -136,13 +137,7 @@ protected:
 
     // Steps frames (sleeping a little between them) until the predicate holds; false after 5 s.
     bool StepUntil(const std::function<bool()>& done, double seconds = 5) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            player.Step(1.0 / 64);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return enginetest::StepUntil(player, done, std::chrono::duration<double>(seconds));
     }
     // Requests on their way (components on the HTTP helper's object).
     static size_t PendingRequests() {

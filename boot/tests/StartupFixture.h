@@ -25,6 +25,7 @@
 #include "engine/assets/BundleBuilder.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/tests/StepUntil.h"
 #include "framework/LanguageMgr.h"
 #include "framework/ResourceLoader.h"
 #include "services/BigDataBase.h"
@@ -176,13 +177,8 @@ protected:
     // The updater's requests take real time on loopback, so the bound is wall-clock time; frames are stepped
     // with a short pause so that the server's threads get their turn.
     bool RunUntil(const std::function<bool()>& done, double wallSeconds = 20) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
-            if (!player->Step(boottest::kDt)) return done();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return done();
+        return enginetest::StepUntil(*player, done, std::chrono::duration<double>(wallSeconds), boottest::kDt,
+                                     std::chrono::microseconds(200));
     }
     bool MainRan() const {
         for (const std::string& r : boottest::Records())

@@ -15,6 +15,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/ImageCodec.h"
 #include "engine/assets/Resources.h"
+#include "engine/tests/StepUntil.h"
 
 namespace assettest {
 
@@ -75,12 +76,8 @@ protected:
 
     // Steps frames until the operation is done (the loader thread works meanwhile); fails after 10 s.
     void StepUntilDone(const engine::AsyncOperation& op) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!op.IsDone() && std::chrono::steady_clock::now() < end) {
-            player.Step(1.0 / 64);
-            if (!op.IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(op.IsDone()) << "the operation did not finish within 10 s";
+        ASSERT_TRUE(enginetest::StepUntil(player, [&op] { return op.IsDone(); }))
+            << "the operation did not finish within 10 s";
     }
 
     engine::Player player;

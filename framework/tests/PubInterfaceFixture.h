@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/tests/TempFolder.h"
+#include "engine/tests/StepUntil.h"
 #include "framework/DefaultLogHelper.h"
 #include "framework/Log.h"
 #include "framework/Secrets.h"
@@ -78,13 +79,7 @@ protected:
     }
     // Steps frames (sleeping a little between them) until the predicate holds; false after 5 s.
     bool StepUntil(const std::function<bool()>& done, double seconds = 5) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            player.Step(1.0 / 64);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return enginetest::StepUntil(player, done, std::chrono::duration<double>(seconds));
     }
     // Request components alive on "HttpRoot".
     static size_t PendingRequests() {

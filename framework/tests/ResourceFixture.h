@@ -22,6 +22,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
 #include "engine/tests/TempFolder.h"
+#include "engine/tests/StepUntil.h"
 #include "framework/ABResourceLoadRequest.h"
 #include "framework/Log.h"
 #include "framework/ResourceLoader.h"
@@ -91,12 +92,7 @@ protected:
     }
     // Steps frames until the condition holds (the asset loader thread works meanwhile); fails after 10 s.
     void StepUntil(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            player.Step(1.0 / 64);
-            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(done()) << "not done within 10 s";
+        ASSERT_TRUE(enginetest::StepUntil(player, done)) << "not done within 10 s";
     }
     // Whether no bundle, asset or all-assets load of the manager is under way.
     bool Quiet() const {
