@@ -1,7 +1,7 @@
 // One frame of audio work, 64 sound agents playing and 32 positional sounds measuring their screen point
 // under a main camera, against a frame of the same number of components with an empty per-frame hook (and the
-// same camera and renderers). Heap allocations per frame are counted (a counting operator new in this
-// program) and shown as the counter "allocs"; a steady audio frame should allocate nothing.
+// same camera and renderers). Heap allocations per frame are counted (testkit's counting operator new,
+// testkit/AllocationCounter.h) and shown as the counter "allocs"; a steady audio frame should allocate nothing.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -20,26 +20,8 @@
 #include "framework/AudioMgr.h"
 #include "framework/GameObject3DSound.h"
 #include "framework/ResourceMgr.h"
+#include "testkit/AllocationCounter.h"
 #include "testkit/AssetFolder.h"
-
-namespace {
-std::atomic<uint64_t> g_allocs{0};
-}  // namespace
-
-// The replaced operators pair malloc with free themselves; the compiler's pairing check does not see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace fs = std::filesystem;
 
@@ -64,7 +46,7 @@ struct Folder {
 
 void Allocs(benchmark::State& state, uint64_t before) {
     state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(g_allocs.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(testkit::AllocationCounter::All() - before), benchmark::Counter::kAvgIterations);
 }
 
 void MakeCamera() {
@@ -107,7 +89,7 @@ void BM_AudioFrame(benchmark::State& state) {
         // The agents the positional sounds leave free play looping sounds of their own.
         for (int i = kPositional; i < kAgents; ++i) mgr->PlaySound("bench", "loop", "SoundEffect", 1, true, 0, false);
         for (int i = 0; i < 4; ++i) player.Step(1.0 / 64);  // started, seen, measured
-        uint64_t before = g_allocs.load();
+        uint64_t before = testkit::AllocationCounter::All();
         for (auto _ : state) player.Step(1.0 / 64);
         Allocs(state, before);
         state.SetItemsProcessed(state.iterations() * (kAgents + kPositional));
@@ -138,7 +120,7 @@ void BM_EmptyComponentsFrame(benchmark::State& state) {
     }
     for (int i = 0; i < kPositional; ++i) engine::GameObject::Create("Agent", holder)->AddComponent<Empty>();
     for (int i = 0; i < 4; ++i) player.Step(1.0 / 64);
-    uint64_t before = g_allocs.load();
+    uint64_t before = testkit::AllocationCounter::All();
     for (auto _ : state) player.Step(1.0 / 64);
     Allocs(state, before);
     state.SetItemsProcessed(state.iterations() * (kAgents + kPositional));

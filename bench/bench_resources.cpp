@@ -1,7 +1,7 @@
 // A load and free of an asset through the resource manager against the same load straight from the opened
 // bundle (goal: within 1.2x), for a shared sprite and for a template clone; and the manager's bookkeeping of
 // one hand-out against a bare std::unordered_map insert and erase. Heap allocations per iteration are counted
-// (a counting operator new in this program) and shown as the counter "allocs".
+// (testkit's counting operator new, testkit/AllocationCounter.h) and shown as the counter "allocs".
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -20,26 +20,8 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Sprite.h"
 #include "framework/ResourceMgr.h"
+#include "testkit/AllocationCounter.h"
 #include "testkit/AssetFolder.h"
-
-namespace {
-std::atomic<uint64_t> g_allocs{0};
-}  // namespace
-
-// The replaced operators pair malloc with free themselves; the compiler's pairing check does not see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace fs = std::filesystem;
 
@@ -82,12 +64,12 @@ Fixture& F() {
 
 void Allocs(benchmark::State& state, uint64_t before) {
     state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(g_allocs.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(testkit::AllocationCounter::All() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_SpriteFromOpenedBundle(benchmark::State& state) {
     Fixture& f = F();
-    uint64_t before = g_allocs.load();
+    uint64_t before = testkit::AllocationCounter::All();
     for (auto _ : state)
         benchmark::DoNotOptimize(f.direct->Load<engine::Sprite>("icon"));
     Allocs(state, before);
@@ -97,7 +79,7 @@ BENCHMARK(BM_SpriteFromOpenedBundle);
 void BM_SpriteThroughManagerLoadAndFree(benchmark::State& state) {
     F();
     VAvivozozo::ResourceMgr& mgr = VAvivozozo::ResourceMgr::Instance();
-    uint64_t before = g_allocs.load();
+    uint64_t before = testkit::AllocationCounter::All();
     for (auto _ : state) {
         engine::Sprite* s = mgr.LoadSprite("bench_ui", "icon");
         benchmark::DoNotOptimize(s);
@@ -110,7 +92,7 @@ BENCHMARK(BM_SpriteThroughManagerLoadAndFree);
 // Clones are destroyed at the end of a frame: both sides step one frame every 256 clones.
 void BM_TemplateCloneFromOpenedBundle(benchmark::State& state) {
     Fixture& f = F();
-    uint64_t before = g_allocs.load();
+    uint64_t before = testkit::AllocationCounter::All();
     int n = 0;
     for (auto _ : state) {
         engine::GameObject* clone = f.direct->Load<engine::Template>("Panel")->Instantiate();
@@ -125,7 +107,7 @@ BENCHMARK(BM_TemplateCloneFromOpenedBundle);
 void BM_TemplateCloneThroughManagerLoadAndFree(benchmark::State& state) {
     Fixture& f = F();
     VAvivozozo::ResourceMgr& mgr = VAvivozozo::ResourceMgr::Instance();
-    uint64_t before = g_allocs.load();
+    uint64_t before = testkit::AllocationCounter::All();
     int n = 0;
     for (auto _ : state) {
         engine::GameObject* clone = mgr.LoadPrefab("bench_ui", "Panel");
@@ -141,7 +123,7 @@ void BM_BareMapInsertErase(benchmark::State& state) {
     std::unordered_map<uint64_t, void*> map;
     map.reserve(64);
     uint64_t key = 1;
-    uint64_t before = g_allocs.load();
+    uint64_t before = testkit::AllocationCounter::All();
     for (auto _ : state) {
         map.emplace(key, &map);
         map.erase(key);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "boot/LoadingTip.h"
-#include "boot/tests/AllocationCounter.h"
+#include "testkit/AllocationCounter.h"
 #include "boot/tests/LaunchFixture.h"
 #include "engine/Clock.h"
 #include "engine/Files.h"
@@ -181,15 +181,15 @@ TEST_F(LoadingTest, ASmoothingFrameAllocatesNothing) {
     loading->Refresh(0.0f);
     Frames(1);
     auto count = [this](int frames) {
-        uint64_t before = boottest::AllocationCounter::ThisThread();
+        uint64_t before = testkit::AllocationCounter::ThisThread();
         Frames(frames);
-        return boottest::AllocationCounter::ThisThread() - before;
+        return testkit::AllocationCounter::ThisThread() - before;
     };
     const uint64_t empty = count(20);
     // Starting the routine allocates its frame (which shows that the counter counts) and takes the first step.
-    const uint64_t before = boottest::AllocationCounter::ThisThread();
+    const uint64_t before = testkit::AllocationCounter::ThisThread();
     loading->Refresh(1.0f);
-    EXPECT_GT(boottest::AllocationCounter::ThisThread(), before);
+    EXPECT_GT(testkit::AllocationCounter::ThisThread(), before);
     ASSERT_FLOAT_EQ(loading->curProgress, 0.05f);
     const uint64_t smoothing = count(20);
     EXPECT_FLOAT_EQ(loading->curProgress, 1.0f);
