@@ -49,30 +49,31 @@ std::shared_ptr<Resource> ResourcePool::Create(std::string_view abName) {
     return r;
 }
 
+// Serves the handle at once from an asset the entry already holds (true); otherwise queues it on the entry,
+// dropping a held asset that has gone.
+bool ResourcePool::ServeOrQueue(Resource& r, std::shared_ptr<IAsset> handle) {
+    std::shared_ptr<IAsset> loaded = r.GetAssetFromLoaded(handle->GetName());
+    if (loaded && loaded->GetAsset()) {
+        Serve(*handle, loaded->GetAsset());
+        return true;
+    }
+    if (loaded) r.RemoveFromAssetsLoaded(handle->GetName());
+    r.AddToAssetsLoading(std::move(handle));
+    return false;
+}
+
 std::shared_ptr<Resource> ResourcePool::Create(std::string_view abName, std::shared_ptr<IAsset> handle) {
     if (!handle) return Create(abName);
     std::string name = engine::text::AsciiLower(abName);
     if (auto it = _loadedPool.find(name); it != _loadedPool.end()) {
         std::shared_ptr<Resource> r = it->second;
-        std::shared_ptr<IAsset> loaded = r->GetAssetFromLoaded(handle->GetName());
-        if (loaded && loaded->GetAsset()) {
-            Serve(*handle, loaded->GetAsset());
-            return r;
-        }
-        if (loaded) r->RemoveFromAssetsLoaded(handle->GetName());
-        r->AddToAssetsLoading(std::move(handle));
+        if (ServeOrQueue(*r, std::move(handle))) return r;
         _loadedPool.erase(it);
         _loadingPool.push_back(r);
         return r;
     }
     if (std::shared_ptr<Resource> r = GetFromLoading(name)) {
-        std::shared_ptr<IAsset> loaded = r->GetAssetFromLoaded(handle->GetName());
-        if (loaded && loaded->GetAsset()) {
-            Serve(*handle, loaded->GetAsset());
-            return r;
-        }
-        if (loaded) r->RemoveFromAssetsLoaded(handle->GetName());
-        r->AddToAssetsLoading(std::move(handle));
+        ServeOrQueue(*r, std::move(handle));
         return r;
     }
     std::shared_ptr<Resource> r = MakeEntry(name, std::move(handle));

@@ -44,6 +44,7 @@ public:
 private:
     std::shared_ptr<Resource> MakeEntry(const std::string& name, std::shared_ptr<IAsset> handle);
     static void Serve(IAsset& handle, engine::Object* object);
+    static bool ServeOrQueue(Resource& r, std::shared_ptr<IAsset> handle);
 
     std::vector<std::shared_ptr<Resource>> _loadingPool;
     std::unordered_map<std::string, std::shared_ptr<Resource>> _loadedPool;
