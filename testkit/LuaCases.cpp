@@ -1,5 +1,7 @@
 #include "testkit/LuaCases.h"
 
+#include <gtest/gtest.h>
+
 #include "lua/Lua.h"
 #include "lua/ScriptReader.h"
 
@@ -47,6 +49,13 @@ LuaCases RunLuaCases(lua::State& state, const std::string& module) {
     result.failures.assign(text ? text : "", text ? n : 0);
     lua_settop(L, top);
     return result;
+}
+
+void ExpectLuaCasesPass(lua::State& state, const std::string& module) {
+    LuaCases run = RunLuaCases(state, module);
+    ASSERT_TRUE(run.loaded) << module << ": " << run.failures;
+    EXPECT_GT(run.count, 0) << module;
+    EXPECT_EQ(run.failures, "") << module;
 }
 
 void AddLuaTestFolders(lua::ScriptReader& reader, const std::string& scriptFolder) {

@@ -20,6 +20,10 @@ struct LuaCases {
 
 LuaCases RunLuaCases(lua::State& state, const std::string& module);
 
+// Runs the module's cases as a test step: the module must load and hold cases, and every case must pass (the
+// failures, with their tracebacks, are the test's message).
+void ExpectLuaCasesPass(lua::State& state, const std::string& module);
+
 // Adds the folder of Check.lua and `scriptFolder` (a folder of test modules) to the reader's search path.
 void AddLuaTestFolders(lua::ScriptReader& reader, const std::string& scriptFolder);
 

@@ -221,10 +221,7 @@ protected:
 };
 
 TEST_F(AnimationBridges, ScriptCasesPass) {
-    testkit::LuaCases run = testkit::RunLuaCases(state, std::string("AnimationBridgesTest"));
-    ASSERT_TRUE(run.loaded) << run.failures;
-    EXPECT_GT(run.count, 0);
-    EXPECT_EQ(run.failures, "");
+    testkit::ExpectLuaCasesPass(state, "AnimationBridgesTest");
 }
 
 // The program's Lua state is disposed at quit while the scene objects still live: the components' Lua

@@ -140,10 +140,7 @@ protected:
 };
 
 TEST_F(AudioLua, ScriptCasesPass) {
-    testkit::LuaCases run = testkit::RunLuaCases(state, std::string("AudioTest"));
-    ASSERT_TRUE(run.loaded) << run.failures;
-    EXPECT_GT(run.count, 0);
-    EXPECT_EQ(run.failures, "");
+    testkit::ExpectLuaCasesPass(state, "AudioTest");
 }
 
 // The boot's install registers the audio components for templates and the binding entry for the Lua host.

@@ -143,10 +143,7 @@ protected:
 };
 
 TEST_F(BuglyLua, ScriptCasesPass) {
-    testkit::LuaCases run = testkit::RunLuaCases(state, std::string("BuglyMgrTest"));
-    ASSERT_TRUE(run.loaded) << run.failures;
-    EXPECT_GT(run.count, 0);
-    EXPECT_EQ(run.failures, "");
+    testkit::ExpectLuaCasesPass(state, "BuglyMgrTest");
 }
 
 }  // namespace

@@ -220,10 +220,7 @@ protected:
 };
 
 TEST_P(FrameworkLua, ScriptCasesPass) {
-    testkit::LuaCases run = testkit::RunLuaCases(state, std::string(GetParam()));
-    ASSERT_TRUE(run.loaded) << run.failures;
-    EXPECT_GT(run.count, 0);
-    EXPECT_EQ(run.failures, "") << GetParam();
+    testkit::ExpectLuaCasesPass(state, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FrameworkLua,

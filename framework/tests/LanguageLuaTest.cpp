@@ -114,10 +114,7 @@ protected:
 };
 
 TEST_F(LanguageLua, ScriptCasesPass) {
-    testkit::LuaCases run = testkit::RunLuaCases(state, std::string("LanguageTest"));
-    ASSERT_TRUE(run.loaded) << run.failures;
-    EXPECT_GT(run.count, 0);
-    EXPECT_EQ(run.failures, "");
+    testkit::ExpectLuaCasesPass(state, "LanguageTest");
 }
 
 }  // namespace
