@@ -21,22 +21,18 @@ void Shader::Register(Shader* shader) {
 }
 
 Material::Material(const Material& o)
-    : Asset(o.Name()), floats(o.floats), vectors(o.vectors), colors(o.colors), textures(o.textures),
-      matrices(o.matrices), vectorArrays(o.vectorArrays), m_shader(o.m_shader) {}
+    : Asset(o.Name()), MaterialValues(o), m_shader(o.m_shader) {}
 
 float Material::GetFloat(const std::string& name) const {
-    auto it = floats.find(name);
-    return it == floats.end() ? 0.0f : it->second;
+    return Float(name);
 }
 
 Vec4 Material::GetVector(const std::string& name) const {
-    auto it = vectors.find(name);
-    return it == vectors.end() ? Vec4{} : it->second;
+    return Vector(name);
 }
 
 Color Material::GetColor(const std::string& name) const {
-    auto it = colors.find(name);
-    return it == colors.end() ? Color::White() : it->second;
+    return ColorOf(name);
 }
 
 Texture* Material::GetTexture(const std::string& name) const {

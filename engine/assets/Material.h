@@ -7,6 +7,7 @@
 
 #include "engine/Math.h"
 #include "engine/assets/Texture.h"
+#include "engine/gfx/MaterialValues.h"
 
 namespace engine {
 
@@ -21,7 +22,8 @@ public:
     static void Register(Shader* shader);
 };
 
-class Material : public Asset {
+// The property values live in the MaterialValues base, which is also what a draw records of a material.
+class Material : public Asset, public MaterialValues {
 public:
     Material() = default;
     explicit Material(Shader* shader) : m_shader(shader) {}
@@ -49,13 +51,6 @@ public:
     Texture* MainTexture() const { return GetTexture("_MainTex"); }
     void MainTexture(Texture* t) { SetTexture("_MainTex", t); }
     Color GetMainColor() const { return GetColor("_Color"); }
-
-    std::map<std::string, float> floats;
-    std::map<std::string, Vec4> vectors;
-    std::map<std::string, Color> colors;
-    std::map<std::string, Ref<Texture>> textures;
-    std::map<std::string, Mat4> matrices;
-    std::map<std::string, std::vector<Vec4>> vectorArrays;
 
 private:
     Ref<Shader> m_shader;

@@ -5,15 +5,7 @@
 namespace engine {
 
 MaterialValues MaterialValues::Of(const Material* m) {
-    MaterialValues v;
-    if (!m) return v;
-    v.floats = m->floats;
-    v.vectors = m->vectors;
-    v.colors = m->colors;
-    v.textures = m->textures;
-    v.matrices = m->matrices;
-    v.vectorArrays = m->vectorArrays;
-    return v;
+    return m ? MaterialValues(*m) : MaterialValues{};
 }
 
 float MaterialValues::Float(const std::string& name) const {
