@@ -12,6 +12,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
+#include "engine/tests/Child.h"
 #include "engine/tests/TempFolder.h"
 
 using namespace engine;
@@ -31,21 +32,6 @@ protected:
 
     std::string File() const { return dir / settings::kFileName; }
 
-    // Runs body in a child process, which ends with _exit (no destructors, no close) or is killed by body.
-    static int InChild(const std::function<void()>& body) {
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            try {
-                body();
-            } catch (...) {
-                ::_exit(3);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return status;
-    }
 
     TempFolder dir;
 };
@@ -167,7 +153,7 @@ TEST_F(SettingsTest, SavedValuesSurviveANewProcessAndUnsavedOnesDoNot) {
     settings::SetInt("gen", 1);
     settings::Save();
     settings::Close();  // no connection is carried across fork
-    int status = InChild([&] {
+    int status = enginetest::InChild([&] {
         settings::Open(dir.path());
         settings::SetInt("gen", 2);
         settings::SetString("from child", "yes");
@@ -175,7 +161,7 @@ TEST_F(SettingsTest, SavedValuesSurviveANewProcessAndUnsavedOnesDoNot) {
         settings::SetInt("gen", 3);  // never saved: the process ends without closing
         ::_exit(0);
     });
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(status, 0);
     settings::Open(dir.path());
     EXPECT_EQ(settings::GetInt("gen"), 2);
     EXPECT_EQ(settings::GetString("from child"), "yes");

@@ -15,6 +15,7 @@
 #include "engine/tests/TempFolder.h"
 #include "framework/Secrets.h"
 #include "framework/SharedStorage.h"
+#include "engine/tests/Child.h"
 #include "testkit/Command.h"
 
 namespace fwtest {
@@ -50,20 +51,6 @@ protected:
 using CommandResult = testkit::CommandResult;
 inline CommandResult Run(const std::string& command) { return testkit::RunCommand(command); }
 
-// Runs body in a child process (fork, no exec); the child's exit code: 0 when body returned, 3 when it threw.
-inline int InChild(const std::function<void()>& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        try {
-            body();
-        } catch (...) {
-            ::_exit(3);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using enginetest::InChild;
 
 }  // namespace fwtest
