@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleBuilder.h"
+#include "engine/io/Files.h"
 
 namespace fs = std::filesystem;
 

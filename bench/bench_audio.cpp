@@ -11,15 +11,15 @@
 #include <new>
 #include <string>
 
-#include "engine/Device.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/device/Device.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Renderer.h"
-#include "framework/AudioMgr.h"
-#include "framework/GameObject3DSound.h"
-#include "framework/ResourceMgr.h"
+#include "framework/audio/AudioMgr.h"
+#include "framework/audio/GameObject3DSound.h"
+#include "framework/resources/ResourceMgr.h"
 #include "testkit/AllocationCounter.h"
 #include "testkit/AssetFolder.h"
 

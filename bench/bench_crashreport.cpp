@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Device.h"
-#include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/device/Device.h"
 #include "engine/java/Bridge.h"
 #include "engine/java/ClassDef.h"
 #include "engine/java/Implementation.h"
-#include "framework/BuglyMgr.h"
+#include "engine/text/Json.h"
+#include "framework/log/BuglyMgr.h"
 #include "framework/sdk/bugly/KvBugly.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Crypto.h"
+#include "engine/crypto/Crypto.h"
 
 namespace {
 

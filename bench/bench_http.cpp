@@ -2,7 +2,7 @@
 // - the main thread's cost of one http::Pump() with 0, 1 and 100 WebRequests in flight on slow answers (the
 //   baseline is the pump with nothing in flight; the cost should stay flat as requests are added);
 // - a 200 MB loopback download through HttpStream against the curl program fetching the same address.
-#include "engine/Http.h"
+#include "engine/http/Http.h"
 #include "testkit/HttpServer.h"
 
 #include <benchmark/benchmark.h>

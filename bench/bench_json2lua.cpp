@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "boot/Json2Lua.h"
-#include "engine/Json.h"
+#include "boot/json2lua/Json2Lua.h"
+#include "engine/text/Json.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Device.h"
-#include "engine/Files.h"
 #include "engine/GameObject.h"
-#include "engine/Json.h"
 #include "engine/Player.h"
-#include "engine/Settings.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
+#include "engine/io/Settings.h"
+#include "engine/text/Json.h"
 #include "engine/ui/Text.h"
-#include "framework/LanguageMgr.h"
-#include "framework/LanguageTextItem.h"
-#include "framework/ResourceMgr.h"
+#include "framework/language/LanguageMgr.h"
+#include "framework/language/LanguageTextItem.h"
+#include "framework/resources/ResourceMgr.h"
 #include "testkit/AssetFolder.h"
 
 namespace fs = std::filesystem;

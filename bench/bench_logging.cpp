@@ -17,10 +17,10 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Device.h"
-#include "framework/DefaultLogHelper.h"
-#include "framework/Log.h"
+#include "engine/device/Device.h"
 #include "framework/Secrets.h"
+#include "framework/log/DefaultLogHelper.h"
+#include "framework/log/Log.h"
 #include "framework/sdk/xlog/Logger.h"
 #include "framework/sdk/xlog/XLogDll.h"
 #include "native/xlog/Crypto.h"

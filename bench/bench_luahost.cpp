@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "boot/LuaManager.h"
-#include "engine/Device.h"
-#include "engine/Files.h"
+#include "boot/luahost/LuaManager.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
-#include "engine/Stream.h"
 #include "engine/assets/AssetBundle.h"
-#include "framework/BinaryIO.h"
-#include "framework/ResourceMgr.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
+#include "engine/io/Stream.h"
 #include "framework/Secrets.h"
+#include "framework/package/BinaryIO.h"
+#include "framework/resources/ResourceMgr.h"
 #include "lua/Looper.h"
 #include "tools/luapack/LuaPack.h"
 

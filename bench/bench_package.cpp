@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "engine/Crypto.h"
-#include "framework/AesFast.h"
+#include "engine/crypto/Crypto.h"
+#include "framework/package/AesFast.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/Device.h"
-#include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
-#include "engine/Template.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Sprite.h"
-#include "framework/ResourceMgr.h"
+#include "engine/assets/Template.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
+#include "framework/resources/ResourceMgr.h"
 #include "testkit/AllocationCounter.h"
 #include "testkit/AssetFolder.h"
 

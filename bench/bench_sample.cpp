@@ -12,17 +12,17 @@
 #include <string>
 
 #include "boot/BootInstall.h"
-#include "boot/LuaManager.h"
-#include "engine/Device.h"
-#include "engine/Files.h"
+#include "boot/luahost/LuaManager.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
-#include "engine/Settings.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
-#include "framework/ResourceMgr.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
+#include "engine/io/Settings.h"
 #include "framework/Secrets.h"
+#include "framework/resources/ResourceMgr.h"
 #include "presentation/PresentationInstall.h"
 
 namespace {

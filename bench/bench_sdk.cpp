@@ -13,10 +13,10 @@
 #include <random>
 #include <string>
 
-#include "engine/Device.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "framework/sdk/PubFileLoader.h"
 #include "framework/sdk/PubInterfaceMgr.h"
 #include "framework/sdk/olpush/Logic.h"

@@ -19,11 +19,11 @@
 #include <string>
 #include <thread>
 
-#include "boot/Decompressor.h"
-#include "boot/HttpDownloader.h"
-#include "engine/Crypto.h"
-#include "engine/Text.h"
-#include "engine/Zip.h"
+#include "boot/update/Decompressor.h"
+#include "boot/update/HttpDownloader.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/io/Zip.h"
+#include "engine/text/Text.h"
 #include "testkit/HttpServer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "engine/Zip.h"
+#include "engine/io/Zip.h"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
 #include "boot/AndroidTools.h"
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Format.h"
 #include "engine/Log.h"
-#include "framework/Log.h"
+#include "engine/device/Device.h"
+#include "engine/text/Format.h"
+#include "framework/log/Log.h"
 
 namespace VAvivozozo {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "boot/LoadingTip.h"
-#include "boot/UpdaterEvents.h"
+#include "boot/launch/LoadingTip.h"
+#include "boot/update/UpdaterEvents.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"

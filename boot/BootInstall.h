@@ -15,7 +15,7 @@
 // framework's hooks. Call once per player, before Boot.
 //
 // InstallFrameworkHooks connects the framework to what the boot side provides (the framework cannot include
-// boot): Utility::Json2Lua reaches the JSON-to-Lua converter (boot/Json2Lua.h); it points the settings
+// boot): Utility::Json2Lua reaches the JSON-to-Lua converter (boot/json2lua/Json2Lua.h); it points the settings
 // manager's language toggle at VAvivozozo::LanguageMgr; and BuglyMgr::Init reads the versions of
 // VersionManager::Instance(). Calling it again does no harm.
 namespace engine {

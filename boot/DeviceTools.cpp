@@ -1,8 +1,8 @@
 #include "boot/DeviceTools.h"
 
 #include "boot/AndroidTools.h"
-#include "framework/IPackageAssets.h"
-#include "framework/ResourceMgr.h"
+#include "framework/resources/IPackageAssets.h"
+#include "framework/resources/ResourceMgr.h"
 
 namespace VAvivozozo {
 namespace {

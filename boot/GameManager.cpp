@@ -5,16 +5,16 @@
 #include <utility>
 
 #include "boot/BootStatus.h"
-#include "engine/Device.h"
 #include "engine/Fields.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Player.h"
-#include "engine/Template.h"
 #include "engine/assets/Resources.h"
-#include "framework/DefaultLogHelper.h"
+#include "engine/assets/Template.h"
+#include "engine/device/Device.h"
 #include "framework/Utility.h"
+#include "framework/log/DefaultLogHelper.h"
 
 namespace VAvivozozo {
 

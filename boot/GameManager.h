@@ -24,8 +24,8 @@
 #include <memory>
 
 #include "engine/Event.h"
-#include "framework/Log.h"
 #include "framework/MonoSingleton.h"
+#include "framework/log/Log.h"
 
 namespace engine {
 class FieldVisitor;

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "boot/BootStatus.h"
-#include "boot/LuaClient.h"
+#include "boot/luahost/LuaClient.h"
 #include "engine/Player.h"
 
 namespace VAvivozozo {

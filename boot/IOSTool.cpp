@@ -1,6 +1,6 @@
 #include "boot/IOSTool.h"
 
-#include "engine/Device.h"
+#include "engine/device/Device.h"
 
 namespace VAvivozozo {
 

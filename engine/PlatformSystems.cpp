@@ -1,7 +1,7 @@
 #include "engine/PlatformSystems.h"
 
-#include "engine/Input.h"
 #include "engine/Player.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ImGui.h"
 

@@ -8,9 +8,9 @@
 
 #include "engine/Errors.h"
 #include "engine/HookList.h"
-#include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/PlatformSystems.h"
+#include "engine/http/Http.h"
 
 namespace engine {
 

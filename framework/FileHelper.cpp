@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
-#include "engine/Text.h"
-#include "framework/Log.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
+#include "engine/text/Text.h"
+#include "framework/log/Log.h"
 
 namespace VAvivozozo {
 namespace {

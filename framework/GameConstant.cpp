@@ -1,10 +1,10 @@
 #include "framework/GameConstant.h"
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
 #include "engine/Fields.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 
 namespace VAvivozozo {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Json.h"
 #include "engine/assets/ResourceAsset.h"
+#include "engine/text/Json.h"
 
 namespace VAvivozozo {
 

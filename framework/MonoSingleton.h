@@ -18,7 +18,7 @@
 #include "engine/Object.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
-#include "framework/Log.h"
+#include "framework/log/Log.h"
 
 namespace VAvivozozo {
 

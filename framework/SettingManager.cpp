@@ -1,6 +1,6 @@
 #include "framework/SettingManager.h"
 
-#include "engine/Device.h"
+#include "engine/device/Device.h"
 #include "framework/sdk/keychain/Keychain.h"
 
 namespace VAvivozozo {

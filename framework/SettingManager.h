@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Settings.h"
+#include "engine/io/Settings.h"
 #include "framework/Utility.h"
 
 namespace VAvivozozo {

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <mutex>
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 
 namespace VAvivozozo {
 namespace {

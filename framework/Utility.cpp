@@ -5,17 +5,17 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "engine/Clock.h"
-#include "engine/Crypto.h"
-#include "engine/Device.h"
-#include "engine/Files.h"
-#include "engine/Format.h"
-#include "engine/Text.h"
 #include "engine/assets/Texture.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/device/Clock.h"
+#include "engine/device/Device.h"
 #include "engine/gfx/Camera.h"
-#include "framework/Log.h"
+#include "engine/io/Files.h"
+#include "engine/text/Format.h"
+#include "engine/text/Text.h"
 #include "framework/Secrets.h"
 #include "framework/SharedStorage.h"
+#include "framework/log/Log.h"
 
 namespace VAvivozozo {
 namespace {

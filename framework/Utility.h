@@ -19,8 +19,8 @@
 
 #include "engine/Bytes.h"
 #include "engine/Errors.h"
-#include "engine/Json.h"
 #include "engine/Math.h"
+#include "engine/text/Json.h"
 
 namespace engine {
 class Texture;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/AsyncOperation.h"
-#include "engine/Device.h"
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
@@ -17,6 +16,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
+#include "engine/device/Device.h"
 #include "engine/gfx/Camera.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/ui/RectTransform.h"

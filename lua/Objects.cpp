@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/Format.h"
+#include "engine/text/Format.h"
 #include "lua/Lua.h"
 
 namespace lua {

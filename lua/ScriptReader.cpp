@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/Files.h"
+#include "engine/io/Files.h"
 
 namespace lua {
 

@@ -35,10 +35,10 @@
 #include <vector>
 
 #include "engine/Bytes.h"
-#include "engine/Clock.h"
-#include "engine/Json.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/device/Clock.h"
+#include "engine/text/Json.h"
 #include "lua/State.h"
 
 namespace lua {

@@ -6,7 +6,7 @@
 #include "engine/Fields.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/Text.h"
+#include "engine/text/Text.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "presentation/CommandTipsItem.h"

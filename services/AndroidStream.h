@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Stream.h"
+#include "engine/io/Stream.h"
 #include "engine/java/Bridge.h"
 
 namespace KVPublic {

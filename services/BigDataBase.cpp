@@ -1,7 +1,7 @@
 #include "services/BigDataBase.h"
 
-#include "engine/Device.h"
-#include "engine/Text.h"
+#include "engine/device/Device.h"
+#include "engine/text/Text.h"
 #include "services/NativeHelp.h"
 
 namespace KVPublic::GamePlatform {

@@ -1,6 +1,6 @@
 #include "services/NetworkChecker.h"
 
-#include "engine/Device.h"
+#include "engine/device/Device.h"
 
 bool NetworkChecker::CheckConnection() {
     return engine::Device().internetReachability != engine::Reachability::NotReachable;

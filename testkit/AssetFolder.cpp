@@ -3,16 +3,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
-#include "engine/Json.h"
 #include "engine/Math.h"
-#include "engine/Text.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleBuilder.h"
 #include "engine/assets/ImageCodec.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "engine/tests/AssetFixtures.h"
+#include "engine/text/Json.h"
+#include "engine/text/Text.h"
 
 namespace testkit {
 namespace {

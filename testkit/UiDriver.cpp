@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/Errors.h"
-#include "engine/Format.h"
 #include "engine/Scene.h"
+#include "engine/text/Format.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"

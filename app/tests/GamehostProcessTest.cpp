@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/tests/SampleFixture.h"
-#include "boot/KVUpdateIni.h"
-#include "engine/Zip.h"
+#include "boot/update/KVUpdateIni.h"
+#include "engine/io/Zip.h"
 #include "engine/tests/TempFolder.h"
 #include "testkit/Command.h"
 #include "testkit/UpdateServer.h"

@@ -11,7 +11,7 @@
 #include "boot/BootStatus.h"
 #include "boot/HostRun.h"
 #include "boot/tests/LuaHostFixture.h"
-#include "framework/Log.h"
+#include "framework/log/Log.h"
 #include "presentation/CommandExecutor.h"
 
 namespace {

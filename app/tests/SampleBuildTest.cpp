@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "app/tests/SampleFixture.h"
-#include "boot/KVUpdateIni.h"
-#include "engine/Crypto.h"
+#include "boot/update/KVUpdateIni.h"
 #include "engine/Player.h"
-#include "engine/Zip.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/io/Zip.h"
 
 namespace {
 

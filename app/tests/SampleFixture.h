@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/Bytes.h"
-#include "engine/Files.h"
-#include "engine/Text.h"
-#include "framework/AesFast.h"
+#include "engine/io/Files.h"
+#include "engine/text/Text.h"
 #include "framework/Secrets.h"
+#include "framework/package/AesFast.h"
 
 namespace sampletest {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "boot/LoadingAniController.h"
-#include "boot/LuaRoleAnimationEvent.h"
-#include "boot/LuaUIAnimationHelper.h"
+#include "boot/luahost/LoadingAniController.h"
+#include "boot/luahost/LuaRoleAnimationEvent.h"
+#include "boot/luahost/LuaUIAnimationHelper.h"
 #include "lua/EngineLua.h"
 
 namespace VAvivozozo {

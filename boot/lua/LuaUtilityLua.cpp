@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "boot/LuaUtility.h"
+#include "boot/luahost/LuaUtility.h"
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
 #include "engine/anim/Animator.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "boot/KVUpdateIni.h"
-#include "boot/VersionManager.h"
+#include "boot/update/KVUpdateIni.h"
+#include "boot/update/VersionManager.h"
 #include "engine/AsyncOperation.h"
 #include "lua/Lua.h"
 

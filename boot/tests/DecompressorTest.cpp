@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "boot/Decompressor.h"
 #include "boot/tests/UpdateFixture.h"
-#include "engine/Zip.h"
+#include "boot/update/Decompressor.h"
+#include "engine/io/Zip.h"
 
 using VAvivozozo::Decompressor;
 using namespace std::chrono_literals;

@@ -5,10 +5,10 @@
 #include "boot/AndroidTools.h"
 #include "boot/DeviceTools.h"
 #include "boot/IOSTool.h"
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "framework/tests/ResourceFixture.h"
 #include "testkit/FakeJava.h"
 

@@ -10,7 +10,7 @@
 #include "boot/tests/BootTestFixture.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
-#include "framework/DefaultLogHelper.h"
+#include "framework/log/DefaultLogHelper.h"
 
 using VAvivozozo::GameManager;
 using VAvivozozo::Log;

@@ -9,11 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "boot/HttpDownloader.h"
 #include "boot/tests/UpdateFixture.h"
-#include "engine/Crypto.h"
-#include "engine/Json.h"
-#include "engine/Text.h"
+#include "boot/update/HttpDownloader.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/text/Json.h"
+#include "engine/text/Text.h"
 #include "testkit/HttpServer.h"
 
 using VAvivozozo::HttpDownloader;

@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "boot/Json2Lua.h"
-#include "engine/Json.h"
+#include "boot/json2lua/Json2Lua.h"
+#include "engine/text/Json.h"
 
 using engine::Json;
 

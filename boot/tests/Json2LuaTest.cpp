@@ -1,6 +1,6 @@
 // The Lua text form of JSON, byte for byte: layout, numbers, escaping of strings and keys, bad input, and the
 // writer used directly.
-#include "boot/Json2Lua.h"
+#include "boot/json2lua/Json2Lua.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "boot/LuaWriter.h"
+#include "boot/json2lua/LuaWriter.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
 

@@ -8,22 +8,22 @@
 #include <memory>
 #include <string>
 
-#include "boot/InitTip.h"
-#include "boot/LaunchAdapter.h"
-#include "boot/LaunchTip.h"
-#include "boot/Loading.h"
-#include "boot/ScreenAdapter.h"
-#include "engine/Device.h"
+#include "boot/launch/InitTip.h"
+#include "boot/launch/LaunchAdapter.h"
+#include "boot/launch/LaunchTip.h"
+#include "boot/launch/Loading.h"
+#include "boot/launch/ScreenAdapter.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
-#include "engine/Settings.h"
 #include "engine/assets/Resources.h"
-#include "framework/DefaultLogHelper.h"
-#include "framework/LanguageMgr.h"
-#include "framework/Log.h"
-#include "framework/ResourceMgr.h"
+#include "engine/device/Device.h"
+#include "engine/io/Settings.h"
+#include "framework/language/LanguageMgr.h"
+#include "framework/log/DefaultLogHelper.h"
+#include "framework/log/Log.h"
+#include "framework/resources/ResourceMgr.h"
 #include "framework/tests/Fixture.h"
 
 namespace launchtest {

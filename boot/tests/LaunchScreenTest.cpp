@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "boot/LoadingTip.h"
-#include "testkit/AllocationCounter.h"
+#include "boot/launch/LoadingTip.h"
 #include "boot/tests/LaunchFixture.h"
-#include "engine/Clock.h"
-#include "engine/Files.h"
-#include "engine/Settings.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/device/Clock.h"
 #include "engine/gfx/Camera.h"
+#include "engine/io/Files.h"
+#include "engine/io/Settings.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "testkit/AllocationCounter.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <tuple>
 #include <vector>
 
-#include "boot/LuaUtility.h"
 #include "boot/lua/LuaUtilityLua.h"
+#include "boot/luahost/LuaUtility.h"
 #include "boot/tests/LuaHelpersFixture.h"
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
-#include "engine/Input.h"
 #include "engine/Random.h"
-#include "engine/Text.h"
+#include "engine/device/Device.h"
 #include "engine/gfx/Renderer.h"
+#include "engine/input/Input.h"
+#include "engine/io/Files.h"
+#include "engine/text/Text.h"
 #include "lua/EngineLua.h"
 #include "lua/Lua.h"
 #include "testkit/LuaCases.h"

@@ -2,11 +2,11 @@
 // and SceneDestroyNotify.
 #include <gtest/gtest.h>
 
-#include "boot/LuaConst.h"
-#include "boot/LuaResLoader.h"
-#include "boot/SceneDestroyNotify.h"
+#include "boot/luahost/LuaConst.h"
+#include "boot/luahost/LuaResLoader.h"
+#include "boot/luahost/SceneDestroyNotify.h"
 #include "boot/tests/LuaHostFixture.h"
-#include "framework/Log.h"
+#include "framework/log/Log.h"
 #include "lua/Looper.h"
 
 namespace {

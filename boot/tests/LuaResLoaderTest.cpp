@@ -2,8 +2,8 @@
 // naming rule of the bundles through `require`; and the text of a failed lookup.
 #include <gtest/gtest.h>
 
-#include "boot/LuaConst.h"
-#include "boot/LuaResLoader.h"
+#include "boot/luahost/LuaConst.h"
+#include "boot/luahost/LuaResLoader.h"
 #include "boot/tests/LuaHostFixture.h"
 #include "engine/assets/TextAsset.h"
 

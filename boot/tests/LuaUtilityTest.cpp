@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "boot/LuaUtility.h"
+#include "boot/luahost/LuaUtility.h"
 #include "boot/tests/LuaHelpersFixture.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
-#include "engine/Input.h"
 #include "engine/Random.h"
-#include "engine/Text.h"
 #include "engine/gfx/Renderer.h"
+#include "engine/input/Input.h"
+#include "engine/io/Files.h"
+#include "engine/text/Text.h"
 #include "framework/Secrets.h"
 
 using engine::Vec3;

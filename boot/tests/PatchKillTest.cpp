@@ -22,12 +22,12 @@
 #include <thread>
 #include <vector>
 
-#include "boot/PatchTransaction.h"
-#include "boot/UpdaterHelper.h"
 #include "boot/tests/UpdaterFixture.h"
-#include "engine/Device.h"
+#include "boot/update/PatchTransaction.h"
+#include "boot/update/UpdaterHelper.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "engine/device/Device.h"
 
 extern char** environ;
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "boot/FileMD5.h"
-#include "boot/KVUpdateIni.h"
-#include "boot/PatchTransaction.h"
 #include "boot/tests/UpdaterFixture.h"
-#include "engine/Files.h"
-#include "framework/ResourceMgr.h"
+#include "boot/update/FileMD5.h"
+#include "boot/update/KVUpdateIni.h"
+#include "boot/update/PatchTransaction.h"
+#include "engine/io/Files.h"
+#include "framework/resources/ResourceMgr.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "boot/AssetsInitializer.h"
 #include "boot/tests/BootTestFixture.h"
-#include "engine/Files.h"
+#include "engine/io/Files.h"
 #include "services/BigDataBase.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/Device.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "engine/tests/TempFolder.h"
-#include "framework/DefaultLogHelper.h"
-#include "framework/Log.h"
+#include "framework/log/DefaultLogHelper.h"
+#include "framework/log/Log.h"
 #include "testkit/Command.h"
 
 namespace updatetest {

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "boot/FileMD5.h"
-#include "boot/KVUpdateIni.h"
 #include "boot/tests/UpdateFixture.h"
+#include "boot/update/FileMD5.h"
+#include "boot/update/KVUpdateIni.h"
 #include "engine/Errors.h"
 
 using KVPublic::FileMD5;

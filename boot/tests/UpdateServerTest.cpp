@@ -9,12 +9,12 @@
 #include <string>
 #include <thread>
 
-#include "boot/FileMD5.h"
-#include "boot/HttpDownloader.h"
-#include "boot/KVUpdateIni.h"
 #include "boot/tests/UpdateFixture.h"
+#include "boot/update/FileMD5.h"
+#include "boot/update/HttpDownloader.h"
+#include "boot/update/KVUpdateIni.h"
 #include "engine/Errors.h"
-#include "engine/Http.h"
+#include "engine/http/Http.h"
 #include "testkit/UpdateServer.h"
 
 using KVPublic::KVUpdateIni;

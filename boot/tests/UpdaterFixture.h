@@ -9,12 +9,12 @@
 #include <map>
 #include <string>
 
-#include "boot/FileMD5.h"
-#include "boot/KVUpdateIni.h"
-#include "boot/VersionManager.h"
 #include "boot/tests/UpdateFixture.h"
-#include "engine/Files.h"
-#include "framework/ResourceMgr.h"
+#include "boot/update/FileMD5.h"
+#include "boot/update/KVUpdateIni.h"
+#include "boot/update/VersionManager.h"
+#include "engine/io/Files.h"
+#include "framework/resources/ResourceMgr.h"
 #include "testkit/UpdateServer.h"
 
 namespace updatetest {

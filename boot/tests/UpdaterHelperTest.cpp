@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "boot/PatchTransaction.h"
-#include "boot/UpdaterHelper.h"
 #include "boot/tests/UpdaterFixture.h"
-#include "engine/Device.h"
+#include "boot/update/PatchTransaction.h"
+#include "boot/update/UpdaterHelper.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
-#include "engine/Text.h"
+#include "engine/device/Device.h"
+#include "engine/text/Text.h"
 #include "services/NetworkChecker.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "boot/VersionManager.h"
 #include "boot/lua/UpdateLua.h"
 #include "boot/tests/UpdateFixture.h"
+#include "boot/update/VersionManager.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "lua/Lua.h"

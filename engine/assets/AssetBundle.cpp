@@ -5,9 +5,9 @@
 #include <unordered_set>
 
 #include "engine/Errors.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
-#include "engine/Text.h"
+#include "engine/io/Files.h"
+#include "engine/text/Text.h"
 
 namespace engine {
 namespace {

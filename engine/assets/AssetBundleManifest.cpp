@@ -3,7 +3,7 @@
 #include <deque>
 #include <unordered_set>
 
-#include "engine/Text.h"
+#include "engine/text/Text.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 
 #include "engine/Errors.h"
 #include "engine/Fields.h"
-#include "engine/FieldsJson.h"
-#include "engine/Template.h"
+#include "engine/assets/FieldsJson.h"
+#include "engine/assets/Template.h"
 #include "engine/assets/TimelineAsset.h"
 
 namespace engine {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/Bytes.h"
-#include "engine/Json.h"
 #include "engine/assets/AssetKind.h"
 #include "engine/assets/ImageCodec.h"
+#include "engine/text/Json.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/Text.h"
+#include "engine/text/Text.h"
 
 namespace engine {
 namespace {

@@ -8,7 +8,6 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "engine/Template.h"
 #include "engine/assets/AnimationClip.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AudioClip.h"
@@ -16,6 +15,7 @@
 #include "engine/assets/Material.h"
 #include "engine/assets/ResourceAsset.h"
 #include "engine/assets/Sprite.h"
+#include "engine/assets/Template.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
 

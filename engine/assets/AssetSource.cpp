@@ -3,10 +3,10 @@
 #include <system_error>
 
 #include "engine/Errors.h"
-#include "engine/Files.h"
-#include "engine/Json.h"
-#include "engine/Text.h"
+#include "engine/io/Files.h"
 #include "engine/java/PackagedAssets.h"
+#include "engine/text/Json.h"
+#include "engine/text/Text.h"
 
 namespace engine {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/Bytes.h"
-#include "engine/Zip.h"
 #include "engine/assets/AssetKind.h"
+#include "engine/io/Zip.h"
 
 namespace engine {
 

@@ -5,13 +5,13 @@
 #include <unordered_set>
 
 #include "engine/Errors.h"
-#include "engine/Files.h"
-#include "engine/Json.h"
-#include "engine/Text.h"
-#include "engine/Zip.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetCodec.h"
 #include "engine/assets/AssetSource.h"
+#include "engine/io/Files.h"
+#include "engine/io/Zip.h"
+#include "engine/text/Json.h"
+#include "engine/text/Text.h"
 
 namespace engine::bundles {
 

@@ -2,13 +2,13 @@
 
 #include <unordered_map>
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
-#include "engine/Json.h"
 #include "engine/Log.h"
-#include "engine/Text.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
+#include "engine/text/Json.h"
+#include "engine/text/Text.h"
 
 namespace engine::resources {
 namespace {

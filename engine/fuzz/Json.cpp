@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "engine/Errors.h"
-#include "engine/Json.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/text/Json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

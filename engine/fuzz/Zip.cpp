@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/Errors.h"
-#include "engine/Zip.h"
+#include "engine/io/Zip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

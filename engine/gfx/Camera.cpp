@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
 #include "engine/Fields.h"
 #include "engine/FrameSystem.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/device/Device.h"
 #include "engine/gfx/Graphics.h"
 
 namespace engine {

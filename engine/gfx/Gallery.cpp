@@ -1,11 +1,11 @@
 #include "engine/gfx/Gallery.h"
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
 #include "engine/FrameSystem.h"
 #include "engine/Log.h"
 #include "engine/assets/Texture.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 
 namespace engine {
 namespace {

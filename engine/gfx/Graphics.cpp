@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Device.h"
 #include "engine/FrameSystem.h"
 #include "engine/Log.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/Texture.h"
+#include "engine/device/Device.h"
 #include "engine/gfx/RenderTexture.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 // The Android framework classes the system calls, the engine's player class and the activity that hosts the
 // engine, as the desktop has them: files and folders are the device facts' folders, an install intent goes to
 // engine::InstallPackage, the clipboard is the device facts' clipboard, and no other app is installed.
-#include "engine/Device.h"
-#include "engine/Files.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "engine/java/ClassDef.h"
 #include "engine/java/DesktopClasses.h"
 

@@ -6,12 +6,12 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/Clock.h"
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
-#include "engine/Json.h"
+#include "engine/device/Clock.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "engine/java/Implementation.h"
+#include "engine/text/Json.h"
 
 namespace engine::java {
 

@@ -1,6 +1,6 @@
 #include "engine/java/Implementation.h"
 
-#include "engine/Text.h"
+#include "engine/text/Text.h"
 
 namespace engine::java {
 

@@ -6,10 +6,10 @@
 #include <ctime>
 #include <mutex>
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 
 namespace engine::java {
 

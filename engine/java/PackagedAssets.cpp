@@ -1,8 +1,8 @@
 #include "engine/java/PackagedAssets.h"
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 
 namespace engine::java {
 

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "engine/Device.h"
-#include "engine/Files.h"
-#include "engine/Network.h"
-#include "engine/Stream.h"
+#include "engine/device/Device.h"
+#include "engine/device/Network.h"
+#include "engine/io/Files.h"
+#include "engine/io/Stream.h"
 #include "engine/java/ClassDef.h"
 #include "engine/java/CrashReports.h"
 #include "engine/java/DesktopClasses.h"

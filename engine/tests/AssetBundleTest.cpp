@@ -6,13 +6,13 @@
 #include "AssetFixtures.h"
 #include "TempFolder.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
-#include "engine/Zip.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetCounts.h"
 #include "engine/assets/BundleBuilder.h"
 #include "engine/assets/TimelineAsset.h"
+#include "engine/io/Files.h"
+#include "engine/io/Zip.h"
 
 using namespace engine;
 using assettest::AssetTest;

@@ -10,11 +10,11 @@
 
 #include "engine/AsyncOperation.h"
 #include "engine/Bytes.h"
-#include "engine/Device.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/ImageCodec.h"
 #include "engine/assets/Resources.h"
+#include "engine/device/Device.h"
 #include "engine/tests/StepUntil.h"
 
 namespace assettest {

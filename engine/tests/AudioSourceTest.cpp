@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Player.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/gfx/Renderer.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/Device.h"
 #include "engine/Player.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/device/Device.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Renderer.h"
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/Clock.h"
 #include "engine/Errors.h"
+#include "engine/device/Clock.h"
 
 using namespace engine;
 using namespace std::chrono_literals;

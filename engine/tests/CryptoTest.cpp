@@ -1,12 +1,12 @@
-#include "engine/Crypto.h"
+#include "engine/crypto/Crypto.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "engine/Errors.h"
-#include "engine/Text.h"
 #include "engine/tests/TestHelpers.h"
+#include "engine/text/Text.h"
 
 using namespace engine;
 using namespace engine::crypto;

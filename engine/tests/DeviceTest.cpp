@@ -2,9 +2,9 @@
 
 #include <regex>
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "engine/tests/TempFolder.h"
 
 using namespace engine;

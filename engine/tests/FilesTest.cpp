@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "engine/Errors.h"
-#include "engine/Files.h"
+#include "engine/io/Files.h"
 #include "engine/tests/TempFolder.h"
 
 using namespace engine;

@@ -1,4 +1,4 @@
-#include "engine/Format.h"
+#include "engine/text/Format.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <random>
 
 #include "engine/Errors.h"
-#include "engine/Text.h"
 #include "engine/tests/TestHelpers.h"
+#include "engine/text/Text.h"
 
 using namespace engine;
 using namespace engine::text;

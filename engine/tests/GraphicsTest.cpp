@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Routine.h"
 #include "engine/assets/Material.h"
+#include "engine/device/Device.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/CommandList.h"
 #include "engine/gfx/Gallery.h"
@@ -15,6 +14,7 @@
 #include "engine/gfx/GraphicsFacts.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/ScreenCapture.h"
+#include "engine/io/Files.h"
 #include "engine/tests/TempFolder.h"
 
 using namespace engine;

@@ -1,6 +1,6 @@
 #include "engine/Errors.h"
-#include "engine/Http.h"
 #include "engine/Log.h"
+#include "engine/http/Http.h"
 #include "testkit/HttpServer.h"
 
 #include <gtest/gtest.h>

@@ -7,17 +7,17 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/Device.h"
-#include "engine/Files.h"
-#include "engine/Json.h"
 #include "engine/Log.h"
-#include "engine/Network.h"
 #include "engine/Player.h"
+#include "engine/device/Device.h"
+#include "engine/device/Network.h"
+#include "engine/io/Files.h"
 #include "engine/java/Bridge.h"
 #include "engine/java/CrashReports.h"
 #include "engine/java/Implementation.h"
 #include "engine/java/Keychain.h"
 #include "engine/tests/TempFolder.h"
+#include "engine/text/Json.h"
 #include "testkit/FakeJava.h"
 
 using namespace engine;

@@ -6,10 +6,10 @@
 #include <thread>
 #include <tuple>
 
-#include "engine/Device.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/device/Device.h"
 #include "engine/java/Bridge.h"
 #include "engine/java/ClassDef.h"
 #include "engine/java/Implementation.h"

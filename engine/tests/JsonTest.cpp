@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/Errors.h"
-#include "engine/Json.h"
+#include "engine/text/Json.h"
 
 using engine::Json;
 namespace json = engine::json;

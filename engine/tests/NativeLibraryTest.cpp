@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/Errors.h"
-#include "engine/NativeLibrary.h"
+#include "engine/device/NativeLibrary.h"
 
 namespace fs = std::filesystem;
 using engine::NativeEntry;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <net/if.h>
 
-#include "engine/Network.h"
+#include "engine/device/Network.h"
 
 namespace net = engine::net;
 using net::IpAddress;

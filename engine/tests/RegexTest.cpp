@@ -1,12 +1,12 @@
-#include "engine/Regex.h"
+#include "engine/text/Regex.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
 
-#include "engine/Collator.h"
 #include "engine/Errors.h"
+#include "engine/text/Collator.h"
 
 using namespace engine;
 using namespace engine::text;

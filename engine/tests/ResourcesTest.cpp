@@ -5,12 +5,12 @@
 
 #include "AssetFixtures.h"
 #include "TempFolder.h"
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/assets/Resources.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 
 using namespace engine;
 

@@ -333,7 +333,7 @@ TEST(PlayerHandOff, PostsWithoutAPlayerAreDroppedWithAWarning) {
 
 }  // namespace
 
-#include "engine/Http.h"
+#include "engine/http/Http.h"
 #include "testkit/HttpServer.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "engine/Errors.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
-#include "engine/Settings.h"
+#include "engine/io/Files.h"
+#include "engine/io/Settings.h"
 #include "engine/tests/Child.h"
 #include "engine/tests/TempFolder.h"
 

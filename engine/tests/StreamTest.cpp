@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "engine/Errors.h"
-#include "engine/Files.h"
-#include "engine/Stream.h"
+#include "engine/io/Files.h"
+#include "engine/io/Stream.h"
 #include "engine/tests/TempFolder.h"
 
 using namespace engine;

@@ -7,7 +7,7 @@
 #include "engine/Fields.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
 
 namespace demo {
 

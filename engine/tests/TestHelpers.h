@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/Bytes.h"
-#include "engine/Text.h"
+#include "engine/text/Text.h"
 
 namespace testing_helpers {
 

@@ -7,9 +7,9 @@
 
 #include "UiTestHelpers.h"
 #include "engine/Errors.h"
-#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "testkit/UiDriver.h"

@@ -5,8 +5,8 @@
 
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
-#include "engine/Input.h"
 #include "engine/Player.h"
+#include "engine/input/Input.h"
 
 using namespace engine;
 using namespace engine::input;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "UiTestHelpers.h"
-#include "engine/Device.h"
 #include "engine/Player.h"
+#include "engine/device/Device.h"
 #include "engine/gfx/Camera.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"

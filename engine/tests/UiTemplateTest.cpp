@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/device/Device.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"

@@ -2,9 +2,9 @@
 // Builders for UI trees made in code by the UI tests.
 #include <string>
 
-#include "engine/Device.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "engine/device/Device.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"

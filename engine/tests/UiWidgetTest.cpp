@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "UiTestHelpers.h"
-#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"

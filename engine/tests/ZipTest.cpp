@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "engine/Errors.h"
-#include "engine/Zip.h"
+#include "engine/io/Zip.h"
 
 namespace fs = std::filesystem;
 namespace zip = engine::zip;

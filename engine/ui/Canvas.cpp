@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Device.h"
 #include "engine/Fields.h"
 #include "engine/Scene.h"
+#include "engine/device/Device.h"
 #include "engine/gfx/Camera.h"
 #include "engine/ui/Layout.h"
 

@@ -4,9 +4,9 @@
 
 #include "engine/Errors.h"
 #include "engine/Fields.h"
-#include "engine/Input.h"
 #include "engine/Player.h"
 #include "engine/gfx/Camera.h"
+#include "engine/input/Input.h"
 
 namespace engine::ui {
 

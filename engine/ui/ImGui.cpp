@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "engine/Errors.h"
-#include "engine/Format.h"
 #include "engine/HookList.h"
 #include "engine/Log.h"
+#include "engine/text/Format.h"
 
 namespace engine::imgui {
 

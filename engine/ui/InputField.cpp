@@ -1,7 +1,7 @@
 #include "engine/ui/InputField.h"
 
 #include "engine/Fields.h"
-#include "engine/Input.h"
+#include "engine/input/Input.h"
 
 namespace engine::ui {
 

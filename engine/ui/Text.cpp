@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "engine/Fields.h"
-#include "engine/Format.h"
-#include "engine/Text.h"
+#include "engine/text/Format.h"
+#include "engine/text/Text.h"
 
 namespace engine::ui {
 

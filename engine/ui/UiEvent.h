@@ -10,9 +10,9 @@
 
 #include "engine/Event.h"
 #include "engine/Fields.h"
-#include "engine/Format.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/text/Format.h"
 
 namespace engine::ui {
 

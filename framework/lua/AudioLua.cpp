@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "engine/assets/AnimationClip.h"
-#include "framework/AudioMgr.h"
-#include "framework/GameObject3DSound.h"
-#include "framework/PlacedSoundAgent.h"
-#include "framework/SoundAgent.h"
+#include "framework/audio/AudioMgr.h"
+#include "framework/audio/GameObject3DSound.h"
+#include "framework/audio/PlacedSoundAgent.h"
+#include "framework/audio/SoundAgent.h"
 #include "framework/lua/SingletonLua.h"
 #include "lua/EngineLua.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/BuglyMgr.h"
+#include "framework/log/BuglyMgr.h"
 
 namespace VAvivozozo {
 

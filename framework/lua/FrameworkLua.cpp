@@ -1,9 +1,9 @@
 #include "framework/lua/FrameworkLua.h"
 
-#include "framework/ResourceMgr.h"
 #include "framework/Utility.h"
 #include "framework/lua/PubInterfaceLua.h"
 #include "framework/lua/SingletonLua.h"
+#include "framework/resources/ResourceMgr.h"
 
 namespace VAvivozozo {
 

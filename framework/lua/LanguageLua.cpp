@@ -6,7 +6,7 @@
 
 #include "engine/Errors.h"
 #include "engine/assets/Sprite.h"
-#include "framework/LanguageMgr.h"
+#include "framework/language/LanguageMgr.h"
 
 namespace VAvivozozo {
 namespace {

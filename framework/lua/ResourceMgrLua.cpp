@@ -2,7 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
-#include "framework/ResourceMgr.h"
+#include "framework/resources/ResourceMgr.h"
 
 namespace VAvivozozo {
 namespace {

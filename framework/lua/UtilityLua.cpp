@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Json.h"
 #include "engine/assets/Texture.h"
 #include "engine/gfx/Camera.h"
+#include "engine/text/Json.h"
 #include "framework/Utility.h"
 #include "framework/lua/FrameworkLua.h"
 

@@ -1,7 +1,7 @@
 #include "framework/sdk/IniFile.h"
 
 #include "engine/Errors.h"
-#include "engine/Text.h"
+#include "engine/text/Text.h"
 
 namespace KVPublic {
 namespace {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Files.h"
-#include "engine/Stream.h"
+#include "engine/io/Files.h"
+#include "engine/io/Stream.h"
 #include "framework/sdk/CaseInsensitiveStringComparer.h"
 #include "framework/sdk/FoldedOrderedMap.h"
 #include "framework/sdk/IniSection.h"

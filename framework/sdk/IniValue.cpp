@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Format.h"
-#include "engine/Text.h"
+#include "engine/text/Format.h"
+#include "engine/text/Text.h"
 #include "framework/sdk/CaseInsensitiveStringComparer.h"
 
 namespace KVPublic {

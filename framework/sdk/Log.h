@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/text/Format.h"
 
 namespace engine {
 class Object;

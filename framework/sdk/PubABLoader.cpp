@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "engine/Device.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "engine/java/Bridge.h"
 
 namespace KVPublic {

@@ -2,11 +2,11 @@
 
 #include <exception>
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
-#include "engine/Text.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
+#include "engine/text/Text.h"
 
 namespace KVPublic {
 namespace {

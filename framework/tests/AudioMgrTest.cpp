@@ -3,8 +3,8 @@
 // placed agents, agents of destroyed objects, and clips returned to the resource manager.
 #include <gtest/gtest.h>
 
-#include "engine/Input.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
+#include "engine/input/Input.h"
 #include "framework/tests/AudioFixture.h"
 
 namespace audiotest {

@@ -11,19 +11,19 @@
 #include <vector>
 
 #include "boot/BootInstall.h"
-#include "boot/VersionManager.h"
-#include "engine/Files.h"
-#include "engine/Json.h"
+#include "boot/update/VersionManager.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/io/Files.h"
 #include "engine/java/Bridge.h"
 #include "engine/java/Implementation.h"
-#include "framework/BuglyMgr.h"
+#include "engine/text/Json.h"
+#include "framework/log/BuglyMgr.h"
 #include "framework/lua/BuglyMgrLua.h"
 #include "framework/tests/Fixture.h"
 #include "lua/Lua.h"
-#include "testkit/LuaCases.h"
 #include "testkit/FakeJava.h"
+#include "testkit/LuaCases.h"
 
 namespace {
 

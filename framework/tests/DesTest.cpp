@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Errors.h"
-#include "engine/Text.h"
+#include "engine/text/Text.h"
 #include "framework/sdk/cryptography/Des.h"
 #include "framework/tests/Fixture.h"
 

@@ -9,13 +9,13 @@
 #include <functional>
 #include <string>
 
-#include "engine/Device.h"
-#include "engine/Files.h"
-#include "engine/Settings.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
+#include "engine/io/Settings.h"
+#include "engine/tests/Child.h"
 #include "engine/tests/TempFolder.h"
 #include "framework/Secrets.h"
 #include "framework/SharedStorage.h"
-#include "engine/tests/Child.h"
 #include "testkit/Command.h"
 
 namespace fwtest {

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Http.h"
 #include "engine/Scene.h"
+#include "engine/http/Http.h"
 #include "framework/sdk/webutil/HttpClient.h"
 #include "framework/tests/PubInterfaceFixture.h"
 #include "testkit/HttpServer.h"

@@ -5,8 +5,8 @@
 
 #include "engine/Bytes.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
-#include "engine/Stream.h"
+#include "engine/io/Files.h"
+#include "engine/io/Stream.h"
 #include "framework/sdk/IniFile.h"
 #include "framework/tests/Fixture.h"
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "engine/Errors.h"
-#include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/text/Json.h"
 #include "framework/sdk/IniFile.h"
 #include "framework/sdk/keychain/Keychain.h"
 #include "framework/sdk/keychain/KeychainAndroidWrapper.h"

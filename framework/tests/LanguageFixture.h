@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/GameObject.h"
-#include "engine/Settings.h"
 #include "engine/assets/Resources.h"
+#include "engine/io/Settings.h"
 #include "framework/GameConstant.h"
-#include "framework/LanguageMgr.h"
+#include "framework/language/LanguageMgr.h"
 #include "framework/tests/ResourceFixture.h"
 #include "testkit/AssetFolder.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/GameObject.h"
-#include "engine/Settings.h"
+#include "engine/io/Settings.h"
 #include "engine/ui/Text.h"
-#include "framework/LanguageMgr.h"
-#include "framework/LanguageTextItem.h"
+#include "framework/language/LanguageMgr.h"
+#include "framework/language/LanguageTextItem.h"
 #include "framework/lua/LanguageLua.h"
 #include "framework/lua/ResourceMgrLua.h"
 #include "framework/tests/LanguageFixture.h"

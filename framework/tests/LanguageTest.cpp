@@ -10,10 +10,10 @@
 
 #include "boot/BootInstall.h"
 #include "engine/Errors.h"
-#include "engine/Settings.h"
-#include "framework/LanguageMgr.h"
+#include "engine/io/Settings.h"
 #include "framework/SettingManager.h"
 #include "framework/Utility.h"
+#include "framework/language/LanguageMgr.h"
 #include "framework/tests/LanguageFixture.h"
 
 namespace {

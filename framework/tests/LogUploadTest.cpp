@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/Errors.h"
-#include "engine/Files.h"
-#include "engine/Json.h"
+#include "engine/io/Files.h"
+#include "engine/text/Json.h"
 #include "framework/Secrets.h"
 #include "framework/sdk/olpush/Logic.h"
 #include "framework/sdk/olpush/OLPush.h"

@@ -7,17 +7,17 @@
 #include <random>
 #include <thread>
 
-#include "engine/Crypto.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
-#include "engine/Stream.h"
-#include "engine/Text.h"
-#include "framework/AesBuild.h"
-#include "framework/AesFast.h"
-#include "framework/AesTool.h"
-#include "framework/BinaryIO.h"
-#include "framework/BundleAesStream.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/io/Files.h"
+#include "engine/io/Stream.h"
+#include "engine/text/Text.h"
+#include "framework/package/AesBuild.h"
+#include "framework/package/AesFast.h"
+#include "framework/package/AesTool.h"
+#include "framework/package/BinaryIO.h"
+#include "framework/package/BundleAesStream.h"
 #include "framework/tests/Fixture.h"
 
 using engine::Bytes;

@@ -12,14 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
-#include "engine/tests/TempFolder.h"
+#include "engine/device/Device.h"
 #include "engine/tests/StepUntil.h"
-#include "framework/DefaultLogHelper.h"
-#include "framework/Log.h"
+#include "engine/tests/TempFolder.h"
 #include "framework/Secrets.h"
+#include "framework/log/DefaultLogHelper.h"
+#include "framework/log/Log.h"
 #include "framework/sdk/IPubInterface.h"
 #include "framework/sdk/PubInterfaceMgr.h"
 #include "framework/sdk/webutil/HttpClient.h"

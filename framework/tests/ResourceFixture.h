@@ -15,18 +15,18 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Device.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
-#include "engine/tests/TempFolder.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "engine/tests/StepUntil.h"
-#include "framework/ABResourceLoadRequest.h"
-#include "framework/Log.h"
-#include "framework/ResourceLoader.h"
-#include "framework/ResourceMgr.h"
+#include "engine/tests/TempFolder.h"
+#include "framework/log/Log.h"
+#include "framework/resources/ABResourceLoadRequest.h"
+#include "framework/resources/ResourceLoader.h"
+#include "framework/resources/ResourceMgr.h"
 #include "testkit/AssetFolder.h"
 
 namespace restest {

@@ -4,9 +4,9 @@
 
 #include "engine/Errors.h"
 #include "engine/assets/TextAsset.h"
-#include "framework/ABAsset.h"
-#include "framework/ABResource.h"
-#include "framework/ABResourceLoadRequest.h"
+#include "framework/resources/ABAsset.h"
+#include "framework/resources/ABResource.h"
+#include "framework/resources/ABResourceLoadRequest.h"
 #include "framework/tests/ResourceFixture.h"
 
 namespace {

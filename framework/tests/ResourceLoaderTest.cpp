@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Errors.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
 #include "engine/assets/TextAsset.h"
 #include "framework/tests/ResourceFixture.h"
 

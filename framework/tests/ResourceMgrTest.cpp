@@ -4,13 +4,13 @@
 
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
-#include "engine/Text.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/BundleBuilder.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/TimelineAsset.h"
+#include "engine/text/Text.h"
 #include "framework/tests/ResourceFixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include "engine/GameObject.h"
 #include "engine/assets/TextAsset.h"
-#include "framework/AssetPool.h"
-#include "framework/ResourcePool.h"
+#include "framework/resources/AssetPool.h"
+#include "framework/resources/ResourcePool.h"
 #include "framework/tests/ResourceFixture.h"
 #include "lua/Lua.h"
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/Device.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
-#include "engine/Template.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetCounts.h"
 #include "engine/assets/BundleBuilder.h"
+#include "engine/assets/Template.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "engine/java/Bridge.h"
 #include "framework/sdk/PubABLoader.h"
 #include "framework/sdk/PubABManager.h"

@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "engine/Device.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
-#include "engine/Template.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleBuilder.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/Template.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleBuilder.h"
 #include "engine/assets/Texture.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"

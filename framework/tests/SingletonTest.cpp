@@ -8,10 +8,10 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
-#include "framework/DefaultLogHelper.h"
-#include "framework/Log.h"
 #include "framework/MonoSingleton.h"
 #include "framework/Singleton.h"
+#include "framework/log/DefaultLogHelper.h"
+#include "framework/log/Log.h"
 #include "framework/tests/Fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
 #include "framework/tests/AudioFixture.h"
 
 namespace audiotest {

@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "engine/Device.h"
-#include "engine/Template.h"
 #include "engine/anim/Animation.h"
+#include "engine/assets/Template.h"
+#include "engine/device/Device.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Renderer.h"
-#include "framework/AnimationSoundEvent.h"
-#include "framework/GameObject3DSound.h"
-#include "framework/GameObjectSound.h"
+#include "framework/audio/AnimationSoundEvent.h"
+#include "framework/audio/GameObject3DSound.h"
+#include "framework/audio/GameObjectSound.h"
 #include "framework/tests/AudioFixture.h"
 
 namespace audiotest {

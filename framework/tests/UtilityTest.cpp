@@ -6,16 +6,16 @@
 #include <cmath>
 #include <set>
 
-#include "engine/Clock.h"
-#include "engine/Crypto.h"
 #include "engine/Errors.h"
-#include "engine/Format.h"
 #include "engine/Log.h"
-#include "engine/Text.h"
 #include "engine/assets/Texture.h"
-#include "framework/DefaultLogHelper.h"
-#include "framework/Log.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/device/Clock.h"
+#include "engine/text/Format.h"
+#include "engine/text/Text.h"
 #include "framework/Utility.h"
+#include "framework/log/DefaultLogHelper.h"
+#include "framework/log/Log.h"
 #include "framework/tests/Fixture.h"
 
 using VAvivozozo::Utility;

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/Errors.h"
-#include "engine/Text.h"
+#include "engine/text/Text.h"
 #include "lua/Modules.h"
 #include "lua/modules/Boundary.h"
 

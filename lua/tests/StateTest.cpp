@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "engine/Errors.h"
-#include "engine/Json.h"
 #include "engine/Math.h"
+#include "engine/text/Json.h"
 #include "lua/tests/LuaTestHelpers.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Device.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
-#include "engine/Template.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/Template.h"
+#include "engine/device/Device.h"
 #include "engine/tests/TempFolder.h"
 #include "engine/ui/EventSystem.h"
 #include "lua/Lua.h"

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "engine/java/Bridge.h"
 #include "engine/tests/TempFolder.h"
 #include "services/AndroidStream.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "engine/Device.h"
-#include "engine/Files.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "engine/java/Bridge.h"
 #include "engine/tests/TempFolder.h"
 #include "services/BigDataBase.h"

@@ -1,7 +1,7 @@
 // The reachability checks read the device's reachability state, and nothing else.
 #include <gtest/gtest.h>
 
-#include "engine/Device.h"
+#include "engine/device/Device.h"
 #include "services/NetworkChecker.h"
 
 using engine::Reachability;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/Errors.h"
-#include "engine/Files.h"
 #include "engine/assets/AssetSource.h"
 #include "engine/assets/BundleBuilder.h"
+#include "engine/io/Files.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "boot/Json2Lua.h"
+#include "boot/json2lua/Json2Lua.h"
 #include "engine/Log.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <map>
 
 #include "engine/Errors.h"
-#include "engine/Files.h"
-#include "engine/Text.h"
 #include "engine/assets/BundleBuilder.h"
-#include "framework/AesFast.h"
+#include "engine/io/Files.h"
+#include "engine/text/Text.h"
+#include "framework/package/AesFast.h"
 #include "lua/EmbeddedScripts.h"
 #include "lua/ScriptReader.h"
 

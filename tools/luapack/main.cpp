@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/Errors.h"
-#include "engine/Files.h"
+#include "engine/io/Files.h"
 #include "framework/Secrets.h"
 #include "tools/luapack/LuaPack.h"
 

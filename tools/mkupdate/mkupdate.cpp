@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "boot/FileMD5.h"
-#include "boot/KVUpdateIni.h"
+#include "boot/update/FileMD5.h"
+#include "boot/update/KVUpdateIni.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
-#include "engine/Format.h"
-#include "engine/Text.h"
+#include "engine/io/Files.h"
+#include "engine/text/Format.h"
+#include "engine/text/Text.h"
 #include "framework/sdk/CaseInsensitiveStringComparer.h"
 
 namespace {

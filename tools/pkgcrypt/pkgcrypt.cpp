@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Files.h"
-#include "framework/AesBuild.h"
+#include "engine/io/Files.h"
+#include "framework/package/AesBuild.h"
 
 namespace {
 

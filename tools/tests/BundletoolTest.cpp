@@ -10,9 +10,9 @@
 
 #include "../../engine/tests/AssetFixtures.h"
 #include "../../engine/tests/TempFolder.h"
-#include "engine/Files.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/io/Files.h"
 
 using namespace engine;
 

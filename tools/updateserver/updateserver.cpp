@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Files.h"
+#include "engine/io/Files.h"
 #include "testkit/UpdateServer.h"
 
 namespace {

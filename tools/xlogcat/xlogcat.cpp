@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Clock.h"
-#include "engine/Format.h"
-#include "engine/Json.h"
-#include "engine/Text.h"
+#include "engine/device/Clock.h"
+#include "engine/text/Format.h"
+#include "engine/text/Json.h"
+#include "engine/text/Text.h"
 #include "native/xlog/Crypto.h"
 #include "native/xlog/Reader.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/Bytes.h"
 #include "engine/Errors.h"
-#include "engine/Text.h"
+#include "engine/text/Text.h"
 
 namespace KVPublic {
 

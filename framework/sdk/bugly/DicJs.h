@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Json.h"
+#include "engine/text/Json.h"
 
 namespace KVPublic {
 

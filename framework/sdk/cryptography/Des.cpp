@@ -1,8 +1,8 @@
 #include "framework/sdk/cryptography/Des.h"
 
-#include "engine/Crypto.h"
 #include "engine/Errors.h"
-#include "engine/Text.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/text/Text.h"
 
 namespace KVPublic::Cryptography {
 

@@ -1,7 +1,7 @@
 #include "framework/sdk/i18n/CustomBundlesManager.h"
 
 #include "engine/GameObject.h"
-#include "framework/ResourceMgr.h"
+#include "framework/resources/ResourceMgr.h"
 
 namespace KVPublic::I18N {
 

@@ -4,10 +4,10 @@
 
 #include <mutex>
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "framework/Secrets.h"
 #include "framework/SharedStorage.h"
 #include "framework/sdk/keychain/AndroidKeychainBackend.h"

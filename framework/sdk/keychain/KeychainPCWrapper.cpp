@@ -1,9 +1,9 @@
 #include "framework/sdk/keychain/KeychainPCWrapper.h"
 
-#include "engine/Device.h"
 #include "engine/Errors.h"
-#include "engine/Files.h"
-#include "engine/Settings.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
+#include "engine/io/Settings.h"
 #include "framework/Secrets.h"
 #include "framework/sdk/keychain/ConfigHelper.h"
 #include "framework/sdk/keychain/Util.h"

@@ -1,6 +1,6 @@
 #include "framework/sdk/keychain/SettingsKeychainBackend.h"
 
-#include "engine/Settings.h"
+#include "engine/io/Settings.h"
 
 namespace KVPublic::Keychain {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/Device.h"
-#include "engine/Json.h"
-#include "engine/Text.h"
+#include "engine/device/Device.h"
+#include "engine/text/Json.h"
+#include "engine/text/Text.h"
 #include "framework/Secrets.h"
 #include "framework/sdk/PubInterfaceMgr.h"
 #include "framework/sdk/olpush/Logic.h"

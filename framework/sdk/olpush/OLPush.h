@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Http.h"
-#include "framework/sdk/Singleton.h"
+#include "engine/http/Http.h"
 #include "framework/sdk/IPubInterface.h"
+#include "framework/sdk/Singleton.h"
 
 namespace KVPublic::OLPush {
 

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Crypto.h"
-#include "engine/Files.h"
 #include "engine/Log.h"
-#include "engine/Text.h"
-#include "framework/Log.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/io/Files.h"
+#include "engine/text/Text.h"
 #include "framework/Secrets.h"
+#include "framework/log/Log.h"
 #include "framework/sdk/PubInterfaceMgr.h"
 #include "framework/sdk/olpush/Logic.h"
 #include "framework/sdk/webutil/HttpClient.h"

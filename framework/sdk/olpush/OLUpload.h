@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Http.h"
+#include "engine/http/Http.h"
 #include "framework/sdk/Singleton.h"
 
 namespace KVPublic::OLPush {

@@ -2,8 +2,8 @@
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
-#include "engine/Template.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/Template.h"
 #include "engine/ui/Canvas.h"
 #include "framework/sdk/PubABManager.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Object.h"
-#include "engine/Template.h"
+#include "engine/assets/Template.h"
 #include "engine/ui/Canvas.h"
 #include "framework/sdk/Singleton.h"
 

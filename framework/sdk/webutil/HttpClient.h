@@ -16,8 +16,8 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
-#include "engine/Http.h"
 #include "engine/Object.h"
+#include "engine/http/Http.h"
 
 namespace KVPublic::WebUtil {
 

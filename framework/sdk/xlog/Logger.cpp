@@ -1,7 +1,7 @@
 #include "framework/sdk/xlog/Logger.h"
 
-#include "engine/Device.h"
-#include "engine/Files.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "framework/Secrets.h"
 #include "framework/sdk/xlog/LogFlusher.h"
 #include "framework/sdk/xlog/XLogDll.h"

@@ -6,7 +6,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
-#include "engine/NativeLibrary.h"
+#include "engine/device/NativeLibrary.h"
 #include "native/xlog/xlog.h"
 
 namespace KVPublic::XLog {

@@ -1,0 +1,24 @@
+#include "boot/launch/InitTip.h"
+
+#include "engine/Player.h"
+
+namespace {
+
+void QuitApplication() {
+    if (engine::Player* player = engine::Player::Current()) player->Quit();
+}
+
+}  // namespace
+
+InitTip::InitTip() {
+    OnMessage("OnConfirm", [this](const std::string&) { OnConfirm(); });
+    OnMessage("OnClose", [this](const std::string&) { OnClose(); });
+}
+
+void InitTip::OnConfirm() {
+    QuitApplication();
+}
+
+void InitTip::OnClose() {
+    QuitApplication();
+}

@@ -1,9 +1,0 @@
-#include "framework/LanguageImageItem.h"
-
-namespace VAvivozozo {
-
-void LanguageImageItem::OnLanguageChange(const std::string& value) {
-    if (auto* image = Widget(uiImage, "image widget")) image->sprite = SwapSprite(value);
-}
-
-}  // namespace VAvivozozo

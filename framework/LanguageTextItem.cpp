@@ -1,9 +1,0 @@
-#include "framework/LanguageTextItem.h"
-
-namespace VAvivozozo {
-
-void LanguageTextItem::OnLanguageChange(const std::string& value) {
-    if (auto* text = Widget(uiText, "text widget")) text->SetText(value);
-}
-
-}  // namespace VAvivozozo
