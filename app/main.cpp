@@ -9,6 +9,7 @@
 #include "boot/DeviceTools.h"
 #include "boot/HostRun.h"
 #include "boot/luahost/LuaClient.h"
+#include "engine/EngineInstall.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
@@ -17,6 +18,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
 #include "framework/sdk/xlog/XLogDll.h"
+#include "lua/LuaInstall.h"
 #include "presentation/CommandExecutor.h"
 #include "presentation/PresentationInstall.h"
 
@@ -113,6 +115,8 @@ int main(int argc, char** argv) {
         if (!opt.profile.empty()) d.LoadProfile(opt.profile);
         engine::settings::Open(d.persistentDataPath);
 
+        engine::InstallEngine();
+        lua::InstallLua();
         engine::Player player;
         InstallBoot(player);  // the framework's hooks and the device tools too
         InstallPresentation();

@@ -48,7 +48,6 @@
 #include "framework/lua/ResourceMgrLua.h"
 #include "framework/sdk/i18n/Misc.h"
 #include "lua/Binders.h"
-#include "lua/EngineLua.h"
 
 namespace VAvivozozo {
 
@@ -88,7 +87,6 @@ void InstallBoot(engine::Player& player) {
     engine::RegisterComponent<LanguageResourceItem>();
     // What the Lua host binds on its new state: the engine's types, the framework, the animation-event
     // bridges and the language tables, before any script runs.
-    lua::AddBinder("engine", [](lua::State& s) { lua::BindEngine(s); });
     lua::AddBinder("framework", [](lua::State& s) { VAvivozozo::BindFramework(s); });
     lua::AddBinder("animation bridges", [](lua::State& s) { VAvivozozo::BindAnimationBridges(s); });
     lua::AddBinder("language", [](lua::State& s) { VAvivozozo::BindLanguage(s); });

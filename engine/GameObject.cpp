@@ -10,10 +10,6 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/gfx/Camera.h"
-#include "engine/gfx/Renderer.h"
-#include "engine/ui/Ui.h"
 
 namespace engine {
 namespace {
@@ -471,16 +467,6 @@ void RegisterComponentType(const std::type_info& type, ComponentFactory factory)
 }
 
 ComponentFactory FindComponentFactory(std::string_view dottedName) {
-    // The engine's own component types can be named by templates without anything having made one first.
-    static std::once_flag builtIn;
-    std::call_once(builtIn, [] {
-        ui::RegisterComponents();
-        RegisterComponent<Camera>();
-        RegisterComponent<AudioSource>();
-        RegisterComponent<MeshFilter>();
-        RegisterComponent<MeshRenderer>();
-        RegisterComponent<SkinnedMeshRenderer>();
-    });
     std::lock_guard lock(Types().mutex);
     auto it = Types().byName.find(dottedName);
     return it == Types().byName.end() ? nullptr : it->second;

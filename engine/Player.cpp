@@ -1,5 +1,6 @@
 #include "engine/Player.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -9,8 +10,6 @@
 #include "engine/Errors.h"
 #include "engine/HookList.h"
 #include "engine/Log.h"
-#include "engine/PlatformSystems.h"
-#include "engine/http/Http.h"
 
 namespace engine {
 
@@ -68,8 +67,33 @@ struct Scheduled {
 struct System {
     uint64_t token;
     SystemPhase phase;
+    int order;
     std::function<void()> fn;
+    std::string name;
 };
+
+// Sorted by phase, place, then token (the order added).
+bool RunsBefore(const std::shared_ptr<const System>& a, const std::shared_ptr<const System>& b) {
+    if (a->phase != b->phase) return a->phase < b->phase;
+    if (a->order != b->order) return a->order < b->order;
+    return a->token < b->token;
+}
+
+struct StandingSystem {
+    std::string name;
+    SystemPhase phase;
+    int order;
+    std::function<void()> tick, begin;
+};
+
+struct StandingSystems {
+    std::mutex mutex;
+    std::vector<StandingSystem> list;  // in registration order
+};
+StandingSystems& Standing() {
+    static auto* s = new StandingSystems();
+    return *s;
+}
 
 }  // namespace
 
@@ -93,7 +117,9 @@ struct Player::Impl {
     std::mutex queueMutex;
     std::vector<QueueItem> queue;
 
-    std::vector<System> systems;
+    std::vector<std::shared_ptr<const System>> systems;  // in run order
+    std::vector<std::shared_ptr<const System>> running;  // the phase's systems while it runs
+    std::vector<std::shared_ptr<void>> heldForRun;
     uint64_t nextSystem = 1;
 
     std::vector<std::function<void()>> beforeFirst, afterFirst;
@@ -115,7 +141,15 @@ Player::Player() : m_impl(std::make_unique<Impl>()) {
     }
     log::SetMainThread(std::this_thread::get_id());
     m_scenes = std::make_unique<SceneManager>();
-    detail::InstallPlatformSystems(*this);
+    std::vector<StandingSystem> standing;
+    {
+        std::lock_guard lock(Standing().mutex);
+        standing = Standing().list;
+    }
+    for (auto& s : standing) {
+        if (s.begin) log::Guard("system start " + s.name, s.begin);
+        AddSystem(s.phase, s.order, std::move(s.tick), std::move(s.name));
+    }
 }
 
 Player::~Player() {
@@ -171,7 +205,6 @@ bool Player::Step(double dt) {
 
     m_phase = Phase::Messages;
     log::DeliverPending();
-    http::Pump();  // web requests finish here, on the main thread
     RunSystems(SystemPhase::BeforeUpdate);
     DeliverMessages();
     m_phase = Phase::Fixed;
@@ -341,21 +374,55 @@ void Player::DeliverMessages() {
     }
 }
 
-uint64_t Player::AddSystem(SystemPhase phase, std::function<void()> fn) {
+void AddStandingSystem(std::string name, SystemPhase phase, int order, std::function<void()> tick,
+                       std::function<void()> begin) {
+    std::lock_guard lock(Standing().mutex);
+    auto& list = Standing().list;
+    StandingSystem entry{std::move(name), phase, order, std::move(tick), std::move(begin)};
+    for (auto& s : list)
+        if (s.name == entry.name) {
+            s = std::move(entry);
+            return;
+        }
+    list.push_back(std::move(entry));
+}
+
+uint64_t Player::AddSystem(SystemPhase phase, std::function<void()> fn, std::string name) {
+    return AddSystem(phase, SystemOrder::kAdded, std::move(fn), std::move(name));
+}
+
+uint64_t Player::AddSystem(SystemPhase phase, int order, std::function<void()> fn, std::string name) {
     uint64_t t = m_impl->nextSystem++;
-    m_impl->systems.push_back({t, phase, std::move(fn)});
+    auto system = std::make_shared<const System>(System{t, phase, order, std::move(fn), std::move(name)});
+    auto& list = m_impl->systems;
+    list.insert(std::upper_bound(list.begin(), list.end(), system, RunsBefore), std::move(system));
     return t;
 }
 
 void Player::RemoveSystem(uint64_t token) {
-    std::erase_if(m_impl->systems, [token](const System& s) { return s.token == token; });
+    std::erase_if(m_impl->systems, [token](const auto& s) { return s->token == token; });
 }
 
+std::vector<SystemInfo> Player::Systems() const {
+    std::vector<SystemInfo> out;
+    out.reserve(m_impl->systems.size());
+    for (const auto& s : m_impl->systems) out.push_back({s->phase, s->order, s->name});
+    return out;
+}
+
+void Player::HoldForRun(std::shared_ptr<void> object) { m_impl->heldForRun.push_back(std::move(object)); }
+
 void Player::RunSystems(SystemPhase phase) {
-    if (m_impl->systems.empty()) return;
-    auto systems = m_impl->systems;  // a system may add or remove systems
-    for (auto& s : systems)
-        if (s.phase == phase) log::Guard("platform system", s.fn);
+    // The phase's systems as they stand when it begins: a system may add or remove systems.
+    auto& running = m_impl->running;
+    running.clear();
+    for (const auto& s : m_impl->systems)
+        if (s->phase == phase) running.push_back(s);
+    for (size_t i = 0; i < running.size(); ++i) {
+        const System& s = *running[i];
+        if (s.fn) log::Guard(s.name.empty() ? std::string_view("platform system") : std::string_view(s.name), s.fn);
+    }
+    running.clear();
 }
 
 // ================================================================ component bookkeeping

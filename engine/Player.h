@@ -58,6 +58,44 @@ enum class Phase {
 // Hooks for platform systems that run at fixed points of every frame (HTTP pumping, animation, drawing).
 enum class SystemPhase { BeforeUpdate, Animation, Draw };
 
+// The places of the engine's systems within their phase (docs/engine.md, "The frame", lists them): lower runs
+// first, systems of one place in the order they were added. A system added without a place runs after all
+// of them.
+struct SystemOrder {
+    // BeforeUpdate (the message phase)
+    static constexpr int kHttp = 10;         // web requests advance and complete
+    static constexpr int kInput = 20;        // the frame's input begins
+    static constexpr int kDrawRecords = 30;  // the last frame's drawing records are cleared
+    // Animation
+    static constexpr int kTweens = 10;
+    static constexpr int kAnimators = 20;
+    static constexpr int kLegacyAnimations = 30;
+    static constexpr int kDirectors = 40;
+    static constexpr int kAudio = 50;
+    static constexpr int kVideo = 60;
+    // Draw
+    static constexpr int kCanvases = 10;       // UI canvases and layout
+    static constexpr int kImmediateMode = 20;  // the immediate-mode pass
+    static constexpr int kCameras = 30;
+    static constexpr int kVisibility = 40;  // renderers learn whether a camera sees them
+    // Systems added without a place
+    static constexpr int kAdded = 1000;
+};
+
+// One system as the player runs it, for tests and profiling views.
+struct SystemInfo {
+    SystemPhase phase;
+    int order;
+    std::string name;
+};
+
+// A system that every player runs from its creation to its end: registered once per process by the part of
+// the engine that owns it (its install; engine/EngineInstall.h), never by the core. `begin` runs when a player
+// is made (per-run state is reset there), before anything else can run; `tick` runs once a frame at its
+// place. Registering a name again replaces that entry; players made later see the change. Any thread.
+void AddStandingSystem(std::string name, SystemPhase phase, int order, std::function<void()> tick,
+                       std::function<void()> begin = {});
+
 class Player {
 public:
     Player();
@@ -113,8 +151,15 @@ public:
     void PostMessage(std::string object, std::string method, std::string argument);
 
     // ---- platform systems
-    uint64_t AddSystem(SystemPhase phase, std::function<void()> fn);
+    // Adds a system at its place in the phase (SystemOrder::kAdded when none is given); the token removes it.
+    // A system added or removed while its phase runs takes effect at the next run of the phase.
+    uint64_t AddSystem(SystemPhase phase, std::function<void()> fn, std::string name = {});
+    uint64_t AddSystem(SystemPhase phase, int order, std::function<void()> fn, std::string name = {});
     void RemoveSystem(uint64_t token);
+    // The systems in the order they run.
+    std::vector<SystemInfo> Systems() const;
+    // Keeps the object until the player is destroyed (per-run state of a service that has no system).
+    void HoldForRun(std::shared_ptr<void> object);
 
     // ---- statistics for tests and profiling views
     size_t LiveRoutineCount() const;

@@ -15,7 +15,7 @@ struct LegacyAnimationSystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s = new FrameSystem(SystemPhase::Animation, FrameSystem::kLegacyAnimations, Tick,
+        static auto* s = new FrameSystem("legacy animations", SystemPhase::Animation, SystemOrder::kLegacyAnimations, Tick,
                                          [] { Live().clear(); });
         return *s;
     }

@@ -21,7 +21,7 @@ struct AnimatorSystem {
     }
     static FrameSystem& System() {
         static auto* s =
-            new FrameSystem(SystemPhase::Animation, FrameSystem::kAnimators, Tick, [] { Live().clear(); });
+            new FrameSystem("animators", SystemPhase::Animation, SystemOrder::kAnimators, Tick, [] { Live().clear(); });
         return *s;
     }
     static void Tick() {

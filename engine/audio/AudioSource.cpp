@@ -16,7 +16,7 @@ struct AudioSystem {
     }
     static FrameSystem& System() {
         static auto* s =
-            new FrameSystem(SystemPhase::Animation, FrameSystem::kAudio, Tick, [] { Live().clear(); });
+            new FrameSystem("audio sources", SystemPhase::Animation, SystemOrder::kAudio, Tick, [] { Live().clear(); });
         return *s;
     }
     // Reused from frame to frame, so that a steady frame allocates nothing here.
@@ -128,5 +128,7 @@ void AudioSource::Reflect(FieldVisitor& v) {
     v.Field("loop", m_loop);
     v.Field("playOnAwake", m_playOnAwake);
 }
+
+void InstallAudio() { RegisterComponent<AudioSource>(); }
 
 }  // namespace engine

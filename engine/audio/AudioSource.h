@@ -76,4 +76,7 @@ private:
     int m_playCount = 0;
 };
 
+// Audio's part of the engine's install (engine/EngineInstall.h): the component type AudioSource.
+void InstallAudio();
+
 }  // namespace engine

@@ -21,7 +21,7 @@ struct CameraSystem {
     }
     static FrameSystem& System() {
         static auto* s =
-            new FrameSystem(SystemPhase::Draw, FrameSystem::kCameras, Tick, [] { Live().clear(); });
+            new FrameSystem("cameras", SystemPhase::Draw, SystemOrder::kCameras, Tick, [] { Live().clear(); });
         return *s;
     }
     static void Tick() {

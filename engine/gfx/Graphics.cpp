@@ -24,8 +24,7 @@ State& S() {
 }
 
 FrameSystem& Frame() {
-    static auto* f = new FrameSystem(
-        SystemPhase::BeforeUpdate, FrameSystem::kRecordsReset, [] { S().blits.clear(); },
+    static auto* f = new FrameSystem("drawing records", SystemPhase::BeforeUpdate, SystemOrder::kDrawRecords, [] { S().blits.clear(); },
         [] {
             S().blits.clear();
             S().screen.Reset(0, 0);

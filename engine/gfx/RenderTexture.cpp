@@ -24,7 +24,7 @@ Pool& P() {
 
 // Temporary targets belong to the run: whatever is left when the player ends goes with it.
 FrameSystem& RunScope() {
-    static auto* s = new FrameSystem(SystemPhase::BeforeUpdate, 0, nullptr, [] {
+    static auto* s = new FrameSystem("render targets", SystemPhase::BeforeUpdate, 0, nullptr, [] {
         P().active = nullptr;
         auto left = std::move(P().temporaries);
         P().temporaries.clear();

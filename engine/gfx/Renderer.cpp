@@ -18,7 +18,7 @@ struct VisibilitySystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s = new FrameSystem(SystemPhase::Draw, FrameSystem::kVisibility, Tick, [] {
+        static auto* s = new FrameSystem("renderer visibility", SystemPhase::Draw, SystemOrder::kVisibility, Tick, [] {
             Live().clear();
             Scratch().clear();
         });
@@ -123,6 +123,13 @@ void SpriteRenderer::Reflect(FieldVisitor& v) {
     v.Field("color", color);
     v.Field("flipX", flipX);
     v.Field("flipY", flipY);
+}
+
+void InstallGraphics() {
+    RegisterComponent<Camera>();
+    RegisterComponent<MeshFilter>();
+    RegisterComponent<MeshRenderer>();
+    RegisterComponent<SkinnedMeshRenderer>();
 }
 
 }  // namespace engine

@@ -73,4 +73,8 @@ public:
     void Reflect(FieldVisitor& v) override;
 };
 
+// The drawing data's part of the engine's install (engine/EngineInstall.h): the component types Camera,
+// MeshFilter, MeshRenderer and SkinnedMeshRenderer, so that templates can name them.
+void InstallGraphics();
+
 }  // namespace engine

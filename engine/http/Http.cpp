@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/Player.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -996,6 +997,11 @@ private:
 
 void http::Pump() {
     Driver::Instance().Pump();
+}
+
+void http::Install() {
+    // Web requests finish here, on the main thread, before anything else of the frame runs.
+    AddStandingSystem("http", SystemPhase::BeforeUpdate, SystemOrder::kHttp, [] { Pump(); });
 }
 
 std::size_t http::InFlight() {

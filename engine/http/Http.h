@@ -42,6 +42,10 @@ bool RedirectAllowed(std::string_view from, std::string_view to);
 // the calling (main) thread. Safe to call from inside a completion callback.
 void Pump();
 
+// HTTP's part of the engine's install (engine/EngineInstall.h): Pump() as a standing system at the start of
+// every frame's message phase.
+void Install();
+
 // Requests sent and not yet complete (network and disk), for diagnostics and tests.
 std::size_t InFlight();
 

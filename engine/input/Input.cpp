@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/Errors.h"
+#include "engine/Player.h"
 
 namespace engine::input {
 
@@ -256,6 +257,11 @@ void AddAccelerationEvent(Vec3 a, float dt) {
 void Reset() {
     State& s = S();
     s = State{};
+}
+
+void Install() {
+    AddStandingSystem("input", SystemPhase::BeforeUpdate, SystemOrder::kInput, [] { detail::BeginFrame(); },
+                      [] { Reset(); });
 }
 
 void detail::BeginFrame() {

@@ -142,8 +142,12 @@ void AddAccelerationEvent(Vec3 acceleration, float deltaTime);
 // Forgets everything (held keys, position, sensors); a new player starts from this state.
 void Reset();
 
+// Input's part of the engine's install (engine/EngineInstall.h): a standing system of the message phase in
+// which what was injected becomes the current frame's input; each new player starts from Reset().
+void Install();
+
 namespace detail {
-// The frame's input step: what was injected becomes the current frame's input. Installed by the player.
+// The frame's input step: what was injected becomes the current frame's input.
 void BeginFrame();
 }  // namespace detail
 

@@ -2,15 +2,25 @@
 // The desktop's Java side: one implementation for every Java class the system calls, each doing the nearest
 // real thing on Linux (docs/engine.md, "The Java bridge", lists what each does). The bridge installs a fresh
 // set at start and at every ResetBridge().
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/java/Implementation.h"
 
 namespace engine::java {
 
-// A fresh set of the desktop classes (nothing shared with an earlier set).
+// A fresh set of the desktop classes (nothing shared with an earlier set): the platform's own, then every set
+// added with AddDesktopClasses, in the order added.
 std::vector<std::shared_ptr<ClassImpl>> DesktopClasses();
+
+// Makes a fresh set of one folder's desktop classes into `out`.
+using DesktopClassSet = std::function<void(std::vector<std::shared_ptr<ClassImpl>>& out)>;
+// Adds a folder's desktop classes (the Java classes of the app that the folder calls), registered by the
+// folder's install: the classes go into the bridge at once (over a class of the same name) and come back at
+// every ResetBridge(). Adding a name again replaces that set. Any thread.
+void AddDesktopClasses(std::string name, DesktopClassSet set);
 
 namespace detail {
 // Argument i as a text; null is a java.lang.NullPointerException.

@@ -454,11 +454,4 @@ void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
 
 }  // namespace detail
 
-std::vector<std::shared_ptr<ClassImpl>> DesktopClasses() {
-    std::vector<std::shared_ptr<ClassImpl>> out;
-    detail::AddAndroidClasses(out);
-    detail::AddPluginClasses(out);
-    return out;
-}
-
 }  // namespace engine::java

@@ -75,7 +75,7 @@ World& W() {
 }
 
 void JoinRun() {
-    static auto* scope = new FrameSystem(SystemPhase::BeforeUpdate, 0, nullptr, [] { W() = World(); });
+    static auto* scope = new FrameSystem("navigation world", SystemPhase::BeforeUpdate, 0, nullptr, [] { W() = World(); });
     scope->Join();
 }
 

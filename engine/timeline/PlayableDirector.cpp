@@ -18,7 +18,7 @@ struct DirectorSystem {
     }
     static FrameSystem& System() {
         static auto* s =
-            new FrameSystem(SystemPhase::Animation, FrameSystem::kDirectors, Tick, [] { Live().clear(); });
+            new FrameSystem("timeline directors", SystemPhase::Animation, SystemOrder::kDirectors, Tick, [] { Live().clear(); });
         return *s;
     }
     static void Tick() {

@@ -103,7 +103,7 @@ void Tick();
 void EndRun();
 
 FrameSystem& System() {
-    static auto* s = new FrameSystem(SystemPhase::Animation, FrameSystem::kTweens, Tick, EndRun);
+    static auto* s = new FrameSystem("tweens", SystemPhase::Animation, SystemOrder::kTweens, Tick, EndRun);
     return *s;
 }
 

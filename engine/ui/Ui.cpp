@@ -1,10 +1,12 @@
 #include "engine/ui/Ui.h"
 
 #include "engine/GameObject.h"
+#include "engine/Player.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ImGui.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
@@ -31,7 +33,9 @@ void detail::RunPersistent(const std::vector<PersistentCall>& calls, const std::
     }
 }
 
-void RegisterComponents() {
+void Install() {
+    AddStandingSystem("ui canvases", SystemPhase::Draw, SystemOrder::kCanvases, [] { UpdateCanvases(); });
+    AddStandingSystem("immediate-mode pass", SystemPhase::Draw, SystemOrder::kImmediateMode, [] { imgui::RunPass(); });
     RegisterComponent<RectTransform>();
     RegisterComponent<Canvas>();
     RegisterComponent<CanvasScaler>();

@@ -24,9 +24,10 @@ inline float AnchorFromTop(TextAnchor a) {
     return static_cast<int>(a) / 3 * 0.5f;
 }
 
-// Registers every UI component type by its dotted name ("engine.ui.Button", ...) so that templates can name
-// them and clones can be made of them. The first look-up of a component type by name calls it; calling it
-// again does nothing.
-void RegisterComponents();
+// The UI's part of the engine's install (engine/EngineInstall.h): registers every UI component type by its
+// dotted name ("engine.ui.Button", ...) so that templates can name them, and the UI's standing systems of the
+// Draw phase (the canvases and their layout, then the immediate-mode pass). Calling it again does nothing
+// new.
+void Install();
 
 }  // namespace engine::ui

@@ -18,7 +18,7 @@ struct VideoSystem {
     }
     static FrameSystem& System() {
         static auto* s =
-            new FrameSystem(SystemPhase::Animation, FrameSystem::kVideo, Tick, [] { Live().clear(); });
+            new FrameSystem("video players", SystemPhase::Animation, SystemOrder::kVideo, Tick, [] { Live().clear(); });
         return *s;
     }
     static void Tick() {

@@ -1,0 +1,11 @@
+// What the program installs at start, for every test of this binary.
+#include "engine/EngineInstall.h"
+#include "lua/LuaInstall.h"
+#include "testkit/Installs.h"
+
+namespace {
+const bool kInstalled = testkit::InstallBeforeTests([] {
+    engine::InstallEngine();
+    lua::InstallLua();
+});
+}  // namespace
