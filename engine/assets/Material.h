@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/assets/MaterialValues.h"
 #include "engine/assets/Texture.h"
-#include "engine/gfx/MaterialValues.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 
 #include "engine/Math.h"
 #include "engine/Object.h"
-#include "engine/gfx/MaterialValues.h"
+#include "engine/assets/MaterialValues.h"
 #include "engine/gfx/RenderTexture.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/gfx/MaterialValues.h"
+#include "engine/assets/MaterialValues.h"
 
 #include "engine/assets/Material.h"
 
