@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/io/Files.h"
 #include "engine/text/Format.h"
 #include "framework/log/Log.h"
 #include "framework/resources/ABResource.h"
@@ -150,18 +149,9 @@ void ABResourceLoadRequest::Answered(std::string_view dependency, bool success) 
 }
 
 void ABResourceLoadRequest::LoadThisAsync() {
-    std::string path = ResourceMgr::Instance().GetFullResourcePath(abName);
-    if (!ResourceMgr::IsSafeBundleName(abName)) {
-        std::string name = abName;
-        RequestCompleted(nullptr);
-        ResourceMgr::LogRefusedName(name);
-        return;
-    }
-    if (path.empty() || !engine::files::FileExists(path)) {
-        RequestCompleted(nullptr);
-        Log::Error("AssetPath = {0} not exist!", path);
-        return;
-    }
+    std::string path =
+        ResourceMgr::Instance().ResolveBundleFile(abName, [this] { RequestCompleted(nullptr); });
+    if (path.empty()) return;
     request = engine::AssetBundle::OpenFileAsync(path);
     const uint32_t gen = m_generation;
     request->OnCompleted([this, gen](engine::AsyncOperation& op) {

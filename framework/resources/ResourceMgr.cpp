@@ -90,6 +90,23 @@ std::string ResourceMgr::GetFullResourcePath(std::string_view abName) const {
     return engine::files::Combine(_baseAssetsPath, std::string(abName));
 }
 
+std::string ResourceMgr::ResolveBundleFile(std::string_view abName,
+                                           const std::function<void()>& failed) const {
+    const std::string name(abName);
+    std::string path = GetFullResourcePath(name);
+    if (!IsSafeBundleName(name)) {
+        failed();
+        LogRefusedName(name);
+        return {};
+    }
+    if (path.empty() || !engine::files::FileExists(path)) {
+        failed();
+        Log::Error("AssetPath = {0} not exist!", path);
+        return {};
+    }
+    return path;
+}
+
 std::optional<std::string> ResourceMgr::LoadTextData(const std::string& path) const {
     if (!engine::files::FileExists(path)) return std::nullopt;
     return engine::text::DecodeText(engine::files::ReadAllBytes(path));

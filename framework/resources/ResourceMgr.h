@@ -203,6 +203,10 @@ public:
 
     static bool IsSafeBundleName(std::string_view name);
     static void LogRefusedName(std::string_view name);
+    // The file a bundle load opens: GetFullResourcePath(abName) when the name is safe and the file exists.
+    // Otherwise "": `failed` runs first (it may release whoever asked, and abName with it), then the refusal
+    // or "AssetPath = <path> not exist!" is logged.
+    std::string ResolveBundleFile(std::string_view abName, const std::function<void()>& failed) const;
 
 private:
     struct ObjEntry {
