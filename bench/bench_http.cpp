@@ -3,6 +3,8 @@
 //   baseline is the pump with nothing in flight; the cost should stay flat as requests are added);
 // - a 200 MB loopback download through HttpStream against the curl program fetching the same address.
 #include "engine/http/Http.h"
+#include "engine/http/HttpStream.h"
+#include "engine/http/WebRequest.h"
 #include "testkit/HttpServer.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 #include "testkit/HttpServer.h"
 
 #include "engine/Errors.h"
+#include "engine/text/Text.h"
 
 #include <httplib.h>
 #include <netinet/in.h>
@@ -33,17 +34,6 @@ using std::chrono::milliseconds;
 
 // Bodies up to this size are handed to httplib as a copy; larger ones are written from the shared reply.
 constexpr std::size_t kCopyLimit = 1u << 20;
-
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -124,7 +114,7 @@ int LoopbackSocket() {
 
 std::optional<std::string> RecordedRequest::Header(std::string_view name) const {
     for (const auto& [k, v] : headers)
-        if (EqualsNoCase(k, name)) return v;
+        if (engine::text::EqualsIgnoreCase(k, name)) return v;
     return std::nullopt;
 }
 

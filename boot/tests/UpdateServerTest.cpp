@@ -14,7 +14,7 @@
 #include "boot/update/HttpDownloader.h"
 #include "boot/update/KVUpdateIni.h"
 #include "engine/Errors.h"
-#include "engine/http/Http.h"
+#include "engine/http/HttpStream.h"
 #include "testkit/UpdateServer.h"
 
 using KVPublic::KVUpdateIni;

@@ -12,7 +12,7 @@
 #include "boot/update/VersionManager.h"
 #include "engine/Log.h"
 #include "engine/device/Device.h"
-#include "engine/http/Http.h"
+#include "engine/http/WebRequest.h"
 #include "engine/io/Files.h"
 #include "engine/text/Format.h"
 #include "framework/resources/ResourceMgr.h"

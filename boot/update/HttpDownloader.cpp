@@ -13,7 +13,7 @@
 #include "boot/update/FileMD5.h"
 #include "engine/Errors.h"
 #include "engine/device/Clock.h"
-#include "engine/http/Http.h"
+#include "engine/http/HttpStream.h"
 #include "engine/io/Files.h"
 #include "engine/text/Format.h"
 #include "framework/log/Log.h"

@@ -11,7 +11,7 @@
 #include "boot/update/PatchTransaction.h"
 #include "boot/update/VersionManager.h"
 #include "engine/Log.h"
-#include "engine/http/Http.h"
+#include "engine/http/WebRequest.h"
 #include "engine/io/Files.h"
 #include "engine/text/Format.h"
 #include "services/NetworkChecker.h"

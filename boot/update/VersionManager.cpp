@@ -6,7 +6,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
-#include "engine/http/Http.h"
+#include "engine/http/WebRequest.h"
 #include "engine/io/Files.h"
 #include "engine/text/Text.h"
 

@@ -333,7 +333,7 @@ TEST(PlayerHandOff, PostsWithoutAPlayerAreDroppedWithAWarning) {
 
 }  // namespace
 
-#include "engine/http/Http.h"
+#include "engine/http/WebRequest.h"
 #include "testkit/HttpServer.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/io/Files.h"
 #include "engine/text/Text.h"
 #include "framework/log/Log.h"
 #include "framework/resources/ABResourceLoadRequest.h"
@@ -205,18 +204,9 @@ void ABResource::Load() {
             continue;
         }
         stack.pop_back();
-        ResourceMgr& mgr = ResourceMgr::Instance();
-        std::string path = mgr.GetFullResourcePath(h->m_abName);
-        if (!ResourceMgr::IsSafeBundleName(h->m_abName)) {
-            std::string name = h->m_abName;
-            h->LoadCompeleted(nullptr);
-            ResourceMgr::LogRefusedName(name);
-        } else if (!path.empty() && engine::files::FileExists(path)) {
-            h->LoadCompeleted(engine::AssetBundle::TryOpenFile(path));
-        } else {
-            h->LoadCompeleted(nullptr);
-            Log::Error("AssetPath = {0} not exist!", path);
-        }
+        std::string path =
+            ResourceMgr::Instance().ResolveBundleFile(h->m_abName, [h] { h->LoadCompeleted(nullptr); });
+        if (!path.empty()) h->LoadCompeleted(engine::AssetBundle::TryOpenFile(path));
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/io/Files.h"
 #include "engine/text/Format.h"
 #include "framework/log/Log.h"
 #include "framework/resources/ABResource.h"
@@ -35,23 +34,23 @@ ABResourceLoadRequest* ABResourceLoadRequest::Load(std::string_view abName,
         pool.all.push_back(std::unique_ptr<ABResourceLoadRequest>(new ABResourceLoadRequest()));
         r = pool.all.back().get();
     }
-    r->abName.assign(abName);
-    r->compelteCallback = std::move(completion);
+    r->m_abName.assign(abName);
+    r->m_compelteCallback = std::move(completion);
     r->Execute(dependencies);
     return r;
 }
 
 void ABResourceLoadRequest::Free(ABResourceLoadRequest* r) {
     if (!r) return;
-    if (!r->used || r->m_abandoned) {
+    if (!r->m_used || r->m_abandoned) {
         Log::Error("Free ABResourceLoadRequest failed ");
         return;
     }
-    if (r->request && !r->request->IsDone()) {
+    if (r->m_request && !r->m_request->IsDone()) {
         // The engine still reads the file: nobody takes the answer any more, and the request goes back to the
         // stack when the read completes.
         r->m_abandoned = true;
-        r->compelteCallback = nullptr;
+        r->m_compelteCallback = nullptr;
         ++ThePool().abandoned;
         return;
     }
@@ -60,11 +59,11 @@ void ABResourceLoadRequest::Free(ABResourceLoadRequest* r) {
 }
 
 void ABResourceLoadRequest::Free() {
-    abName.clear();
-    compelteCallback = nullptr;
-    dpCount = INT32_MAX;
-    request.reset();
-    used = false;
+    m_abName.clear();
+    m_compelteCallback = nullptr;
+    m_dpCount = INT32_MAX;
+    m_request.reset();
+    m_used = false;
     m_abandoned = false;
     ++m_generation;
 }
@@ -82,8 +81,8 @@ size_t ABResourceLoadRequest::AbandonedCount() {
 }
 
 void ABResourceLoadRequest::Execute(const std::vector<ABResource*>& dependencies) {
-    used = true;
-    dpCount = static_cast<int32_t>(dependencies.size());
+    m_used = true;
+    m_dpCount = static_cast<int32_t>(dependencies.size());
     if (dependencies.empty()) {
         LoadThisAsync();
         return;
@@ -97,9 +96,9 @@ void ABResourceLoadRequest::Execute(const std::vector<ABResource*>& dependencies
         deps.emplace_back(d, d->Generation());
     ResourceMgr& mgr = ResourceMgr::Instance();
     engine::AssetBundleManifest* manifest = mgr.Manifest();
-    const std::string self = abName;
+    const std::string self = m_abName;
     for (auto [d, dgen] : deps) {
-        if (gen != m_generation || !used) return;  // released by an answer given in this loop
+        if (gen != m_generation || !m_used) return;  // released by an answer given in this loop
         if (d->Generation() != dgen) {
             Answered({}, false);
             continue;
@@ -125,7 +124,7 @@ void ABResourceLoadRequest::Execute(const std::vector<ABResource*>& dependencies
             continue;
         }
         d->LoadAllAssetsAsync([this, gen, name](bool success) {
-            if (gen == m_generation && used && !m_abandoned) Answered(name, success);
+            if (gen == m_generation && m_used && !m_abandoned) Answered(name, success);
         });
     }
 }
@@ -136,35 +135,26 @@ void ABResourceLoadRequest::OnOneDependLoadCompleted(bool success) {
 
 void ABResourceLoadRequest::Answered(std::string_view dependency, bool success) {
     if (!success)
-        Log::Error(engine::text::Format("Load Bundle({0}) dependency({1}) failed", abName,
+        Log::Error(engine::text::Format("Load Bundle({0}) dependency({1}) failed", m_abName,
                                         dependency.empty() ? std::string_view("?") : dependency));
-    --dpCount;
-    if (dpCount == 0) {
+    --m_dpCount;
+    if (m_dpCount == 0) {
         const uint32_t gen = m_generation;
         auto load = [this, gen] {
-            if (gen == m_generation && used && !m_abandoned) LoadThisAsync();
+            if (gen == m_generation && m_used && !m_abandoned) LoadThisAsync();
         };
         if (!ABResource::Defer(load)) load();
-    } else if (dpCount < 0)
-        Log::Error("Load Bundle({0}) Dependencies Error --> not load dependenCount < 0", abName);
+    } else if (m_dpCount < 0)
+        Log::Error("Load Bundle({0}) Dependencies Error --> not load dependenCount < 0", m_abName);
 }
 
 void ABResourceLoadRequest::LoadThisAsync() {
-    std::string path = ResourceMgr::Instance().GetFullResourcePath(abName);
-    if (!ResourceMgr::IsSafeBundleName(abName)) {
-        std::string name = abName;
-        RequestCompleted(nullptr);
-        ResourceMgr::LogRefusedName(name);
-        return;
-    }
-    if (path.empty() || !engine::files::FileExists(path)) {
-        RequestCompleted(nullptr);
-        Log::Error("AssetPath = {0} not exist!", path);
-        return;
-    }
-    request = engine::AssetBundle::OpenFileAsync(path);
+    std::string path =
+        ResourceMgr::Instance().ResolveBundleFile(m_abName, [this] { RequestCompleted(nullptr); });
+    if (path.empty()) return;
+    m_request = engine::AssetBundle::OpenFileAsync(path);
     const uint32_t gen = m_generation;
-    request->OnCompleted([this, gen](engine::AsyncOperation& op) {
+    m_request->OnCompleted([this, gen](engine::AsyncOperation& op) {
         if (gen == m_generation) OnEngineCompleted(op);
     });
 }
@@ -183,13 +173,13 @@ void ABResourceLoadRequest::OnEngineCompleted(engine::AsyncOperation& op) {
 }
 
 void ABResourceLoadRequest::RequestCompleted(engine::AssetBundle* bundle) {
-    if (!compelteCallback) {
+    if (!m_compelteCallback) {
         if (bundle) bundle->Unload(true);  // nobody takes it: end the open the read made
         return;
     }
     // The owner releases this request from inside its completion.
-    Completion completion = std::move(compelteCallback);
-    compelteCallback = nullptr;
+    Completion completion = std::move(m_compelteCallback);
+    m_compelteCallback = nullptr;
     completion(bundle);
 }
 

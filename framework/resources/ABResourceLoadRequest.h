@@ -44,11 +44,11 @@ public:
     // Resets the fields (the instance half of the static Free).
     void Free();
 
-    const std::string& ABName() const { return abName; }
-    int32_t DpCount() const { return dpCount; }
-    bool Used() const { return used; }
+    const std::string& ABName() const { return m_abName; }
+    int32_t DpCount() const { return m_dpCount; }
+    bool Used() const { return m_used; }
     // The engine's file load, once started.
-    const std::shared_ptr<engine::AssetBundleRequest>& Request() const { return request; }
+    const std::shared_ptr<engine::AssetBundleRequest>& Request() const { return m_request; }
 
     static size_t CreatedCount();
     static size_t IdleCount();
@@ -60,11 +60,11 @@ private:
     void Answered(std::string_view dependency, bool success);
     void OnEngineCompleted(engine::AsyncOperation& op);
 
-    std::string abName;
-    Completion compelteCallback;
-    int32_t dpCount = INT32_MAX;
-    std::shared_ptr<engine::AssetBundleRequest> request;
-    bool used = false;
+    std::string m_abName;
+    Completion m_compelteCallback;
+    int32_t m_dpCount = INT32_MAX;
+    std::shared_ptr<engine::AssetBundleRequest> m_request;
+    bool m_used = false;
     bool m_abandoned = false;  // released while its engine load runs
     uint32_t m_generation = 0;
 };

@@ -57,12 +57,12 @@ T* As(engine::Object* o) {
 
 void ResourceMgr::Init() {
     const std::string& persistent = engine::Device().persistentDataPath;
-    _baseAssetsPath = engine::files::Combine(persistent, "abs");
-    _manifestPath = engine::files::Combine(_baseAssetsPath, "assetbundles");
-    _packageTempPath = engine::files::Combine(persistent, "Temp");
-    _resources.clear();
-    _waitUnloadResources.clear();
-    _obj_assets.clear();
+    s_baseAssetsPath = engine::files::Combine(persistent, "abs");
+    s_manifestPath = engine::files::Combine(s_baseAssetsPath, "assetbundles");
+    s_packageTempPath = engine::files::Combine(persistent, "Temp");
+    m_resources.clear();
+    m_waitUnloadResources.clear();
+    m_objAssets.clear();
 }
 
 // ================================================================ names and paths
@@ -87,7 +87,24 @@ void ResourceMgr::LogRefusedName(std::string_view name) {
 }
 
 std::string ResourceMgr::GetFullResourcePath(std::string_view abName) const {
-    return engine::files::Combine(_baseAssetsPath, std::string(abName));
+    return engine::files::Combine(s_baseAssetsPath, std::string(abName));
+}
+
+std::string ResourceMgr::ResolveBundleFile(std::string_view abName,
+                                           const std::function<void()>& failed) const {
+    const std::string name(abName);
+    std::string path = GetFullResourcePath(name);
+    if (!IsSafeBundleName(name)) {
+        failed();
+        LogRefusedName(name);
+        return {};
+    }
+    if (path.empty() || !engine::files::FileExists(path)) {
+        failed();
+        Log::Error("AssetPath = {0} not exist!", path);
+        return {};
+    }
+    return path;
 }
 
 std::optional<std::string> ResourceMgr::LoadTextData(const std::string& path) const {
@@ -98,31 +115,31 @@ std::optional<std::string> ResourceMgr::LoadTextData(const std::string& path) co
 // ================================================================ manifest
 
 bool ResourceMgr::ContainsManifest() const {
-    return !_manifestPath.empty() && engine::files::FileExists(_manifestPath);
+    return !s_manifestPath.empty() && engine::files::FileExists(s_manifestPath);
 }
 
 void ResourceMgr::InitManifest() {
     if (!ContainsManifest()) return;
-    engine::AssetBundle* bundle = engine::AssetBundle::TryOpenFile(_manifestPath);
+    engine::AssetBundle* bundle = engine::AssetBundle::TryOpenFile(s_manifestPath);
     if (!bundle) {
-        Log::Error("Manifest Bundle Error. " + _manifestPath);
+        Log::Error("Manifest Bundle Error. " + s_manifestPath);
         return;
     }
     auto* manifest = bundle->Load<engine::AssetBundleManifest>(_manifestAssetName);
     // The manifest outlives its bundle as a run-time asset, held here.
-    _manifest.Reset(manifest);
+    m_manifest.Reset(manifest);
     bundle->Unload(false);
     if (!manifest) Log::Error("Manifest Error. AssetBundleManifest");
 }
 
 std::vector<std::string> ResourceMgr::GetDependencies(std::string_view abName) const {
-    engine::AssetBundleManifest* m = _manifest.get();
+    engine::AssetBundleManifest* m = m_manifest.get();
     if (!m) throw engine::InvalidOperation(kNoManifest);
     return m->GetAllDependencies(abName);
 }
 
 std::vector<ABResource*> ResourceMgr::GetOrCreateDependencies(std::string_view abName) {
-    engine::AssetBundleManifest* m = _manifest.get();
+    engine::AssetBundleManifest* m = m_manifest.get();
     if (!m) throw engine::InvalidOperation(kNoManifest);
     std::vector<ABResource*> out;
     for (const std::string& d : m->GetDirectDependencies(abName))
@@ -131,7 +148,7 @@ std::vector<ABResource*> ResourceMgr::GetOrCreateDependencies(std::string_view a
 }
 
 bool ResourceMgr::InSameCycle(std::string_view a, std::string_view b) {
-    engine::AssetBundleManifest* m = _manifest.get();
+    engine::AssetBundleManifest* m = m_manifest.get();
     if (!m) return false;
     if (m_cycleManifest != m->Id()) {
         // Tarjan's strongly connected components, with an explicit stack (manifests may be deep).
@@ -201,13 +218,13 @@ bool ResourceMgr::InSameCycle(std::string_view a, std::string_view b) {
 // ================================================================ tables
 
 ABResource* ResourceMgr::GetOrCreateResource(std::string_view name) {
-    if (auto it = _resources.find(name); it != _resources.end()) return it->second;
-    if (auto it = _waitUnloadResources.find(name); it != _waitUnloadResources.end()) {
+    if (auto it = m_resources.find(name); it != m_resources.end()) return it->second;
+    if (auto it = m_waitUnloadResources.find(name); it != m_waitUnloadResources.end()) {
         // A parked bundle comes back as it is: its bundle, its asset handles and their objects.
-        auto node = _waitUnloadResources.extract(it);
+        auto node = m_waitUnloadResources.extract(it);
         ABResource* h = node.mapped();
         h->TableStamp(++m_tableStamp);
-        _resources.insert(std::move(node));
+        m_resources.insert(std::move(node));
         return h;
     }
     ABResource* h = ABResource::Create(name);
@@ -217,27 +234,27 @@ ABResource* ResourceMgr::GetOrCreateResource(std::string_view name) {
         m_spareResourceNodes.pop_back();
         node.key().assign(name);
         node.mapped() = h;
-        _resources.insert(std::move(node));
+        m_resources.insert(std::move(node));
     } else {
-        _resources.emplace(std::string(name), h);
+        m_resources.emplace(std::string(name), h);
     }
     return h;
 }
 
 ABResource* ResourceMgr::FindResource(std::string_view abName) const {
-    auto it = _resources.find(LowerName(abName));
-    return it == _resources.end() ? nullptr : it->second;
+    auto it = m_resources.find(LowerName(abName));
+    return it == m_resources.end() ? nullptr : it->second;
 }
 
 ABResource* ResourceMgr::FindWaitingResource(std::string_view abName) const {
-    auto it = _waitUnloadResources.find(LowerName(abName));
-    return it == _waitUnloadResources.end() ? nullptr : it->second;
+    auto it = m_waitUnloadResources.find(LowerName(abName));
+    return it == m_waitUnloadResources.end() ? nullptr : it->second;
 }
 
 ABAsset* ResourceMgr::AssetOf(const engine::Object* obj) const {
     if (!obj) return nullptr;
-    auto it = _obj_assets.find(obj->Id());
-    return it == _obj_assets.end() ? nullptr : it->second.asset;
+    auto it = m_objAssets.find(obj->Id());
+    return it == m_objAssets.end() ? nullptr : it->second.asset;
 }
 
 std::vector<ABResource*> ResourceMgr::Snapshot(const ResourceTable& table) const {
@@ -252,21 +269,21 @@ std::vector<ABResource*> ResourceMgr::Snapshot(const ResourceTable& table) const
 
 void ResourceMgr::Register(engine::Object* obj, ABAsset* asset) {
     uint64_t id = obj->Id();
-    if (_obj_assets.find(id) != _obj_assets.end()) return;
+    if (m_objAssets.find(id) != m_objAssets.end()) return;
     if (!m_spareObjectNodes.empty()) {
         auto node = std::move(m_spareObjectNodes.back());
         m_spareObjectNodes.pop_back();
         node.key() = id;
         node.mapped().object.Reset(obj);
         node.mapped().asset = asset;
-        _obj_assets.insert(std::move(node));
+        m_objAssets.insert(std::move(node));
     } else {
-        _obj_assets.emplace(id, ObjEntry{engine::Ref<engine::Object>(obj), asset});
+        m_objAssets.emplace(id, ObjEntry{engine::Ref<engine::Object>(obj), asset});
     }
 }
 
 void ResourceMgr::Unregister(ObjectTable::iterator it) {
-    auto node = _obj_assets.extract(it);
+    auto node = m_objAssets.extract(it);
     node.mapped().object.Reset();
     node.mapped().asset = nullptr;
     m_spareObjectNodes.push_back(std::move(node));
@@ -500,8 +517,8 @@ void ResourceMgr::UnregCallback(std::string_view abName, std::string_view assetN
 
 bool ResourceMgr::FreeObj(engine::Object* obj, bool unloadImmediately) {
     if (!obj) return false;
-    auto it = _obj_assets.find(obj->Id());
-    if (it == _obj_assets.end()) {
+    auto it = m_objAssets.find(obj->Id());
+    if (it == m_objAssets.end()) {
         Log::Error("FreeObj not resourceMgr create");
         return false;
     }
@@ -513,13 +530,13 @@ bool ResourceMgr::FreeObj(engine::Object* obj, bool unloadImmediately) {
 
 void ResourceMgr::AutoFreeObjs(bool unloadImmediately) {
     std::vector<uint64_t> ids;
-    ids.reserve(_obj_assets.size());
-    for (const auto& [id, entry] : _obj_assets)
+    ids.reserve(m_objAssets.size());
+    for (const auto& [id, entry] : m_objAssets)
         if (!entry.object) ids.push_back(id);
     std::sort(ids.begin(), ids.end());  // creation order
     for (uint64_t id : ids) {
-        auto it = _obj_assets.find(id);
-        if (it == _obj_assets.end() || it->second.object) continue;
+        auto it = m_objAssets.find(id);
+        if (it == m_objAssets.end() || it->second.object) continue;
         ABAsset* asset = it->second.asset;
         asset->Free(id);
         Unregister(it);
@@ -528,28 +545,28 @@ void ResourceMgr::AutoFreeObjs(bool unloadImmediately) {
 }
 
 void ResourceMgr::TryUnload(std::string_view abName, bool immediately) {
-    auto it = _resources.find(abName);
-    if (it != _resources.end()) TryUnloadHandle(it->second, immediately);
+    auto it = m_resources.find(abName);
+    if (it != m_resources.end()) TryUnloadHandle(it->second, immediately);
 }
 
 void ResourceMgr::TryUnloadHandle(ABResource* handle, bool immediately) {
     if (!handle) return;
-    auto it = _resources.find(handle->ABName());
-    if (it == _resources.end() || it->second != handle || !handle->CanRecycle()) return;
-    auto node = _resources.extract(it);
+    auto it = m_resources.find(handle->ABName());
+    if (it == m_resources.end() || it->second != handle || !handle->CanRecycle()) return;
+    auto node = m_resources.extract(it);
     if (immediately) {
         ABResource::Free(handle);
         m_spareResourceNodes.push_back(std::move(node));
     } else {
-        _waitUnloadResources.insert(std::move(node));
+        m_waitUnloadResources.insert(std::move(node));
     }
 }
 
 void ResourceMgr::UnloadAllWait() {
-    for (ABResource* h : Snapshot(_waitUnloadResources)) {
-        auto it = _waitUnloadResources.find(h->ABName());
-        if (it == _waitUnloadResources.end() || it->second != h) continue;
-        auto node = _waitUnloadResources.extract(it);
+    for (ABResource* h : Snapshot(m_waitUnloadResources)) {
+        auto it = m_waitUnloadResources.find(h->ABName());
+        if (it == m_waitUnloadResources.end() || it->second != h) continue;
+        auto node = m_waitUnloadResources.extract(it);
         ABResource::Free(h);
         m_spareResourceNodes.push_back(std::move(node));
     }
@@ -558,7 +575,7 @@ void ResourceMgr::UnloadAllWait() {
 void ResourceMgr::Recycle() {
     AutoFreeObjs(false);
     std::vector<std::pair<ABResource*, uint32_t>> live;
-    for (ABResource* h : Snapshot(_resources))
+    for (ABResource* h : Snapshot(m_resources))
         live.emplace_back(h, h->Generation());
     for (auto [h, gen] : live)
         if (h->Generation() == gen) TryUnloadHandle(h, true);
@@ -596,8 +613,8 @@ void ResourceMgr::Preload(const std::vector<std::string>& preloads, PreloadCallb
 
 std::string ResourceMgr::MovePackageOut(const char* packageName) {
     try {
-        if (!engine::files::FolderExists(_packageTempPath)) engine::files::CreateFolder(_packageTempPath);
-        std::string dest = engine::files::Combine(_packageTempPath, packageName);
+        if (!engine::files::FolderExists(s_packageTempPath)) engine::files::CreateFolder(s_packageTempPath);
+        std::string dest = engine::files::Combine(s_packageTempPath, packageName);
         if (engine::files::FileExists(dest)) engine::files::DeleteFile(dest);
         IPackageAssets* tools = s_packageAssets;
         if (!tools) {

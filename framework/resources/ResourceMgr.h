@@ -7,12 +7,10 @@
 // once or parked until the next Recycle.
 //
 // - Bundle names are lower-cased (ASCII) before they reach a table; every bundle is the file
-// AssetsPath/<name>.
-//   A name that is empty, starts with "/", holds "\" or NUL, or has a ".." segment is refused: the handle
-//   ends failed with an error line naming it, and no file is touched.
+//   AssetsPath/<name>. A name that is empty, starts with "/", holds "\" or NUL, or has a ".." segment is
+//   refused: the handle ends failed with an error line naming it, and no file is touched.
 // - Asset names are used as given; the asset handles of a bundle are keyed by the name with ASCII case
-// folded,
-//   as the bundle's own look-up ignores case, so "Icon" and "icon" share one handle and one count.
+//   folded, as the bundle's own look-up ignores case, so "Icon" and "icon" share one handle and one count.
 // - Without a manifest (before InitManifest found one) the first load of any bundle raises
 //   engine::InvalidOperation "AssetBundleManifest is null"; the bundle stays waiting for a later request.
 // - Asynchronous loads call back only when the asset was loaded: at once when it is loaded already, otherwise
@@ -55,12 +53,12 @@ public:
 
     // The asset folder (persistent data folder + "abs"); every bundle is the plain file AssetsPath/<bundle
     // name>. Empty text until Init has run (the first use of the manager).
-    static const std::string& AssetsPath() { return _baseAssetsPath; }
+    static const std::string& AssetsPath() { return s_baseAssetsPath; }
     // The bundle holding the bundle manifest: AssetsPath/"assetbundles".
-    static const std::string& ManifestPath() { return _manifestPath; }
+    static const std::string& ManifestPath() { return s_manifestPath; }
     // Where the first-run packages are copied out of the application package: persistent data folder +
     // "Temp".
-    static const std::string& PackageTempPath() { return _packageTempPath; }
+    static const std::string& PackageTempPath() { return s_packageTempPath; }
 
     // Sets the paths and empties the tables (run by the singleton at creation). Nothing is read from disk.
     void Init() override;
@@ -129,7 +127,7 @@ public:
     // ---- the manifest and the paths
     void InitManifest();
     bool ContainsManifest() const;
-    engine::AssetBundleManifest* Manifest() const { return _manifest.get(); }
+    engine::AssetBundleManifest* Manifest() const { return m_manifest.get(); }
     // Every dependency of the bundle (transitive) from the manifest; "AssetBundleManifest is null" without
     // one.
     std::vector<std::string> GetDependencies(std::string_view abName) const;
@@ -189,11 +187,11 @@ public:
     ABResource* FindResource(std::string_view abName) const;         // live
     ABResource* FindWaitingResource(std::string_view abName) const;  // parked
     // The live and the parked bundle handles, in the order they entered their table.
-    std::vector<ABResource*> LiveResources() const { return Snapshot(_resources); }
-    std::vector<ABResource*> ParkedResources() const { return Snapshot(_waitUnloadResources); }
-    size_t ResourceCount() const { return _resources.size(); }
-    size_t WaitUnloadCount() const { return _waitUnloadResources.size(); }
-    size_t ObjectCount() const { return _obj_assets.size(); }
+    std::vector<ABResource*> LiveResources() const { return Snapshot(m_resources); }
+    std::vector<ABResource*> ParkedResources() const { return Snapshot(m_waitUnloadResources); }
+    size_t ResourceCount() const { return m_resources.size(); }
+    size_t WaitUnloadCount() const { return m_waitUnloadResources.size(); }
+    size_t ObjectCount() const { return m_objAssets.size(); }
     // The asset handle an object handed out belongs to; null for others.
     ABAsset* AssetOf(const engine::Object* obj) const;
 
@@ -203,6 +201,10 @@ public:
 
     static bool IsSafeBundleName(std::string_view name);
     static void LogRefusedName(std::string_view name);
+    // The file a bundle load opens: GetFullResourcePath(abName) when the name is safe and the file exists.
+    // Otherwise "": `failed` runs first (it may release whoever asked, and abName with it), then the refusal
+    // or "AssetPath = <path> not exist!" is logged.
+    std::string ResolveBundleFile(std::string_view abName, const std::function<void()>& failed) const;
 
 private:
     struct ObjEntry {
@@ -230,23 +232,23 @@ private:
     std::vector<ABResource*> Snapshot(const ResourceTable& table) const;
     uint64_t UnregEpoch(const std::string& key) const;
 
-    engine::Ref<engine::AssetBundleManifest> _manifest;
-    ResourceTable _resources;
-    ResourceTable _waitUnloadResources;
-    ObjectTable _obj_assets;
-    std::vector<ObjectTable::node_type>
-        m_spareObjectNodes;  // reused, so that steady hand-outs allocate nothing
+    engine::Ref<engine::AssetBundleManifest> m_manifest;
+    ResourceTable m_resources;
+    ResourceTable m_waitUnloadResources;
+    ObjectTable m_objAssets;
+    // Map nodes kept for reuse, so that steady hand-outs allocate nothing.
+    std::vector<ObjectTable::node_type> m_spareObjectNodes;
     std::vector<ResourceTable::node_type> m_spareResourceNodes;
-    std::unordered_map<std::string, uint64_t>
-        m_unregEpochs;  // "<bundle>\n<asset folded>" -> UnregCallback count
+    // "<bundle>\n<asset folded>" -> UnregCallback count.
+    std::unordered_map<std::string, uint64_t> m_unregEpochs;
     uint64_t m_tableStamp = 0;
     // Cycle groups (strongly connected components) of the manifest they were worked out for.
     uint64_t m_cycleManifest = 0;
     std::unordered_map<std::string, uint32_t> m_cycleGroup;
 
-    static inline std::string _baseAssetsPath;
-    static inline std::string _manifestPath;
-    static inline std::string _packageTempPath;
+    static inline std::string s_baseAssetsPath;
+    static inline std::string s_manifestPath;
+    static inline std::string s_packageTempPath;
     static inline IPackageAssets* s_packageAssets = nullptr;
 };
 

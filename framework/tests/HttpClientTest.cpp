@@ -7,6 +7,8 @@
 
 #include "engine/Scene.h"
 #include "engine/http/Http.h"
+#include "engine/http/WebForm.h"
+#include "engine/http/WebRequest.h"
 #include "framework/sdk/webutil/HttpClient.h"
 #include "framework/tests/PubInterfaceFixture.h"
 #include "testkit/HttpServer.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/http/Http.h"
+#include "engine/http/WebRequest.h"
 #include "framework/sdk/IPubInterface.h"
 #include "framework/sdk/Singleton.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/http/Http.h"
+#include "engine/http/WebRequest.h"
 #include "framework/sdk/Singleton.h"
 
 namespace KVPublic::OLPush {

@@ -17,7 +17,8 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
-#include "engine/http/Http.h"
+#include "engine/http/WebForm.h"
+#include "engine/http/WebRequest.h"
 
 namespace KVPublic::WebUtil {
 
