@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "boot/tests/LuaHostFixture.h"
 #include "engine/assets/TextAsset.h"
 #include "testkit/Command.h"
+#include "testkit/boot/LuaHostFixture.h"
 
 namespace {
 

@@ -16,19 +16,19 @@
 #include "boot/launch/Loading.h"
 #include "boot/luahost/LuaClient.h"
 #include "boot/luahost/LuaUtility.h"
-#include "boot/tests/BootTestFixture.h"
-#include "boot/tests/LuaHostFixture.h"
 #include "boot/tests/UpdaterFixture.h"
 #include "boot/update/UpdaterHelper.h"
 #include "boot/update/VersionManager.h"
 #include "engine/assets/BundleBuilder.h"
 #include "engine/io/Zip.h"
-#include "engine/tests/StepUntil.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/language/LanguageMgr.h"
 #include "framework/resources/ResourceLoader.h"
 #include "services/BigDataBase.h"
+#include "testkit/StepUntil.h"
+#include "testkit/boot/BootTestFixture.h"
+#include "testkit/boot/LuaHostFixture.h"
 
 namespace startuptest {
 
@@ -177,8 +177,8 @@ protected:
     // The updater's requests take real time on loopback, so the bound is wall-clock time; frames are stepped
     // with a short pause so that the server's threads get their turn.
     bool RunUntil(const std::function<bool()>& done, double wallSeconds = 20) {
-        return enginetest::StepUntil(*player, done, std::chrono::duration<double>(wallSeconds), boottest::kDt,
-                                     std::chrono::microseconds(200));
+        return testkit::StepUntil(*player, done, std::chrono::duration<double>(wallSeconds), boottest::kDt,
+                                  std::chrono::microseconds(200));
     }
     bool MainRan() const {
         for (const std::string& r : boottest::Records())

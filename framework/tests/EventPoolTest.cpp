@@ -9,7 +9,7 @@
 #include "engine/Player.h"
 #include "framework/EventManager.h"
 #include "framework/EventPool.h"
-#include "framework/tests/Fixture.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 using VAvivozozo::EventHandler;
 using VAvivozozo::EventPool;

@@ -8,8 +8,8 @@
 #include "engine/Scene.h"
 #include "engine/http/Http.h"
 #include "framework/sdk/webutil/HttpClient.h"
-#include "framework/tests/PubInterfaceFixture.h"
 #include "testkit/HttpServer.h"
+#include "testkit/framework/PubInterfaceFixture.h"
 
 using KVPublic::WebUtil::HttpClient;
 

@@ -12,7 +12,7 @@
 #include "framework/Singleton.h"
 #include "framework/log/DefaultLogHelper.h"
 #include "framework/log/Log.h"
-#include "framework/tests/Fixture.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "framework/sdk/TimerManager.h"
-#include "framework/tests/Fixture.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 using KVPublic::PubTimer;
 using KVPublic::TimerManager;

@@ -21,12 +21,12 @@
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
-#include "engine/tests/TempFolder.h"
 #include "framework/Secrets.h"
 #include "framework/package/AesFast.h"
 #include "framework/resources/ResourceMgr.h"
 #include "lua/Binders.h"
 #include "lua/Lua.h"
+#include "testkit/TempFolder.h"
 #include "tools/luapack/LuaPack.h"
 
 namespace boottest {
@@ -156,7 +156,7 @@ protected:
     }
 
     engine::log::Capture log;
-    enginetest::TempFolder root;
+    testkit::TempFolder root;
     std::unique_ptr<engine::Player> player;
     engine::GameObject* gameManager = nullptr;
     VAvivozozo::LuaManager* host = nullptr;
