@@ -46,13 +46,7 @@ class StartupTest : public boottest::BootTest {
 protected:
     void SetUp() override {
         BootTest::SetUp();
-        VAvivozozo::ResourceMgr::DestroyInstance();
-        VAvivozozo::ResourceMgr::Instance().Init();
-        // The boot-time loader caches a bundle that failed to open until Unload, for the run: a test that
-        // ended in a dead end before the routine unloaded it must not leave its entries to the next test.
-        VAvivozozo::ResourceLoader::Unload();
-        VersionManager::ResetInstanceForTest();
-        VAvivozozo::LanguageMgr::Reset();
+        ResetSingletons();
         engine::settings::Open(engine::Device().persistentDataPath);
         VAvivozozo::Log::SetLogHelperForTest(std::make_shared<VAvivozozo::DefaultLogHelper>());
         boottest::Records().clear();
@@ -90,6 +84,23 @@ protected:
         VAvivozozo::ResourceMgr::DestroyInstance();
         VersionManager::ResetInstanceForTest();
         BootTest::TearDown();
+    }
+
+    // The start-up's singletons afresh, as at a new start of the program on this device: the version and
+    // language managers, the boot-time loader's cache and the resource manager, made again on the device's
+    // folders. The loader caches a bundle that failed to open until Unload, for the run: a boot that ended in a
+    // dead end before the routine unloaded it must not leave its entries to the next.
+    static void ResetSingletons() {
+        VersionManager::ResetInstanceForTest();
+        VAvivozozo::LanguageMgr::Reset();
+        VAvivozozo::ResourceLoader::Unload();
+        VAvivozozo::ResourceMgr::DestroyInstance();
+        VAvivozozo::ResourceMgr::Instance().Init();
+    }
+    // The next start of the program within one test: a new player and the start-up's singletons afresh.
+    void Restart() {
+        NewPlayer();
+        ResetSingletons();
     }
 
     static void Put(const std::string& path, const std::string& text) {
