@@ -1,6 +1,7 @@
 #pragma once
-// Fixtures for the asset tests (the engine's and the tools'): stored forms of pictures and sounds, a player per
-// test, waiting for asynchronous operations, and clean-up of every bundle and built-in resource between tests.
+// Fixtures for the asset tests (the engine's and the tools'): stored forms of pictures and sounds, a player
+// per test, waiting for asynchronous operations, and clean-up of every bundle and built-in resource between
+// tests.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -88,8 +88,8 @@ protected:
 
     // The start-up's singletons afresh, as at a new start of the program on this device: the version and
     // language managers, the boot-time loader's cache and the resource manager, made again on the device's
-    // folders. The loader caches a bundle that failed to open until Unload, for the run: a boot that ended in a
-    // dead end before the routine unloaded it must not leave its entries to the next.
+    // folders. The loader caches a bundle that failed to open until Unload, for the run: a boot that ended
+    // in a dead end before the routine unloaded it must not leave its entries to the next.
     static void ResetSingletons() {
         VersionManager::ResetInstanceForTest();
         VAvivozozo::LanguageMgr::Reset();

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers for the engine's tests: a command run through the shell with its standard output as bytes (for
-// checks against an independent tool), hexadecimal literals.
+// Small helpers for the engine's tests: a command run through the shell with its standard output as bytes
+// (for checks against an independent tool), hexadecimal literals.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the framework's tests (and of later folders' tests): a fresh device root per test, the
-// shipped settings file of the sample application as the secrets, shared storage derived afresh, and helpers to
-// run the tools.
+// shipped settings file of the sample application as the secrets, shared storage derived afresh, and helpers
+// to run the tools.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
