@@ -4,11 +4,21 @@ set(GH_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-i
 
 # gh_library(<name> [DEPS <target>...])
 # The library holds every .cpp/.c below the folder, sub-folders included, except those under tests/ and
-# fuzz/ folders.
+# fuzz/ folders and those of a sub-folder with a CMakeLists.txt of its own (a library of its own).
 function(gh_library name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER sources EXCLUDE REGEX "/(tests|fuzz)/")
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file ${nested})
+    get_filename_component(folder ${list_file} DIRECTORY)
+    foreach(source ${sources})
+      string(FIND ${source} "${folder}/" at)
+      if(at EQUAL 0)
+        list(REMOVE_ITEM sources ${source})
+      endif()
+    endforeach()
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${GH_WARNINGS})

@@ -10,9 +10,9 @@
 #include "engine/assets/ImageCodec.h"
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
-#include "engine/tests/AssetFixtures.h"
 #include "engine/text/Json.h"
 #include "engine/text/Text.h"
+#include "testkit/AssetFixtures.h"
 
 namespace testkit {
 namespace {

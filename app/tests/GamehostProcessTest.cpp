@@ -12,9 +12,9 @@
 #include "app/tests/SampleFixture.h"
 #include "boot/update/KVUpdateIni.h"
 #include "engine/io/Zip.h"
-#include "engine/tests/TempFolder.h"
 #include "testkit/Command.h"
-#include "testkit/UpdateServer.h"
+#include "testkit/TempFolder.h"
+#include "testkit/boot/UpdateServer.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ protected:
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }
-    enginetest::TempFolder root;
+    testkit::TempFolder root;
 };
 
 // Wrong use: status 2 and what was wrong, before anything runs.

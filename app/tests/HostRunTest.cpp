@@ -10,9 +10,9 @@
 #include "boot/BootInstall.h"
 #include "boot/BootStatus.h"
 #include "boot/HostRun.h"
-#include "boot/tests/LuaHostFixture.h"
 #include "framework/log/Log.h"
 #include "presentation/CommandExecutor.h"
+#include "testkit/boot/LuaHostFixture.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/tests/SampleFixture.h"
-#include "engine/tests/TempFolder.h"
 #include "testkit/HttpServer.h"
+#include "testkit/TempFolder.h"
 
 extern char** environ;
 
@@ -47,7 +47,7 @@ int Wait(pid_t pid) {
 }
 
 TEST(UpdateServerProgram, ServesTheSampleUpdateUntilItIsStopped) {
-    enginetest::TempFolder tmp;
+    testkit::TempFolder tmp;
     const std::string portFile = tmp / "port";
     pid_t pid = Spawn({Built("sample/server"), "--port-file", portFile});
     ASSERT_GT(pid, 0);
@@ -76,7 +76,7 @@ TEST(UpdateServerProgram, ServesTheSampleUpdateUntilItIsStopped) {
 
 // A given port is used as it is; one that is taken is refused with status 1.
 TEST(UpdateServerProgram, ListensAtAGivenPort) {
-    enginetest::TempFolder tmp;
+    testkit::TempFolder tmp;
     testkit::HttpServer taken;
     const int busy = taken.Start();
     pid_t refused = Spawn({Built("sample/server"), "--port", std::to_string(busy)});
@@ -100,7 +100,7 @@ TEST(UpdateServerProgram, ListensAtAGivenPort) {
 
 // A script that dies never leaves the server behind: it ends with its parent.
 TEST(UpdateServerProgram, EndsWithItsParent) {
-    enginetest::TempFolder tmp;
+    testkit::TempFolder tmp;
     const std::string portFile = tmp / "port";
     const std::string script = "'" + Program("updateserver") + "' '" + Built("sample/server") + "' --port-file '" +
                                portFile + "' 2>/dev/null & while [ ! -s '" + portFile + "' ]; do sleep 0.01; done";
@@ -123,7 +123,7 @@ TEST(UpdateServerProgram, EndsWithItsParent) {
 }
 
 TEST(UpdateServerProgram, RefusesWhatItCannotServe) {
-    enginetest::TempFolder tmp;
+    testkit::TempFolder tmp;
     struct Case {
         std::vector<std::string> args;
         int exit;

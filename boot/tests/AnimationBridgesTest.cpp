@@ -26,7 +26,7 @@
 #include "engine/text/Json.h"
 #include "lua/Binders.h"
 #include "lua/Lua.h"
-#include "testkit/LuaCases.h"
+#include "testkit/lua/LuaCases.h"
 
 namespace animbridgetest {
 

@@ -24,11 +24,11 @@
 #include "engine/Player.h"
 #include "engine/device/Device.h"
 #include "engine/io/Zip.h"
-#include "engine/tests/StepUntil.h"
 #include "framework/resources/ResourceMgr.h"
 #include "testkit/AssetFolder.h"
 #include "testkit/FakeJava.h"
-#include "testkit/UpdateServer.h"
+#include "testkit/StepUntil.h"
+#include "testkit/boot/UpdateServer.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ protected:
     void Run(engine::Routine routine) {
         bool done = false;
         host->StartRoutine(Watch(std::move(routine), done));
-        ASSERT_TRUE(enginetest::StepUntil(player, [&done] { return done; }, 20s, 1.0 / 64, 200us))
+        ASSERT_TRUE(testkit::StepUntil(player, [&done] { return done; }, 20s, 1.0 / 64, 200us))
             << "the install did not end";
     }
     void RunHandle() {

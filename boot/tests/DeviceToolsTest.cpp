@@ -9,8 +9,8 @@
 #include "engine/Log.h"
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
-#include "framework/tests/ResourceFixture.h"
 #include "testkit/FakeJava.h"
+#include "testkit/framework/ResourceFixture.h"
 
 namespace {
 

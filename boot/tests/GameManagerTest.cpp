@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "boot/tests/BootTestFixture.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "framework/log/DefaultLogHelper.h"
+#include "testkit/boot/BootTestFixture.h"
 
 using VAvivozozo::GameManager;
 using VAvivozozo::Log;
@@ -219,7 +219,7 @@ TEST_F(GameManagerTest, AMissingTemplateStopsTheStartCleanly) {
         bool gameManagerMade;
     };
     for (const Case& c : {Case{"GameManager", false}, Case{"Command/CommandTool", true}}) {
-        enginetest::TempFolder app;
+        testkit::TempFolder app;
         engine::files::CreateFolder(app.path() + "/Resources");
         if (c.gameManagerMade)
             engine::files::Copy(boottest::AppFolder() + "/Resources/GameManager.prefab",

@@ -24,7 +24,7 @@
 #include "framework/log/DefaultLogHelper.h"
 #include "framework/log/Log.h"
 #include "framework/resources/ResourceMgr.h"
-#include "framework/tests/Fixture.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 namespace launchtest {
 

@@ -22,7 +22,6 @@
 #include "engine/gfx/Camera.h"
 #include "engine/io/Files.h"
 #include "engine/nav/NavMesh.h"
-#include "engine/tests/StepUntil.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/log/DefaultLogHelper.h"
@@ -30,9 +29,10 @@
 #include "framework/sdk/PubInterfaceMgr.h"
 #include "framework/sdk/olpush/Logic.h"
 #include "framework/sdk/olpush/OLUpload.h"
-#include "framework/tests/Fixture.h"
-#include "framework/tests/PubInterfaceFixture.h"
 #include "testkit/HttpServer.h"
+#include "testkit/StepUntil.h"
+#include "testkit/framework/FrameworkFixture.h"
+#include "testkit/framework/PubInterfaceFixture.h"
 
 namespace luahelperstest {
 
@@ -137,7 +137,7 @@ protected:
 
     // Steps frames (sleeping a little between them) until the predicate holds; false after 5 s.
     bool StepUntil(const std::function<bool()>& done, double seconds = 5) {
-        return enginetest::StepUntil(player, done, std::chrono::duration<double>(seconds));
+        return testkit::StepUntil(player, done, std::chrono::duration<double>(seconds));
     }
     // Requests on their way (components on the HTTP helper's object).
     static size_t PendingRequests() {

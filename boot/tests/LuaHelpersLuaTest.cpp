@@ -21,7 +21,7 @@
 #include "engine/text/Text.h"
 #include "lua/EngineLua.h"
 #include "lua/Lua.h"
-#include "testkit/LuaCases.h"
+#include "testkit/lua/LuaCases.h"
 
 namespace luahelperstest {
 namespace {

@@ -5,9 +5,9 @@
 #include "boot/luahost/LuaConst.h"
 #include "boot/luahost/LuaResLoader.h"
 #include "boot/luahost/SceneDestroyNotify.h"
-#include "boot/tests/LuaHostFixture.h"
 #include "framework/log/Log.h"
 #include "lua/Looper.h"
+#include "testkit/boot/LuaHostFixture.h"
 
 namespace {
 

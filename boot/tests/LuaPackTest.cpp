@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "boot/tests/LuaHostFixture.h"
 #include "engine/assets/TextAsset.h"
 #include "testkit/Command.h"
+#include "testkit/boot/LuaHostFixture.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ TEST_F(LuaBundleFiles, ThePackerRefusesScriptsTheRuleCannotTellApartAndBadPaths)
 
 using ToolRun = testkit::CommandResult;
 ToolRun Luapack(const std::string& args) {
-    return testkit::RunCommand(boottest::Tool("luapack") + " " + args + " 2>&1");
+    return testkit::RunCommand(fwtest::Tool("luapack") + " " + args + " 2>&1");
 }
 
 TEST_F(LuaBundleFiles, TheToolPacksAFolderThatTheHostStartsFrom) {
@@ -165,7 +165,7 @@ TEST_F(LuaBundleFiles, TheToolPacksAFolderThatTheHostStartsFrom) {
     ToolRun help = Luapack("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: luapack SRC_DIR OUT_DIR --secrets FILE"), std::string::npos);
-    ToolRun run = Luapack(src + " " + AssetsPath() + " --secrets " + boottest::ShippedSecrets());
+    ToolRun run = Luapack(src + " " + AssetsPath() + " --secrets " + fwtest::ShippedSecrets());
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("lua\t2\t"), std::string::npos) << run.out;  // Main.lua and the bootstrap
     EXPECT_NE(run.out.find("lua_game\t1\t"), std::string::npos);
@@ -180,7 +180,7 @@ TEST_F(LuaBundleFiles, TheToolWritesNothingForBadInputAndSaysHowToUseIt) {
     Put(src + "/UI/Main.lua", "");
     Put(src + "/ui/Main.lua", "");
     const std::string out = root / "out";
-    ToolRun clash = Luapack(src + " " + out + " --secrets " + boottest::ShippedSecrets());
+    ToolRun clash = Luapack(src + " " + out + " --secrets " + fwtest::ShippedSecrets());
     EXPECT_EQ(clash.status, 1);
     EXPECT_NE(clash.out.find("both become the asset"), std::string::npos) << clash.out;
     EXPECT_FALSE(engine::files::FolderExists(out));
@@ -189,7 +189,7 @@ TEST_F(LuaBundleFiles, TheToolWritesNothingForBadInputAndSaysHowToUseIt) {
     EXPECT_EQ(Luapack(src + " " + out).status, 2);
     EXPECT_EQ(Luapack(src + " --secrets x").status, 2);
     EXPECT_EQ(Luapack("--frobnicate").status, 2);
-    ToolRun empty = Luapack((root / "nothing") + " " + out + " --secrets " + boottest::ShippedSecrets());
+    ToolRun empty = Luapack((root / "nothing") + " " + out + " --secrets " + fwtest::ShippedSecrets());
     EXPECT_EQ(empty.status, 1);
 }
 

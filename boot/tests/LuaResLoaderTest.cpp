@@ -4,8 +4,8 @@
 
 #include "boot/luahost/LuaConst.h"
 #include "boot/luahost/LuaResLoader.h"
-#include "boot/tests/LuaHostFixture.h"
 #include "engine/assets/TextAsset.h"
+#include "testkit/boot/LuaHostFixture.h"
 
 namespace {
 

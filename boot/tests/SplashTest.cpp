@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "boot/Splash.h"
-#include "boot/tests/BootTestFixture.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/gfx/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "testkit/boot/BootTestFixture.h"
 
 namespace {
 

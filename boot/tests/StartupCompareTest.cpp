@@ -80,10 +80,7 @@ TEST_F(StartupTest, ABrokenPackagedManifestShowsTheQuitOnlyDialog) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NewPlayer();
-        VersionManager::ResetInstanceForTest();
-        VAvivozozo::ResourceMgr::DestroyInstance();
-        VAvivozozo::ResourceMgr::Instance().Init();
+        Restart();
         log.Clear();
         engine::files::DeleteFile(Streaming("update.ini"));
         if (c.packaged) Put(Streaming("update.ini"), *c.packaged);

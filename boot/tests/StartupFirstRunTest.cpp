@@ -58,11 +58,7 @@ TEST_F(StartupTest, AFailedInstallEndsInItsDeadEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NewPlayer();
-        VersionManager::ResetInstanceForTest();
-        VAvivozozo::ResourceMgr::DestroyInstance();
-        VAvivozozo::LanguageMgr::Reset();
-        VAvivozozo::ResourceMgr::Instance().Init();
+        Restart();
         log.Clear();
         InstallOld();
         engine::files::DeleteFile(Streaming(kMiniPackage));

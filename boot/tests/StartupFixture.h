@@ -16,19 +16,19 @@
 #include "boot/launch/Loading.h"
 #include "boot/luahost/LuaClient.h"
 #include "boot/luahost/LuaUtility.h"
-#include "boot/tests/BootTestFixture.h"
-#include "boot/tests/LuaHostFixture.h"
 #include "boot/tests/UpdaterFixture.h"
 #include "boot/update/UpdaterHelper.h"
 #include "boot/update/VersionManager.h"
 #include "engine/assets/BundleBuilder.h"
 #include "engine/io/Zip.h"
-#include "engine/tests/StepUntil.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/language/LanguageMgr.h"
 #include "framework/resources/ResourceLoader.h"
 #include "services/BigDataBase.h"
+#include "testkit/StepUntil.h"
+#include "testkit/boot/BootTestFixture.h"
+#include "testkit/boot/LuaHostFixture.h"
 
 namespace startuptest {
 
@@ -46,13 +46,7 @@ class StartupTest : public boottest::BootTest {
 protected:
     void SetUp() override {
         BootTest::SetUp();
-        VAvivozozo::ResourceMgr::DestroyInstance();
-        VAvivozozo::ResourceMgr::Instance().Init();
-        // The boot-time loader caches a bundle that failed to open until Unload, for the run: a test that
-        // ended in a dead end before the routine unloaded it must not leave its entries to the next test.
-        VAvivozozo::ResourceLoader::Unload();
-        VersionManager::ResetInstanceForTest();
-        VAvivozozo::LanguageMgr::Reset();
+        ResetSingletons();
         engine::settings::Open(engine::Device().persistentDataPath);
         VAvivozozo::Log::SetLogHelperForTest(std::make_shared<VAvivozozo::DefaultLogHelper>());
         boottest::Records().clear();
@@ -90,6 +84,23 @@ protected:
         VAvivozozo::ResourceMgr::DestroyInstance();
         VersionManager::ResetInstanceForTest();
         BootTest::TearDown();
+    }
+
+    // The start-up's singletons afresh, as at a new start of the program on this device: the version and
+    // language managers, the boot-time loader's cache and the resource manager, made again on the device's
+    // folders. The loader caches a bundle that failed to open until Unload, for the run: a boot that ended
+    // in a dead end before the routine unloaded it must not leave its entries to the next.
+    static void ResetSingletons() {
+        VersionManager::ResetInstanceForTest();
+        VAvivozozo::LanguageMgr::Reset();
+        VAvivozozo::ResourceLoader::Unload();
+        VAvivozozo::ResourceMgr::DestroyInstance();
+        VAvivozozo::ResourceMgr::Instance().Init();
+    }
+    // The next start of the program within one test: a new player and the start-up's singletons afresh.
+    void Restart() {
+        NewPlayer();
+        ResetSingletons();
     }
 
     static void Put(const std::string& path, const std::string& text) {
@@ -177,8 +188,8 @@ protected:
     // The updater's requests take real time on loopback, so the bound is wall-clock time; frames are stepped
     // with a short pause so that the server's threads get their turn.
     bool RunUntil(const std::function<bool()>& done, double wallSeconds = 20) {
-        return enginetest::StepUntil(*player, done, std::chrono::duration<double>(wallSeconds), boottest::kDt,
-                                     std::chrono::microseconds(200));
+        return testkit::StepUntil(*player, done, std::chrono::duration<double>(wallSeconds), boottest::kDt,
+                                  std::chrono::microseconds(200));
     }
     bool MainRan() const {
         for (const std::string& r : boottest::Records())

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "boot/AssetsInitializer.h"
-#include "boot/tests/BootTestFixture.h"
 #include "engine/io/Files.h"
 #include "services/BigDataBase.h"
+#include "testkit/boot/BootTestFixture.h"
 
 namespace {
 

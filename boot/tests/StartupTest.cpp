@@ -39,11 +39,7 @@ TEST_F(StartupTest, UpdaterFailuresOfflineOrAtTheLimitStartTheGameWithoutTheUpda
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boottest::Records().clear();
-        NewPlayer();
-        VersionManager::ResetInstanceForTest();
-        VAvivozozo::ResourceMgr::DestroyInstance();
-        VAvivozozo::LanguageMgr::Reset();
-        VAvivozozo::ResourceMgr::Instance().Init();
+        Restart();
         engine::Device().internetReachability =
             c.offline ? engine::Reachability::NotReachable : engine::Reachability::ViaLocalAreaNetwork;
         server->SetFault("/update.ini", {.status = 500});
@@ -101,11 +97,7 @@ TEST_F(StartupTest, ANewApplicationIsDownloadedAndInstalledOrOpenedInTheBrowser)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NewPlayer();
-        VersionManager::ResetInstanceForTest();
-        VAvivozozo::ResourceMgr::DestroyInstance();
-        VAvivozozo::LanguageMgr::Reset();
-        VAvivozozo::ResourceMgr::Instance().Init();
+        Restart();
         engine::Device().openedUrls.clear();
         engine::Device().installedPackages.clear();
         engine::files::DeleteFolder(Persistent("downloads"));

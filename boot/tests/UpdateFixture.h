@@ -12,10 +12,10 @@
 #include "engine/Log.h"
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
-#include "engine/tests/TempFolder.h"
 #include "framework/log/DefaultLogHelper.h"
 #include "framework/log/Log.h"
 #include "testkit/Command.h"
+#include "testkit/TempFolder.h"
 
 namespace updatetest {
 
@@ -45,7 +45,7 @@ protected:
     }
     static std::string Read(const std::string& path) { return engine::files::ReadAllText(path); }
 
-    enginetest::TempFolder root;
+    testkit::TempFolder root;
     engine::log::Capture log;
 };
 

@@ -15,7 +15,7 @@
 #include "boot/update/KVUpdateIni.h"
 #include "engine/Errors.h"
 #include "engine/http/HttpStream.h"
-#include "testkit/UpdateServer.h"
+#include "testkit/boot/UpdateServer.h"
 
 using KVPublic::KVUpdateIni;
 using namespace std::chrono_literals;

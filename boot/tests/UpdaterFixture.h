@@ -15,7 +15,7 @@
 #include "boot/update/VersionManager.h"
 #include "engine/io/Files.h"
 #include "framework/resources/ResourceMgr.h"
-#include "testkit/UpdateServer.h"
+#include "testkit/boot/UpdateServer.h"
 
 namespace updatetest {
 

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "AssetFixtures.h"
-#include "TempFolder.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/assets/AssetBundle.h"
@@ -13,6 +11,8 @@
 #include "engine/assets/TimelineAsset.h"
 #include "engine/io/Files.h"
 #include "engine/io/Zip.h"
+#include "testkit/AssetFixtures.h"
+#include "testkit/TempFolder.h"
 
 using namespace engine;
 using assettest::AssetTest;
@@ -83,7 +83,7 @@ protected:
     }
     std::string WriteEveryKind() { return Write("ui_main", EveryKind().ToBytes()); }
 
-    enginetest::TempFolder dir;
+    testkit::TempFolder dir;
 };
 
 TEST_F(Bundles, EveryKindLoadsFromAFile) {

@@ -7,13 +7,14 @@
 #include "engine/Errors.h"
 #include "engine/tests/TestHelpers.h"
 #include "engine/text/Text.h"
+#include "testkit/TempFolder.h"
 
 using namespace engine;
 using namespace engine::crypto;
 using engine::text::HexLower;
 using testing_helpers::Hex;
 using testing_helpers::RunCommand;
-using testing_helpers::TempDir;
+using testkit::TempFolder;
 
 namespace {
 
@@ -254,9 +255,9 @@ TEST(CryptoCipher, AWrongKeyIsAlmostAlwaysRefusedAndNeverCrashes) {
 
 TEST(CryptoLegacyProvider, LoadsFromOpensslsFolderAndNamesItselfWhenMissing) {
     EXPECT_NO_THROW(CheckLegacyProvider());
-    TempDir empty;
+    TempFolder empty;
     try {
-        CheckLegacyProvider(empty.Path());
+        CheckLegacyProvider(empty.path());
         FAIL() << "loading the legacy provider from an empty folder succeeded";
     } catch (const NotFound& e) {
         EXPECT_NE(std::string(e.what()).find("\"legacy\" provider"), std::string::npos) << e.what();
@@ -291,7 +292,7 @@ TEST(CryptoDigest, ShaKnownAnswers) {
 }
 
 TEST(CryptoDigest, FilesAreDigestedAcrossBlockBoundaries) {
-    TempDir dir;
+    TempFolder dir;
     // Sizes around the 1 MiB read block.
     for (size_t size : {size_t{0}, size_t{1}, size_t{1} << 20, (size_t{1} << 20) + 1, (size_t{3} << 20) + 7}) {
         SCOPED_TRACE(size);
@@ -301,15 +302,15 @@ TEST(CryptoDigest, FilesAreDigestedAcrossBlockBoundaries) {
         EXPECT_EQ(Md5File(path), Md5(data));
         EXPECT_EQ(Sha1File(path), Sha1(data));
         EXPECT_EQ(Sha256File(path), Sha256(data));
-        std::string md5sum = ToText(RunCommand("md5sum '" + path.string() + "'"));
+        std::string md5sum = ToText(RunCommand("md5sum '" + path + "'"));
         EXPECT_EQ(md5sum.substr(0, 32), HexLower(Md5File(path)));
     }
 }
 
 TEST(CryptoDigest, UnreadableFilesAreIoErrors) {
-    TempDir dir;
+    TempFolder dir;
     EXPECT_THROW(Md5File(dir / "missing"), IoError);
-    EXPECT_THROW(Md5File(dir.Path()), IoError);  // a folder
+    EXPECT_THROW(Md5File(dir.path()), IoError);  // a folder
     try {
         Sha1File(dir / "missing");
     } catch (const IoError& e) {

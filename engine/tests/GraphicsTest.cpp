@@ -15,7 +15,7 @@
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/ScreenCapture.h"
 #include "engine/io/Files.h"
-#include "engine/tests/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 using namespace engine;
 
@@ -61,7 +61,7 @@ protected:
         c->backgroundColor = background;
         return c;
     }
-    enginetest::TempFolder folder;
+    testkit::TempFolder folder;
     Player player;
 };
 

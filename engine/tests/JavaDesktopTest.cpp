@@ -16,14 +16,14 @@
 #include "engine/java/CrashReports.h"
 #include "engine/java/Implementation.h"
 #include "engine/java/Keychain.h"
-#include "engine/tests/TempFolder.h"
 #include "engine/text/Json.h"
 #include "testkit/FakeJava.h"
+#include "testkit/TempFolder.h"
 
 using namespace engine;
 using namespace engine::java;
-using enginetest::TempFolder;
 using ::testing::HasSubstr;
+using testkit::TempFolder;
 
 namespace {
 

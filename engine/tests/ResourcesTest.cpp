@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "AssetFixtures.h"
-#include "TempFolder.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/assets/Resources.h"
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
+#include "testkit/AssetFixtures.h"
+#include "testkit/TempFolder.h"
 
 using namespace engine;
 
@@ -39,7 +39,7 @@ protected:
         files::WriteAllText(full, text);
     }
 
-    enginetest::TempFolder root;
+    testkit::TempFolder root;
     std::string res;
 };
 
@@ -157,7 +157,7 @@ protected:
         files::CreateFolder(files::FolderName(full));
         files::WriteAllText(full, text);
     }
-    enginetest::TempFolder root;
+    testkit::TempFolder root;
 };
 
 TEST_F(BuiltInScenes, AreRegisteredInBuildOrderAndBuiltFromTheirFiles) {

@@ -12,11 +12,11 @@
 #include "engine/Log.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
-#include "engine/tests/Child.h"
-#include "engine/tests/TempFolder.h"
+#include "testkit/Child.h"
+#include "testkit/TempFolder.h"
 
 using namespace engine;
-using enginetest::TempFolder;
+using testkit::TempFolder;
 
 namespace {
 
@@ -153,7 +153,7 @@ TEST_F(SettingsTest, SavedValuesSurviveANewProcessAndUnsavedOnesDoNot) {
     settings::SetInt("gen", 1);
     settings::Save();
     settings::Close();  // no connection is carried across fork
-    int status = enginetest::InChild([&] {
+    int status = testkit::InChild([&] {
         settings::Open(dir.path());
         settings::SetInt("gen", 2);
         settings::SetString("from child", "yes");

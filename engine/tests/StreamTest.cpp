@@ -6,10 +6,10 @@
 #include "engine/Errors.h"
 #include "engine/io/Files.h"
 #include "engine/io/Stream.h"
-#include "engine/tests/TempFolder.h"
+#include "testkit/TempFolder.h"
 
 using namespace engine;
-using enginetest::TempFolder;
+using testkit::TempFolder;
 
 namespace {
 

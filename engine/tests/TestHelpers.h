@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers for the engine's tests: a temporary folder removed at the end, a command run through the shell
-// with its standard output as bytes (for checks against an independent tool), hexadecimal literals.
+// Small helpers for the engine's tests: a command run through the shell with its standard output as bytes
+// (for checks against an independent tool), hexadecimal literals.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,28 +11,9 @@
 
 #include "engine/Bytes.h"
 #include "engine/text/Text.h"
+#include "testkit/TempFolder.h"
 
 namespace testing_helpers {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gh-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 inline void WriteFile(const std::filesystem::path& path, engine::ByteView data) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -43,9 +24,9 @@ inline void WriteFile(const std::filesystem::path& path, engine::ByteView data) 
 // Runs `command` through /bin/sh with `input` on its standard input; returns its standard output. Fails the
 // test (and returns nothing) when the command exits with an error.
 inline engine::Bytes RunCommand(const std::string& command, engine::ByteView input = {}) {
-    TempDir dir;
+    testkit::TempFolder dir;
     WriteFile(dir / "in", input);
-    std::string full = command + " < '" + (dir / "in").string() + "' 2>'" + (dir / "err").string() + "'";
+    std::string full = command + " < '" + (dir / "in") + "' 2>'" + (dir / "err") + "'";
     FILE* pipe = ::popen(full.c_str(), "r");
     if (!pipe) {
         ADD_FAILURE() << "cannot run " << command;

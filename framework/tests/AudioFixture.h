@@ -21,7 +21,7 @@
 #include "framework/audio/PlacedSoundAgent.h"
 #include "framework/audio/SoundAgent.h"
 #include "framework/audio/SoundGroup.h"
-#include "framework/tests/ResourceFixture.h"
+#include "testkit/framework/ResourceFixture.h"
 
 namespace audiotest {
 

@@ -22,7 +22,7 @@
 #include "lua/Binders.h"
 #include "lua/EngineLua.h"
 #include "lua/Lua.h"
-#include "testkit/LuaCases.h"
+#include "testkit/lua/LuaCases.h"
 
 namespace audiotest {
 namespace {

@@ -20,10 +20,10 @@
 #include "engine/text/Json.h"
 #include "framework/log/BuglyMgr.h"
 #include "framework/lua/BuglyMgrLua.h"
-#include "framework/tests/Fixture.h"
 #include "lua/Lua.h"
 #include "testkit/FakeJava.h"
-#include "testkit/LuaCases.h"
+#include "testkit/framework/FrameworkFixture.h"
+#include "testkit/lua/LuaCases.h"
 
 namespace {
 

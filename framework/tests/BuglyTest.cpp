@@ -24,10 +24,10 @@
 #include "framework/log/BuglyMgr.h"
 #include "framework/sdk/bugly/DicJs.h"
 #include "framework/sdk/bugly/KvBugly.h"
-#include "framework/tests/Fixture.h"
 #include "lua/Binders.h"
 #include "lua/Lua.h"
 #include "testkit/FakeJava.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "engine/Errors.h"
 #include "engine/text/Text.h"
 #include "framework/sdk/cryptography/Des.h"
-#include "framework/tests/Fixture.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 using KVPublic::Cryptography::Des;
 

@@ -9,7 +9,7 @@
 #include "engine/Player.h"
 #include "framework/EventManager.h"
 #include "framework/EventPool.h"
-#include "framework/tests/Fixture.h"
+#include "framework/tests/MainSceneFixture.h"
 
 using VAvivozozo::EventHandler;
 using VAvivozozo::EventPool;
@@ -153,20 +153,7 @@ TEST(EventPool, ThreadsDispatchWhileTheMainThreadDrains) {
     EXPECT_EQ(sum, 20000);
 }
 
-class EventManagerTest : public fwtest::FrameworkTest {
-protected:
-    void SetUp() override {
-        FrameworkTest::SetUp();
-        player = std::make_unique<engine::Player>();
-        player->Scenes().Register("Main", nullptr);
-        player->Boot();
-    }
-    void TearDown() override {
-        player.reset();
-        FrameworkTest::TearDown();
-    }
-    std::unique_ptr<engine::Player> player;
-};
+using EventManagerTest = fwtest::MainSceneTest;
 
 TEST_F(EventManagerTest, EventsFromAWorkerAreHandledAtTheNextFrameInOrder) {
     auto* manager = engine::GameObject::Create("EventManager")->AddComponent<VAvivozozo::EventManager>();

@@ -12,7 +12,7 @@
 #include "framework/log/Log.h"
 #include "framework/package/GameTool.h"
 #include "framework/sdk/keychain/KeychainAndroidWrapper.h"
-#include "framework/tests/Fixture.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 using VAvivozozo::FileHelper;
 using VAvivozozo::SettingManager;

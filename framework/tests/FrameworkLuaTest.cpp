@@ -32,10 +32,10 @@
 #include "framework/lua/SingletonLua.h"
 #include "framework/resources/ResourceMgr.h"
 #include "framework/sdk/keychain/KeychainAndroidWrapper.h"
-#include "framework/tests/Fixture.h"
 #include "lua/EngineLua.h"
 #include "lua/Lua.h"
-#include "testkit/LuaCases.h"
+#include "testkit/framework/FrameworkFixture.h"
+#include "testkit/lua/LuaCases.h"
 
 namespace fwluatest {
 

@@ -3,7 +3,7 @@
 
 #include "engine/Log.h"
 #include "framework/GameConstant.h"
-#include "framework/tests/Fixture.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 using VAvivozozo::EPayChannel;
 using VAvivozozo::GameConstant;

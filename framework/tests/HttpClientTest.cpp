@@ -10,8 +10,8 @@
 #include "engine/http/WebForm.h"
 #include "engine/http/WebRequest.h"
 #include "framework/sdk/webutil/HttpClient.h"
-#include "framework/tests/PubInterfaceFixture.h"
 #include "testkit/HttpServer.h"
+#include "testkit/framework/PubInterfaceFixture.h"
 
 using KVPublic::WebUtil::HttpClient;
 

@@ -8,7 +8,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/Stream.h"
 #include "framework/sdk/IniFile.h"
-#include "framework/tests/Fixture.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 using KVPublic::IniFile;
 using KVPublic::IniSection;

@@ -17,7 +17,7 @@
 #include "framework/sdk/keychain/KeychainAndroidWrapper.h"
 #include "framework/sdk/keychain/KeychainPCWrapper.h"
 #include "framework/sdk/keychain/Util.h"
-#include "framework/tests/Fixture.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 using KVPublic::Keychain::Keychain;
 using KVPublic::Keychain::KeychainBackend;

@@ -12,8 +12,8 @@
 #include "engine/io/Settings.h"
 #include "framework/GameConstant.h"
 #include "framework/language/LanguageMgr.h"
-#include "framework/tests/ResourceFixture.h"
 #include "testkit/AssetFolder.h"
+#include "testkit/framework/ResourceFixture.h"
 
 namespace langtest {
 

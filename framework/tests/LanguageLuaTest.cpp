@@ -18,7 +18,7 @@
 #include "framework/tests/LanguageFixture.h"
 #include "lua/EngineLua.h"
 #include "lua/Lua.h"
-#include "testkit/LuaCases.h"
+#include "testkit/lua/LuaCases.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "framework/sdk/i18n/CustomBundlesManager.h"
 #include "framework/sdk/i18n/LocalizationPackage.h"
 #include "framework/sdk/i18n/Misc.h"
-#include "framework/tests/ResourceFixture.h"
+#include "testkit/framework/ResourceFixture.h"
 
 namespace {
 

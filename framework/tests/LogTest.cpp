@@ -18,10 +18,10 @@
 #include "framework/sdk/xlog/LogFlusher.h"
 #include "framework/sdk/xlog/Logger.h"
 #include "framework/sdk/xlog/XLogDll.h"
-#include "framework/tests/Fixture.h"
 #include "native/xlog/Crypto.h"
 #include "native/xlog/Reader.h"
 #include "native/xlog/Writer.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 using KVPublic::XLog::Logger;
 using KVPublic::XLog::XLogDll;

@@ -14,8 +14,8 @@
 #include "framework/sdk/olpush/Logic.h"
 #include "framework/sdk/olpush/OLPush.h"
 #include "framework/sdk/olpush/OLUpload.h"
-#include "framework/tests/PubInterfaceFixture.h"
 #include "testkit/HttpServer.h"
+#include "testkit/framework/PubInterfaceFixture.h"
 
 using KVPublic::OLPush::Logic;
 using KVPublic::OLPush::OLPush;

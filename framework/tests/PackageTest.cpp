@@ -18,7 +18,7 @@
 #include "framework/package/AesTool.h"
 #include "framework/package/BinaryIO.h"
 #include "framework/package/BundleAesStream.h"
-#include "framework/tests/Fixture.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 using engine::Bytes;
 using VAvivozozo::Secrets;

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/Log.h"
-#include "lua/Lua.h"
 #include "framework/lua/PubInterfaceLua.h"
 #include "framework/sdk/IPubInterface.h"
-#include "framework/tests/PubInterfaceFixture.h"
+#include "lua/Lua.h"
+#include "testkit/framework/PubInterfaceFixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "framework/resources/ABAsset.h"
 #include "framework/resources/ABResource.h"
 #include "framework/resources/ABResourceLoadRequest.h"
-#include "framework/tests/ResourceFixture.h"
+#include "testkit/framework/ResourceFixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "engine/Errors.h"
 #include "engine/assets/Template.h"
 #include "engine/assets/TextAsset.h"
-#include "framework/tests/ResourceFixture.h"
+#include "testkit/framework/ResourceFixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "engine/GameObject.h"
 #include "engine/assets/TextAsset.h"
 #include "framework/lua/ResourceMgrLua.h"
-#include "framework/tests/ResourceFixture.h"
 #include "lua/Lua.h"
+#include "testkit/framework/ResourceFixture.h"
 
 namespace {
 

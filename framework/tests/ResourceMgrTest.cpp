@@ -11,7 +11,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/TimelineAsset.h"
 #include "engine/text/Text.h"
-#include "framework/tests/ResourceFixture.h"
+#include "testkit/framework/ResourceFixture.h"
 
 namespace {
 

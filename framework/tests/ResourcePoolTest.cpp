@@ -5,8 +5,8 @@
 #include "engine/assets/TextAsset.h"
 #include "framework/resources/AssetPool.h"
 #include "framework/resources/ResourcePool.h"
-#include "framework/tests/ResourceFixture.h"
 #include "lua/Lua.h"
+#include "testkit/framework/ResourceFixture.h"
 
 namespace {
 

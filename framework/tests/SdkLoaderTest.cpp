@@ -18,8 +18,8 @@
 #include "framework/sdk/PubABLoader.h"
 #include "framework/sdk/PubABManager.h"
 #include "framework/sdk/PubFileLoader.h"
-#include "framework/tests/Fixture.h"
 #include "testkit/FakeJava.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 using KVPublic::PubABLoader;
 using KVPublic::PubABManager;

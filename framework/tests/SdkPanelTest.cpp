@@ -17,8 +17,8 @@
 #include "framework/sdk/PubABManager.h"
 #include "framework/sdk/ui/PanelController.h"
 #include "framework/sdk/ui/PanelManger.h"
-#include "framework/tests/Fixture.h"
 #include "testkit/UiDriver.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 using KVPublic::UI::PanelController;
 using KVPublic::UI::PanelManger;

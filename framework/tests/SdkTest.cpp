@@ -12,7 +12,7 @@
 #include "framework/sdk/MonoSingleton.h"
 #include "framework/sdk/ObjectPool.h"
 #include "framework/sdk/Singleton.h"
-#include "framework/tests/Fixture.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 namespace {
 

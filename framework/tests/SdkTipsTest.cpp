@@ -26,8 +26,8 @@
 #include "framework/sdk/ui/TextureScale.h"
 #include "framework/sdk/ui/Tips.h"
 #include "framework/sdk/ui/TipsManager.h"
-#include "framework/tests/Fixture.h"
 #include "testkit/UiDriver.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 using KVPublic::UI::Tips;
 using KVPublic::UI::TipsManager;

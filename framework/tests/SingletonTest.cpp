@@ -12,7 +12,7 @@
 #include "framework/Singleton.h"
 #include "framework/log/DefaultLogHelper.h"
 #include "framework/log/Log.h"
-#include "framework/tests/Fixture.h"
+#include "framework/tests/MainSceneFixture.h"
 
 namespace {
 
@@ -132,21 +132,7 @@ protected:
 
 }  // namespace
 
-class MonoSingletonTest : public fwtest::FrameworkTest {
-protected:
-    void SetUp() override {
-        FrameworkTest::SetUp();
-        player = std::make_unique<engine::Player>();
-        player->Scenes().Register("Main", nullptr);
-        player->Boot();
-    }
-    void TearDown() override {
-        VAvivozozo::Log::SetLogHelperForTest();
-        player.reset();
-        FrameworkTest::TearDown();
-    }
-    std::unique_ptr<engine::Player> player;
-};
+using MonoSingletonTest = fwtest::MainSceneTest;
 
 TEST_F(MonoSingletonTest, NoComponentGivesNullAndASilentFatalLine) {
     VAvivozozo::Log::SetLogHelperForTest(std::make_shared<VAvivozozo::DefaultLogHelper>());

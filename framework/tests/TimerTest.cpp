@@ -7,23 +7,16 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "framework/sdk/TimerManager.h"
-#include "framework/tests/Fixture.h"
+#include "framework/tests/MainSceneFixture.h"
 
 using KVPublic::PubTimer;
 using KVPublic::TimerManager;
 
-class TimerTest : public fwtest::FrameworkTest {
+class TimerTest : public fwtest::MainSceneTest {
 protected:
     void SetUp() override {
-        FrameworkTest::SetUp();
-        player = std::make_unique<engine::Player>();
-        player->Scenes().Register("Main", nullptr);
-        player->Boot();
+        MainSceneTest::SetUp();
         manager = TimerManager::Instance();
-    }
-    void TearDown() override {
-        player.reset();
-        FrameworkTest::TearDown();
     }
     // Steps until the predicate holds; the number of the frame it first held in (0 when never within max).
     int FramesUntil(const std::function<bool()>& done, double dt, int max = 1000) {
@@ -33,7 +26,6 @@ protected:
         }
         return 0;
     }
-    std::unique_ptr<engine::Player> player;
     TimerManager* manager = nullptr;
 };
 

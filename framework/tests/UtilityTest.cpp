@@ -16,7 +16,7 @@
 #include "framework/Utility.h"
 #include "framework/log/DefaultLogHelper.h"
 #include "framework/log/Log.h"
-#include "framework/tests/Fixture.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 using VAvivozozo::Utility;
 using Converter = VAvivozozo::Utility::Converter;

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/tests/TestHelpers.h"
 #include "lua/ScriptReader.h"
+#include "testkit/TempFolder.h"
 
 namespace {
 
@@ -52,18 +52,18 @@ TEST(ScriptReader, BundlesAreFoundByKeyAndALaterRegistrationReplacesTheEarlier) 
 }
 
 TEST(ScriptReader, SearchPathsInFileMode) {
-    testing_helpers::TempDir dir;
-    std::filesystem::create_directories(dir / "game" / "ui");
-    std::ofstream(dir / "game" / "ui" / "panel.lua") << "return 1";
+    testkit::TempFolder dir;
+    std::filesystem::create_directories(dir / "game/ui");
+    std::ofstream(dir / "game/ui/panel.lua") << "return 1";
     std::ofstream(dir / "outside.lua") << "return 2";
     lua::ScriptReader reader;
-    reader.AddSearchPath((dir / "game").string());
-    reader.AddSearchPath((dir / "game").string());  // once
+    reader.AddSearchPath(dir / "game");
+    reader.AddSearchPath(dir / "game");  // once
     EXPECT_EQ(reader.SearchPaths().size(), 1u);
     EXPECT_EQ(reader.ReadFile("ui/panel"), engine::ToBytes("return 1"));
     EXPECT_EQ(reader.ReadFile("ui/panel.lua"), engine::ToBytes("return 1"));
     EXPECT_EQ(reader.ReadFile("../outside"), std::nullopt);
-    EXPECT_EQ(reader.ReadFile((dir / "outside").string()), engine::ToBytes("return 2"));  // absolute
+    EXPECT_EQ(reader.ReadFile(dir / "outside"), engine::ToBytes("return 2"));  // absolute
     reader.BundleMode(true);
     EXPECT_EQ(reader.ReadFile("ui/panel"), std::nullopt);  // bundle mode reads no file
 }

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "boot/tests/BootTestFixture.h"
 #include "engine/Scene.h"
 #include "engine/ui/InputField.h"
 #include "lua/Lua.h"
 #include "presentation/CommandExecutor.h"
 #include "presentation/CommandManager.h"
 #include "presentation/PresentationInstall.h"
+#include "testkit/boot/BootTestFixture.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/device/Device.h"
-#include "engine/tests/TempFolder.h"
 #include "engine/ui/EventSystem.h"
 #include "lua/Lua.h"
 #include "presentation/CommandExecutor.h"
 #include "presentation/CommandManager.h"
 #include "presentation/PresentationInstall.h"
+#include "testkit/TempFolder.h"
 
 namespace consoletest {
 
@@ -70,7 +70,7 @@ protected:
         return out;
     }
 
-    enginetest::TempFolder root;
+    testkit::TempFolder root;
     std::unique_ptr<engine::Player> player;
     lua::ScriptReader reader;
     std::unique_ptr<lua::State> state;

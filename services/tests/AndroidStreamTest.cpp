@@ -12,9 +12,9 @@
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
 #include "engine/java/Bridge.h"
-#include "engine/tests/TempFolder.h"
 #include "services/AndroidStream.h"
 #include "testkit/FakeJava.h"
+#include "testkit/TempFolder.h"
 
 using KVPublic::AndroidStream;
 using Origin = engine::Stream::Origin;
@@ -91,7 +91,7 @@ protected:
         }
     }
 
-    enginetest::TempFolder dir;
+    testkit::TempFolder dir;
     testkit::JavaBridgeScope bridge;
     std::string assets;
     std::string content;

@@ -6,10 +6,10 @@
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
 #include "engine/java/Bridge.h"
-#include "engine/tests/TempFolder.h"
 #include "services/BigDataBase.h"
 #include "services/NativeHelp.h"
 #include "testkit/FakeJava.h"
+#include "testkit/TempFolder.h"
 
 using KVPublic::NativeHelp;
 using KVPublic::GamePlatform::BigDataBase;
@@ -52,7 +52,7 @@ protected:
         files::WriteAllText(engine::Device().streamingAssetsPath + "/" + name, bytes);
     }
 
-    enginetest::TempFolder dir;
+    testkit::TempFolder dir;
     testkit::JavaBridgeScope bridge;
 };
 

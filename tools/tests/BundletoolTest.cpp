@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "../../engine/tests/AssetFixtures.h"
-#include "../../engine/tests/TempFolder.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/io/Files.h"
+#include "testkit/AssetFixtures.h"
+#include "testkit/TempFolder.h"
 
 using namespace engine;
 
@@ -64,7 +64,7 @@ protected:
         ASSERT_EQ(r.status, 0) << r.err;
     }
 
-    enginetest::TempFolder dir;
+    testkit::TempFolder dir;
     std::string src;
     std::string out = dir / "com.kovalt.baseui";
 };

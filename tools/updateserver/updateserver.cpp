@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/io/Files.h"
-#include "testkit/UpdateServer.h"
+#include "testkit/boot/UpdateServer.h"
 
 namespace {
 

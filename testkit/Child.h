@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace enginetest {
+namespace testkit {
 
 // The child's exit code; -1 when a signal ended it.
 inline int InChild(const std::function<void()>& body) {
@@ -24,4 +24,4 @@ inline int InChild(const std::function<void()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace enginetest
+}  // namespace testkit

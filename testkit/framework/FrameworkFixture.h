@@ -1,6 +1,7 @@
 #pragma once
-// Shared set-up of the framework's tests: a fresh device root per test, the shipped settings file of the
-// sample application as the secrets, shared storage derived afresh, and helpers to run the tools.
+// Shared set-up of the framework's tests (and of later folders' tests): a fresh device root per test, the
+// shipped settings file of the sample application as the secrets, shared storage derived afresh, and helpers
+// to run the tools.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +13,11 @@
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
-#include "engine/tests/Child.h"
-#include "engine/tests/TempFolder.h"
 #include "framework/Secrets.h"
 #include "framework/SharedStorage.h"
+#include "testkit/Child.h"
 #include "testkit/Command.h"
+#include "testkit/TempFolder.h"
 
 namespace fwtest {
 
@@ -44,13 +45,13 @@ protected:
 
     std::string Path(const std::string& relative) const { return root.path() + "/" + relative; }
 
-    enginetest::TempFolder root;
+    testkit::TempFolder root;
 };
 
 // Runs a command through the shell; its exit status, with standard output (and error) collected.
 using CommandResult = testkit::CommandResult;
 inline CommandResult Run(const std::string& command) { return testkit::RunCommand(command); }
 
-using enginetest::InChild;
+using testkit::InChild;
 
 }  // namespace fwtest

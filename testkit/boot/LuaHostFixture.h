@@ -1,8 +1,8 @@
 #pragma once
-// Shared set-up of the Lua host's tests: a fresh device root per test with the shipped settings file as the
-// secrets, a player booted into "Login" (scenes "Splash" 0, "Login" 1, "Game" 2), the persistent
-// "GameManager" tree with its child "LuaManager" carrying the host, and helpers that pack scripts into the
-// asset folder with the packer and read what the scripts recorded.
+// Shared set-up of the Lua host's tests: the framework's (a fresh device root per test with the shipped
+// settings file as the secrets), a player booted into "Login" (scenes "Splash" 0, "Login" 1, "Game" 2), the
+// persistent "GameManager" tree with its child "LuaManager" carrying the host, and helpers that pack scripts
+// into the asset folder with the packer and read what the scripts recorded.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -20,25 +20,17 @@
 #include "engine/assets/Resources.h"
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
-#include "engine/io/Settings.h"
-#include "engine/tests/TempFolder.h"
 #include "framework/Secrets.h"
 #include "framework/package/AesFast.h"
 #include "framework/resources/ResourceMgr.h"
 #include "lua/Binders.h"
 #include "lua/Lua.h"
+#include "testkit/framework/FrameworkFixture.h"
 #include "tools/luapack/LuaPack.h"
 
 namespace boottest {
 
 constexpr double kDt = 1.0 / 64;
-
-inline std::string ShippedSecrets() {
-    return std::string(GH_SOURCE_DIR) + "/app/config/secrets.ini";
-}
-inline std::string Tool(const std::string& name) {
-    return std::string(GH_BINARY_DIR) + "/bin/" + name;
-}
 
 // What the scripts hand to the host through the global function HostRecord(text), bound by a binding entry
 // of the registry: it outlives the Lua state, so a test sees what Lua did at quit.
@@ -86,12 +78,10 @@ function OnSceneDestroy(name) HostRecord("scene destroyed " .. name) end
     };
 }
 
-class LuaHostTest : public ::testing::Test {
+class LuaHostTest : public fwtest::FrameworkTest {
 protected:
     void SetUp() override {
-        engine::ResetDevice(root.path());
-        VAvivozozo::Secrets::Reset();
-        VAvivozozo::Secrets::FilePath(ShippedSecrets());
+        FrameworkTest::SetUp();
         VAvivozozo::ResourceMgr::Instance().Init();  // the asset folder of this test's device
         engine::files::CreateFolder(AssetsPath());
         Records().clear();
@@ -112,9 +102,7 @@ protected:
         engine::AssetBundle::UnloadAll(true);
         engine::resources::Reset();
         lua::RemoveBinder("boot tests");
-        engine::settings::Close();
-        VAvivozozo::Secrets::Reset();
-        engine::ResetDevice();
+        FrameworkTest::TearDown();
     }
 
     std::string AssetsPath() const { return VAvivozozo::ResourceMgr::AssetsPath(); }
@@ -156,7 +144,6 @@ protected:
     }
 
     engine::log::Capture log;
-    enginetest::TempFolder root;
     std::unique_ptr<engine::Player> player;
     engine::GameObject* gameManager = nullptr;
     VAvivozozo::LuaManager* host = nullptr;

@@ -8,7 +8,7 @@
 
 #include "engine/Player.h"
 
-namespace enginetest {
+namespace testkit {
 
 // Whether `done` held before `limit` of real time had passed.
 inline bool StepUntil(engine::Player& player, const std::function<bool()>& done,
@@ -22,4 +22,4 @@ inline bool StepUntil(engine::Player& player, const std::function<bool()>& done,
     return true;
 }
 
-}  // namespace enginetest
+}  // namespace testkit

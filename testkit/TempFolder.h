@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace enginetest {
+namespace testkit {
 
 class TempFolder {
 public:
@@ -29,4 +29,4 @@ private:
     std::string m_path;
 };
 
-}  // namespace enginetest
+}  // namespace testkit

@@ -1,4 +1,4 @@
-#include "testkit/UpdateServer.h"
+#include "testkit/boot/UpdateServer.h"
 
 #include <fstream>
 #include <iterator>

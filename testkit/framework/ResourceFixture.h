@@ -21,13 +21,13 @@
 #include "engine/assets/Resources.h"
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
-#include "engine/tests/StepUntil.h"
-#include "engine/tests/TempFolder.h"
 #include "framework/log/Log.h"
 #include "framework/resources/ABResourceLoadRequest.h"
 #include "framework/resources/ResourceLoader.h"
 #include "framework/resources/ResourceMgr.h"
 #include "testkit/AssetFolder.h"
+#include "testkit/StepUntil.h"
+#include "testkit/TempFolder.h"
 
 namespace restest {
 
@@ -92,7 +92,7 @@ protected:
     }
     // Steps frames until the condition holds (the asset loader thread works meanwhile); fails after 10 s.
     void StepUntil(const std::function<bool()>& done) {
-        ASSERT_TRUE(enginetest::StepUntil(player, done)) << "not done within 10 s";
+        ASSERT_TRUE(testkit::StepUntil(player, done)) << "not done within 10 s";
     }
     // Whether no bundle, asset or all-assets load of the manager is under way.
     bool Quiet() const {
@@ -122,7 +122,7 @@ protected:
         return engine::CountersFor(AbsPath(bundle));
     }
 
-    enginetest::TempFolder root;
+    testkit::TempFolder root;
     std::shared_ptr<LogRecord> logs = std::make_shared<LogRecord>();
     engine::Player player;
     VAvivozozo::ResourceMgr* mgr = nullptr;

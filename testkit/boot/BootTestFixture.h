@@ -21,7 +21,7 @@
 #include "framework/log/Log.h"
 #include "framework/sdk/xlog/Logger.h"
 #include "framework/sdk/xlog/XLogDll.h"
-#include "framework/tests/Fixture.h"
+#include "testkit/framework/FrameworkFixture.h"
 
 namespace boottest {
 

@@ -15,14 +15,14 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/device/Device.h"
-#include "engine/tests/StepUntil.h"
-#include "engine/tests/TempFolder.h"
 #include "framework/Secrets.h"
 #include "framework/log/DefaultLogHelper.h"
 #include "framework/log/Log.h"
 #include "framework/sdk/IPubInterface.h"
 #include "framework/sdk/PubInterfaceMgr.h"
 #include "framework/sdk/webutil/HttpClient.h"
+#include "testkit/StepUntil.h"
+#include "testkit/TempFolder.h"
 
 namespace nettest {
 
@@ -79,7 +79,7 @@ protected:
     }
     // Steps frames (sleeping a little between them) until the predicate holds; false after 5 s.
     bool StepUntil(const std::function<bool()>& done, double seconds = 5) {
-        return enginetest::StepUntil(player, done, std::chrono::duration<double>(seconds));
+        return testkit::StepUntil(player, done, std::chrono::duration<double>(seconds));
     }
     // Request components alive on "HttpRoot".
     static size_t PendingRequests() {
@@ -87,7 +87,7 @@ protected:
         return root ? root->GetComponents<KVPublic::WebUtil::HttpClient>().size() : 0;
     }
 
-    enginetest::TempFolder root;
+    testkit::TempFolder root;
     engine::log::Capture log;
     engine::Player player;
 };

@@ -1,4 +1,4 @@
-#include "testkit/LuaCases.h"
+#include "testkit/lua/LuaCases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
-// Fixtures for the asset tests: stored forms of pictures and sounds, a player per test, waiting for
-// asynchronous operations, and clean-up of every bundle and built-in resource between tests.
+// Fixtures for the asset tests (the engine's and the tools'): stored forms of pictures and sounds, a player
+// per test, waiting for asynchronous operations, and clean-up of every bundle and built-in resource between
+// tests.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,7 +16,7 @@
 #include "engine/assets/ImageCodec.h"
 #include "engine/assets/Resources.h"
 #include "engine/device/Device.h"
-#include "engine/tests/StepUntil.h"
+#include "testkit/StepUntil.h"
 
 namespace assettest {
 
@@ -76,7 +77,7 @@ protected:
 
     // Steps frames until the operation is done (the loader thread works meanwhile); fails after 10 s.
     void StepUntilDone(const engine::AsyncOperation& op) {
-        ASSERT_TRUE(enginetest::StepUntil(player, [&op] { return op.IsDone(); }))
+        ASSERT_TRUE(testkit::StepUntil(player, [&op] { return op.IsDone(); }))
             << "the operation did not finish within 10 s";
     }
 
