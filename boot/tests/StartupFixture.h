@@ -28,7 +28,6 @@
 #include "engine/ui/Text.h"
 #include "framework/language/LanguageMgr.h"
 #include "framework/resources/ResourceLoader.h"
-#include "services/BigDataBase.h"
 
 namespace startuptest {
 
