@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "boot/BootInstall.h"
-#include "boot/DeviceTools.h"
 #include "boot/HostRun.h"
 #include "boot/luahost/LuaClient.h"
 #include "engine/EngineInstall.h"
@@ -17,10 +16,12 @@
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
+#include "framework/FrameworkInstall.h"
 #include "framework/sdk/xlog/XLogDll.h"
 #include "lua/LuaInstall.h"
 #include "presentation/CommandExecutor.h"
 #include "presentation/PresentationInstall.h"
+#include "services/ServicesInstall.h"
 
 namespace {
 
@@ -115,10 +116,13 @@ int main(int argc, char** argv) {
         if (!opt.profile.empty()) d.LoadProfile(opt.profile);
         engine::settings::Open(d.persistentDataPath);
 
+        // Every folder's install, in layer order (docs/architecture.md, "Installs").
         engine::InstallEngine();
         lua::InstallLua();
+        VAvivozozo::InstallFramework();
         engine::Player player;
-        InstallBoot(player);  // the framework's hooks and the device tools too
+        InstallBoot(player);
+        InstallServices();
         InstallPresentation();
         CommandExecutor::SetMainStateSource(&LuaClient::GetMainState);
         if (engine::resources::RegisterBuiltInScenes(player.Scenes()).empty())

@@ -24,6 +24,7 @@
 #include "framework/Secrets.h"
 #include "framework/resources/ResourceMgr.h"
 #include "presentation/PresentationInstall.h"
+#include "services/ServicesInstall.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void BM_SampleFrame(benchmark::State& state) {
     {
         engine::Player player;
         InstallBoot(player);
+        InstallServices();
         InstallPresentation();
         engine::resources::RegisterBuiltInScenes(player.Scenes());
         player.Boot("Login");

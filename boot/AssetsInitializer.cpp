@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "boot/AndroidTools.h"
+#include "boot/PlatformServices.h"
 #include "boot/launch/LaunchTip.h"
 #include "boot/launch/Loading.h"
 #include "boot/luahost/LuaClient.h"
@@ -29,8 +30,6 @@
 #include "framework/log/Log.h"
 #include "framework/resources/ResourceLoader.h"
 #include "framework/resources/ResourceMgr.h"
-#include "services/BigDataBase.h"
-#include "services/NetworkChecker.h"
 
 namespace VAvivozozo {
 
@@ -350,7 +349,7 @@ void AssetsInitializer::OnUpdateError(KVPublic::UpdaterHelper& sender, const KVP
         sender.RestartUpdater("Unknow Reason");
         return;
     }
-    if (!NetworkChecker::CheckConnection() || e.error == UpdaterError::FailExceedTheLimit) {
+    if (!PlatformServices::CheckConnection() || e.error == UpdaterError::FailExceedTheLimit) {
         CompleteWithoutUpdate();
         return;
     }
@@ -411,7 +410,7 @@ void AssetsInitializer::NewAppUpdate(LaunchTip* tip, const std::string& appVersi
                                      const std::string& md5) {
     std::optional<int64_t> channel;
     try {
-        std::string text = KVPublic::GamePlatform::BigDataBase::GetChanelID();
+        std::string text = PlatformServices::GetChanelID();
         channel = ParseChannelId(text);
         if (!channel) Log::Warning("The channel id \"" + text + "\" is not a number; the new application is downloaded");
     } catch (const std::exception& ex) {

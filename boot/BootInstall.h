@@ -1,29 +1,25 @@
 #pragma once
-// The boot subsystem's part of the program's start.
+// The boot subsystem's part of the program's start, after the framework's (docs/architecture.md, "Installs").
 //
-// InstallBoot registers the component types that built-in templates and scenes name ("VAvivozozo.GameManager",
-// "Splash", "LuaClient", "VAvivozozo.LuaManager", "SceneDestroyNotify", the animation-event bridges
-// "VAvivozozo.LuaUIAnimationHelper", "LoadingAniController", "VAvivozozo.LuaRoleAnimationEvent", the
-// localised items "VAvivozozo.LanguageTextItem", "VAvivozozo.LanguageInputItem", "VAvivozozo.LanguageImageItem",
-// "VAvivozozo.LanguageSpriteItem", "VAvivozozo.LanguageLaunchImageItem" and "LanguageResourceItem", the
-// audio components "VAvivozozo.AudioMgr", "VAvivozozo.SoundAgent", "VAvivozozo.PlacedSoundAgent",
-// "GameObjectSound", "GameObject3DSound", "VAvivozozo.AnimationSoundEvent", and the updater
-// "KVPublic.UpdaterHelper"), the binding entries of the engine, the framework, the resource manager, the
-// animation-event bridges, the language tables, "bugly" (the crash-report bridge), the update pipeline
-// ("update": VersionManager) and audio for the Lua host, the before-first-scene initialisers
-// GameManager::Init and (once per process) the SDK's localisation set-up KVPublic::I18N::Misc::Init, and the
-// framework's hooks. Call once per player, before Boot.
+// InstallBoot registers the boot side's component types that built-in templates and scenes name
+// ("VAvivozozo.GameManager", "Splash", "LuaClient", "VAvivozozo.LuaManager", "SceneDestroyNotify", the
+// animation-event bridges "VAvivozozo.LuaUIAnimationHelper", "LoadingAniController",
+// "VAvivozozo.LuaRoleAnimationEvent", the updater "KVPublic.UpdaterHelper", and the launch screen and
+// start-up routine "VAvivozozo.Loading", "LaunchTip", "LaunchAdapter", "ScreenAdapter", "InitTip",
+// "VAvivozozo.AssetsInitializer"), the binding entries "animation bridges" and "update" (VersionManager) for
+// the Lua host, and the boot side's desktop Java class (boot/java/BootClasses.h: the tool class). It fills
+// the framework's hooks that need the boot side: Utility::Json2Lua reaches the JSON-to-Lua converter
+// (boot/json2lua/Json2Lua.h), BuglyMgr::Init reads the versions of VersionManager::Instance(), and the
+// resource manager reaches the application package's assets through the device tools (boot/DeviceTools.h).
+// What boot asks of the platform services, which come later, is boot/PlatformServices.h.
 //
-// InstallFrameworkHooks connects the framework to what the boot side provides (the framework cannot include
-// boot): Utility::Json2Lua reaches the JSON-to-Lua converter (boot/json2lua/Json2Lua.h); it points the settings
-// manager's language toggle at VAvivozozo::LanguageMgr; and BuglyMgr::Init reads the versions of
-// VersionManager::Instance(). Calling it again does no harm.
+// The form with a player also adds the player's before-first-scene initialisers: GameManager::Init and (once
+// per process) the SDK's localisation set-up KVPublic::I18N::Misc::Init. Call it once per player, before
+// Boot: the program does so for its player, and a test that boots a player for that player. The form
+// without one is what a test binary installs before its first test; calling it again does nothing new.
 namespace engine {
 class Player;
 }
 
-namespace VAvivozozo {
-void InstallFrameworkHooks();
-}  // namespace VAvivozozo
-
+void InstallBoot();
 void InstallBoot(engine::Player& player);

@@ -6,9 +6,17 @@
 namespace VAvivozozo {
 namespace {
 
-std::string g_language;
-std::function<std::string()> g_getLanguage;
-std::function<void(const std::string&)> g_setLanguage;
+// How ChangeLanguage reaches the language; made on first use, so that an install run before main (the
+// benchmarks') finds it constructed.
+struct LanguageAccess {
+    std::string language;  // without an accessor
+    std::function<std::string()> get;
+    std::function<void(const std::string&)> set;
+};
+LanguageAccess& Access() {
+    static LanguageAccess a;
+    return a;
+}
 
 }  // namespace
 
@@ -28,18 +36,19 @@ std::string SettingManager::LoadDataByKeychain(std::string_view key) {
 }
 
 void SettingManager::ChangeLanguage() {
-    std::string current = g_getLanguage ? g_getLanguage() : g_language;
+    LanguageAccess& a = Access();
+    std::string current = a.get ? a.get() : a.language;
     std::string next = NextLanguage(current);
-    if (g_setLanguage)
-        g_setLanguage(next);
+    if (a.set)
+        a.set(next);
     else
-        g_language = next;
+        a.language = next;
 }
 
 void SettingManager::SetLanguageAccess(std::function<std::string()> get,
                                        std::function<void(const std::string&)> set) {
-    g_getLanguage = std::move(get);
-    g_setLanguage = std::move(set);
+    Access().get = std::move(get);
+    Access().set = std::move(set);
 }
 
 }  // namespace VAvivozozo

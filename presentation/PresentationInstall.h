@@ -1,4 +1,7 @@
 #pragma once
-// The presentation subsystem's part of the program's start: the component types that built-in templates name
-// ("CommandManager", "CommandTipsItem"). Call once, before the first template that names them loads.
+// The presentation subsystem's part of the program's start, the last of the subsystems' installs
+// (docs/architecture.md, "Installs"): the component types that built-in templates name ("CommandManager",
+// "CommandTipsItem") and the binding entry "presentation" (the command console as the scripts see it). The
+// program calls it once at start; the presentation's tests call it before their first test. Calling it again
+// does nothing new.
 void InstallPresentation();

@@ -1,11 +1,19 @@
-// What the program installs at start, for every test of this binary.
+// What the program installs at start, every install in layer order, for every test of this binary.
+#include "boot/BootInstall.h"
 #include "engine/EngineInstall.h"
+#include "framework/FrameworkInstall.h"
 #include "lua/LuaInstall.h"
+#include "presentation/PresentationInstall.h"
+#include "services/ServicesInstall.h"
 #include "testkit/Installs.h"
 
 namespace {
 const bool kInstalled = testkit::InstallBeforeTests([] {
     engine::InstallEngine();
     lua::InstallLua();
+    VAvivozozo::InstallFramework();
+    InstallBoot();
+    InstallServices();
+    InstallPresentation();
 });
 }  // namespace

@@ -15,8 +15,6 @@
 
 namespace {
 
-const bool kRegistered = (engine::RegisterComponent<LuaClient>(), true);
-
 lua_CFunction EntryPoint(std::string_view name) {
     for (const lua::Module& m : lua::Modules())
         if (name == m.name) return m.open;
@@ -59,7 +57,6 @@ LuaClient::~LuaClient() {
 bool LuaClient::Init() {
     if (m_status != StartState::NotStarted)
         throw engine::InvalidOperation("the Lua host has already been started");
-    (void)kRegistered;
     m_status = StartState::Starting;
     try {
         InitLoader();

@@ -21,8 +21,6 @@ namespace VAvivozozo {
 
 namespace {
 
-const bool kRegistered = (engine::RegisterComponent<LuaManager>(), true);
-
 // The scripts of an open Lua bundle: each read loads the text asset, copies its bytes and unloads it.
 class LuaBundleScripts final : public lua::ScriptBundle {
 public:
@@ -124,7 +122,6 @@ std::optional<engine::Bytes> ReadDecrypted(const std::string& path, const std::s
 }  // namespace
 
 void LuaManager::InitLoader() {
-    (void)kRegistered;
     m_loader = std::make_unique<LuaResLoader>();
 }
 

@@ -4,12 +4,7 @@
 #include "engine/Fields.h"
 #include "engine/GameObject.h"
 
-namespace {
-const bool kRegistered = (engine::RegisterComponent<SceneDestroyNotify>(), true);
-}
-
 void SceneDestroyNotify::Reflect(engine::FieldVisitor& v) {
-    (void)kRegistered;
     v.Field("sceneName", sceneName);
 }
 

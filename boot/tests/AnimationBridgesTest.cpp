@@ -52,9 +52,6 @@ class AnimationBridges : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::RegisterComponent<Animator>();
-        engine::RegisterComponent<LuaUIAnimationHelper>();
-        engine::RegisterComponent<LoadingAniController>();
-        engine::RegisterComponent<LuaRoleAnimationEvent>();
         player.Boot();
         BuildControllers();
 

@@ -1,5 +1,10 @@
-// What the program installs at start, for every test of this binary.
+// What the program installs at start up to the boot side, for every test of this binary. Tests that boot a
+// player add the player's initialisers with InstallBoot(player). The platform services come after boot and
+// are not linked here: a stand-in answers what boot asks of them.
+#include "boot/BootInstall.h"
+#include "boot/tests/PlatformServicesStandIn.h"
 #include "engine/EngineInstall.h"
+#include "framework/FrameworkInstall.h"
 #include "lua/LuaInstall.h"
 #include "testkit/Installs.h"
 
@@ -7,5 +12,8 @@ namespace {
 const bool kInstalled = testkit::InstallBeforeTests([] {
     engine::InstallEngine();
     lua::InstallLua();
+    VAvivozozo::InstallFramework();
+    InstallBoot();
+    boottest::PlatformServicesStandIn::Install();
 });
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Shared set-up of the launch screen's tests: a fresh device root per test with the application package of
 // the source tree (app/) as its data folder (built-in templates, language texts, game constants), a player
-// whose scene "Login" is built by the test, and the launch components registered for templates.
+// whose scene "Login" is built by the test; the launch components are registered for templates by the
+// binary's installs (InstallBoot).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,11 +42,6 @@ protected:
         VAvivozozo::ResourceMgr::Instance().Init();
         VAvivozozo::Log::SetLogHelperForTest(std::make_shared<VAvivozozo::DefaultLogHelper>());
         engine::settings::Open(engine::Device().persistentDataPath);
-        engine::RegisterComponent<LaunchTip>();
-        engine::RegisterComponent<InitTip>();
-        engine::RegisterComponent<LaunchAdapter>();
-        engine::RegisterComponent<ScreenAdapter>();
-        engine::RegisterComponent<VAvivozozo::Loading>();
         player = std::make_unique<engine::Player>();
         player->Scenes().Register("Login", [this](engine::Scene&) {
             if (build) build();

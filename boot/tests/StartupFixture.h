@@ -25,7 +25,6 @@
 #include "engine/ui/Text.h"
 #include "framework/language/LanguageMgr.h"
 #include "framework/resources/ResourceLoader.h"
-#include "services/BigDataBase.h"
 #include "testkit/StepUntil.h"
 #include "testkit/boot/BootTestFixture.h"
 #include "testkit/boot/LuaHostFixture.h"

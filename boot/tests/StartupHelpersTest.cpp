@@ -7,9 +7,6 @@
 #include <string>
 
 #include "boot/AssetsInitializer.h"
-#include "engine/io/Files.h"
-#include "services/BigDataBase.h"
-#include "testkit/boot/BootTestFixture.h"
 
 namespace {
 
@@ -85,17 +82,6 @@ TEST(StartupHelpers, TheChannelIdIsADecimalIntegerOrNone) {
         {"mark not at the start", " \xEF\xBB\xBF" "42", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(AssetsInitializer::ParseChannelId(c.text), c.id) << c.name;
-}
-
-class StartupChannelTest : public boottest::BootTest {};
-
-TEST_F(StartupChannelTest, AMissingChannelFileGivesNoId) {
-    const std::string file = engine::Device().streamingAssetsPath + "/copy_res/ini/tg.id";
-    engine::files::DeleteFile(file);
-    EXPECT_EQ(AssetsInitializer::ParseChannelId(KVPublic::GamePlatform::BigDataBase::GetChanelID()), std::nullopt);
-    engine::files::CreateFolder(engine::files::FolderName(file));
-    engine::files::WriteAllText(file, "\xEF\xBB\xBF" "324009301\n");
-    EXPECT_EQ(AssetsInitializer::ParseChannelId(KVPublic::GamePlatform::BigDataBase::GetChanelID()), 324009301);
 }
 
 }  // namespace

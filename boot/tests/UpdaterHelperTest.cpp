@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "boot/PlatformServices.h"
 #include "boot/tests/UpdaterFixture.h"
 #include "boot/update/PatchTransaction.h"
 #include "boot/update/UpdaterHelper.h"
@@ -18,7 +19,6 @@
 #include "engine/Player.h"
 #include "engine/device/Device.h"
 #include "engine/text/Text.h"
-#include "services/NetworkChecker.h"
 
 namespace {
 
@@ -78,7 +78,8 @@ public:
         });
         updater->OnError.Add([this](UpdaterHelper&, const KVPublic::UpdaterOnError& e) {
             events.push_back("error " + std::to_string(static_cast<int>(e.error)));
-            if (policy.retry && e.error != UpdaterError::FailExceedTheLimit && NetworkChecker::CheckConnection())
+            if (policy.retry && e.error != UpdaterError::FailExceedTheLimit &&
+                VAvivozozo::PlatformServices::CheckConnection())
                 retry = true;
             else
                 ended = true;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "boot/AndroidTools.h"
+#include "boot/PlatformServices.h"
 #include "boot/update/Decompressor.h"
 #include "boot/update/HttpDownloader.h"
 #include "boot/update/KVUpdateIni.h"
@@ -16,7 +17,6 @@
 #include "engine/io/Files.h"
 #include "engine/text/Format.h"
 #include "framework/resources/ResourceMgr.h"
-#include "services/NetworkChecker.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ engine::Routine AssetPackageHandler::Handle(DownloadRefresh onDownloadRefresh,
     if (engine::files::FileExists(_packagePath)) {
         co_await engine::NextFrame{};
     } else {
-        if (!NetworkChecker::CheckConnection()) {
+        if (!VAvivozozo::PlatformServices::CheckConnection()) {
             engine::log::Warning("First-run install: no package at " + _packagePath + " and no network");
             co_return;
         }

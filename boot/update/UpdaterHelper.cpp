@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "boot/PlatformServices.h"
 #include "boot/update/FileMD5.h"
 #include "boot/update/KVUpdateIni.h"
 #include "boot/update/PatchTransaction.h"
@@ -14,7 +15,6 @@
 #include "engine/http/WebRequest.h"
 #include "engine/io/Files.h"
 #include "engine/text/Format.h"
-#include "services/NetworkChecker.h"
 
 namespace KVPublic {
 
@@ -346,7 +346,8 @@ engine::Routine UpdaterHelper::RunAttempt(Attempt& a) {
         }
 
         // On the carrier network the player is asked first, once per run.
-        if (!a.targets.empty() && !ignoreViaCarrierData && NetworkChecker::CheckViaCarrierData()) {
+        if (!a.targets.empty() && !ignoreViaCarrierData &&
+            VAvivozozo::PlatformServices::CheckViaCarrierData()) {
             OnViaCarrierData.Invoke(*this);
             engine::Until done4{[this] { return ignoreViaCarrierData; }};
             co_await done4;

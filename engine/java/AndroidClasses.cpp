@@ -62,7 +62,7 @@ public:
     StringClass() : ClassImpl("java.lang.String") {}
     std::shared_ptr<ObjectImpl> New(Invocation& inv) override {
         if (inv.ArgCount() != 1 || !inv.Arg(0).Fits(Type::String)) ThrowNoSuchMethod(inv);
-        return std::make_shared<StringObject>(detail::Text(inv, 0));
+        return std::make_shared<StringObject>(Text(inv, 0));
     }
 };
 
@@ -84,13 +84,13 @@ size_t IndexIn(const Invocation& inv, size_t i, const ArrayObject& array) {
 
 }  // namespace
 
-namespace detail {
-
 const std::string& Text(const Invocation& inv, size_t i) {
     const Value& v = inv.Arg(i);
     if (v.IsNull()) ThrowNullPointer("argument " + std::to_string(i) + " of " + inv.Member() + " is null");
     return v.String();
 }
+
+namespace detail {
 
 void AddAndroidClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
     // java.io.File
@@ -113,7 +113,7 @@ void AddAndroidClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
     uri->Static("Uri fromFile(File)",
                 [uriW](Invocation& inv) {
                     std::string path = Absolute(StateOf<FileState>(inv, 0, "java.io.File").path);
-                    return Value(NewRef(detail::Lock(uriW)->Create(UriState{"file://" + path, path})));
+                    return Value(NewRef(Lock(uriW)->Create(UriState{"file://" + path, path})));
                 })
         .Method("String toString()",
                 [](Instance& self, Invocation&) { return Value(self.State<UriState>().text); })
@@ -166,7 +166,7 @@ void AddAndroidClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
     std::weak_ptr<ClassDef> clipW = clip;
     clip->Static("ClipData newPlainText(CharSequence, CharSequence)", [clipW](Invocation& inv) {
         std::string text = inv.Arg(1).IsNull() ? "" : inv.Arg(1).String();
-        return Value(NewRef(detail::Lock(clipW)->Create(ClipState{std::move(text)})));
+        return Value(NewRef(Lock(clipW)->Create(ClipState{std::move(text)})));
     });
     auto clipboard = ClassDef::Make("android.content.ClipboardManager");
     std::weak_ptr<ClassDef> clipboardW = clipboard;
@@ -188,7 +188,7 @@ void AddAndroidClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
         IntentState st;
         st.action = kActionMain;
         st.package = name;
-        return Value(NewRef(detail::Lock(intentW)->Create(st)));
+        return Value(NewRef(Lock(intentW)->Create(st)));
     });
 
     // The activity that hosts the engine.
@@ -203,7 +203,7 @@ void AddAndroidClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
                      } catch (const IoError&) {
                          return Value();  // as Android answers when the shared storage is not available
                      }
-                     return Value(NewRef(detail::Lock(fileW)->Create(FileState{dir})));
+                     return Value(NewRef(Lock(fileW)->Create(FileState{dir})));
                  })
         .Method("void startActivity(Intent)",
                 [](Instance&, Invocation& inv) {
@@ -215,11 +215,11 @@ void AddAndroidClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
         .Method("Object getSystemService(String)",
                 [clipboardW](Instance&, Invocation& inv) {
                     if (Text(inv, 0) != kClipboardService) return Value();
-                    return Value(NewRef(detail::Lock(clipboardW)->Create()));
+                    return Value(NewRef(Lock(clipboardW)->Create()));
                 })
         .Method(
             "PackageManager getPackageManager()",
-            [packagesW](Instance&, Invocation&) { return Value(NewRef(detail::Lock(packagesW)->Create())); })
+            [packagesW](Instance&, Invocation&) { return Value(NewRef(Lock(packagesW)->Create())); })
         .Method("String getPackageName()",
                 [](Instance&, Invocation&) { return Value(Device().applicationIdentifier); });
     std::shared_ptr<Instance> activity = activityClass->Create();

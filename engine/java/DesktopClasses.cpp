@@ -20,7 +20,6 @@ ClassSets& Sets() {
 std::vector<std::shared_ptr<ClassImpl>> DesktopClasses() {
     std::vector<std::shared_ptr<ClassImpl>> out;
     detail::AddAndroidClasses(out);
-    detail::AddPluginClasses(out);
     std::vector<DesktopClassSet> sets;
     {
         std::lock_guard lock(Sets().mutex);

@@ -1,7 +1,9 @@
 #pragma once
 // The desktop's Java side: one implementation for every Java class the system calls, each doing the nearest
-// real thing on Linux (docs/engine.md, "The Java bridge", lists what each does). The bridge installs a fresh
-// set at start and at every ResetBridge().
+// real thing on Linux (docs/engine.md, "The desktop classes", lists what each does). The engine holds the
+// Android framework's classes and the engine's player class; every folder that calls one of the app's own
+// Java classes holds its desktop implementation and adds it from its install (AddDesktopClasses). The bridge
+// installs a fresh set at start and at every ResetBridge().
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,8 +24,7 @@ using DesktopClassSet = std::function<void(std::vector<std::shared_ptr<ClassImpl
 // every ResetBridge(). Adding a name again replaces that set. Any thread.
 void AddDesktopClasses(std::string name, DesktopClassSet set);
 
-namespace detail {
-// Argument i as a text; null is a java.lang.NullPointerException.
+// For writing desktop classes: argument i as a text; null is a java.lang.NullPointerException.
 const std::string& Text(const Invocation& inv, size_t i);
 // A class another class's members refer to (held weakly, so that classes never keep each other alive).
 template <class T>
@@ -33,10 +34,9 @@ std::shared_ptr<T> Lock(const std::weak_ptr<T>& w) {
     return p;
 }
 
+namespace detail {
 // The Android framework's classes, the engine's player class and the current activity.
 void AddAndroidClasses(std::vector<std::shared_ptr<ClassImpl>>& out);
-// The app's own plugin classes.
-void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out);
 }  // namespace detail
 
 }  // namespace engine::java

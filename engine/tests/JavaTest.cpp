@@ -1,5 +1,6 @@
 // The Java bridge itself: values, handles, look-up errors, scripted classes answering later, and proxies
-// called from other threads. The desktop classes have their own tests (JavaDesktopTest.cpp).
+// called from other threads. The desktop classes have their own tests (JavaDesktopTest.cpp here, and the
+// JavaClassesTest.cpp of each folder that holds some).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -39,8 +40,29 @@ Exception JavaError(F&& fn) {
     return Exception("none", "");
 }
 
+// The app's classes these tests call, declared as the app declares them. Their desktop implementations belong
+// to the folders that call them and are not linked here; members without a body answer their defaults.
+void DeclareAppClasses() {
+    auto tools = ClassDef::Make(kTools);
+    tools->Constructor("()").Method("boolean hasAsset(String)").Method("long getVersionCode()");
+    auto reader = ClassDef::Make("com.kovalt.assetreader.AssetReader");
+    reader->Static("boolean IsAssetExist(String)");
+    auto util = ClassDef::Make("com.kovalt.systemutil.Util");
+    util->Static("void init(Activity)");
+    auto push = ClassDef::Make("com.kovalt.pushserviceforplinth.PushState");
+    push->Static("boolean isNotificationEnable()");
+    auto permission = ClassDef::Make("com.kovalt.permission.ICallBack");
+    permission->Interface().Method("void PermissionGranted(String)").Method("void PermissionDenied(String)");
+    auto pay = ClassDef::Make("com.kovalt.wxpay.Callback");
+    pay->Interface().Method("void payResult(int, String)");
+    for (auto def : {tools, reader, util, push, permission, pay})
+        Register(def);
+}
+
 class JavaBridge : public ::testing::Test {
 protected:
+    void SetUp() override { DeclareAppClasses(); }
+
     testkit::JavaBridgeScope bridge;
     Player player;
 };

@@ -29,13 +29,6 @@ class AudioTest : public restest::ResourceTest {
 protected:
     void SetUp() override {
         ResourceTest::SetUp();
-        // As InstallBoot registers them, for templates that name them.
-        engine::RegisterComponent<VAvivozozo::AudioMgr>();
-        engine::RegisterComponent<VAvivozozo::SoundAgent>();
-        engine::RegisterComponent<VAvivozozo::PlacedSoundAgent>();
-        engine::RegisterComponent<GameObjectSound>();
-        engine::RegisterComponent<GameObject3DSound>();
-        engine::RegisterComponent<VAvivozozo::AnimationSoundEvent>();
         testkit::AssetFolder abs;
         abs.Bundle("sfx__click").Audio("click", 2000);
         abs.Bundle("sfx__boom").Audio("boom", 2000);

@@ -9,13 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "boot/BootInstall.h"
 #include "engine/GameObject.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/input/Input.h"
 #include "engine/text/Json.h"
-#include "framework/Utility.h"
+#include "framework/FrameworkInstall.h"
 #include "framework/audio/GameObject3DSound.h"
 #include "framework/lua/AudioLua.h"
 #include "framework/tests/AudioFixture.h"
@@ -143,10 +142,11 @@ TEST_F(AudioLua, ScriptCasesPass) {
     testkit::ExpectLuaCasesPass(state, "AudioTest");
 }
 
-// The boot's install registers the audio components for templates and the binding entry for the Lua host.
-TEST(AudioInstall, InstallBootRegistersTheComponentsAndTheBinding) {
+// The framework's install registers the audio components for templates and the binding entry for the Lua
+// host.
+TEST(AudioInstall, InstallFrameworkRegistersTheComponentsAndTheBinding) {
     engine::Player player;
-    InstallBoot(player);
+    VAvivozozo::InstallFramework();
     for (const char* type : {"VAvivozozo.AudioMgr", "VAvivozozo.SoundAgent", "VAvivozozo.PlacedSoundAgent",
                              "GameObjectSound", "GameObject3DSound", "VAvivozozo.AnimationSoundEvent"})
         EXPECT_NE(engine::FindComponentFactory(type), nullptr) << type;
@@ -158,7 +158,6 @@ TEST(AudioInstall, InstallBootRegistersTheComponentsAndTheBinding) {
         assert(type(VAvivozozo.AudioMgr.PlaySound) == "function")
         assert(GameObject3DSound.SoundGroup == "SoundEffect")
     )");
-    VAvivozozo::Utility::SetJson2Lua(nullptr);
 }
 
 }  // namespace

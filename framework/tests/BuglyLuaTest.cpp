@@ -1,6 +1,6 @@
 // The crash-report bridge from Lua: framework/tests/lua/BuglyMgrTest.lua returns its cases, run here in name
-// order on a state with VAvivozozo.BuglyMgr bound, the boot side's version source over a local update
-// manifest (application version 1.2.3, patch 12) and a scripted proxy class. Helpers under "Test" let the
+// order on a state with VAvivozozo.BuglyMgr bound, a version source standing for the boot side's
+// (application version 1.2.3, patch 12) and a scripted proxy class. Helpers under "Test" let the
 // scripts write engine lines, read what the proxy received and make the proxy fail.
 #include <gtest/gtest.h>
 
@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "boot/BootInstall.h"
-#include "boot/update/VersionManager.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/io/Files.h"
@@ -44,11 +42,7 @@ protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         engine::files::CreateFolder(engine::Device().persistentDataPath);
-        engine::files::WriteAllText(engine::Device().persistentDataPath + "/update.ini",
-                                    "[Setting]\nAppVersion=1.2.3\nPatchVersion=12\n");
-        VersionManager::ResetInstanceForTest();
-        VersionManager::Instance().LoadLocalVersion();
-        VAvivozozo::InstallFrameworkHooks();
+        BuglyMgr::SetVersionSource([] { return BuglyMgr::Versions{12, "1.2.3"}; });
         // Stands for the file logger: a listener of every engine error line.
         fileLogToken = engine::log::Subscribe([this](const std::string& m, const std::string&, Type t) {
             if (t == Type::Error) fileLog.push_back(m);
@@ -63,7 +57,6 @@ protected:
         engine::log::Unsubscribe(fileLogToken);
         BuglyMgr::ResetForTest();
         BuglyMgr::SetVersionSource(nullptr);
-        VersionManager::ResetInstanceForTest();
         FrameworkTest::TearDown();
     }
 

@@ -9,8 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "boot/BootInstall.h"
-#include "boot/update/VersionManager.h"
 #include "engine/Bytes.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
@@ -20,6 +18,7 @@
 #include "engine/java/Implementation.h"
 #include "engine/text/Json.h"
 #include "engine/text/Text.h"
+#include "framework/FrameworkInstall.h"
 #include "framework/Secrets.h"
 #include "framework/log/BuglyMgr.h"
 #include "framework/sdk/bugly/DicJs.h"
@@ -339,21 +338,8 @@ TEST_F(Bugly, WithTheDesktopProxyReportsLandInTheCrashReportFile) {
     EXPECT_EQ(lines[2]["payload"]["stack_content"], "nil value \"x\"\nMain.lua:3");
 }
 
-TEST_F(Bugly, TheBootHooksReportTheVersionManagersVersions) {
-    VersionManager::ResetInstanceForTest();
-    engine::files::WriteAllText(engine::Device().persistentDataPath + "/update.ini",
-                                "[Setting]\nAppVersion=2.4.1\nPatchVersion=31\n");
-    VersionManager::Instance().LoadLocalVersion();
-    VAvivozozo::InstallFrameworkHooks();
-    InitAsScripts();
-    VersionManager::ResetInstanceForTest();
-    auto sent = engine::json::Parse(Sent("init").at(0));
-    EXPECT_EQ(sent["script_version"], "31");
-    EXPECT_EQ(sent["engine_version"], "2.4.1");
-}
-
-TEST_F(Bugly, InstallBootRegistersTheLuaBindingEntry) {
-    InstallBoot(player);
+TEST_F(Bugly, InstallFrameworkRegistersTheLuaBindingEntry) {
+    VAvivozozo::InstallFramework();
     auto names = lua::BinderNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "bugly"), names.end());
     lua::ScriptReader reader;

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "framework/FileHelper.h"
+#include "framework/FrameworkInstall.h"
 #include "framework/SceneLoadAgent.h"
 #include "framework/SettingManager.h"
 #include "framework/log/DefaultLogHelper.h"
@@ -105,9 +106,10 @@ protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         engine::settings::Open(engine::Device().persistentDataPath);
+        SettingManager::SetLanguageAccess(nullptr, nullptr);  // the toggle's own language, "" at first
     }
     void TearDown() override {
-        SettingManager::SetLanguageAccess(nullptr, nullptr);
+        VAvivozozo::InstallFramework();  // the toggle switches the language tables again
         FrameworkTest::TearDown();
     }
 };

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "boot/BootInstall.h"
 #include "engine/Component.h"
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
@@ -23,7 +22,6 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
 #include "engine/device/Device.h"
-#include "engine/gfx/Camera.h"
 #include "engine/io/Settings.h"
 #include "framework/Utility.h"
 #include "framework/log/DefaultLogHelper.h"
@@ -101,10 +99,16 @@ protected:
         engine::settings::Open(d.persistentDataPath);
         KVPublic::Keychain::Android::KeychainAndroidWrapper::Backend(nullptr);
         VAvivozozo::Log::SetLogHelperForTest(std::make_shared<VAvivozozo::DefaultLogHelper>());
-        VAvivozozo::InstallFrameworkHooks();
+        // Stands for the boot side's JSON-to-Lua converter (InstallBoot installs the real one): a chunk
+        // giving back the text and the flag it received; a text that is not an object is a format error.
+        VAvivozozo::Utility::SetJson2Lua([](std::string_view json, bool prettyPrint) -> std::string {
+            if (json.empty() || json.front() != '{')
+                throw engine::FormatError("not a JSON object: " + std::string(json));
+            return "return {json = [[" + std::string(json) + "]], pretty = " +
+                   (prettyPrint ? "true" : "false") + "}";
+        });
 
         engine::RegisterComponent<SoundBoard>();
-        engine::RegisterComponent<engine::Camera>();
         player.Scenes().Register("Menu", [](engine::Scene&) { engine::GameObject::Create("MenuRoot"); });
         player.Scenes().Register("Level", [](engine::Scene&) {
             engine::GameObject* root = engine::GameObject::Create("LevelRoot");

@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "boot/BootInstall.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "framework/SettingManager.h"
-#include "framework/Utility.h"
+#include "framework/FrameworkInstall.h"
 #include "framework/language/LanguageImageItem.h"
 #include "framework/language/LanguageInputItem.h"
 #include "framework/language/LanguageLaunchImageItem.h"
@@ -41,7 +39,6 @@ protected:
     void SetUp() override {
         LanguageTest::SetUp();
         g_journal.clear();
-        engine::RegisterComponent<LanguageTextItem>();
         engine::RegisterComponent<JournalItem>();
     }
 
@@ -259,14 +256,12 @@ TEST_F(LanguageItemsTest, ItemsOfATemplateRegisterWhenClonedAndGoWithTheClone) {
     LanguageMgr::CurrentLanguage("zh-CN");
 }
 
-TEST_F(LanguageItemsTest, TheBootInstallRegistersTheItemTypes) {
-    InstallBoot(player);
+TEST_F(LanguageItemsTest, TheFrameworkInstallRegistersTheItemTypes) {
+    InstallFramework();
     for (const char* type :
          {"VAvivozozo.LanguageTextItem", "VAvivozozo.LanguageInputItem", "VAvivozozo.LanguageImageItem",
           "VAvivozozo.LanguageSpriteItem", "VAvivozozo.LanguageLaunchImageItem", "LanguageResourceItem"})
         EXPECT_NE(engine::FindComponentFactory(type), nullptr) << type;
-    Utility::SetJson2Lua(nullptr);
-    SettingManager::SetLanguageAccess(nullptr, nullptr);
 }
 
 }  // namespace

@@ -8,11 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "boot/BootInstall.h"
 #include "engine/Errors.h"
 #include "engine/io/Settings.h"
+#include "framework/FrameworkInstall.h"
 #include "framework/SettingManager.h"
-#include "framework/Utility.h"
 #include "framework/language/LanguageMgr.h"
 #include "framework/tests/LanguageFixture.h"
 
@@ -408,7 +407,7 @@ TEST_F(LanguageMgrTest, ItemsChangingTheRegistrationsDuringASwitch) {
 }
 
 TEST_F(LanguageMgrTest, TheSettingsToggleSwitchesTheLanguageTables) {
-    VAvivozozo::InstallFrameworkHooks();
+    VAvivozozo::InstallFramework();
     std::vector<std::string> journal;
     JournalItem a("a", journal);
     LanguageMgr::Register(&a);
@@ -419,8 +418,6 @@ TEST_F(LanguageMgrTest, TheSettingsToggleSwitchesTheLanguageTables) {
     EXPECT_EQ(LanguageMgr::CurrentLanguage(), "zh-CN");
     EXPECT_EQ(journal.size(), 3u);
     LanguageMgr::Unregister(&a);
-    VAvivozozo::SettingManager::SetLanguageAccess(nullptr, nullptr);
-    VAvivozozo::Utility::SetJson2Lua(nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,17 @@
-// What the program installs at start, for every test of this binary.
+// What the program installs at start up to the platform services, for every test of this binary.
+#include "boot/BootInstall.h"
 #include "engine/EngineInstall.h"
+#include "framework/FrameworkInstall.h"
+#include "lua/LuaInstall.h"
+#include "services/ServicesInstall.h"
 #include "testkit/Installs.h"
 
 namespace {
-const bool kInstalled = testkit::InstallBeforeTests([] { engine::InstallEngine(); });
+const bool kInstalled = testkit::InstallBeforeTests([] {
+    engine::InstallEngine();
+    lua::InstallLua();
+    VAvivozozo::InstallFramework();
+    InstallBoot();
+    InstallServices();
+});
 }  // namespace

@@ -39,16 +39,14 @@ function cases.ToObjectReadsJsonIntoLuaValues()
                 Utility.ToObject, {})
 end
 
+-- The converter is the boot side's: FrameworkLuaTest.cpp installs a stand-in whose chunk gives back what it
+-- received (the boot tests check the real converter behind the same hook).
 function cases.Json2LuaGivesALuaChunk()
-    local text = Utility.Json2Lua('{"a":1,"bb":{"c":true},"d":[1,2]}', false)
-    Check.Equal(text, "return {a=1,bb={c=true},d={1,2}}")
-    local data = assert(loadstring(text))()
-    Check.Equal(data.bb.c, true)
-    Check.Equal(data.d[2], 2)
-    local pretty = Utility.Json2Lua('{"a":[1]}', true)
-    Check.Equal(pretty:sub(-1), "\n")
-    Check.Equal(assert(loadstring(pretty))().a[1], 1)
-    Check.Fails("JSON text malformed at line 1, column 2", Utility.Json2Lua, "{oops", false)
+    local data = assert(loadstring(Utility.Json2Lua('{"a":1,"bb":{"c":true}}', false)))()
+    Check.Equal(data.json, '{"a":1,"bb":{"c":true}}')
+    Check.Equal(data.pretty, false)
+    Check.Equal(assert(loadstring(Utility.Json2Lua('{"a":[1]}', true)))().pretty, true)
+    Check.Fails("not a JSON object: oops", Utility.Json2Lua, "oops", false)
     Check.Fails("bad argument #2 to 'VAvivozozo.Utility.Json2Lua' (boolean expected, got no value)",
                 Utility.Json2Lua, "{}")
 end

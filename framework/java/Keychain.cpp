@@ -1,4 +1,4 @@
-#include "engine/java/Keychain.h"
+#include "framework/java/Keychain.h"
 
 #include <chrono>
 #include <cstdio>
@@ -11,9 +11,15 @@
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
 
-namespace engine::java {
+namespace desktop {
 
 namespace {
+
+namespace files = engine::files;
+namespace log = engine::log;
+using engine::Device;
+using engine::FormatError;
+using engine::IoError;
 
 constexpr std::string_view kHeader = "gamehost-keychain 1\n";
 constexpr int kMode = 0600;
@@ -129,4 +135,4 @@ std::map<std::string, std::string, std::less<>> Keychain::Entries() const {
     return ReadLocked();
 }
 
-}  // namespace engine::java
+}  // namespace desktop

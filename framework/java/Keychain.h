@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-namespace engine::java {
+namespace desktop {
 
 class Keychain {
 public:
     explicit Keychain(std::string path);
-    // Device().persistentDataPath + "/keychain.dat".
+    // engine::Device().persistentDataPath + "/keychain.dat".
     static std::string DefaultPath();
 
     const std::string& Path() const { return m_path; }
@@ -35,4 +35,4 @@ private:
     std::string m_path;
 };
 
-}  // namespace engine::java
+}  // namespace desktop

@@ -1,4 +1,4 @@
-#include "engine/java/CrashReports.h"
+#include "framework/java/CrashReports.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,9 +13,17 @@
 #include "engine/java/Implementation.h"
 #include "engine/text/Json.h"
 
-namespace engine::java {
+namespace desktop {
 
 namespace {
+
+namespace clock = engine::clock;
+namespace files = engine::files;
+namespace json = engine::json;
+using engine::Device;
+using engine::IoError;
+using engine::Json;
+using engine::java::ThrowJava;
 
 std::mutex& FileMutex() {
     static std::mutex m;
@@ -56,4 +64,4 @@ void CrashReports::Append(std::string_view method, std::string_view payload) con
     files::AppendAllText(m_path, line);
 }
 
-}  // namespace engine::java
+}  // namespace desktop

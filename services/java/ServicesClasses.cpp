@@ -1,30 +1,50 @@
-// The app's own Java plugin classes as the desktop has them. Asset calls read the streaming assets folder
-// (engine/java/PackagedAssets.h), the keychain is a file of mode 0600 (engine/java/Keychain.h), device
-// answers come from the device facts, packages go to engine::InstallPackage, addresses to engine::OpenURL,
-// permission requests are granted on the Java thread, and everything with no desktop effect answers as a
-// phone without that service would (false, "", nothing) and is seen in the call log.
+// The platform services' Java classes as the desktop has them. Device answers come from the device facts,
+// packaged files are read from the streaming assets folder (engine/java/PackagedAssets.h), packages go to
+// engine::InstallPackage, addresses to engine::OpenURL, permission requests are granted on the Java thread,
+// and everything with no desktop effect answers as a phone without that service would (false, "", nothing)
+// and is seen in the call log.
+#include "services/java/ServicesClasses.h"
+
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <mutex>
+#include <optional>
 
 #include "engine/device/Device.h"
 #include "engine/device/Network.h"
 #include "engine/io/Files.h"
-#include "engine/io/Stream.h"
+#include "engine/java/Bridge.h"
 #include "engine/java/ClassDef.h"
-#include "engine/java/CrashReports.h"
 #include "engine/java/DesktopClasses.h"
-#include "engine/java/Keychain.h"
 #include "engine/java/PackagedAssets.h"
 
-namespace engine::java {
+namespace desktop {
 
 namespace {
 
-using detail::Text;
+namespace files = engine::files;
+namespace java = engine::java;
+namespace net = engine::net;
+using engine::Bytes;
+using engine::Device;
+using engine::DeviceFacts;
+using engine::InstallPackage;
+using engine::OpenURL;
+using engine::Reachability;
+using java::ClassDef;
+using java::ClassImpl;
+using java::Invocation;
+using java::ObjectImpl;
+using java::PackagedAssets;
+using java::RunOnJavaThread;
+using java::Text;
+using java::ThrowJava;
+using java::ThrowNullPointer;
+using java::Value;
 
 // The first IPv4 address of an interface that is up and not the loopback one; "" when there is none.
 std::string LocalIPv4() {
@@ -119,17 +139,6 @@ void CopyAssets(const std::string& name, const std::string& target, bool replace
     }
 }
 
-struct AssetState {
-    std::shared_ptr<FileReadStream> stream;
-    bool closed = false;
-};
-
-FileReadStream& OpenStream(Instance& self) {
-    auto& st = self.State<AssetState>();
-    if (st.closed) ThrowJava("java.lang.IllegalStateException", "the asset is closed");
-    return *st.stream;
-}
-
 // The local notifications scheduled through KVNotificationManager, by tag in the order they were added.
 struct Notifications {
     std::mutex mutex;
@@ -142,142 +151,7 @@ std::shared_ptr<ClassDef> Record(std::string name) {
 
 }  // namespace
 
-namespace detail {
-
-void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
-    // Crash reports: a file of JSON lines in the persistent data folder stands for the crash service.
-    auto bugly = Record("com.kovalt.buglysdk.BuglySDKProxy");
-    bugly
-        ->Static("void init(Activity, String)",
-                 [](Invocation& inv) {
-                     if (inv.Arg(0).IsNull())
-                         ThrowJava("java.lang.NullPointerException", "the activity is null");
-                     CrashReports(CrashReports::DefaultPath()).Append("init", Text(inv, 1));
-                     return Value();
-                 })
-        .Static("void updateAccount(String)",
-                [](Invocation& inv) {
-                    CrashReports(CrashReports::DefaultPath()).Append("updateAccount", Text(inv, 0));
-                    return Value();
-                })
-        .Static("void uploadError(String)", [](Invocation& inv) {
-            CrashReports(CrashReports::DefaultPath()).Append("uploadError", Text(inv, 0));
-            return Value();
-        });
-
-    // The keychain file.
-    auto keychain = Record("com.kovalt.accountkit.KVKeychain");
-    keychain
-        ->Static("void SaveUserData(String, String)",
-                 [](Invocation& inv) {
-                     const Value& v = inv.Arg(1);
-                     Keychain(Keychain::DefaultPath())
-                         .Save(Text(inv, 0),
-                               v.IsNull() ? std::nullopt : std::optional<std::string_view>(v.String()));
-                     return Value();
-                 })
-        .Static("String LoadUserData(String)", [](Invocation& inv) {
-            auto v = Keychain(Keychain::DefaultPath()).Load(Text(inv, 0));
-            return v ? Value(std::move(*v)) : Value();
-        });
-
-    // Packaged assets as seekable streams.
-    auto asset = Record("com.kovalt.assetreader.AssetReader$Asset");
-    std::weak_ptr<ClassDef> assetW = asset;
-    asset
-        ->Method("long GetLength()",
-                 [](Instance& self, Invocation&) { return Value(OpenStream(self).Length()); })
-        .Method("long GetPos()",
-                [](Instance& self, Invocation&) { return Value(OpenStream(self).Position()); })
-        .Method("byte[] Read(int)",
-                [](Instance& self, Invocation& inv) {
-                    int32_t count = inv.Arg(0).Int();
-                    if (count < 0) ThrowJava("java.lang.IllegalArgumentException", "negative count");
-                    FileReadStream& s = OpenStream(self);
-                    int64_t left = std::max<int64_t>(0, s.Length() - s.Position());
-                    Bytes bytes(static_cast<size_t>(std::min<int64_t>(count, left)));
-                    bytes.resize(s.Read(bytes));
-                    return Value(std::move(bytes));
-                })
-        .Method(
-            "long Seek(long, int)",
-            [](Instance& self, Invocation& inv) {
-                int32_t origin = inv.Arg(1).Int();
-                if (origin < 0 || origin > 2)
-                    ThrowJava("java.lang.IllegalArgumentException", "origin " + std::to_string(origin));
-                return Value(OpenStream(self).Seek(inv.Arg(0).Long(), static_cast<Stream::Origin>(origin)));
-            })
-        .Method("void Close()", [](Instance& self, Invocation&) {
-            auto& st = self.State<AssetState>();
-            if (!st.closed) st.stream->Close();
-            st.closed = true;
-            return Value();
-        });
-    auto assetReader = Record("com.kovalt.assetreader.AssetReader");
-    assetReader
-        ->Static("boolean IsAssetExist(String)",
-                 [](Invocation& inv) { return Value(PackagedAssets::Exists(Text(inv, 0))); })
-        .Static("Asset CreateAsset(String)", [assetW](Invocation& inv) {
-            auto path = PackagedAssets::PathOf(Text(inv, 0));
-            if (!path || !files::FileExists(*path)) return Value();
-            auto stream = std::make_shared<FileReadStream>(*path);
-            return Value(NewRef(Lock(assetW)->Create(AssetState{std::move(stream)})));
-        });
-
-    // The tool class.
-    auto tools = Record("com.kovalt.tools.Tools");
-    tools->Constructor("()")
-        .Method("boolean hasAsset(String)",
-                [](Instance&, Invocation& inv) { return Value(PackagedAssets::Exists(Text(inv, 0))); })
-        .Method("String copyAssetTo(String, String)",
-                [](Instance&, Invocation& inv) {
-                    return Value(PackagedAssets::CopyOut(Text(inv, 0), Text(inv, 1)));
-                })
-        .Method("void autoInstallApk(String)",
-                [](Instance&, Invocation& inv) {
-                    InstallPackage(Text(inv, 0));
-                    return Value();
-                })
-        .Method("void addPhoto(String)")
-        .Method("String getDownloadPath()",
-                [](Instance&, Invocation&) {
-                    return Value(files::Combine(Device().externalFilesPath, "Download"));
-                })
-        .Method("long getVersionCode()", [](Instance&, Invocation&) { return Value(Device().versionCode); });
-
-    // The companion app is not installed here.
-    auto olAuth = Record("com.kovalt.olauthsdk.OLAuthSdk");
-    olAuth->Static("void InitOLAuthSdk(int, String, String, int)")
-        .Static("boolean IsOLAppInstalled()")
-        .Static("boolean IsOLAppSupported()")
-        .Static("void LoginOL()");
-
-    // Google Play billing: no store here; calls are recorded and never answered.
-    auto iap = Record("com.kovalt.plinth.googleplay.Iap");
-    std::weak_ptr<ClassDef> iapW = iap;
-    iap->Static("Iap New(String)",
-                [iapW](Invocation& inv) {
-                    Text(inv, 0);
-                    return Value(NewRef(Lock(iapW)->Create()));
-                })
-        .Method("void QueryAll()")
-        .Method("void GetSkuDetails(String[])")
-        .Method("void Buy(String, String)")
-        .Method("void Consume(String[], String[])")
-        .Method("void Query(String[])");
-
-    auto myCard = Record("com.kovalt.mycard.MyCardActivity");
-    myCard->Static("void StartPayment(Activity, String, boolean, String)");
-
-    auto wx = Record("com.kovalt.wxpay.WXActivity");
-    std::weak_ptr<ClassDef> wxW = wx;
-    wx->Static("WXActivity getInstance(Activity)",
-               [wxW](Invocation&) { return Value(NewRef(Lock(wxW)->Create())); })
-        .Method("void setListener(String, String)")
-        .Method("void initiatePay(Hashtable)");
-    auto wxCallback = Record("com.kovalt.wxpay.Callback");
-    wxCallback->Interface().Method("void payResult(int, String)");
-
+void AddServicesClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
     // Device facts.
     auto nativeHelp = Record("com.kovalt.nativehelp.NativeHelp");
     auto fact = [](std::string (*read)()) { return [read](Invocation&) { return Value(read()); }; };
@@ -445,13 +319,9 @@ void AddPluginClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
     videoShare->Static("void shareVideoToFb(Activity, byte[])");
 
     for (auto c : std::initializer_list<std::shared_ptr<ClassImpl>>{
-             bugly,  keychain,  asset,      assetReader, tools,       olAuth,      iap,
-             myCard, wx,        wxCallback, nativeHelp,  util,        permissions, permissionCallback,
-             review, group,     board,      pushState,   pushManager, pushHandler, notifications,
-             share,  videoShare})
+             nativeHelp, util, permissions, permissionCallback, review, group, board, pushState, pushManager,
+             pushHandler, notifications, share, videoShare})
         out.push_back(std::move(c));
 }
 
-}  // namespace detail
-
-}  // namespace engine::java
+}  // namespace desktop

@@ -14,14 +14,14 @@
 #include <string>
 #include <string_view>
 
-namespace engine::java {
+namespace desktop {
 
 class CrashReports {
 public:
     static constexpr int64_t kRotateBytes = 1 << 20;
 
     explicit CrashReports(std::string path);
-    // Device().persistentDataPath + "/crashreports/reports.jsonl".
+    // engine::Device().persistentDataPath + "/crashreports/reports.jsonl".
     static std::string DefaultPath();
 
     const std::string& Path() const { return m_path; }
@@ -33,4 +33,4 @@ private:
     std::string m_path;
 };
 
-}  // namespace engine::java
+}  // namespace desktop

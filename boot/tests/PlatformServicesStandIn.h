@@ -1,0 +1,33 @@
+#pragma once
+// Stands for the platform services in the tests of boot and of what uses boot without the services (they come
+// after boot and are not linked there): the reachability of the device facts and the channel id of the
+// packaged file "copy_res/ini/tg.id" below the streaming assets folder, whole, as the services answer on this
+// desktop. The test binary installs it before its first test (tests/Installs.cpp).
+#include <string>
+
+#include "boot/PlatformServices.h"
+#include "engine/device/Device.h"
+#include "engine/java/PackagedAssets.h"
+
+namespace boottest {
+
+class PlatformServicesStandIn final : public VAvivozozo::PlatformServices::Provider {
+public:
+    static void Install() {
+        static PlatformServicesStandIn standIn;
+        VAvivozozo::PlatformServices::Install(&standIn);
+    }
+
+    bool CheckConnection() override {
+        return engine::Device().internetReachability != engine::Reachability::NotReachable;
+    }
+    bool CheckViaCarrierData() override {
+        return engine::Device().internetReachability == engine::Reachability::ViaCarrierData;
+    }
+    std::string GetChanelID() override {
+        auto bytes = engine::java::PackagedAssets::Read("copy_res/ini/tg.id");
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    }
+};
+
+}  // namespace boottest

@@ -1,0 +1,27 @@
+#include "services/ServicesInstall.h"
+
+#include "boot/PlatformServices.h"
+#include "engine/java/DesktopClasses.h"
+#include "services/BigDataBase.h"
+#include "services/NetworkChecker.h"
+#include "services/java/ServicesClasses.h"
+
+namespace {
+
+class Services final : public VAvivozozo::PlatformServices::Provider {
+public:
+    bool CheckConnection() override { return NetworkChecker::CheckConnection(); }
+    bool CheckViaCarrierData() override { return NetworkChecker::CheckViaCarrierData(); }
+    std::string GetChanelID() override { return KVPublic::GamePlatform::BigDataBase::GetChanelID(); }
+};
+
+}  // namespace
+
+void InstallServices() {
+    // Once per process: adding the set again would put fresh classes over those a test has scripted.
+    static const bool classesAdded =
+        (engine::java::AddDesktopClasses("services", &desktop::AddServicesClasses), true);
+    (void)classesAdded;
+    static Services services;
+    VAvivozozo::PlatformServices::Install(&services);
+}
