@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "boot/luahost/LuaManager.h"
+#include "boot/luahost/LuaPack.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
@@ -27,7 +28,6 @@
 #include "framework/package/BinaryIO.h"
 #include "framework/resources/ResourceMgr.h"
 #include "lua/Looper.h"
-#include "tools/luapack/LuaPack.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "boot/luahost/LuaManager.h"
+#include "boot/luahost/LuaPack.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
@@ -26,7 +27,6 @@
 #include "lua/Binders.h"
 #include "lua/Lua.h"
 #include "testkit/framework/FrameworkFixture.h"
-#include "tools/luapack/LuaPack.h"
 
 namespace boottest {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "boot/luahost/LuaPack.h"
 #include "engine/Errors.h"
 #include "engine/io/Files.h"
 #include "framework/Secrets.h"
-#include "tools/luapack/LuaPack.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // The packer of the Lua bundles (docs/formats.md, "Lua bundles"): scripts are grouped into bundles by the
 // naming rule of the script reader (lua::ScriptReader::Locate), each script the text asset
 // "<name>.lua.bytes" of its folder's bundle, and the list bundle "luaconfig" names every bundle. Both are
-// written encrypted with AesFast in fast mode. Used by tools/luapack, by test fixtures and by the build of
-// the sample game.
+// written encrypted with AesFast in fast mode. The writer lives beside the Lua host that reads the bundles;
+// tools/luapack, test fixtures and the build of the sample game use it.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "tools/luapack/LuaPack.h"
+#include "boot/luahost/LuaPack.h"
 
 #include <algorithm>
 #include <map>
