@@ -7,7 +7,6 @@
 
 #include "boot/BootInstall.h"
 #include "boot/PlatformServices.h"
-#include "boot/tests/PlatformServicesStandIn.h"
 #include "boot/update/VersionManager.h"
 #include "engine/Errors.h"
 #include "engine/device/Device.h"
@@ -18,6 +17,7 @@
 #include "framework/log/BuglyMgr.h"
 #include "testkit/FakeJava.h"
 #include "testkit/TempFolder.h"
+#include "testkit/boot/PlatformServicesStandIn.h"
 
 namespace {
 

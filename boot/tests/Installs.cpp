@@ -2,11 +2,11 @@
 // player add the player's initialisers with InstallBoot(player). The platform services come after boot and
 // are not linked here: a stand-in answers what boot asks of them.
 #include "boot/BootInstall.h"
-#include "boot/tests/PlatformServicesStandIn.h"
 #include "engine/EngineInstall.h"
 #include "framework/FrameworkInstall.h"
 #include "lua/LuaInstall.h"
 #include "testkit/Installs.h"
+#include "testkit/boot/PlatformServicesStandIn.h"
 
 namespace {
 const bool kInstalled = testkit::InstallBeforeTests([] {

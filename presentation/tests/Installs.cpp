@@ -2,12 +2,12 @@
 // services stand beside the presentation and are not linked here: the boot tests' stand-in answers what boot
 // asks of them.
 #include "boot/BootInstall.h"
-#include "boot/tests/PlatformServicesStandIn.h"
 #include "engine/EngineInstall.h"
 #include "framework/FrameworkInstall.h"
 #include "lua/LuaInstall.h"
 #include "presentation/PresentationInstall.h"
 #include "testkit/Installs.h"
+#include "testkit/boot/PlatformServicesStandIn.h"
 
 namespace {
 const bool kInstalled = testkit::InstallBeforeTests([] {
