@@ -2,11 +2,11 @@
 // What engine objects, components and scenes ask of the frame loop that runs them: the frame's component
 // lists, routines, delayed calls, deferred destroys, whether frames run, the frame count and the scenes.
 //
-// The player (engine/Player.h) is the one implementation: it makes itself the current loop for its lifetime.
-// The units of the core below the player (objects, components, scene objects, scenes) reach it only through
-// this interface, so that none of them includes the player and the core's includes point one way, from the
-// player down. The bookkeeping calls are private: only the parts of the core that keep the frame's lists up to
-// date make them.
+// The player (engine/Player.h) is the one implementation (the constructor is its alone, so the current loop
+// is always a player) and makes itself the current loop for its lifetime. The units of the core below the
+// player (objects, components, scene objects, scenes) reach it only through this interface, so that none of
+// them includes the player and the core's includes point one way, from the player down. The bookkeeping calls
+// are private: only the parts of the core that keep the frame's lists up to date make them.
 #include <cstdint>
 #include <functional>
 

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,10 +25,23 @@ std::string Stem(const std::string& file) {
     return name.substr(0, name.rfind('.'));
 }
 
+// The header of an `#include "engine/<header>"` line (spaces allowed around the '#'), or "" for any other line.
+std::string EngineInclude(const std::string& line) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return {};
+    i = line.find_first_not_of(" \t", i + 1);
+    const std::string prefix = "include";
+    if (i == std::string::npos || line.compare(i, prefix.size(), prefix) != 0) return {};
+    i = line.find_first_not_of(" \t", i + prefix.size());
+    const std::string open = "\"engine/";
+    if (i == std::string::npos || line.compare(i, open.size(), open) != 0) return {};
+    size_t begin = i + open.size(), end = line.find('"', begin);
+    return end == std::string::npos ? std::string() : line.substr(begin, end - begin);
+}
+
 // What breaks the rule, one line each: a pair of units that include each other, a longer cycle, a subfolder
 // included outside the install.
 std::vector<std::string> CoreIncludeProblems(const Sources& files) {
-    static const std::regex include(R"(^\s*#\s*include\s*"engine/([^"]+)\")");
     std::vector<std::string> problems;
     // unit -> unit it includes -> "<file> includes engine/<header>" (the first file that does)
     std::map<std::string, std::map<std::string, std::string>> edges;
@@ -38,9 +50,8 @@ std::vector<std::string> CoreIncludeProblems(const Sources& files) {
         edges[unit];
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
-            std::smatch m;
-            if (!std::regex_search(line, m, include)) continue;
-            const std::string header = m[1];
+            const std::string header = EngineInclude(line);
+            if (header.empty()) continue;
             const std::string how = file + " includes engine/" + header;
             if (header.find('/') != std::string::npos) {
                 if (unit != "EngineInstall")
