@@ -8,7 +8,7 @@
 // Scene objects sit below scenes in the engine core: an object keeps its scene as an opaque pointer, and the
 // few members that work on a scene's list of root objects (finding an object's siblings, adding a root, the
 // scene new objects go to, keeping a tree across scene loads) are defined with the scenes in engine/Scene.cpp,
-// which own that list. Hooks reach the frame loop through engine/FrameLoop.h.
+// which own that list. Objects reach the frame loop through engine/FrameLoop.h.
 #include <memory>
 #include <string>
 #include <string_view>
