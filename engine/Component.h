@@ -1,7 +1,12 @@
 #pragma once
 // Components: behaviour attached to a scene object. The frame loop calls the lifecycle hooks in the order
-// written down in docs/engine.md; every hook runs inside a guard that logs an escaping exception as an engine
-// exception and carries on.
+// written down in docs/engine.md; every hook runs inside a guard (CallHook below) that logs an escaping
+// exception as an engine exception and carries on.
+//
+// A component reaches the frame loop that runs it (routines, delayed calls, the frame's lists) through
+// engine/FrameLoop.h. What it does through its object (its transform, its name, whether it is active, enabling
+// and destroying it) is defined with the scene objects in engine/GameObject.cpp, beside the object's data it
+// reads and changes, so that this unit needs nothing above it.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -114,5 +119,18 @@ private:
     bool m_live = false;        // OnEnabled ran and OnDisabled has not
     bool m_destroying = false;
 };
+
+// Writes the engine exception line for a hook that threw: "<Type>.<hook>: <what>". Called from a catch block.
+[[gnu::cold, gnu::noinline]] void ReportHookException(const Component* c, const char* hook);
+
+// Runs one lifecycle hook of a component inside the guard every hook has.
+template <class F>
+inline void CallHook(Component* c, const char* hook, F&& call) {
+    try {
+        call();
+    } catch (...) {
+        ReportHookException(c, hook);
+    }
+}
 
 }  // namespace engine

@@ -1,15 +1,14 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 
 #include "engine/Errors.h"
 #include "engine/Fields.h"
-#include "engine/HookList.h"
+#include "engine/FrameLoop.h"
 #include "engine/Log.h"
-#include "engine/Player.h"
-#include "engine/Scene.h"
 
 namespace engine {
 namespace {
@@ -113,6 +112,74 @@ void Transform::Reflect(FieldVisitor& v) {
     if (v.Reading()) m_rotation = m_rotation.Normalized();
 }
 
+// ---------------------------------------------------------------- components on their objects
+
+// What a component is and does through its object: its transform and name, whether it is active, enabling and
+// destroying it. Defined here, with the object's data they read and change.
+
+Transform& Component::GetTransform() const { return m_owner->GetTransform(); }
+
+void Component::Name(std::string name) {
+    if (m_owner) m_owner->Name(std::move(name));
+    else Object::Name(std::move(name));
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return m_enabled && m_created && !m_destroying && m_owner && m_owner->m_scene && m_owner->m_activeInTree;
+}
+
+void Component::Enabled(bool enabled) {
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    if (!m_owner || !m_owner->m_scene || !m_owner->m_activeInTree || !m_created || m_destroying) return;
+    FrameLoop* loop = FrameLoop::Current();
+    if (!loop) return;
+    if (enabled && !m_live) {
+        m_live = true;
+        Ref<Component> self(this);
+        CallHook(this, "OnEnabled", [&] { OnEnabled(); });
+        if (self && m_live && m_enabled) loop->ComponentLive(this, true);
+    } else if (!enabled && m_live) {
+        m_live = false;
+        loop->ComponentLive(this, false);
+        CallHook(this, "OnDisabled", [&] { OnDisabled(); });
+    }
+}
+
+void Component::DestroyNow() {
+    if (m_destroying) return;
+    if (dynamic_cast<Transform*>(this)) {
+        log::Error("A Transform cannot be destroyed on its own; destroy its object instead");
+        ClearDestroyRequest();
+        return;
+    }
+    if (m_owner && m_owner->m_destroying) return;  // goes with its object
+    m_destroying = true;
+    FrameLoop* loop = FrameLoop::Current();
+    if (m_live) {
+        m_live = false;
+        if (loop) loop->ComponentLive(this, false);
+        CallHook(this, "OnDisabled", [&] { OnDisabled(); });
+    }
+    if (loop) {
+        loop->StopRoutinesOf(this);
+        loop->CancelScheduledOf(this);
+    }
+    if (m_created) CallHook(this, "OnDestroyed", [&] { OnDestroyed(); });
+    if (loop) loop->ComponentGone(this);
+    if (!m_owner) {
+        delete this;
+        return;
+    }
+    auto& list = m_owner->m_components;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == this) {
+            std::unique_ptr<Component> self = std::move(*it);
+            list.erase(it);
+            return;  // self deletes this
+        }
+}
+
 // ---------------------------------------------------------------- creation
 
 GameObject::GameObject(std::string name) : Object(std::move(name)) {
@@ -133,7 +200,7 @@ GameObject::~GameObject() {
 
 GameObject* GameObject::Create(std::string name, GameObject* parent, bool active) {
     RequireMainThread("GameObject::Create");
-    Player& player = Player::Get();
+    FrameLoop& loop = FrameLoop::Get();
     std::unique_ptr<GameObject> go(new GameObject(std::move(name)));
     go->m_activeSelf = active;
     GameObject* raw = go.get();
@@ -142,8 +209,8 @@ GameObject* GameObject::Create(std::string name, GameObject* parent, bool active
         raw->AttachToScene(parent->m_scene);
         raw->RefreshActive(parent->m_activeInTree);
     } else {
-        Scene* s = player.Scenes().Target();
-        s->Adopt(std::move(go));
+        Scene* s = SceneForNewRoots(loop);
+        AddRoot(s, std::move(go));
         raw->AttachToScene(s);
         raw->RefreshActive(true);
     }
@@ -171,14 +238,14 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     m_components.push_back(std::move(c));
     if (m_scene && m_activeInTree) {
         Ref<Component> self(raw);
-        Player& p = Player::Get();
+        FrameLoop& loop = FrameLoop::Get();
         raw->m_created = true;
-        p.ComponentCreated(raw);
+        loop.ComponentCreated(raw);
         CallHook(raw, "OnCreate", [&] { raw->OnCreate(); });
         if (self && raw->m_enabled && !raw->m_live && raw->IsActiveAndEnabled()) {
             raw->m_live = true;
             CallHook(raw, "OnEnabled", [&] { raw->OnEnabled(); });
-            if (self && raw->m_live && raw->m_enabled) p.ComponentLive(raw, true);
+            if (self && raw->m_live && raw->m_enabled) loop.ComponentLive(raw, true);
         }
         return self.get();
     }
@@ -206,18 +273,15 @@ bool GameObject::IsChildOf(const GameObject* ancestor) const {
 }
 
 std::unique_ptr<GameObject> GameObject::Detach() {
-    if (m_parent) {
-        auto& list = m_parent->m_children;
-        for (auto it = list.begin(); it != list.end(); ++it)
-            if (it->get() == this) {
-                std::unique_ptr<GameObject> self = std::move(*it);
-                list.erase(it);
-                m_parent = nullptr;
-                return self;
-            }
-        return nullptr;
-    }
-    if (m_scene) return m_scene->Release(this);
+    auto* list = Siblings();
+    if (!list) return nullptr;
+    for (auto it = list->begin(); it != list->end(); ++it)
+        if (it->get() == this) {
+            std::unique_ptr<GameObject> self = std::move(*it);
+            list->erase(it);
+            m_parent = nullptr;
+            return self;
+        }
     return nullptr;
 }
 
@@ -254,7 +318,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     if (parent) {
         parent->AdoptChild(std::move(self));
     } else {
-        scene->Adopt(std::move(self));
+        AddRoot(scene, std::move(self));
     }
     if (scene != m_scene) AttachToScene(scene);
     if (keepWorld) {
@@ -268,26 +332,22 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
 }
 
 int GameObject::SiblingIndex() const {
-    if (m_parent) {
-        const auto& list = m_parent->m_children;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].get() == this) return static_cast<int>(i);
-        return -1;
-    }
-    return m_scene ? m_scene->IndexOf(this) : 0;
+    const auto* list = Siblings();
+    if (!list) return 0;
+    for (size_t i = 0; i < list->size(); ++i)
+        if ((*list)[i].get() == this) return static_cast<int>(i);
+    return -1;
 }
 
 void GameObject::SiblingIndex(int index) {
-    auto move = [&](std::vector<std::unique_ptr<GameObject>>& list) {
-        auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == this; });
-        if (it == list.end()) return;
-        std::unique_ptr<GameObject> self = std::move(*it);
-        list.erase(it);
-        size_t i = index < 0 ? 0 : std::min(static_cast<size_t>(index), list.size());
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), std::move(self));
-    };
-    if (m_parent) move(m_parent->m_children);
-    else if (m_scene) move(m_scene->m_roots);
+    auto* list = Siblings();
+    if (!list) return;
+    auto it = std::find_if(list->begin(), list->end(), [&](const auto& p) { return p.get() == this; });
+    if (it == list->end()) return;
+    std::unique_ptr<GameObject> self = std::move(*it);
+    list->erase(it);
+    size_t i = index < 0 ? 0 : std::min(static_cast<size_t>(index), list->size());
+    list->insert(list->begin() + static_cast<std::ptrdiff_t>(i), std::move(self));
 }
 
 GameObject* GameObject::Find(std::string_view path) const {
@@ -330,8 +390,8 @@ void GameObject::RefreshActive(bool parentActive) {
     bool now = parentActive && m_activeSelf && m_scene && !m_destroying;
     if (now == m_activeInTree) return;
     m_activeInTree = now;
-    Player* p = Player::Current();
-    if (!p) return;
+    FrameLoop* loop = FrameLoop::Current();
+    if (!loop) return;
     Ref<GameObject> self(this);
     for (const Ref<Component>& ref : SnapshotComponents(m_components)) {
         Component* c = ref.get();
@@ -339,7 +399,7 @@ void GameObject::RefreshActive(bool parentActive) {
         if (now) {
             if (!c->m_created) {
                 c->m_created = true;
-                p->ComponentCreated(c);
+                loop->ComponentCreated(c);
                 CallHook(c, "OnCreate", [&] { c->OnCreate(); });
                 if (!self || m_activeInTree != now) return;
                 if (!ref) continue;
@@ -348,16 +408,16 @@ void GameObject::RefreshActive(bool parentActive) {
                 c->m_live = true;
                 CallHook(c, "OnEnabled", [&] { c->OnEnabled(); });
                 if (!self || m_activeInTree != now) return;
-                if (ref && c->m_live && c->m_enabled) p->ComponentLive(c, true);
+                if (ref && c->m_live && c->m_enabled) loop->ComponentLive(c, true);
             }
         } else {
             if (c->m_live) {
                 c->m_live = false;
-                p->ComponentLive(c, false);
+                loop->ComponentLive(c, false);
                 CallHook(c, "OnDisabled", [&] { c->OnDisabled(); });
                 if (!self || m_activeInTree != now) return;
             }
-            if (ref && c->m_routineCount) p->StopRoutinesOf(c);
+            if (ref && c->m_routineCount) loop->StopRoutinesOf(c);
         }
     }
     std::vector<Ref<GameObject>> kids;
@@ -398,7 +458,7 @@ void GameObject::DestroyNow() {
         ClearDestroyRequest();
         return;
     }
-    Player* p = Player::Current();
+    FrameLoop* loop = FrameLoop::Current();
     std::vector<GameObject*> order;  // pre-order: the object, then its children in sibling order
     MarkDestroying(this, order);
     for (GameObject* o : order) {
@@ -411,7 +471,7 @@ void GameObject::DestroyNow() {
         for (auto& c : o->m_components) {
             if (c->m_live) {
                 c->m_live = false;
-                if (p) p->ComponentLive(c.get(), false);
+                if (loop) loop->ComponentLive(c.get(), false);
                 CallHook(c.get(), "OnDisabled", [&] { c->OnDisabled(); });
             }
         }
@@ -419,35 +479,20 @@ void GameObject::DestroyNow() {
     for (GameObject* o : order) {
         for (auto& c : o->m_components) {
             c->m_destroying = true;
-            if (p) {
-                p->StopRoutinesOf(c.get());
-                p->CancelScheduledOf(c.get());
+            if (loop) {
+                loop->StopRoutinesOf(c.get());
+                loop->CancelScheduledOf(c.get());
             }
             if (c->m_created && c.get() != o->m_transform)
                 CallHook(c.get(), "OnDestroyed", [&] { c->OnDestroyed(); });
-            if (p) p->ComponentGone(c.get());
+            if (loop) loop->ComponentGone(c.get());
         }
     }
     std::unique_ptr<GameObject> self = Detach();
     // self going out of scope deletes the tree
 }
 
-// ---------------------------------------------------------------- keep-alive, registry, layers
-
-void KeepAcrossSceneLoads(GameObject* object) {
-    if (!object) return;
-    GameObject* root = object->Root();
-    if (!root->GetScene()) {
-        log::Warning("KeepAcrossSceneLoads: '" + root->Name() + "' is not in a scene");
-        return;
-    }
-    SceneManager& sm = Player::Get().Scenes();
-    Scene* keep = sm.KeepAliveScene();
-    if (root->GetScene() == keep) return;
-    std::unique_ptr<GameObject> owned = root->GetScene()->Release(root);
-    keep->Adopt(std::move(owned));
-    root->AttachToScene(keep);
-}
+// ---------------------------------------------------------------- registry, layers
 
 namespace {
 struct TypeRegistry {

@@ -4,6 +4,11 @@
 // A scene owns its root objects; an object owns its children and its components. Every object has a
 // Transform as its first component. An object outside any scene (the tree of a template) is dormant: no hook
 // of its components runs until a clone of it is placed in a scene.
+//
+// Scene objects sit below scenes in the engine core: an object keeps its scene as an opaque pointer, and the
+// few members that work on a scene's list of root objects (finding an object's siblings, adding a root, the
+// scene new objects go to, keeping a tree across scene loads) are defined with the scenes in engine/Scene.cpp,
+// which own that list. Objects reach the frame loop through engine/FrameLoop.h.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +20,7 @@
 
 namespace engine {
 
+class FrameLoop;
 class Scene;
 
 enum class Space { Self, World };
@@ -154,6 +160,12 @@ private:
     void RefreshActive(bool parentActive);
     void AttachToScene(Scene* scene);
     std::unique_ptr<GameObject> Detach();
+    // The list the object sits in: its parent's children, or its scene's roots; null for the root of a template.
+    std::vector<std::unique_ptr<GameObject>>* Siblings() const;
+    // Appends a parentless tree to the roots of `scene` (not null).
+    static void AddRoot(Scene* scene, std::unique_ptr<GameObject> root);
+    // The scene new root objects go to: the one being built, else the active one.
+    static Scene* SceneForNewRoots(FrameLoop& loop);
     // For searches without inactive objects: the start object counts by its state in the tree (its own flag
     // when dormant), the objects below it by their own flags (the search stops at an inactive one).
     bool VisibleForSearch(const GameObject* o) const {

@@ -6,22 +6,8 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/Log.h"
 
 namespace engine {
-
-// Writes the engine exception line for a hook that threw: "<Type>.<hook>: <what>". Called from a catch block.
-[[gnu::cold, gnu::noinline]] void ReportHookException(const Component* c, const char* hook);
-
-// Runs one lifecycle hook of a component inside the guard every hook has.
-template <class F>
-inline void CallHook(Component* c, const char* hook, F&& call) {
-    try {
-        call();
-    } catch (...) {
-        ReportHookException(c, hook);
-    }
-}
 
 class HookList {
 public:

@@ -3,9 +3,9 @@
 //
 // Write() may be called from any thread. Threaded listeners run at once on the thread that wrote the line.
 // Main-thread listeners run at once when the line is written on the main thread; a line written on another
-// thread is queued and handed to them on the main thread at the next frame (Player step 2), so a listener of
-// the main-thread event never runs off the main thread. Each listener runs inside its own guard: one that
-// throws loses nothing for the others.
+// thread is queued and handed to them on the main thread at the start of the next frame's message phase, so a
+// listener of the main-thread event never runs off the main thread. Each listener runs inside its own guard:
+// one that throws loses nothing for the others.
 #include <cstdint>
 #include <functional>
 #include <mutex>

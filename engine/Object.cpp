@@ -2,12 +2,13 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 
-#include "engine/Player.h"
+#include "engine/FrameLoop.h"
 
 namespace engine {
 namespace {
@@ -102,9 +103,9 @@ size_t ObjectCount() {
 
 void Destroy(Object* object, float delay) {
     if (!object || object->m_destroyRequested) return;
-    Player* p = Player::Current();
-    if (p && p->Running()) {
-        p->DeferDestroy(object, delay);
+    FrameLoop* loop = FrameLoop::Current();
+    if (loop && loop->Running()) {
+        loop->DeferDestroy(object, delay);
     } else {
         DestroyImmediate(object);
     }

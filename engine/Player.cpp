@@ -46,8 +46,7 @@ using detail::Wait;
 
 namespace {
 
-Player* g_current = nullptr;
-std::mutex g_currentMutex;  // guards g_current for posts from other threads
+std::mutex g_currentMutex;  // guards the current loop for posts from other threads
 
 struct QueueItem {
     std::function<void()> fn;
@@ -136,11 +135,11 @@ struct Player::Impl {
 Player::Player() : m_impl(std::make_unique<Impl>()) {
     {
         std::lock_guard lock(g_currentMutex);
-        if (g_current) throw InvalidOperation("a Player already exists");
-        g_current = this;
+        if (s_current) throw InvalidOperation("a Player already exists");
+        s_current = this;
     }
     log::SetMainThread(std::this_thread::get_id());
-    m_scenes = std::make_unique<SceneManager>();
+    m_scenes = std::make_unique<SceneManager>(*this);
     std::vector<StandingSystem> standing;
     {
         std::lock_guard lock(Standing().mutex);
@@ -157,15 +156,13 @@ Player::~Player() {
     m_scenes.reset();
     m_impl->routines.clear();
     std::lock_guard lock(g_currentMutex);
-    g_current = nullptr;
+    s_current = nullptr;
 }
 
-Player* Player::Current() { return g_current; }
+// The player is the only kind of frame loop (FrameLoop's constructor is the player's alone).
+Player* Player::Current() { return static_cast<Player*>(s_current); }
 
-Player& Player::Get() {
-    if (!g_current) throw InvalidOperation("no Player exists");
-    return *g_current;
-}
+Player& Player::Get() { return static_cast<Player&>(FrameLoop::Get()); }
 
 void Player::BeforeFirstScene(std::function<void()> fn) { m_impl->beforeFirst.push_back(std::move(fn)); }
 void Player::AfterFirstScene(std::function<void()> fn) { m_impl->afterFirst.push_back(std::move(fn)); }
@@ -327,20 +324,22 @@ void Player::PostMessage(std::string object, std::string method, std::string arg
 
 void PostToMainThread(std::function<void()> fn) {
     std::lock_guard lock(g_currentMutex);
-    if (!g_current) {
+    Player* player = Player::Current();
+    if (!player) {
         log::Warning("PostToMainThread: no player runs; the call is dropped");
         return;
     }
-    g_current->Post(std::move(fn));
+    player->Post(std::move(fn));
 }
 
 void PostEngineMessage(std::string object, std::string method, std::string argument) {
     std::lock_guard lock(g_currentMutex);
-    if (!g_current) {
+    Player* player = Player::Current();
+    if (!player) {
         log::Warning("engine message '" + method + "' to '" + object + "' dropped: no player runs");
         return;
     }
-    g_current->PostMessage(std::move(object), std::move(method), std::move(argument));
+    player->PostMessage(std::move(object), std::move(method), std::move(argument));
 }
 
 void Player::DeliverMessages() {
@@ -529,6 +528,10 @@ Routine& Routine::operator=(Routine&& o) noexcept {
 
 Routine::~Routine() {
     if (m_handle) m_handle.destroy();
+}
+
+RoutineHandle Player::StartRoutine(Component* owner, Routine routine) {
+    return StartRoutine(owner, std::move(routine), nullptr);
 }
 
 RoutineHandle Player::StartRoutine(Component* owner, Routine routine, RoutineState* parent) {

@@ -2,6 +2,10 @@
 // The player: the frame loop and the owner of everything that lives for a run (scenes, routines, queued
 // messages, time). Exactly one exists at a time; it is driven by a manual clock in tests (Step) and by the
 // real clock in the program (RunRealtime). The frame order is written down in docs/engine.md.
+//
+// The player is the top of the engine core: it implements engine::FrameLoop, the interface through which
+// objects, components and scenes tell it about components, routines, delayed calls and destroys, and it is the
+// current loop from its construction to the end of its destruction.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "engine/Event.h"
+#include "engine/FrameLoop.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 
@@ -96,7 +101,7 @@ struct SystemInfo {
 void AddStandingSystem(std::string name, SystemPhase phase, int order, std::function<void()> tick,
                        std::function<void()> begin = {});
 
-class Player {
+class Player final : public FrameLoop {
 public:
     Player();
     ~Player();  // quits (when running) and destroys everything
@@ -113,7 +118,7 @@ public:
     // Runs the before-first-scene initialisers, loads the first scene (by name; the first registered scene
     // when empty), raises scene-loaded for it, sets running, then runs the after-first-scene initialisers.
     void Boot(std::string_view firstScene = {});
-    bool Running() const { return m_running; }
+    bool Running() const override { return m_running; }
     bool Booted() const { return m_booted; }
 
     // ---- driving
@@ -141,7 +146,8 @@ public:
     void TimeScale(float scale) { m_time.timeScale = scale > 0 ? scale : 0; }
     Phase CurrentPhase() const { return m_phase; }
     bool InStep() const { return m_phase != Phase::Idle; }
-    SceneManager& Scenes() { return *m_scenes; }
+    uint64_t FrameCount() const override { return m_time.frameCount; }
+    SceneManager& Scenes() override { return *m_scenes; }
 
     // ---- hand-off from any thread
     // Runs fn on the main thread at the message phase of the next frame, in arrival order with messages.
@@ -166,9 +172,7 @@ public:
     size_t FrameHookCount() const;
 
 private:
-    friend class Component;
-    friend class GameObject;
-    friend class SceneManager;
+    // The awaitables of routines are defined with the routine state they change (Player.cpp).
     friend struct NextFrame;
     friend struct Seconds;
     friend struct UnscaledSeconds;
@@ -177,20 +181,19 @@ private:
     friend struct Until;
     friend struct AwaitOperation;
     friend class Routine;
-    friend void Destroy(Object*, float);
-    friend void DestroyImmediate(Object*);
 
-    // component bookkeeping (called by Component / GameObject)
-    void ComponentCreated(Component* c);
-    void ComponentLive(Component* c, bool live);
-    void ComponentGone(Component* c);
-    void NoteMissingHook(Component* c);
+    // component bookkeeping (FrameLoop: called by Component / GameObject)
+    void ComponentCreated(Component* c) override;
+    void ComponentLive(Component* c, bool live) override;
+    void ComponentGone(Component* c) override;
+    void NoteMissingHook(Component* c) override;
     void DropMissingHooks();
 
     // routines
+    RoutineHandle StartRoutine(Component* owner, Routine routine) override;
     RoutineHandle StartRoutine(Component* owner, Routine routine, detail::RoutineState* parent);
-    void StopRoutine(uint64_t id);
-    void StopRoutinesOf(Component* owner);
+    void StopRoutine(uint64_t id) override;
+    void StopRoutinesOf(Component* owner) override;
     void Resume(detail::RoutineState* st);
     void Finish(detail::RoutineState* st, bool failed);
     detail::RoutineState* StateOf(Routine::Handle h);
@@ -198,13 +201,12 @@ private:
     detail::RoutineState* BeginWait(Routine::Handle h, detail::Wait wait);
 
     // scheduled calls
-    ScheduleToken Schedule(Component* owner, std::function<void()> fn, float delay, float every);
-    void CancelScheduled(ScheduleToken token);
-    void CancelScheduledOf(Component* owner);
-    bool HasScheduled(const Component* owner) const;
+    ScheduleToken Schedule(Component* owner, std::function<void()> fn, float delay, float every) override;
+    void CancelScheduled(ScheduleToken token) override;
+    void CancelScheduledOf(Component* owner) override;
 
     // destruction
-    void DeferDestroy(Object* o, float delay);
+    void DeferDestroy(Object* o, float delay) override;
     void DestroyPending();
 
     // the steps

@@ -1,8 +1,8 @@
 #include "engine/Scene.h"
 
 #include "engine/Errors.h"
+#include "engine/FrameLoop.h"
 #include "engine/Log.h"
-#include "engine/Player.h"
 
 namespace engine {
 namespace {
@@ -62,7 +62,36 @@ void Scene::DestroyAll() {
     m_roots.clear();
 }
 
+// ---------------------------------------------------------------- the root level
+
+// The members of scene objects that work on a scene's list of roots, defined here beside the list.
+
+std::vector<std::unique_ptr<GameObject>>* GameObject::Siblings() const {
+    if (m_parent) return &m_parent->m_children;
+    return m_scene ? &m_scene->m_roots : nullptr;
+}
+
+void GameObject::AddRoot(Scene* scene, std::unique_ptr<GameObject> root) { scene->Adopt(std::move(root)); }
+
+Scene* GameObject::SceneForNewRoots(FrameLoop& loop) { return loop.Scenes().Target(); }
+
+void KeepAcrossSceneLoads(GameObject* object) {
+    if (!object) return;
+    GameObject* root = object->Root();
+    if (!root->GetScene()) {
+        log::Warning("KeepAcrossSceneLoads: '" + root->Name() + "' is not in a scene");
+        return;
+    }
+    Scene* keep = scene::Manager().KeepAliveScene();
+    if (root->GetScene() == keep) return;
+    std::unique_ptr<GameObject> owned = root->GetScene()->Release(root);
+    keep->Adopt(std::move(owned));
+    root->AttachToScene(keep);
+}
+
 // ---------------------------------------------------------------- SceneManager
+
+SceneManager::SceneManager(const FrameLoop& clock) : SceneManager() { m_clock = &clock; }
 
 SceneManager::SceneManager() {
     auto first = std::make_unique<Scene>();
@@ -79,6 +108,8 @@ SceneManager::SceneManager() {
 }
 
 SceneManager::~SceneManager() { UnloadEverything(); }
+
+const FrameLoop* SceneManager::Clock() const { return m_clock ? m_clock : FrameLoop::Current(); }
 
 int SceneManager::Register(std::string name, SceneBuilder builder, std::string path) {
     if (name.empty()) throw ArgumentError("a scene needs a name");
@@ -107,9 +138,9 @@ void SceneManager::Load(std::string_view name, LoadMode mode) {
 void SceneManager::Load(int buildIndex, LoadMode mode) {
     if (buildIndex < 0 || buildIndex >= BuildCount())
         throw ArgumentError("Scene with build index " + std::to_string(buildIndex) + " is not registered");
-    Player* p = Player::Current();
+    const FrameLoop* clock = Clock();
     Request r{buildIndex, mode, false, 0, nullptr};
-    if (p && p->Running()) m_requests.push_back(r);
+    if (clock && clock->Running()) m_requests.push_back(r);
     else Perform(r);
 }
 
@@ -117,9 +148,8 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadAsync(std::string_view name, L
     int index = BuildIndexOf(name);
     if (index < 0) throw ArgumentError("Scene '" + std::string(name) + "' is not registered");
     auto op = std::make_shared<SceneOperation>();
-    Player* p = Player::Current();
-    uint64_t frame = p ? p->GetTime().frameCount + 1 : 0;
-    m_requests.push_back({index, mode, false, frame, op});
+    const FrameLoop* clock = Clock();
+    m_requests.push_back({index, mode, false, clock ? clock->FrameCount() + 1 : 0, op});
     return op;
 }
 
@@ -235,7 +265,7 @@ void SceneManager::UnloadEverything() {
 
 // ---------------------------------------------------------------- look-ups
 
-SceneManager& scene::Manager() { return Player::Get().Scenes(); }
+SceneManager& scene::Manager() { return FrameLoop::Get().Scenes(); }
 
 namespace {
 

@@ -2,6 +2,11 @@
 // Scenes: named sets of root objects with a build index. Scenes are registered by name (the build index is
 // the order of registration) with a builder that creates their objects. A single load replaces every loaded
 // scene (objects kept across scene loads survive in the keep-alive scene); an additive load adds one.
+//
+// Scenes sit above scene objects and below the player in the engine core. The player makes its scene manager
+// and hands it the clock it reads (whether frames run, the frame count); the scene-wide look-ups reach the
+// current player's scenes through engine/FrameLoop.h. The members of GameObject that work on a scene's list of
+// roots are defined in Scene.cpp, beside that list.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +19,8 @@
 #include "engine/GameObject.h"
 
 namespace engine {
+
+class FrameLoop;
 
 enum class LoadMode { Single = 0, Additive = 1 };
 
@@ -55,8 +62,14 @@ using SceneBuilder = std::function<void(Scene&)>;
 
 class SceneManager {
 public:
+    // `clock` is the frame loop that owns the manager (the player hands itself to the manager it makes): while
+    // it runs, loads wait for the end of its frame. A manager made on its own (to read a scene list, say)
+    // follows the current loop, if any.
+    explicit SceneManager(const FrameLoop& clock);
     SceneManager();
     ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
 
     // Registers a scene; its build index is the number of scenes registered before it.
     int Register(std::string name, SceneBuilder builder, std::string path = {});
@@ -105,10 +118,12 @@ private:
         std::shared_ptr<AsyncOperation> op;
     };
 
+    const FrameLoop* Clock() const;
     void Perform(const Request& r);
     void ProcessRequests(uint64_t frame);  // end-of-frame step
     void UnloadEverything();                // quit
 
+    const FrameLoop* m_clock = nullptr;
     std::vector<Def> m_defs;
     std::vector<std::unique_ptr<Scene>> m_loaded;
     std::unique_ptr<Scene> m_keepAlive;

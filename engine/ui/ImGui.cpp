@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Component.h"
 #include "engine/Errors.h"
-#include "engine/HookList.h"
 #include "engine/Log.h"
 #include "engine/text/Format.h"
 
