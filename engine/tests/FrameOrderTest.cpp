@@ -24,7 +24,7 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/Renderer.h"
-#include "engine/http/Http.h"
+#include "engine/http/WebRequest.h"
 #include "engine/input/Input.h"
 #include "engine/timeline/PlayableDirector.h"
 #include "engine/tween/Tween.h"
