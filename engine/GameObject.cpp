@@ -310,6 +310,10 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
         log::Error("SetParent: the root of a template cannot be re-parented");
         return;
     }
+    if (!parent && !m_scene) {
+        log::Error("SetParent: an object of a template cannot become a root: a template has one");
+        return;
+    }
     Vec3 pos = m_transform->Position();
     Quat rot = m_transform->Rotation();
     Vec3 scale = m_transform->LossyScale();

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
+#include "engine/assets/Template.h"
 
 using namespace engine;
 
@@ -178,6 +179,18 @@ TEST_F(Scenes, SiblingOrderMovesAndReparenting) {
     b->SetParent(q);
     EXPECT_TRUE(b->ActiveSelf());
     EXPECT_FALSE(b->ActiveInHierarchy());
+}
+
+TEST_F(Scenes, ObjectsOfATemplateStayInItsTree) {
+    auto tpl = Template::FromJsonText(R"({"name": "T", "children": [{"name": "c"}]})");
+    GameObject* child = tpl->Root().Find("c");
+    ASSERT_NE(child, nullptr);
+    log::Capture cap;
+    child->SetParent(nullptr);  // a dormant object has no scene whose root it could become
+    tpl->Root().SetParent(nullptr);
+    EXPECT_EQ(child->Parent(), &tpl->Root());
+    EXPECT_EQ(tpl->Root().Parent(), nullptr);
+    EXPECT_EQ(cap.Count(log::Type::Error), 2u);
 }
 
 TEST_F(Scenes, TransformsComposeThroughTheTree) {
