@@ -8,6 +8,7 @@
 #include "engine/java/Bridge.h"
 #include "engine/java/Implementation.h"
 #include "testkit/FakeJava.h"
+#include "testkit/JavaDevice.h"
 #include "testkit/TempFolder.h"
 
 using namespace engine;
@@ -17,34 +18,9 @@ using ::testing::HasSubstr;
 
 namespace {
 
-template <class F>
-Exception JavaError(F&& fn) {
-    try {
-        fn();
-    } catch (const Exception& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no Java exception";
-    return Exception("none", "");
-}
+using testkit::JavaError;
 
-class BootJavaClasses : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetDevice(dir.path());
-        assets = Device().streamingAssetsPath;
-        files::CreateFolder(assets + "/PubData/kgw");
-        files::WriteAllText(assets + "/k27.zip", "zip bytes");
-        files::WriteAllText(assets + "/PubData/kgw/kgw.ini", "[kgw]\nport=1\n");
-        files::WriteAllText(dir / "secret.txt", "outside the package");
-        files::CreateFolder(Device().persistentDataPath);
-    }
-    void TearDown() override { ResetDevice(); }
-
-    TempFolder dir;
-    testkit::JavaBridgeScope bridge;
-    std::string assets;
-};
+using BootJavaClasses = testkit::PackagedAssetsTest;
 
 // ---- packaged assets --------------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "engine/java/Bridge.h"
 #include "engine/java/Implementation.h"
 #include "testkit/FakeJava.h"
+#include "testkit/JavaDevice.h"
 #include "testkit/TempFolder.h"
 
 using namespace engine;
@@ -16,28 +17,9 @@ using testkit::TempFolder;
 
 namespace {
 
-template <class F>
-Exception JavaError(F&& fn) {
-    try {
-        fn();
-    } catch (const Exception& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no Java exception";
-    return Exception("none", "");
-}
+using testkit::JavaError;
 
-class JavaDesktop : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetDevice(dir.path());
-        files::CreateFolder(Device().persistentDataPath);
-    }
-    void TearDown() override { ResetDevice(); }
-
-    TempFolder dir;
-    testkit::JavaBridgeScope bridge;
-};
+using JavaDesktop = testkit::JavaDeviceTest;
 
 // ---- the activity and the Android framework ---------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "engine/java/ClassDef.h"
 #include "engine/java/Implementation.h"
 #include "testkit/FakeJava.h"
+#include "testkit/JavaDevice.h"
 
 using namespace engine;
 using namespace engine::java;
@@ -28,17 +29,7 @@ namespace {
 constexpr double kDt = 1.0 / 64;
 constexpr const char* kTools = "com.kovalt.tools.Tools";
 
-// Runs fn and returns the Java exception it throws (failing the test when it throws none).
-template <class F>
-Exception JavaError(F&& fn) {
-    try {
-        fn();
-    } catch (const Exception& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no Java exception";
-    return Exception("none", "");
-}
+using testkit::JavaError;
 
 // The app's classes these tests call, declared as the app declares them. Their desktop implementations belong
 // to the folders that call them and are not linked here; members without a body answer their defaults.

@@ -13,6 +13,7 @@
 #include "framework/java/CrashReports.h"
 #include "framework/java/Keychain.h"
 #include "testkit/FakeJava.h"
+#include "testkit/JavaDevice.h"
 #include "testkit/TempFolder.h"
 
 using namespace engine;
@@ -23,16 +24,7 @@ using testkit::TempFolder;
 
 namespace {
 
-template <class F>
-Exception JavaError(F&& fn) {
-    try {
-        fn();
-    } catch (const Exception& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no Java exception";
-    return Exception("none", "");
-}
+using testkit::JavaError;
 
 int ModeOf(const std::string& path) {
     struct stat st {};
@@ -40,23 +32,7 @@ int ModeOf(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-class FrameworkJavaClasses : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetDevice(dir.path());
-        assets = Device().streamingAssetsPath;
-        files::CreateFolder(assets + "/PubData/kgw");
-        files::WriteAllText(assets + "/k27.zip", "zip bytes");
-        files::WriteAllText(assets + "/PubData/kgw/kgw.ini", "[kgw]\nport=1\n");
-        files::WriteAllText(dir / "secret.txt", "outside the package");
-        files::CreateFolder(Device().persistentDataPath);
-    }
-    void TearDown() override { ResetDevice(); }
-
-    TempFolder dir;
-    testkit::JavaBridgeScope bridge;
-    std::string assets;
-};
+using FrameworkJavaClasses = testkit::PackagedAssetsTest;
 
 // ---- keychain ---------------------------------------------------------------------------------------------
 
