@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -35,6 +34,19 @@ bool InLayer(std::string_view path, std::string_view layer) {
     char next = path[layer.size()];
     if (next == '/') return true;
     return next == '.' && path.find('/', layer.size()) == std::string_view::npos;
+}
+
+// The path of a `#include "..."` line (blanks allowed around the `#`), or "" for any other line.
+std::string QuotedInclude(std::string_view line) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string_view::npos || line[i] != '#') return {};
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string_view::npos || line.substr(i, 7) != "include") return {};
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string_view::npos || line[i] != '"') return {};
+    size_t end = line.find('"', i + 1);
+    if (end == std::string_view::npos) return {};
+    return std::string(line.substr(i + 1, end - i - 1));
 }
 
 }  // namespace
@@ -223,14 +235,12 @@ private:
         std::set<std::string> allowed;
         if (place->tests) allowed = TestAllowed(place->testsOf);
         std::ifstream in(fs::path(m_root) / path);
-        static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
         std::string line;
         int number = 0;
         while (std::getline(in, line)) {
             ++number;
-            std::smatch m;
-            if (!std::regex_search(line, m, include)) continue;
-            std::string target = m[1];
+            std::string target = QuotedInclude(line);
+            if (target.empty()) continue;
             if (target.find('/') == std::string::npos) continue;  // beside the file
             if (!m_tops.count(target.substr(0, target.find('/')))) continue;  // not of this tree
             CheckInclude(path, number, target, *place, allowed);
