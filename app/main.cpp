@@ -18,7 +18,9 @@
 #include "engine/io/Settings.h"
 #include "framework/FrameworkInstall.h"
 #include "framework/sdk/xlog/XLogDll.h"
+#include "leveleditor/LevelEditorInstall.h"
 #include "lua/LuaInstall.h"
+#include "net/NetInstall.h"
 #include "presentation/CommandExecutor.h"
 #include "presentation/PresentationInstall.h"
 #include "services/ServicesInstall.h"
@@ -122,6 +124,8 @@ int main(int argc, char** argv) {
         VAvivozozo::InstallFramework();
         engine::Player player;
         InstallBoot(player);
+        LevelEditor::InstallLevelEditor();
+        InstallNet();
         InstallServices();
         InstallPresentation();
         CommandExecutor::SetMainStateSource(&LuaClient::GetMainState);

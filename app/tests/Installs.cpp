@@ -2,7 +2,9 @@
 #include "boot/BootInstall.h"
 #include "engine/EngineInstall.h"
 #include "framework/FrameworkInstall.h"
+#include "leveleditor/LevelEditorInstall.h"
 #include "lua/LuaInstall.h"
+#include "net/NetInstall.h"
 #include "presentation/PresentationInstall.h"
 #include "services/ServicesInstall.h"
 #include "testkit/Installs.h"
@@ -13,6 +15,8 @@ const bool kInstalled = testkit::InstallBeforeTests([] {
     lua::InstallLua();
     VAvivozozo::InstallFramework();
     InstallBoot();
+    LevelEditor::InstallLevelEditor();
+    InstallNet();
     InstallServices();
     InstallPresentation();
 });

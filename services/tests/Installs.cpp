@@ -3,6 +3,7 @@
 #include "engine/EngineInstall.h"
 #include "framework/FrameworkInstall.h"
 #include "lua/LuaInstall.h"
+#include "net/NetInstall.h"
 #include "services/ServicesInstall.h"
 #include "testkit/Installs.h"
 
@@ -12,6 +13,7 @@ const bool kInstalled = testkit::InstallBeforeTests([] {
     lua::InstallLua();
     VAvivozozo::InstallFramework();
     InstallBoot();
+    InstallNet();
     InstallServices();
 });
 }  // namespace

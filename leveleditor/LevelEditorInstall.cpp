@@ -1,0 +1,7 @@
+#include "leveleditor/LevelEditorInstall.h"
+
+namespace LevelEditor {
+
+void InstallLevelEditor() {}
+
+}  // namespace LevelEditor
