@@ -14,6 +14,8 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The command-line parser of the tools and gamehost (header-only).
+find_package(CLI11 2 REQUIRED)
 
 # Protocol buffers: the runtime behind the Lua "pb" module (descriptors, dynamic messages).
 # protoc (target protobuf::protoc) makes the descriptor sets of the tests.
