@@ -12,8 +12,10 @@
 #include "boot/launch/LaunchAdapter.h"
 #include "boot/launch/LaunchTip.h"
 #include "boot/launch/Loading.h"
+#include "boot/launch/LoadingTip.h"
 #include "boot/launch/ScreenAdapter.h"
 #include "boot/lua/AnimationBridgesLua.h"
+#include "boot/lua/LuaUtilityLua.h"
 #include "boot/lua/UpdateLua.h"
 #include "boot/luahost/LoadingAniController.h"
 #include "boot/luahost/LuaClient.h"
@@ -21,6 +23,7 @@
 #include "boot/luahost/LuaRoleAnimationEvent.h"
 #include "boot/luahost/LuaUIAnimationHelper.h"
 #include "boot/luahost/SceneDestroyNotify.h"
+#include "boot/update/PackageInfo.h"
 #include "boot/update/UpdaterHelper.h"
 #include "boot/update/VersionManager.h"
 #include "engine/GameObject.h"
@@ -53,6 +56,7 @@ void InstallBoot() {
 
     // What the Lua host binds on its new state, after the framework's entries.
     lua::AddBinder("animation bridges", [](lua::State& s) { VAvivozozo::BindAnimationBridges(s); });
+    lua::AddBinder("lua helpers", [](lua::State& s) { VAvivozozo::BindLuaHelpers(s); });
     lua::AddBinder("update", [](lua::State& s) { BindUpdater(s); });
 
     // The framework's hooks that need the boot side. A new converter per call, as the converter keeps its
@@ -60,6 +64,9 @@ void InstallBoot() {
     VAvivozozo::Utility::SetJson2Lua([](std::string_view json, bool prettyPrint) {
         return VAvivozozo::Json2Lua().Convert(json, prettyPrint);
     });
+    // The typed form of Utility::ToObject reads the boot side's JSON records by their names.
+    VAvivozozo::Utility::AddJsonType<VAvivozozo::PackageInfo>("VAvivozozo.PackageInfo");
+    VAvivozozo::Utility::AddJsonType<VAvivozozo::LoadingTip>("VAvivozozo.LoadingTip");
     // The crash reports carry the versions of the shared version manager as they are at Init.
     VAvivozozo::BuglyMgr::SetVersionSource([] {
         const VersionManager& v = VersionManager::Instance();

@@ -6,11 +6,13 @@
 // animation-event bridges "VAvivozozo.LuaUIAnimationHelper", "LoadingAniController",
 // "VAvivozozo.LuaRoleAnimationEvent", the updater "KVPublic.UpdaterHelper", and the launch screen and
 // start-up routine "VAvivozozo.Loading", "LaunchTip", "LaunchAdapter", "ScreenAdapter", "InitTip",
-// "VAvivozozo.AssetsInitializer"), the binding entries "animation bridges" and "update" (VersionManager) for
-// the Lua host, and the boot side's desktop Java class (boot/java/BootClasses.h: the tool class). It fills
-// the framework's hooks that need the boot side: Utility::Json2Lua reaches the JSON-to-Lua converter
-// (boot/json2lua/Json2Lua.h), BuglyMgr::Init reads the versions of VersionManager::Instance(), and the
-// resource manager reaches the application package's assets through the device tools (boot/DeviceTools.h).
+// "VAvivozozo.AssetsInitializer"), the binding entries "animation bridges", "lua helpers"
+// (VAvivozozo.LuaUtility) and "update" (VersionManager) for the Lua host, and the boot side's desktop Java
+// class (boot/java/BootClasses.h: the tool class). It fills the framework's hooks that need the boot side:
+// Utility::Json2Lua reaches the JSON-to-Lua converter (boot/json2lua/Json2Lua.h), Utility::ToObject reads
+// the boot side's JSON records by type name, BuglyMgr::Init reads the versions of VersionManager::Instance(),
+// and the resource manager reaches the application package's assets through the device tools
+// (boot/DeviceTools.h).
 // What boot asks of the platform services, which come later, is boot/PlatformServices.h.
 //
 // The form with a player also adds the player's before-first-scene initialisers: GameManager::Init and (once

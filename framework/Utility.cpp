@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 #include "engine/assets/Texture.h"
@@ -22,6 +23,7 @@ namespace {
 
 std::mutex g_mutex;
 std::function<std::string(std::string_view, bool)> g_json2Lua;
+std::map<std::string, std::function<engine::Json(const engine::Json&)>, std::less<>> g_jsonTypes;
 std::function<void(const std::string&)> g_photoAnnouncer;
 bool g_hasLastId = false;
 long long g_lastIdCount = 0;
@@ -54,6 +56,37 @@ std::string Utility::Json2Lua(std::string_view json, bool prettyPrint) {
 void Utility::SetJson2Lua(std::function<std::string(std::string_view, bool)> converter) {
     std::lock_guard lock(g_mutex);
     g_json2Lua = std::move(converter);
+}
+
+engine::Json Utility::ToObject(std::string_view type, std::string_view text) {
+    std::function<engine::Json(const engine::Json&)> read;
+    {
+        std::lock_guard lock(g_mutex);
+        auto it = g_jsonTypes.find(type);
+        if (it != g_jsonTypes.end()) read = it->second;
+    }
+    if (!read) {
+        std::string known;
+        for (const std::string& name : JsonTypes())
+            known += (known.empty() ? "" : ", ") + name;
+        throw engine::ArgumentError("ToObject: the type '" + std::string(type) + "' has no JSON mapping (" +
+                                    (known.empty() ? std::string("none has") : "those with one: " + known) +
+                                    ")");
+    }
+    return read(engine::json::Parse(text));
+}
+
+void Utility::AddJsonType(std::string type, std::function<engine::Json(const engine::Json&)> read) {
+    std::lock_guard lock(g_mutex);
+    g_jsonTypes[std::move(type)] = std::move(read);
+}
+
+std::vector<std::string> Utility::JsonTypes() {
+    std::lock_guard lock(g_mutex);
+    std::vector<std::string> out;
+    for (const auto& entry : g_jsonTypes)
+        out.push_back(entry.first);
+    return out;
 }
 
 // ---- Ids

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "engine/Bytes.h"
 #include "engine/Errors.h"
@@ -62,6 +63,20 @@ public:
     // The untyped forms the scripts use (the binding layer converts tables to and from engine::Json).
     static std::string ToJson(const engine::Json& value) { return engine::json::Dump(value); }
     static engine::Json ToObject(std::string_view text) { return engine::json::Parse(text); }
+    // The typed form the scripts use: the text read as the host type named `type` (a dotted name, such as
+    // "VAvivozozo.PackageInfo"), given back as that type's JSON form: every field of the record, an absent
+    // member at its default, unknown members dropped. engine::FormatError for malformed text, text that is
+    // not an object or a member of the wrong kind; engine::ArgumentError for a type without a JSON mapping
+    // (the message lists those there are). The folder that owns a record adds it with AddJsonType.
+    static engine::Json ToObject(std::string_view type, std::string_view text);
+    template <engine::json::Record T>
+    static void AddJsonType(std::string type) {
+        AddJsonType(std::move(type),
+                    [](const engine::Json& j) { return engine::json::ToJson(engine::json::FromJson<T>(j)); });
+    }
+    static void AddJsonType(std::string type, std::function<engine::Json(const engine::Json&)> read);
+    // The type names the typed form reads, sorted.
+    static std::vector<std::string> JsonTypes();
 
     // The Lua table text of JSON text, through the JSON-to-Lua converter installed with SetJson2Lua;
     // engine::NotImplemented while none is.

@@ -32,6 +32,8 @@
 #include <utility>
 
 #include "lua/Reference.h"
+#include "lua/Registry.h"
+#include "lua/TypeNames.h"
 
 namespace lua {
 
@@ -319,6 +321,7 @@ struct FunctionRecord final : Callable {
     using Params = std::conditional_t<M == Mode::Method && !kRaw, typename TupleTail<AllArgs>::Type, AllArgs>;
     using AL = ArgList<std::conditional_t<kRaw, std::tuple<>, Params>, D>;
     static constexpr int kFirst = M == Mode::Static ? 1 : 2;
+    static constexpr size_t kDefaults = std::tuple_size_v<D>;
     // A function known from its type alone (a captureless lambda, a lua::Fn constant) with no defaults needs
     // nothing from the record until an error is reported: its thunk skips the record on the way in.
     static constexpr bool kStateless =
@@ -383,6 +386,67 @@ struct Constant {
 };
 template <auto F>
 struct FnInfo<Constant<F>> : FnInfo<decltype(F)> {};
+
+// ---- the registry's record of a bound function (lua/Registry.h)
+// The names of what a function returning R gives Lua: nothing, one value, or one per element (tuples,
+// pairs, records with a lua::ResultsOf specialisation).
+template <class R>
+std::vector<TypeNameFn> ResultNames() {
+    using B = Bare<R>;
+    if constexpr (std::is_void_v<R>) {
+        return {};
+    } else if constexpr (IsTupleLike<B>::value) {
+        return []<size_t... I>(std::index_sequence<I...>) {
+            return std::vector<TypeNameFn>{&TypeNameOf<std::tuple_element_t<I, B>>...};
+        }(std::make_index_sequence<std::tuple_size_v<B>>{});
+    } else if constexpr (requires(const B& v) { ResultsOf<B>::Tie(v); }) {
+        using Tied = decltype(ResultsOf<B>::Tie(std::declval<const B&>()));
+        return TypeNamesOf<std::remove_cvref_t<Tied>>::Get();
+    } else {
+        return {&TypeNameOf<R>};
+    }
+}
+
+template <class Rec>
+FormRecord FormOf() {
+    FormRecord form;
+    if constexpr (Rec::kRaw) {
+        form.raw = true;
+        form.params = typeid(lua_State*);
+    } else {
+        form.args = TypeNamesOf<typename Rec::Params>::Get();
+        form.optional = Rec::kDefaults;
+        form.results = ResultNames<typename Rec::R>();
+        form.params = typeid(typename Rec::Params);
+    }
+    return form;
+}
+
+// A constant's value as Lua writes it (for the registry); "" for values of other kinds.
+std::string LuaText(std::string_view text);
+std::string LuaText(double number);
+template <class V>
+std::string ConstantText(const V& value) {
+    if constexpr (std::is_same_v<V, bool>)
+        return value ? "true" : "false";
+    else if constexpr (std::is_arithmetic_v<V>)
+        return LuaText(static_cast<double>(value));
+    else if constexpr (std::is_enum_v<V>)
+        return LuaText(static_cast<double>(static_cast<std::underlying_type_t<V>>(value)));
+    else if constexpr (std::is_convertible_v<const V&, std::string_view>)
+        return LuaText(std::string_view(value));
+    else
+        return "";
+}
+template <class E>
+std::string EnumText(std::initializer_list<std::pair<std::string_view, E>> values) {
+    std::string out;
+    for (const auto& [key, value] : values) {
+        if (!out.empty()) out += ", ";
+        out += std::string(key) + " = " + ConstantText(value);
+    }
+    return out;
+}
 
 // Message of a failed call, pushed for lua_error; always returns -1.
 int PushArgError(lua_State* L, const std::string& function, const ArgError& e);
@@ -598,6 +662,9 @@ public:
         detail::RequireUsable(m_state);
         lua::Push(m_state.CurrentThread(), value);
         detail::SetClassValue(m_state, *m_cls, name);
+        detail::MemberRecord& m = detail::MemberOf(m_cls->members, MemberKind::Constant, name);
+        m.get = &detail::TypeNameOf<V>;
+        m.value = detail::ConstantText(value);
         return *this;
     }
     // An enumeration as a table of numbers in the class table (Foo.Kind.A).
@@ -612,6 +679,7 @@ public:
             lua_rawset(L, -3);
         }
         detail::SetClassValue(m_state, *m_cls, name);
+        detail::MemberOf(m_cls->members, MemberKind::Enumeration, name).value = detail::EnumText(values);
         return *this;
     }
     // obj[key] for keys that are not members: get(T&, K) -> V, set(T&, K, V).
@@ -634,6 +702,10 @@ public:
     Class& Raw(std::string_view name, lua_CFunction fn) {
         detail::RequireUsable(m_state);
         detail::SetClassMember(m_state, *m_cls, "cls", name, fn, nullptr);
+        detail::FormRecord raw;
+        raw.raw = true;
+        raw.params = typeid(lua_CFunction);
+        detail::MemberOf(m_cls->members, MemberKind::Function, name).forms = {std::move(raw)};
         return *this;
     }
 
@@ -651,6 +723,11 @@ private:
     Class& Add(std::string_view name, bool instance, F f, Defaults<D...> defaults) {
         detail::RequireUsable(m_state);
         using Rec = detail::FunctionRecord<T, F, M, std::tuple<D...>>;
+        // A form the member has already (the same class bound again) is not added twice.
+        MemberKind kind = instance         ? MemberKind::Method
+                          : name == "New" ? MemberKind::Constructor
+                                          : MemberKind::Function;
+        if (!detail::AddForm(detail::MemberOf(m_cls->members, kind, name), detail::FormOf<Rec>())) return *this;
         auto rec = std::make_unique<Rec>(std::move(f), detail::TupleOf(std::move(defaults)));
         rec->state = &m_state;
         rec->name = QualifiedName(name);
@@ -666,6 +743,7 @@ private:
         rec->name = QualifiedName(name);
         Rec* r = static_cast<Rec*>(m_state.Keep(std::move(rec)));
         detail::SetClassMember(m_state, *m_cls, table, name, &detail::Thunk<Rec>, r);
+        detail::RecordAccessor(*m_cls, table, name, detail::FormOf<Rec>());
         return *this;
     }
     template <detail::Mode M, class F>
@@ -696,6 +774,11 @@ void Enum(State& state, std::string_view dotted,
     Table t(state.MakeRef(L, -1, std::string(dotted), false));
     lua_pop(L, 1);
     state.SetGlobal(dotted, t);
+    detail::MemberRecord record;
+    record.name = std::string(dotted);
+    record.kind = MemberKind::Enumeration;
+    record.value = detail::EnumText(values);
+    state.AddGlobal(std::move(record));
 }
 
 // A host function as a global function at a dotted name, with the binder's conversions and guard.
@@ -714,6 +797,11 @@ void GlobalFunction(State& state, std::string_view dotted, F f, Defaults<D...> d
     Function fn(state.MakeRef(L, -1, std::string(dotted), false));
     lua_pop(L, 1);
     state.SetGlobal(dotted, fn);
+    detail::MemberRecord record;
+    record.name = std::string(dotted);
+    record.kind = MemberKind::Function;
+    record.forms.push_back(detail::FormOf<Rec>());
+    state.AddGlobal(std::move(record));
 }
 
 // The std::function conversion's call from Lua (declared in lua/Reference.h).

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "lua/State.h"
+
 namespace lua {
 
 namespace {
@@ -58,8 +60,17 @@ void RunBinders(State& state) {
         std::lock_guard lock(r.mutex);
         entries = r.entries;
     }
-    for (const Entry& e : entries)
-        if (e.binder) e.binder(state);
+    // Classes and globals bound by an entry record its name (lua/Registry.h).
+    struct Restore {
+        State& state;
+        std::string saved;
+        ~Restore() { state.BindingEntry(std::move(saved)); }
+    } restore{state, state.BindingEntry()};
+    for (const Entry& e : entries) {
+        if (!e.binder) continue;
+        state.BindingEntry(e.name);
+        e.binder(state);
+    }
 }
 
 }  // namespace lua

@@ -25,7 +25,8 @@ bool RemoveBinder(std::string_view name);
 // The names registered, in run order.
 std::vector<std::string> BinderNames();
 // Runs every entry on the state, in order. The entries are copied first, so an entry may add or remove
-// entries (they take effect at the next run).
+// entries (they take effect at the next run). What an entry binds records the entry's name in the state's
+// registry (lua/Registry.h).
 void RunBinders(State& state);
 
 }  // namespace lua

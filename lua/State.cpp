@@ -424,6 +424,7 @@ detail::ClassInfo& State::AddClass(size_t typeId, std::type_index type, std::str
     info->type = type;
     info->base = base;
     info->depth = base ? base->depth + 1 : 0;
+    info->entry = m_entry;
     lua_State* L = m_current;
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_newclassRef);
     lua_pushlstring(L, info->name.data(), info->name.size());
@@ -442,6 +443,17 @@ detail::ClassInfo& State::AddClass(size_t typeId, std::type_index type, std::str
     m_classes.push_back(std::move(info));
     m_engineBest.clear();
     return *raw;
+}
+
+detail::GlobalRecord& State::AddGlobal(detail::MemberRecord member) {
+    // A dotted name bound again replaces its value, and so its record.
+    for (detail::GlobalRecord& g : m_globals)
+        if (g.member.name == member.name) {
+            g.member = std::move(member);
+            return g;
+        }
+    m_globals.push_back(detail::GlobalRecord{m_entry, std::move(member)});
+    return m_globals.back();
 }
 
 detail::Callable* State::Keep(std::unique_ptr<detail::Callable> callable) {

@@ -25,6 +25,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Object.h"
+#include "lua/Registry.h"
 
 namespace lua {
 
@@ -71,6 +72,9 @@ struct ClassInfo {
     int ctype = LUA_NOREF;   // the FFI type of its handles
     // Functions by name, kept so that a second registration of a name adds an overload.
     std::map<std::string, Callable*, std::less<>> functions;
+    // What was bound, for the registry (lua/Registry.h), in binding order.
+    std::vector<MemberRecord> members;
+    std::string entry;  // the binding entry that opened it
 };
 
 // Identity of a host object in the state: engine objects by id, everything else by address.
@@ -185,6 +189,14 @@ public:
     detail::ClassInfo& AddClass(size_t typeId, std::type_index type, std::string name,
                                 detail::ClassInfo* base);
     detail::Callable* Keep(std::unique_ptr<detail::Callable> callable);
+    // The registry (lua/Registry.h): the classes in the order bound, the global functions and enumerations,
+    // and the binding entry running now (lua::RunBinders sets it; classes and globals bound meanwhile record
+    // it).
+    const std::vector<std::unique_ptr<detail::ClassInfo>>& Classes() const { return m_classes; }
+    const std::vector<detail::GlobalRecord>& Globals() const { return m_globals; }
+    detail::GlobalRecord& AddGlobal(detail::MemberRecord member);
+    const std::string& BindingEntry() const { return m_entry; }
+    void BindingEntry(std::string name) { m_entry = std::move(name); }
     // Pushes the handle of a host object (the one already in Lua when the key is known), or nil for null.
     void PushObject(lua_State* L, const detail::ClassInfo* cls, void* ptr, detail::ObjectKey key,
                     engine::Object* object, std::shared_ptr<void> owner);
@@ -258,6 +270,8 @@ private:
     std::unordered_map<std::type_index, detail::ClassInfo*> m_byType;
     std::unordered_map<std::type_index, const detail::ClassInfo*> m_engineBest;
     std::vector<std::unique_ptr<detail::Callable>> m_callables;
+    std::vector<detail::GlobalRecord> m_globals;
+    std::string m_entry;
 
     std::vector<detail::Slot> m_slots;
     uint32_t m_freeHead = 0;  // 1-based index of the first free slot; 0 when none

@@ -2,9 +2,11 @@
 
 #include "boot/PlatformServices.h"
 #include "engine/java/DesktopClasses.h"
+#include "lua/Binders.h"
 #include "services/BigDataBase.h"
 #include "services/NetworkChecker.h"
 #include "services/java/ServicesClasses.h"
+#include "services/lua/ServicesLua.h"
 
 namespace {
 
@@ -24,4 +26,6 @@ void InstallServices() {
     (void)classesAdded;
     static Services services;
     VAvivozozo::PlatformServices::Install(&services);
+    // What the Lua host binds on its new state, after the boot side's entries.
+    lua::AddBinder("services", [](lua::State& s) { BindServices(s); });
 }

@@ -33,6 +33,7 @@ namespace lua {
 
 template <>
 struct Value<VAvivozozo::EventNotifyView> {
+    using LuaType = VAvivozozo::LuaUIAnimationHelper::EventNotifyHandler;
     static void Push(lua_State* L, const VAvivozozo::EventNotifyView& v) {
         if (const auto* fromLua = v.handler->target<VAvivozozo::LuaEventNotify>())
             fromLua->fn.PushTo(L);

@@ -2,6 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "framework/lua/SingletonLua.h"
 #include "framework/resources/ResourceMgr.h"
 
 namespace VAvivozozo {
@@ -31,19 +32,10 @@ Mgr::ObjectCallback Call(lua::Table t, lua::Function f) {
 }  // namespace
 
 void BindResources(lua::State& state) {
-    using Base = Singleton<ResourceMgr>;
-    if (!state.FindClass(lua::detail::TypeId<Base>())) {
-        // The singleton's own members, for a state in which the framework's singletons are not bound yet.
-        lua::Class<Base>(state, "VAvivozozo.Singleton<VAvivozozo.ResourceMgr>")
-            .StaticProperty("Instance", [] { return &ResourceMgr::Instance(); })
-            .Static("DestroyInstance", [] { Base::DestroyInstance(); })
-            .Method("Init", [](Base& self) { self.Init(); })
-            .Method("Destroy", [](Base& self) { self.Destroy(); });
-    }
-
     lua::Class<ABResource>(state, "VAvivozozo.ABResource");
 
-    lua::Class<ResourceMgr, Base>(state, "VAvivozozo.ResourceMgr")
+    // The singleton base with its own members (the framework's list binds the same), then the manager's.
+    BindSingleton<ResourceMgr>(state, "VAvivozozo.ResourceMgr")
         .StaticProperty("Instance", [] { return &ResourceMgr::Instance(); })
         .StaticProperty("AssetsPath", [] { return ResourceMgr::AssetsPath(); })
         .StaticProperty("PackageTempPath", [] { return ResourceMgr::PackageTempPath(); })

@@ -8,7 +8,8 @@
 // Each binds the generic base under "<namespace>.Singleton<T's dotted name>" (or MonoSingleton<...>), then T
 // under its dotted name (engine::DottedTypeName unless given) with that base, and returns T's class for T's
 // own members. The base's static members are reached through T's class table too
-// (VAvivozozo.ResourceMgr.Instance). Binding the same T again reopens its class and adds nothing to the base.
+// (VAvivozozo.ResourceMgr.Instance). Binding the same T again reopens both classes and completes them: a list
+// that bound the base with fewer members before (or after) gets the rest, and nothing is added twice.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,14 +37,12 @@ template <class T>
 lua::Class<T, Singleton<T>> BindSingleton(lua::State& state, std::string_view dottedName = {}) {
     using S = Singleton<T>;
     const std::string name = detail::DottedName(typeid(T), dottedName);
-    if (!state.FindClass(lua::detail::TypeId<S>())) {
-        lua::Class<S>(state, "VAvivozozo.Singleton<" + name + ">")
-            .Factory([] { return std::make_shared<T>(); })
-            .StaticProperty("Instance", []() -> T& { return S::Instance(); })
-            .Static("DestroyInstance", [] { S::DestroyInstance(); })
-            .Method("Init", [](S& self) { self.Init(); })
-            .Method("Destroy", [](S& self) { self.Destroy(); });
-    }
+    lua::Class<S>(state, "VAvivozozo.Singleton<" + name + ">")
+        .Factory([] { return std::make_shared<T>(); })
+        .StaticProperty("Instance", []() -> T& { return S::Instance(); })
+        .Static("DestroyInstance", [] { S::DestroyInstance(); })
+        .Method("Init", [](S& self) { self.Init(); })
+        .Method("Destroy", [](S& self) { self.Destroy(); });
     return lua::Class<T, S>(state, name);
 }
 
@@ -53,10 +52,8 @@ template <class T>
 lua::Class<T, MonoSingleton<T>> BindMonoSingleton(lua::State& state, std::string_view dottedName = {}) {
     using M = MonoSingleton<T>;
     const std::string name = detail::DottedName(typeid(T), dottedName);
-    if (!state.FindClass(lua::detail::TypeId<M>())) {
-        lua::Class<M, engine::Component>(state, "VAvivozozo.MonoSingleton<" + name + ">")
-            .StaticProperty("Instance", [] { return M::Instance(); });
-    }
+    lua::Class<M, engine::Component>(state, "VAvivozozo.MonoSingleton<" + name + ">")
+        .StaticProperty("Instance", [] { return M::Instance(); });
     return lua::Class<T, M>(state, name);
 }
 
@@ -71,16 +68,14 @@ template <class T>
 lua::Class<T, Singleton<T>> BindSingleton(lua::State& state, std::string_view dottedName = {}) {
     using S = Singleton<T>;
     const std::string name = VAvivozozo::detail::DottedName(typeid(T), dottedName);
-    if (!state.FindClass(lua::detail::TypeId<S>())) {
-        lua::Class<S>(state, "KVPublic.Singleton<" + name + ">")
-            .StaticProperty("Instance", []() -> T& { return S::Instance(); })
-            .Static("GetInstance", []() -> T& { return S::GetInstance(); })
-            .Static("CreateInstance", []() -> T& { return S::CreateInstance(); })
-            .Static("HasInstance", [] { return S::HasInstance(); })
-            .Static("DestroyInstance", [] { S::DestroyInstance(); })
-            .Method("Init", [](S& self) { self.Init(); })
-            .Method("UnInit", [](S& self) { self.UnInit(); });
-    }
+    lua::Class<S>(state, "KVPublic.Singleton<" + name + ">")
+        .StaticProperty("Instance", []() -> T& { return S::Instance(); })
+        .Static("GetInstance", []() -> T& { return S::GetInstance(); })
+        .Static("CreateInstance", []() -> T& { return S::CreateInstance(); })
+        .Static("HasInstance", [] { return S::HasInstance(); })
+        .Static("DestroyInstance", [] { S::DestroyInstance(); })
+        .Method("Init", [](S& self) { self.Init(); })
+        .Method("UnInit", [](S& self) { self.UnInit(); });
     return lua::Class<T, S>(state, name);
 }
 

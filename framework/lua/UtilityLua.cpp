@@ -1,5 +1,6 @@
 // VAvivozozo.Utility in Lua. ToJson and ToObject take and give Lua values through the binding layer's JSON
-// conversion (tables with keys 1..n are arrays, other tables objects with string keys, written sorted).
+// conversion (tables with keys 1..n are arrays, other tables objects with string keys, written sorted);
+// ToObject(type, text) reads the text as the named host type first (Utility::ToObject's typed form).
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ void BindUtility(lua::State& state) {
         .Static("Json2Lua",
                 [](std::string_view json, bool prettyPrint) { return Utility::Json2Lua(json, prettyPrint); })
         .Static("ToObject", [](std::string_view text) { return Utility::ToObject(text); })
+        .Static("ToObject",
+                [](std::string_view type, std::string_view text) { return Utility::ToObject(type, text); })
         .Static("ToJson", [](const engine::Json& value) { return Utility::ToJson(value); })
         .Static("GetIntId", [] { return Utility::GetIntId(); })
         .Static("LogDebug", [](std::string_view message) { Utility::LogDebug(message); })
