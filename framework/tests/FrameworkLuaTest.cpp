@@ -55,6 +55,16 @@ public:
     int serial;
 };
 
+// A JSON record for Utility.ToObject's typed form.
+struct Tip {
+    std::string text;
+    int32_t weight = 0;
+    static auto Fields() {
+        using engine::json::Field;
+        return std::tuple{Field("text", &Tip::text), Field("weight", &Tip::weight)};
+    }
+};
+
 // An SDK singleton that counts Init and UnInit.
 class SdkCounter : public KVPublic::Singleton<SdkCounter> {
 public:
@@ -108,6 +118,7 @@ protected:
                    (prettyPrint ? "true" : "false") + "}";
         });
 
+        VAvivozozo::Utility::AddJsonType<Tip>("Test.Tip");
         engine::RegisterComponent<SoundBoard>();
         player.Scenes().Register("Menu", [](engine::Scene&) { engine::GameObject::Create("MenuRoot"); });
         player.Scenes().Register("Level", [](engine::Scene&) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <set>
@@ -178,6 +179,42 @@ struct Record {
     }
 };
 }  // namespace
+
+// The typed form the scripts call, ToObject(type, text): the record of that name read from the text and given
+// back whole, as its JSON mapping writes it.
+TEST_F(UtilityTest, TheTypedFormReadsTheNamedRecord) {
+    Utility::AddJsonType<Record>("Test.Record");
+    EXPECT_EQ(engine::json::Dump(Utility::ToObject("Test.Record", "{\"tags\":[\"x\"],\"extra\":true}")),
+              "{\"name\":\"\",\"level\":0,\"tags\":[\"x\"]}");
+    struct Case {
+        const char* type;
+        const char* text;
+        const char* message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Test.Record", "{\"level\":\"three\"}", "level"},
+             {"Test.Record", "[1]", "an object"},
+             {"Test.Record", "{\"name\":", "malformed"},
+         }) {
+        SCOPED_TRACE(c.text);
+        try {
+            Utility::ToObject(c.type, c.text);
+            ADD_FAILURE() << "read";
+        } catch (const engine::FormatError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // A name without a mapping (the untyped form's text given as a type, for instance) names those there are.
+    try {
+        Utility::ToObject("{\"a\":1}", "{}");
+        ADD_FAILURE() << "read";
+    } catch (const engine::ArgumentError& e) {
+        EXPECT_NE(std::string(e.what()).find("has no JSON mapping"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Test.Record"), std::string::npos) << e.what();
+    }
+    std::vector<std::string> types = Utility::JsonTypes();
+    EXPECT_NE(std::find(types.begin(), types.end(), "Test.Record"), types.end());
+}
 
 TEST_F(UtilityTest, JsonAndLogShortcuts) {
     Record r{"ann", 3, {"a", "b"}};

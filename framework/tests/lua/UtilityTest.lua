@@ -35,8 +35,19 @@ function cases.ToObjectReadsJsonIntoLuaValues()
     Check.Equal(Utility.ToJson(Utility.ToObject(text)), text, "round trip")
     Check.Fails("JSON text malformed at line 1, column 6", Utility.ToObject, '{"a":')
     Check.Fails("JSON text malformed at line 1, column 1", Utility.ToObject, "")
-    Check.Fails("bad argument #1 to 'VAvivozozo.Utility.ToObject' (string expected, got table)",
-                Utility.ToObject, {})
+    Check.Fails("VAvivozozo.Utility.ToObject: no overload takes (table)", Utility.ToObject, {})
+end
+
+-- ToObject(type, text): the text read as the named host type (FrameworkLuaTest.cpp adds "Test.Tip", a record
+-- of a text and a number), every field given back; the one-argument form stays untyped.
+function cases.ToObjectWithATypeReadsThatRecord()
+    local tip = Utility.ToObject("Test.Tip", '{"text":"hello","unknown":[1]}')
+    Check.Equal(tip.text, "hello")
+    Check.Equal(tip.weight, 0)
+    Check.Equal(tip.unknown, nil)
+    Check.Fails("weight", Utility.ToObject, "Test.Tip", '{"weight":"heavy"}')
+    Check.Fails("the type 'Test.Nothing' has no JSON mapping", Utility.ToObject, "Test.Nothing", "{}")
+    Check.Equal(Utility.ToObject('{"unknown":[1]}').unknown[1], 1)
 end
 
 -- The converter is the boot side's: FrameworkLuaTest.cpp installs a stand-in whose chunk gives back what it
