@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -229,6 +231,99 @@ TEST_F(GamehostToLua, AFailedLuaStartExitsWithStatusOne) {
         EXPECT_EQ(o.exit, 1) << o.output;
         EXPECT_TRUE(Has(o, "Lua host start failed")) << o.output;
     }
+}
+
+// ---- every Lua-facing member reachable from the game's scripts
+
+// The classes of app/tests/LuaFacing.txt with their member counts, read as the check script reads them.
+std::vector<std::pair<std::string, size_t>> LuaFacingClasses(const std::string& text) {
+    std::vector<std::pair<std::string, size_t>> out;
+    std::istringstream in(text);
+    auto count = [](const std::string& words) {
+        std::istringstream w(words);
+        size_t n = 0;
+        for (std::string word; w >> word;)
+            ++n;
+        return n;
+    };
+    for (std::string line; std::getline(in, line);) {
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        if (first > 0) {
+            if (!out.empty()) out.back().second += count(line);
+            continue;
+        }
+        size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        out.emplace_back(line.substr(0, colon), count(line.substr(colon + 1)));
+    }
+    return out;
+}
+
+// What the check script printed, by pass: the misses and the summary.
+struct Reach {
+    std::vector<std::string> missing;
+    std::string summary;
+};
+std::map<std::string, Reach> ReachLines(const std::string& output) {
+    std::map<std::string, Reach> out;
+    std::istringstream in(output);
+    const std::string tag = "[reach] ";
+    for (std::string line; std::getline(in, line);) {
+        size_t at = line.find(tag);
+        if (at == std::string::npos) continue;
+        std::string rest = line.substr(at + tag.size());
+        size_t colon = rest.find(": ");
+        if (colon == std::string::npos) continue;
+        std::string pass = rest.substr(0, colon), what = rest.substr(colon + 2);
+        if (what.rfind("missing ", 0) == 0)
+            out[pass].missing.push_back(what.substr(8));
+        else
+            out[pass].summary = what;
+    }
+    return out;
+}
+
+// The program boots the sample with a Main.lua of the test's that reaches, from the game's own Lua state, every
+// class and member of app/tests/LuaFacing.txt. A second pass without one class (taken out of the state, as a
+// program that leaves its binding out has it) must name that class and nothing else.
+TEST_F(GamehostToLua, EveryLuaFacingMemberIsReachableFromTheGamesScripts) {
+    const std::string list = engine::files::ReadAllText(Source("app/tests/LuaFacing.txt"));
+    const std::string leaveOut = "VAvivozozo.LuaUtility";
+    testkit::UpdateServer server(Built("sample/server"));
+    server.Start();
+    const std::string app = CopyPackage();
+    NameServer(app, server.BaseUrl());
+    // A built-in script comes before the Lua bundles in the script lookup.
+    fs::create_directories(app + "/Resources/Lua");
+    engine::files::WriteAllText(app + "/Resources/Lua/Main.lua.txt",
+                                "local LIST_TEXT = [==[\n" + list + "]==]\nlocal LEAVE_OUT = \"" + leaveOut +
+                                    "\"\n" + engine::files::ReadAllText(Source("app/tests/LuaFacingCheck.lua")));
+
+    Outcome o = RunGamehost(PhoneArgs(app));
+    ASSERT_EQ(o.exit, 0) << o.output;
+    EXPECT_TRUE(Has(o, "quit by the game")) << o.output;
+    EXPECT_FALSE(Has(o, "[reach] error")) << o.output;
+    std::vector<std::pair<std::string, size_t>> classes = LuaFacingClasses(list);
+    size_t members = 0;
+    for (const auto& c : classes)
+        members += c.second;
+    ASSERT_GT(members, 200u);
+    const std::string summary = std::to_string(classes.size()) + " classes, " + std::to_string(members) + " members";
+
+    std::map<std::string, Reach> passes = ReachLines(o.output);
+    const Reach& bound = passes["as bound"];
+    EXPECT_EQ(bound.summary, summary) << o.output;
+    EXPECT_TRUE(bound.missing.empty()) << ::testing::PrintToString(bound.missing);
+
+    const Reach& without = passes["without " + leaveOut];
+    EXPECT_EQ(without.missing, std::vector<std::string>{leaveOut}) << o.output;
+    size_t leftOutMembers = 0;
+    for (const auto& c : classes)
+        if (c.first == leaveOut) leftOutMembers = c.second;
+    EXPECT_EQ(leftOutMembers, 52u);
+    EXPECT_EQ(without.summary,
+              std::to_string(classes.size()) + " classes, " + std::to_string(members - leftOutMembers) + " members");
 }
 
 }  // namespace
