@@ -16,7 +16,9 @@
 // the constructors (`New`, and calling the table), the enumerations and the instance functions; an instance
 // is a host object with the methods, properties and fields of its class and its bases. A name registered
 // twice is an overload set, chosen at the call by argument count and kinds (the first that fits, in the order
-// registered). Arguments a function declares with defaults may be omitted (or nil). A function returning a
+// registered); a form whose parameter list the name has already is not added again, so a class bound again
+// (by a second list, in either order) is completed, never doubled. What is bound is recorded with its types
+// (lua/Registry.h). Arguments a function declares with defaults may be omitted (or nil). A function returning a
 // std::tuple or std::pair, or a type with a lua::ResultsOf specialisation (how out-parameters cross), gives
 // Lua one result per element.
 //

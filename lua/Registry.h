@@ -9,8 +9,8 @@
 // - lua::Describe, which gives the whole record with every type named as Lua knows it (tools/luaref writes
 //   docs/lua.md from it).
 //
-// Type names (docs/lua.md, "Types"): "boolean", "integer", "number", "string", "nil", "bytes", "json",
-// "table", "function", "function(A, B) -> R", the value records "Vector2", "Vector3", "Vector4",
+// Type names (docs/lua.md, "Reading the tables"): "boolean", "integer", "number", "string", "nil", "bytes",
+// "json", "table", "function", "function(A, B) -> R", the value records "Vector2", "Vector3", "Vector4",
 // "Quaternion", "Color", "Rect", "LocalTime", "List<T>", "Map<K, V>", a bound class by its dotted name, and a
 // trailing "?" where nil is a value (T*, std::optional<T>, ...). A C++ type the state does not know is named
 // as C++ writes it.
@@ -49,18 +49,18 @@ struct BoundMember {
     std::string name;
     MemberKind kind = MemberKind::Function;
     std::vector<BoundForm> forms;  // functions, methods, constructors: one per overload, in order
-    std::string type;    // properties, constants, indexers: the value's type; lengths: the length's
-    std::string key;     // indexers: the key's type
-    bool readable = false;  // properties and indexers
+    std::string type;              // properties, constants, indexers: the value's type; lengths: the length's
+    std::string key;               // indexers: the key's type
+    bool readable = false;         // properties and indexers
     bool writable = false;
     std::string value;  // constants: the value as Lua text; enumerations: "A = 0, B = 1" in binding order
 };
 
 struct BoundClass {
-    std::string name;   // dotted name; a display name when not published
-    std::string base;   // the base class's name, or ""
-    bool published = false;  // placed at its dotted global name (else reached only as a value)
-    std::string entry;       // the binding entry that first opened it ("" outside lua::RunBinders)
+    std::string name;                  // dotted name; a display name when not published
+    std::string base;                  // the base class's name, or ""
+    bool published = false;            // placed at its dotted global name (else reached only as a value)
+    std::string entry;                 // the binding entry that first opened it ("" outside lua::RunBinders)
     std::vector<BoundMember> members;  // in the order first bound
 };
 

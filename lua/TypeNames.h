@@ -80,8 +80,9 @@ struct LuaTypeName {
         else if constexpr (std::is_same_v<T, Table>)
             return "table";
         else if constexpr (std::is_array_v<T>)
-            return std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char> ? "string"
-                                                                                   : TypeDisplayName(typeid(T));
+            return std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>
+                       ? "string"
+                       : TypeDisplayName(typeid(T));
         else if constexpr (std::is_pointer_v<T>)
             return Nilable(TypeNameOf<std::remove_pointer_t<T>>(state));
         else if constexpr (requires { typename Value<T>::LuaType; })

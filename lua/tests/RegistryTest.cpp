@@ -112,8 +112,8 @@ std::vector<std::string> Shape(const lua::Bindings& b) {
     std::vector<std::string> out;
     for (const lua::BoundClass& c : b.classes)
         for (const lua::BoundMember& m : c.members) {
-            std::string line = c.name + "." + m.name + " " + std::to_string(static_cast<int>(m.kind)) + " " +
-                               m.type;
+            std::string line =
+                c.name + "." + m.name + " " + std::to_string(static_cast<int>(m.kind)) + " " + m.type;
             for (const lua::BoundForm& f : m.forms) {
                 line += " (";
                 for (const std::string& a : f.args)

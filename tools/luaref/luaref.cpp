@@ -267,8 +267,8 @@ int main(int argc, char** argv) {
     CLI::App app(
         "Writes the reference tables of the Lua side into DOC (docs/lua.md): the binding entries and every\n"
         "class and global with its members, from the registry of the bindings every install of the program\n"
-        "registers. Only the generated blocks \"<!-- luaref:begin NAME -->\" to \"<!-- luaref:end NAME -->\"\n"
-        "(NAME entries and classes) are replaced. Without DOC, prints both blocks.\n"
+        "registers. Only the generated blocks are replaced, from \"<!-- luaref:begin NAME -->\" to\n"
+        "\"<!-- luaref:end NAME -->\" (NAME entries and classes). Without DOC, prints both blocks.\n"
         "Exit status: 0 done (with --check: DOC is current), 1 DOC differs or cannot be used, 2 wrong use.",
         "luaref");
     std::optional<std::string> doc;
