@@ -424,19 +424,17 @@ FormRecord FormOf() {
     return form;
 }
 
-// A constant's value as Lua writes it (for the registry); "" for values of other kinds.
-std::string LuaText(std::string_view text);
-std::string LuaText(double number);
+// A constant's value as text for the registry (JSON's form, which is Lua's for these values); "" for values of
+// other kinds.
+std::string ValueText(const engine::Json& value);
 template <class V>
 std::string ConstantText(const V& value) {
-    if constexpr (std::is_same_v<V, bool>)
-        return value ? "true" : "false";
-    else if constexpr (std::is_arithmetic_v<V>)
-        return LuaText(static_cast<double>(value));
+    if constexpr (std::is_same_v<V, bool> || std::is_arithmetic_v<V>)
+        return ValueText(engine::Json(value));
     else if constexpr (std::is_enum_v<V>)
-        return LuaText(static_cast<double>(static_cast<std::underlying_type_t<V>>(value)));
+        return ValueText(engine::Json(static_cast<std::underlying_type_t<V>>(value)));
     else if constexpr (std::is_convertible_v<const V&, std::string_view>)
-        return LuaText(std::string_view(value));
+        return ValueText(engine::Json(std::string(std::string_view(value))));
     else
         return "";
 }

@@ -1,6 +1,5 @@
 #include "lua/Registry.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "lua/Lua.h"
@@ -55,31 +54,12 @@ std::string Nilable(std::string name) {
     return name + "?";
 }
 
-std::string LuaText(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            default:
-                out += c;
-        }
+std::string ValueText(const engine::Json& value) {
+    try {
+        return engine::json::Dump(value);
+    } catch (const std::exception&) {
+        return "";  // a text that is not UTF-8
     }
-    return out + "\"";
-}
-
-std::string LuaText(double number) {
-    // As Lua writes numbers (%.14g).
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14g", number);
-    return buf;
 }
 
 namespace {

@@ -53,7 +53,7 @@ struct BoundMember {
     std::string key;               // indexers: the key's type
     bool readable = false;         // properties and indexers
     bool writable = false;
-    std::string value;  // constants: the value as Lua text; enumerations: "A = 0, B = 1" in binding order
+    std::string value;  // constants: the value as JSON writes it; enumerations: "A = 0, B = 1" in order
 };
 
 struct BoundClass {
