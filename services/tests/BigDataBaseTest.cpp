@@ -1,13 +1,16 @@
 // The channel id: the packaged file "copy_res/ini/tg.id" as text, read through the Java device helper.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
 #include "engine/java/Bridge.h"
+#include "lua/Lua.h"
 #include "services/BigDataBase.h"
 #include "services/NativeHelp.h"
+#include "services/lua/ServicesLua.h"
 #include "testkit/FakeJava.h"
 #include "testkit/TempFolder.h"
 
@@ -155,6 +158,34 @@ TEST_F(ChannelId, AMissingJavaClassFailsEachCallUntilItIsThere) {
     engine::java::ResetBridge();
     WriteChannelFile("5");
     EXPECT_EQ(BigDataBase::GetChanelID(), "5");
+}
+
+// What the scripts reach (services/lua/ServicesLua.h): the id, the path read and replaced, and a Java exception
+// of the lookup as a Lua error a script can catch.
+TEST_F(ChannelId, ScriptsReadTheIdAndReplaceThePath) {
+    WriteChannelFile("7", "other.id");
+    lua::ScriptReader reader;
+    lua::State state(reader);
+    BindServices(state);
+    state.DoString(R"(
+        local B = KVPublic.GamePlatform.BigDataBase
+        function Path() return B.sChannelIDPath end
+        function SetPath(p) B.sChannelIDPath = p end
+        function Id() return B.GetChanelID() end
+        function Failure() local ok, e = pcall(B.GetChanelID); return ok and "" or tostring(e) end
+    )");
+    EXPECT_EQ(state.GetFunction("Path").Invoke<std::string>(), "copy_res/ini/tg.id");
+    EXPECT_EQ(state.GetFunction("Id").Invoke<std::string>(), "");
+    ASSERT_TRUE(state.GetFunction("SetPath").Call("other.id"));
+    EXPECT_EQ(BigDataBase::sChannelIDPath, "other.id");
+    EXPECT_EQ(state.GetFunction("Id").Invoke<std::string>(), "7");
+
+    auto help = testkit::FakeJavaClass::Install(NativeHelp::kClassName);
+    help->Throws("IsAssetsFile", "java.io.IOException", "asset stream broken");
+    std::optional<std::string> failure = state.GetFunction("Failure").Invoke<std::string>();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(failure->find("asset stream broken"), std::string::npos) << *failure;
+    state.Dispose();
 }
 
 }  // namespace
