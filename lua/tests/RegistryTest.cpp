@@ -136,7 +136,8 @@ TEST(BinderCompletion, ALaterBindingOfAClassCompletesItWhateverTheOrder) {
     EXPECT_EQ(WhatLuaSees(first), "true 2 2 true true 3");
     EXPECT_EQ(WhatLuaSees(second), WhatLuaSees(first));
     EXPECT_EQ(Shape(lua::Describe(second)), Shape(lua::Describe(first)));
-    const lua::BoundClass* store = ClassNamed(lua::Describe(first), "Reg.Store");
+    const lua::Bindings bound = lua::Describe(first);
+    const lua::BoundClass* store = ClassNamed(bound, "Reg.Store");
     ASSERT_NE(store, nullptr);
     EXPECT_NE(MemberNamed(*store, "New", MemberKind::Constructor), nullptr);
 }
