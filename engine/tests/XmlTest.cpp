@@ -78,12 +78,10 @@ TEST(Xml, MalformedTextNamesWhere) {
         const char* text;
         const char* where;  // part of the message
     };
-    for (const Case& c : {Case{"<list>\n  <a></b>\n</list>", "line 2"},
-                          Case{"<list><a x=1/></list>", "line 1"},
-                          Case{"", "No document element"},
-                          Case{"<!-- only a comment -->", "No document element"},
-                          Case{"<list>", "line 1"},
-                          Case{"<list>\xC3\x28</list>", "not UTF-8"}}) {
+    for (const Case& c :
+         {Case{"<list>\n  <a></b>\n</list>", "line 2"}, Case{"<list><a x=1/></list>", "line 1"},
+          Case{"", "No document element"}, Case{"<!-- only a comment -->", "No document element"},
+          Case{"<list>", "line 1"}, Case{"<list>\xC3\x28</list>", "not UTF-8"}}) {
         SCOPED_TRACE(c.text);
         try {
             Document::Parse(c.text);

@@ -17,12 +17,13 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | 
 
 [[noreturn]] void FailAt(std::string_view text, size_t offset, std::string_view what) {
     offset = std::min(offset, text.size());
-    size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(offset), '\n'));
+    size_t line = 1 + static_cast<size_t>(
+                          std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(offset), '\n'));
     size_t lineStart = text.rfind('\n', offset == 0 ? 0 : offset - 1);
     lineStart = lineStart == std::string_view::npos || offset == 0 ? 0 : lineStart + 1;
     size_t column = 1 + offset - lineStart;
-    throw FormatError("XML text malformed: " + std::string(what) + " at line " + std::to_string(line) + ", column " +
-                      std::to_string(column) + " (byte " + std::to_string(offset) + ")");
+    throw FormatError("XML text malformed: " + std::string(what) + " at line " + std::to_string(line) +
+                      ", column " + std::to_string(column) + " (byte " + std::to_string(offset) + ")");
 }
 
 }  // namespace
@@ -83,7 +84,8 @@ Document Document::Parse(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     if (!text::IsValidUtf8(text)) throw FormatError("XML text malformed: the text is not UTF-8");
     Document doc;
-    pugi::xml_parse_result r = doc.m_doc->load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+    pugi::xml_parse_result r =
+        doc.m_doc->load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
     if (!r) FailAt(text, static_cast<size_t>(r.offset), r.description());
     return doc;
 }
