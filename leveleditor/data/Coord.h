@@ -23,6 +23,13 @@ struct Coord {
 
     // "(x,y)" in decimal: (3,4).
     std::string ToString() const { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+    // The file's fields: "x" then "y" (see LevelConfig.h).
+    template <class Self, class V>
+    static void Fields(Self& c, V& v) {
+        v("x", c.x);
+        v("y", c.y);
+    }
+
     // x XOR (y shifted left by 2 bits), computed on the unsigned values so that a negative y is defined.
     constexpr int32_t GetHashCode() const {
         return static_cast<int32_t>(static_cast<uint32_t>(x) ^ (static_cast<uint32_t>(y) << 2));

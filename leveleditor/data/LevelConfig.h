@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "leveleditor/data/Coord.h"
@@ -351,6 +352,28 @@ struct BossInfoConfig {
         v("bossLib", s.bossLib);
     }
 };
+
+// Calls f with a typed record as its actual kind (the most derived record type it is), so that a walker of
+// the fields sees every field the record has.
+template <class F>
+void WithActualKind(const CustomDataConfig& r, F&& f) {
+    if (typeid(r) == typeid(CustomDataConfig))  // most entries of the typed lists: no cast to try
+        f(r);
+    else if (auto* x = dynamic_cast<const RailwayTerrainConfig*>(&r))
+        f(*x);
+    else if (auto* x = dynamic_cast<const TerrainConfig*>(&r))
+        f(*x);
+    else if (auto* x = dynamic_cast<const PlatformConfig*>(&r))
+        f(*x);
+    else if (auto* x = dynamic_cast<const ChipConfig*>(&r))
+        f(*x);
+    else if (auto* x = dynamic_cast<const BigBlockConfig*>(&r))
+        f(*x);
+    else if (auto* x = dynamic_cast<const BossSkillGeneEntityConfig*>(&r))
+        f(*x);
+    else
+        f(r);
+}
 
 // The kinds of the level's own libraries whose records take clock-based ids (LevelConfig::NewId).
 enum class LevelIdKind { ChipObject, GenerateLib, BossLib, BossSkill };

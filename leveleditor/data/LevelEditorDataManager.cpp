@@ -67,7 +67,7 @@ void LevelEditorDataManager::SaveLevelConfig(LevelConfig& config) {
     const LevelTypeConfig& type = TypeOf(config.t, config.id);
     // Both texts are made before either file is touched, so a level that cannot be written changes nothing.
     std::string json = LevelJsonFile::Write(config);
-    std::string lua = LevelLuaFile::Write(json);
+    std::string lua = LevelLuaFile::Write(config);
     std::vector<engine::files::FileText> files{{type.jsonFullPath + LevelJsonFile::FileName(config.id), json},
                                                {type.luaFullPath + LevelLuaFile::FileName(config.id), lua}};
     engine::files::WriteAllTogether(files);

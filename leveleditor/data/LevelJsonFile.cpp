@@ -9,28 +9,13 @@
 
 #include "engine/Log.h"
 #include "engine/text/Json.h"
+#include "engine/text/Text.h"
 
 namespace LevelEditor {
-namespace {
-
-// The fields of a coord, for the walkers below (a coord is a value, not a record with a base).
-struct CoordFields {
-    template <class Self, class V>
-    static void Fields(Self& c, V& v) {
-        v("x", c.x);
-        v("y", c.y);
-    }
-};
-
-template <class T>
-inline constexpr bool kIsCustom = std::is_base_of_v<CustomDataConfig, T>;
 
 // ---------------------------------------------------------------------------------------------- writing
 
-// The text of chargeCoe: the shortest digits that read back to the same 32-bit float, always with a decimal
-// point; positional when the decimal exponent of the first digit is from -4 to 14, otherwise d.ddd, "E", a
-// sign and at least two exponent digits (1.0, 0.5, 123456790.0, 1.0E+20, 1.0E-05, -0.0).
-std::string FloatText(float f) {
+std::string LevelJsonFile::FloatText(float f) {
     if (!std::isfinite(f)) throw engine::ArgumentError("chargeCoe is not a finite number");
     if (f == 0) return std::signbit(f) ? "-0.0" : "0.0";
     char sci[32];
@@ -68,6 +53,11 @@ std::string FloatText(float f) {
     return out;
 }
 
+namespace {
+
+template <class T>
+inline constexpr bool kIsCustom = std::is_base_of_v<CustomDataConfig, T>;
+
 class Writer {
 public:
     explicit Writer(std::string& out) : m_out(out) {}
@@ -89,7 +79,8 @@ private:
         bool first;
         template <class T>
         void operator()(const char* name, const T& value) {
-            w.m_out += first ? "\n" : ",\n";
+            if (!first) w.m_out += ',';
+            w.m_out += '\n';
             first = false;
             w.Indent(depth + 1);
             w.String(name);
@@ -107,6 +98,7 @@ private:
     // A JSON string: UTF-8 as it is; the quotation mark, the backslash and control characters escaped, the
     // short forms where JSON has one, \u00xx (lower case) for the others.
     void String(std::string_view s) {
+        if (!engine::text::IsValidUtf8(s)) throw engine::ArgumentError("a text that is not UTF-8");
         m_out += '"';
         size_t run = 0;
         for (size_t i = 0; i < s.size(); ++i) {
@@ -153,21 +145,14 @@ private:
         m_out.append(buf, res.ptr);
     }
     void Value(bool v, int) { m_out += v ? "true" : "false"; }
-    void Value(float v, int) { m_out += FloatText(v); }
+    void Value(float v, int) { m_out += LevelJsonFile::FloatText(v); }
     void Value(const std::optional<std::string>& v, int) {
         if (v)
             String(*v);
         else
             m_out += "null";
     }
-    void Value(const Coord& c, int depth) {
-        m_out += '{';
-        Members m{*this, depth, true};
-        CoordFields::Fields(c, m);
-        m_out += '\n';
-        Indent(depth);
-        m_out += '}';
-    }
+    void Value(const Coord& c, int depth) { Record(c, depth); }
     void Value(const PropMap& map, int depth) {
         if (map.empty()) {
             m_out += "{}";
@@ -176,7 +161,8 @@ private:
         m_out += '{';
         bool first = true;
         for (const auto& [key, value] : map) {
-            m_out += first ? "\n" : ",\n";
+            if (!first) m_out += ',';
+            m_out += '\n';
             first = false;
             Indent(depth + 1);
             String(key);
@@ -202,7 +188,8 @@ private:
         m_out += '[';
         bool first = true;
         for (const auto& item : items) {
-            m_out += first ? "\n" : ",\n";
+            if (!first) m_out += ',';
+            m_out += '\n';
             first = false;
             Indent(depth + 1);
             Value(item, depth + 1);
@@ -231,20 +218,7 @@ private:
 
     // A typed record with the fields of its actual kind.
     void Custom(const CustomDataConfig& r, int depth) {
-        if (auto* x = dynamic_cast<const RailwayTerrainConfig*>(&r))
-            Record(*x, depth);
-        else if (auto* x = dynamic_cast<const TerrainConfig*>(&r))
-            Record(*x, depth);
-        else if (auto* x = dynamic_cast<const PlatformConfig*>(&r))
-            Record(*x, depth);
-        else if (auto* x = dynamic_cast<const ChipConfig*>(&r))
-            Record(*x, depth);
-        else if (auto* x = dynamic_cast<const BigBlockConfig*>(&r))
-            Record(*x, depth);
-        else if (auto* x = dynamic_cast<const BossSkillGeneEntityConfig*>(&r))
-            Record(*x, depth);
-        else
-            Record(r, depth);
+        WithActualKind(r, [&](const auto& kind) { Record(kind, depth); });
     }
 
     std::string& m_out;
@@ -359,8 +333,7 @@ private:
     void Read(const Json& j, Coord& c) {
         if (j.is_null()) return;
         if (!j.is_object()) Fail("an object");
-        Members m{*this, j};
-        CoordFields::Fields(c, m);
+        Record(j, c);
     }
     void Read(const Json& j, PropMap& map) {
         if (j.is_null()) {
@@ -441,7 +414,7 @@ std::string LevelJsonFile::FileName(int32_t levelId) {
 
 std::string LevelJsonFile::Write(const LevelConfig& level) {
     std::string out;
-    out.reserve(4096);
+    out.reserve(1 << 16);
     try {
         Writer(out).Record(level, 0);
     } catch (const engine::ArgumentError& e) {

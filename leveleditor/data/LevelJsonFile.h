@@ -41,6 +41,12 @@ public:
     // neither JSON nor the Lua twin can hold.
     static std::string Write(const LevelConfig& level);
 
+    // The level file's text of the one float field, chargeCoe: the shortest digits that read back to the same
+    // 32-bit float, always with a decimal point; positional when the decimal exponent of the first digit is
+    // from -4 to 14, otherwise d.ddd, "E", a sign and at least two exponent digits (1.0, 0.5, 123456790.0,
+    // 1.0E+20, 1.0E-05, -0.0). engine::ArgumentError for NaN and infinities.
+    static std::string FloatText(float value);
+
     // The level a level file's text holds; null when the text is JSON whose root is not an object. Text that
     // is not JSON throws the parser's engine::FormatError (line, column, byte); a level it cannot take throws
     // LevelFileError. `levelId` is the id the level was asked for, named in the messages.

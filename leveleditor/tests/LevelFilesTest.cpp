@@ -150,6 +150,35 @@ TEST(LevelFiles, ARichLevelRoundTripsAndItsTwinIsTheSameTree) {
     EXPECT_TRUE(log.Contains("object data is null:cond2"));
 }
 
+// A save makes the twin from the records: the same bytes and warnings as converting the level file's text.
+TEST(LevelFiles, TheTwinOfTheRecordsIsTheTwinOfTheLevelFile) {
+    std::vector<std::shared_ptr<LevelConfig>> levels{std::make_shared<LevelConfig>(1, 1, 3, 3), leveltest::CellLevel(),
+                                                     leveltest::RichLevel(), std::make_shared<LevelConfig>()};
+    for (float f : {0.1f, -0.0f, 1e20f, 123456789.0f, 3.4028235e38f, 1e-7f}) {
+        levels.push_back(std::make_shared<LevelConfig>(1, 1, 3, 3));
+        levels.back()->chargeCoe = f;
+    }
+    auto nulls = std::make_shared<LevelConfig>(1, 1, 3, 3);
+    nulls->chips.push_back(nullptr);  // a list entry that is none
+    nulls->bossInfoConfig.reset();
+    nulls->targets.push_back(std::make_shared<LevelTargetConfig>());
+    levels.push_back(nulls);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        SCOPED_TRACE(i);
+        engine::log::Capture fromText;
+        std::string expected = LevelLuaFile::Write(LevelJsonFile::Write(*levels[i]));
+        std::vector<std::string> textWarnings = fromText.Messages();
+        fromText.Clear();
+        EXPECT_EQ(LevelLuaFile::Write(*levels[i]), expected);
+        EXPECT_EQ(fromText.Messages(), textWarnings);
+    }
+    // A text that is not UTF-8 is refused by both writers: no file that cannot be read back.
+    LevelConfig bad(1, 6, 3, 3);
+    bad.chips[0]->config->SetProperty("name", "\xC3\x28");
+    EXPECT_THROW(LevelJsonFile::Write(bad), engine::ArgumentError);
+    EXPECT_THROW(LevelLuaFile::Write(bad), engine::ArgumentError);
+}
+
 TEST(LevelFiles, EveryRecordIsWrittenWithTheFieldsOfItsKind) {
     LevelConfig level(1, 1, 3, 3);
     auto cell = std::make_shared<GroundTerrainConfig>();
