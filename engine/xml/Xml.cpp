@@ -62,6 +62,14 @@ std::optional<std::string_view> Node::Attribute(std::string_view name) const {
     return std::nullopt;
 }
 
+std::vector<std::pair<std::string_view, std::string_view>> Node::Attributes() const {
+    std::vector<std::pair<std::string_view, std::string_view>> out;
+    if (Kind() != NodeKind::Element) return out;
+    for (pugi::xml_attribute a = pugi::xml_node(m_node).first_attribute(); a; a = a.next_attribute())
+        out.emplace_back(a.name(), a.value());
+    return out;
+}
+
 std::vector<Node> Node::Children() const {
     std::vector<Node> out;
     for (pugi::xml_node c = pugi::xml_node(m_node).first_child(); c; c = c.next_sibling())

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pugi {
@@ -41,6 +42,8 @@ public:
     std::string_view Value() const;
     // An attribute's value by exact name; none when the element has no such attribute.
     std::optional<std::string_view> Attribute(std::string_view name) const;
+    // Every attribute (name, value) of an element in document order; empty for other kinds.
+    std::vector<std::pair<std::string_view, std::string_view>> Attributes() const;
     // Every child node in document order.
     std::vector<Node> Children() const;
     // The first child element of that name; a null node when there is none.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "engine/Errors.h"
@@ -36,17 +37,6 @@ std::vector<Node> Entries(const engine::xml::Document& doc, std::string_view key
     return out;
 }
 
-std::string Text(Node n, std::string_view attribute) {
-    return std::string(n.Attribute(attribute).value_or(""));
-}
-
-// Where a value sits, for messages: "<key>/<entry>" or "<key>/<entry>/<property>".
-std::string EntryLabel(std::string_view key, Node entry, size_t index) {
-    auto name = entry.Attribute("name");
-    return std::string(key) + "/" +
-           (name && !name->empty() ? std::string(*name) : "#" + std::to_string(index));
-}
-
 int32_t Int(Node n, std::string_view attribute, const std::string& where) {
     auto text = n.Attribute(attribute);
     if (text)
@@ -65,19 +55,39 @@ float Float(Node n, std::string_view attribute, const std::string& where) {
                               std::string(text.value_or("")) + "\"");
 }
 
-std::vector<std::string> Split(Node n, std::string_view attribute) {
-    auto text = n.Attribute(attribute);
-    if (!text) return {};
-    return engine::text::SplitText(*text, ',');  // literally: nothing trimmed
-}
+// The attributes of a property element, taken in one pass; a missing text is "".
+struct PropertyAttributes {
+    std::string name, displayName, defaultValue;
+    std::optional<std::string_view> valueRange, displayValueRange;
+
+    explicit PropertyAttributes(Node n) {
+        for (auto [key, value] : n.Attributes()) {
+            if (key == "name")
+                name = value;
+            else if (key == "display_name")
+                displayName = value;
+            else if (key == "default_value")
+                defaultValue = value;
+            else if (key == "value_range")
+                valueRange = value;
+            else if (key == "display_value_range")
+                displayValueRange = value;
+        }
+    }
+};
 
 template <class P>
-std::shared_ptr<P> Property(Node n) {
+std::shared_ptr<P> Property(PropertyAttributes& a) {
     auto p = std::make_shared<P>();
-    p->name = Text(n, "name");
-    p->displayName = Text(n, "display_name");
-    p->defaultValue = Text(n, "default_value");
+    p->name = std::move(a.name);
+    p->displayName = std::move(a.displayName);
+    p->defaultValue = std::move(a.defaultValue);
     return p;
+}
+
+std::vector<std::string> Split(std::optional<std::string_view> text) {
+    if (!text) return {};
+    return engine::text::SplitText(*text, ',');  // literally: nothing trimmed
 }
 
 }  // namespace
@@ -89,22 +99,37 @@ std::vector<std::shared_ptr<UIInfoConfig>> EditorInfoXml::Read(std::string_view 
     for (size_t i = 0; i < entries.size(); ++i) {
         Node e = entries[i];
         auto info = std::make_shared<UIInfoConfig>();
-        info->name = Text(e, "name");
-        info->displayName = Text(e, "display_name");
-        info->mainProperty = Text(e, "main_property");
-        info->childProperty = Text(e, "child_property");
-        info->colorId = Text(e, "color_id");
-        std::string where = EntryLabel(key, e, i);
+        for (auto [key, value] : e.Attributes()) {
+            if (key == "name")
+                info->name = value;
+            else if (key == "display_name")
+                info->displayName = value;
+            else if (key == "main_property")
+                info->mainProperty = value;
+            else if (key == "child_property")
+                info->childProperty = value;
+            else if (key == "color_id")
+                info->colorId = value;
+        }
+        std::string where =
+            std::string(key) + "/" + (info->name.empty() ? "#" + std::to_string(i) : info->name);
         for (Node c : e.Children()) {
             if (c.Kind() != NodeKind::Element) continue;
             std::string_view kind = c.Name();
+            if (kind == "size") {
+                info->sizeConfig.x = Int(c, "x", where + "/size");
+                info->sizeConfig.y = Int(c, "y", where + "/size");
+                continue;
+            }
+            if (kind != "enum" && kind != "int" && kind != "float") continue;
+            PropertyAttributes a(c);
+            std::string at = where + "/" + a.name;
             std::shared_ptr<PropertyConfig> property;
-            std::string at = where + "/" + Text(c, "name");
             if (kind == "enum") {
-                auto p = Property<PropertyConfig_Enum>(c);
-                p->valueRange = Split(c, "value_range");
-                p->displayValueRange = Split(c, "display_value_range");
-                if (Text(c, "value_range").empty())
+                auto p = Property<PropertyConfig_Enum>(a);
+                p->valueRange = Split(a.valueRange);
+                p->displayValueRange = Split(a.displayValueRange);
+                if (!a.valueRange || a.valueRange->empty())
                     engine::log::Warning(at + ": empty value_range");
                 else if (p->valueRange.size() != p->displayValueRange.size())
                     engine::log::Warning(at + ": value_range has " + std::to_string(p->valueRange.size()) +
@@ -112,21 +137,15 @@ std::vector<std::shared_ptr<UIInfoConfig>> EditorInfoXml::Read(std::string_view 
                                          std::to_string(p->displayValueRange.size()));
                 property = p;
             } else if (kind == "int") {
-                auto p = Property<PropertyConfig_Int>(c);
+                auto p = Property<PropertyConfig_Int>(a);
                 p->minValue = Int(c, "min_value", at);
                 p->maxValue = Int(c, "max_value", at);
                 property = p;
-            } else if (kind == "float") {
-                auto p = Property<PropertyConfig_Float>(c);
+            } else {
+                auto p = Property<PropertyConfig_Float>(a);
                 p->minValue = Float(c, "min_value", at);
                 p->maxValue = Float(c, "max_value", at);
                 property = p;
-            } else if (kind == "size") {
-                info->sizeConfig.x = Int(c, "x", where + "/size");
-                info->sizeConfig.y = Int(c, "y", where + "/size");
-                continue;
-            } else {
-                continue;
             }
             if (!info->properties.TryAdd(property->name, property))
                 throw engine::FormatError(where + ": the property \"" + property->name + "\" appears twice");
