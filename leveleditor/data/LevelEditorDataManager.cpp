@@ -40,18 +40,17 @@ LevelEditorDataManager::LevelEditorDataManager(EditorPaths paths, std::string wo
     : m_paths(std::move(paths)),
       m_resources(m_paths.appDataPath),
       m_workingDirectory(std::move(workingDirectory)) {
-    LevelTypeConfig normal;
-    normal.type = 1;
-    normal.jsonPath = PathManager::RP_EDITOR_LEVEL_CONFIG;
-    normal.jsonFullPath = m_paths.AP_EDITOR_LEVEL_CONFIG;
-    normal.luaFullPath = m_paths.AP_LUA_LEVEL_CONFIG;
-    levelTypeDic.Set(1, std::move(normal));
-    LevelTypeConfig activity;
-    activity.type = 2;
-    activity.jsonPath = PathManager::RP_EIDTOR_LEVEL_ACTIVITY_CONFIG;
-    activity.jsonFullPath = m_paths.AP_EDITOR_LEVEL_ACTIVITY_CONFIG;
-    activity.luaFullPath = m_paths.AP_LUA_LEVEL_ACITVITY_CONFIG;
-    levelTypeDic.Set(2, std::move(activity));
+    auto add = [this](int32_t type, const char* bundle, const std::string& json, const std::string& lua) {
+        LevelTypeConfig config;
+        config.type = type;
+        config.jsonPath = bundle;
+        config.jsonFullPath = json;
+        config.luaFullPath = lua;
+        levelTypeDic.Set(type, std::move(config));
+    };
+    add(1, PathManager::RP_EDITOR_LEVEL_CONFIG, m_paths.AP_EDITOR_LEVEL_CONFIG, m_paths.AP_LUA_LEVEL_CONFIG);
+    add(2, PathManager::RP_EIDTOR_LEVEL_ACTIVITY_CONFIG, m_paths.AP_EDITOR_LEVEL_ACTIVITY_CONFIG,
+        m_paths.AP_LUA_LEVEL_ACITVITY_CONFIG);
 }
 
 LevelTypeConfig& LevelEditorDataManager::TypeOf(int32_t type, int32_t levelId) {

@@ -132,6 +132,27 @@ void DropEmptyFootprints(std::vector<std::shared_ptr<T>>& list, const char* key)
     });
 }
 
+// A template list: the members every template has (id, resource, display_name) and those `fill` reads;
+// cover and boss footprints below one cell are dropped, and repeated ids warned of.
+template <class T, class Fill>
+std::vector<std::shared_ptr<T>> TemplateList(const char* key, const std::string& text, Fill fill) {
+    CatalogueJson json(key, text);
+    std::vector<std::shared_ptr<T>> list;
+    const auto& items = json.Array();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Json& e = json.Entry(items[i], i);
+        auto t = std::make_shared<T>();
+        t->id = json.Int(e, i, "id");
+        fill(json, e, i, *t);
+        t->resource = json.Text(e, i, "resource");
+        t->display_name = json.Text(e, i, "display_name");
+        list.push_back(std::move(t));
+    }
+    if constexpr (requires(T x) { x.size.x; }) DropEmptyFootprints(list, key);
+    WarnDuplicateIds(list, key);
+    return list;
+}
+
 template <class T, class Id>
 std::shared_ptr<T> FirstWithId(const std::vector<std::shared_ptr<T>>& list, Id id) {
     for (const auto& t : list)
@@ -211,82 +232,37 @@ void LevelEditorDataManager::InitConfig() {
     });
 
     // 3. The template lists, replaced only when their asset exists.
-    if (auto text = Asset(bundle, TARGET_OBJECT_CONFIG)) {
-        CatalogueJson json(TARGET_OBJECT_CONFIG, *text);
-        std::vector<std::shared_ptr<LevelTargetObjectConfig>> list;
-        const auto& items = json.Array();
-        for (size_t i = 0; i < items.size(); ++i) {
-            const Json& e = json.Entry(items[i], i);
-            auto t = std::make_shared<LevelTargetObjectConfig>();
-            t->id = json.Int(e, i, "id");
-            t->tags = json.Map(e, i, "tags");
-            t->resource = json.Text(e, i, "resource");
-            t->display_name = json.Text(e, i, "display_name");
-            list.push_back(std::move(t));
-        }
-        WarnDuplicateIds(list, TARGET_OBJECT_CONFIG);
-        targetObjectConfigs = std::move(list);
-    }
-    if (auto text = Asset(bundle, BOSS_TYPE_OBJECT_CONFIG)) {
-        CatalogueJson json(BOSS_TYPE_OBJECT_CONFIG, *text);
-        std::vector<std::shared_ptr<BossTypeObjectConfig>> list;
-        const auto& items = json.Array();
-        for (size_t i = 0; i < items.size(); ++i) {
-            const Json& e = json.Entry(items[i], i);
-            auto t = std::make_shared<BossTypeObjectConfig>();
-            t->id = json.Int(e, i, "id");
-            t->type = json.Text(e, i, "type");
-            t->scale = json.Pair(e, i, "scale");
-            t->size = json.Pair(e, i, "size");
-            t->resource = json.Text(e, i, "resource");
-            t->display_name = json.Text(e, i, "display_name");
-            list.push_back(std::move(t));
-        }
-        DropEmptyFootprints(list, BOSS_TYPE_OBJECT_CONFIG);
-        WarnDuplicateIds(list, BOSS_TYPE_OBJECT_CONFIG);
-        bossTypeObjectConfigs = std::move(list);
-    }
-    if (auto text = Asset(bundle, COVER_OBJECT_CONFIG)) {
-        CatalogueJson json(COVER_OBJECT_CONFIG, *text);
-        std::vector<std::shared_ptr<CoverObjectConfig>> list;
-        const auto& items = json.Array();
-        for (size_t i = 0; i < items.size(); ++i) {
-            const Json& e = json.Entry(items[i], i);
-            auto t = std::make_shared<CoverObjectConfig>();
-            t->id = json.Int(e, i, "id");
-            t->type = json.Text(e, i, "type");
-            t->rotation = json.Int(e, i, "rotation");
-            t->scale = json.Pair(e, i, "scale");
-            t->size = json.Pair(e, i, "size");
-            t->resource = json.Text(e, i, "resource");
-            t->display_name = json.Text(e, i, "display_name");
-            list.push_back(std::move(t));
-        }
-        DropEmptyFootprints(list, COVER_OBJECT_CONFIG);
-        WarnDuplicateIds(list, COVER_OBJECT_CONFIG);
-        coverObjectConfigs = std::move(list);
-    }
-    if (auto text = Asset(bundle, SEPARATOR_OBJECT_CONFIG)) {
-        CatalogueJson json(SEPARATOR_OBJECT_CONFIG, *text);
-        std::vector<std::shared_ptr<SeparatorObjectConfig>> list;
-        const auto& items = json.Array();
-        for (size_t i = 0; i < items.size(); ++i) {
-            const Json& e = json.Entry(items[i], i);
-            auto t = std::make_shared<SeparatorObjectConfig>();
-            t->id = json.Int(e, i, "id");
-            t->type = json.Text(e, i, "type");
-            t->rotation = json.Int(e, i, "rotation");
-            t->resource = json.Text(e, i, "resource");
-            t->display_name = json.Text(e, i, "display_name");
-            // Only the two edges of a cell exist; the panel never offers another rotation.
-            if (t->rotation != 0 && t->rotation != 90)
-                engine::log::Warning(std::string(SEPARATOR_OBJECT_CONFIG) + ": template " +
-                                     std::to_string(t->id) + " has rotation " + std::to_string(t->rotation));
-            list.push_back(std::move(t));
-        }
-        WarnDuplicateIds(list, SEPARATOR_OBJECT_CONFIG);
-        separatorObjectConfigs = std::move(list);
-    }
+    auto readTemplates = [this](auto& target, const char* from, const char* key, auto fill) {
+        using T = typename std::decay_t<decltype(target)>::value_type::element_type;
+        if (auto text = Asset(from, key)) target = TemplateList<T>(key, *text, fill);
+    };
+    readTemplates(targetObjectConfigs, bundle, TARGET_OBJECT_CONFIG,
+                  [](const CatalogueJson& json, const Json& e, size_t i, LevelTargetObjectConfig& t) {
+                      t.tags = json.Map(e, i, "tags");
+                  });
+    readTemplates(bossTypeObjectConfigs, bundle, BOSS_TYPE_OBJECT_CONFIG,
+                  [](const CatalogueJson& json, const Json& e, size_t i, BossTypeObjectConfig& t) {
+                      t.type = json.Text(e, i, "type");
+                      t.scale = json.Pair(e, i, "scale");
+                      t.size = json.Pair(e, i, "size");
+                  });
+    readTemplates(coverObjectConfigs, bundle, COVER_OBJECT_CONFIG,
+                  [](const CatalogueJson& json, const Json& e, size_t i, CoverObjectConfig& t) {
+                      t.type = json.Text(e, i, "type");
+                      t.rotation = json.Int(e, i, "rotation");
+                      t.scale = json.Pair(e, i, "scale");
+                      t.size = json.Pair(e, i, "size");
+                  });
+    readTemplates(separatorObjectConfigs, bundle, SEPARATOR_OBJECT_CONFIG,
+                  [](const CatalogueJson& json, const Json& e, size_t i, SeparatorObjectConfig& t) {
+                      t.type = json.Text(e, i, "type");
+                      t.rotation = json.Int(e, i, "rotation");
+                      // Only the two edges of a cell exist; the panel never offers another rotation.
+                      if (t.rotation != 0 && t.rotation != 90)
+                          engine::log::Warning(std::string(SEPARATOR_OBJECT_CONFIG) + ": template " +
+                                               std::to_string(t.id) + " has rotation " +
+                                               std::to_string(t.rotation));
+                  });
 
     // 4. The priority maps, replaced only when their asset exists.
     struct Priority {

@@ -38,34 +38,58 @@ std::string WriteWith(float chargeCoe) {
     return text.substr(at, text.find(',', at) - at);
 }
 
-TEST(LevelFiles, ANewLevelGivesTheKnownBytes) {
-    engine::log::Capture log;
-    std::string json = LevelJsonFile::Write(LevelConfig(1, 1, 3, 3));
-    EXPECT_EQ(json, leveltest::kNewLevelJson);
-    EXPECT_EQ(json.size(), 546u);
-    EXPECT_EQ(Lines(json), 37u);
-    EXPECT_EQ(Sha256(json), "b2373d4636de1894fa4bd738f0c28538a98362d64078fbe49481ed9720e3cd00");
-    std::string lua = LevelLuaFile::Write(json);
-    EXPECT_EQ(lua, leveltest::kNewLevelLua);
-    EXPECT_EQ(lua.size(), 303u);
-    EXPECT_EQ(Sha256(lua), "bd4576b4ebd4633e05639ae17d045fce6a7d62e52d6966924f80e5b2caca640f");
-    EXPECT_TRUE(log.Messages().empty());
+// The new 3 x 3 level and the same level with two cells and a separator: their files byte for byte (the
+// digests were worked out apart from this code), and the warnings the twin gives.
+TEST(LevelFiles, KnownLevelsGiveTheirKnownBytes) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<LevelConfig> level;
+        std::string json;
+        size_t jsonBytes, jsonLines;
+        const char* jsonSha256;
+        std::string lua;
+        size_t luaBytes;
+        const char* luaSha256;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"new level",
+         std::make_shared<LevelConfig>(1, 1, 3, 3),
+         leveltest::kNewLevelJson,
+         546,
+         37,
+         "b2373d4636de1894fa4bd738f0c28538a98362d64078fbe49481ed9720e3cd00",
+         leveltest::kNewLevelLua,
+         303,
+         "bd4576b4ebd4633e05639ae17d045fce6a7d62e52d6966924f80e5b2caca640f",
+         {}},
+        {"cells and a separator",
+         leveltest::CellLevel(),
+         leveltest::CellLevelJson(),
+         1621,
+         113,
+         "d54473d6956efb24fd55585e2ba4474405ddcc2f5c6d22fa51f83e4e77649aef",
+         leveltest::kCellLevelLua,
+         645,
+         "3550121fe4bede6bf0e965e9a6878ef4434b6b8feb821a52cc4a65943b44478d",
+         {"object data is null:p"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::log::Capture log;
+        std::string json = LevelJsonFile::Write(*c.level);
+        EXPECT_EQ(json, c.json);
+        EXPECT_EQ(json.size(), c.jsonBytes);
+        EXPECT_EQ(Lines(json), c.jsonLines);
+        EXPECT_EQ(Sha256(json), c.jsonSha256);
+        std::string lua = LevelLuaFile::Write(json);
+        EXPECT_EQ(lua, c.lua);
+        EXPECT_EQ(lua.size(), c.luaBytes);
+        EXPECT_EQ(Sha256(lua), c.luaSha256);
+        EXPECT_EQ(log.Messages(), c.warnings);
+    }
     EXPECT_EQ(LevelJsonFile::FileName(1), "level_1.json");
     EXPECT_EQ(LevelLuaFile::FileName(0), "level_0.lua");
-}
-
-TEST(LevelFiles, CellsAndSeparatorsGiveTheKnownBytes) {
-    engine::log::Capture log;
-    std::string json = LevelJsonFile::Write(*leveltest::CellLevel());
-    EXPECT_EQ(json, leveltest::CellLevelJson());
-    EXPECT_EQ(json.size(), 1621u);
-    EXPECT_EQ(Lines(json), 113u);
-    EXPECT_EQ(Sha256(json), "d54473d6956efb24fd55585e2ba4474405ddcc2f5c6d22fa51f83e4e77649aef");
-    std::string lua = LevelLuaFile::Write(json);
-    EXPECT_EQ(lua, leveltest::kCellLevelLua);
-    EXPECT_EQ(lua.size(), 645u);
-    EXPECT_EQ(Sha256(lua), "3550121fe4bede6bf0e965e9a6878ef4434b6b8feb821a52cc4a65943b44478d");
-    EXPECT_EQ(log.Messages(engine::log::Type::Warning), std::vector<std::string>{"object data is null:p"});
 }
 
 TEST(LevelFiles, ChargeCoeIsTheShortestFloatTextWithAPoint) {
@@ -152,8 +176,9 @@ TEST(LevelFiles, ARichLevelRoundTripsAndItsTwinIsTheSameTree) {
 
 // A save makes the twin from the records: the same bytes and warnings as converting the level file's text.
 TEST(LevelFiles, TheTwinOfTheRecordsIsTheTwinOfTheLevelFile) {
-    std::vector<std::shared_ptr<LevelConfig>> levels{std::make_shared<LevelConfig>(1, 1, 3, 3), leveltest::CellLevel(),
-                                                     leveltest::RichLevel(), std::make_shared<LevelConfig>()};
+    std::vector<std::shared_ptr<LevelConfig>> levels{std::make_shared<LevelConfig>(1, 1, 3, 3),
+                                                     leveltest::CellLevel(), leveltest::RichLevel(),
+                                                     std::make_shared<LevelConfig>()};
     for (float f : {0.1f, -0.0f, 1e20f, 123456789.0f, 3.4028235e38f, 1e-7f}) {
         levels.push_back(std::make_shared<LevelConfig>(1, 1, 3, 3));
         levels.back()->chargeCoe = f;

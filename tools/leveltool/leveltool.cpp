@@ -157,15 +157,14 @@ int main(int argc, char** argv) {
     check->footer(
         "Reads FILE as the editor does and writes it on standard output as the editor would save it; the\n"
         "exit status is 1 when that differs from FILE (compare the two to see where).");
-    check->set_help_flag("-h,--help", "this text");
-    check->add_option("FILE", file, "a level file")->required();
-
     CLI::App* twin = app.add_subcommand("twin", "writes a level file's Lua twin");
     twin->footer(
         "Reads FILE as the editor does and writes the Lua twin of its text on standard output; null members\n"
         "are warned of on standard error.");
-    twin->set_help_flag("-h,--help", "this text");
-    twin->add_option("FILE", file, "a level file")->required();
+    for (CLI::App* command : {check, twin}) {
+        command->set_help_flag("-h,--help", "this text");
+        command->add_option("FILE", file, "a level file")->required();
+    }
 
     app.footer(
         "Exit status: 0 done, 1 a file that cannot be read, written or taken as a level, 2 a wrong command "
