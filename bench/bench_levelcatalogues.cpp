@@ -21,18 +21,20 @@ namespace {
 
 using LevelEditor::LevelEditorDataManager;
 
+// The catalogues by kind, named by the store's own keys (the order of loading does not matter here).
+using M = LevelEditorDataManager;
 const char* const kInfoLists[] = {
-    "chip_container_info_config", "chip_child_info_config", "chip_info_config",  "block_info_config",
-    "surface_info_config",        "terrain_info_config",    "color_info_config", "level_bg_config"};
+    M::CHIP_CONTAINER_INFO_CONFIG, M::CHIP_CHILD_INFO_CONFIG, M::CHIP_INFO_CONFIG,  M::BLOCK_INFO_CONFIG,
+    M::SURFACE_INFO_CONFIG,        M::TERRAIN_INFO_CONFIG,    M::COLOR_INFO_CONFIG, M::LEVEL_BG_CONFIG};
 const char* const kTypeLists[] = {
-    "generate_type_config",   "generate_lib_type_config", "target_type_config",
-    "limitation_type_config", "difficulty_type_config",   "boss_skill_event_type",
-    "boss_skill_entity_type", "boss_skill_location_type", "level_type_config"};
-const char* const kTemplates[] = {"target_object_config", "boss_type_info_config", "cover_object_config",
-                                  "separator_object_config"};
-const char* const kPriorities[] = {"block_display_priority_config", "chip_child_display_priority_config",
-                                   "surface_display_priority_config",
-                                   "chip_container_display_priority_config"};
+    M::GENERATE_TYPE_CONFIG,   M::GENURATE_LIB_TYPE_CONFIG, M::TARGET_TYPE_CONFIG,
+    M::LIMITATION_TYPE_CONFIG, M::DIFFICULTY_TYPE_CONFIG,   M::BOSS_SKILL_EVENT_TYPE,
+    M::BOSS_SKILL_ENTITY_TYPE, M::BOSS_SKILL_LOCATION_TYPE, M::LEVEL_TYPE_CONFIG};
+const char* const kTemplates[] = {M::TARGET_OBJECT_CONFIG, M::BOSS_TYPE_OBJECT_CONFIG, M::COVER_OBJECT_CONFIG,
+                                  M::SEPARATOR_OBJECT_CONFIG};
+const char* const kPriorities[] = {M::BLOCK_DISPLAY_PRIORITY_CONFIG, M::CHIP_CHILD_DISPLAY_PRIORITY_CONFIG,
+                                   M::SURFACE_DISPLAY_PRIORITY_CONFIG,
+                                   M::CHIP_CONTAINER_DISPLAY_PRIORITY_CONFIG};
 
 struct Catalogues {
     testkit::TempFolder root;

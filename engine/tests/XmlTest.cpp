@@ -49,7 +49,8 @@ TEST(Xml, ChildrenInOrderWithKindsAttributesAndNamedChildren) {
     EXPECT_EQ(chip.Attribute("missing"), std::nullopt);
     EXPECT_EQ(chip.Attribute("NAME"), std::nullopt);  // names are exact
     using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
-    EXPECT_EQ(chip.Attributes(), (Pairs{{"name", "simple"}, {"display_name", "Simple & round"}, {"empty", ""}}));
+    EXPECT_EQ(chip.Attributes(),
+              (Pairs{{"name", "simple"}, {"display_name", "Simple & round"}, {"empty", ""}}));
     EXPECT_TRUE(children[0].Attributes().empty());
     EXPECT_EQ(chip.Child("size").Attribute("y"), "2");
     EXPECT_EQ(chip.Child("enum").Attribute("value_range"), "1,2,3");
