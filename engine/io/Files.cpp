@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <system_error>
 
 #include "engine/Errors.h"
@@ -119,57 +122,145 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+// The writers' renames still to go before one fails with EIO (0: none fails), for tests of what a late
+// failure leaves (FailRenameForTest).
+std::atomic<int> g_renameCountdown{0};
+
+int RenameFile(const char* from, const char* to) {
+    for (int left = g_renameCountdown.load(); left > 0;)
+        if (g_renameCountdown.compare_exchange_weak(left, left - 1)) {
+            if (left == 1) {
+                errno = EIO;
+                return -1;
+            }
+            break;
+        }
+    return ::rename(from, to);
+}
+
+// A random file name beside `path`: "." + its name + "." + 16 hex digits + `ending`.
+std::string SideName(const std::string& path, std::string_view ending, int attempt) {
+    uint64_t r = 0;
+    if (::getrandom(&r, sizeof r, 0) != static_cast<ssize_t>(sizeof r))
+        r ^= static_cast<uint64_t>(::getpid()) + static_cast<uint64_t>(attempt);
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(r));
+    return Combine(FolderName(path), "." + FileName(path) + suffix + std::string(ending));
+}
+
+// The new contents of one target, written in full to a temporary beside it and flushed to disk, not yet in
+// place. The temporary goes with the object unless Commit moved it over the target.
+class Staged {
+public:
+    template <class Fill>
+    Staged(const std::string& path, int mode, Fill&& fill) : m_path(path) {
+        if (path.empty()) throw ArgumentError("Cannot write a file with an empty path");
+        std::string name = FileName(path);
+        if (name.empty() || name == "." || name == "..") Fail("Cannot write", path, EISDIR);
+
+        struct stat old {};
+        bool hadOld = ::stat(path.c_str(), &old) == 0;
+        if (hadOld && S_ISDIR(old.st_mode)) Fail("Cannot write", path, EISDIR);
+
+        // Exact modes start private and open up only at the end, so a secret is never readable by others.
+        mode_t createMode = mode >= 0 ? 0600 : 0666;
+        int fd = -1;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            m_tmp = SideName(path, ".tmp", attempt);
+            fd = ::open(m_tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+            if (fd < 0 && errno != EEXIST && errno != EINTR) {
+                m_tmp.clear();
+                Fail("Cannot write", path, errno);
+            }
+        }
+        if (fd < 0) {
+            m_tmp.clear();
+            Fail("Cannot write", path, EEXIST);
+        }
+        Fd file(fd);
+        try {
+            fill(file.get(), path);
+            if (mode >= 0) {
+                if (::fchmod(file.get(), static_cast<mode_t>(mode)) != 0) Fail("Cannot write", path, errno);
+            } else if (hadOld) {
+                if (::fchmod(file.get(), old.st_mode & 07777) != 0) Fail("Cannot write", path, errno);
+            }
+            if (::fsync(file.get()) != 0) Fail("Cannot write", path, errno);
+            if (file.Close() != 0) Fail("Cannot write", path, errno);
+        } catch (...) {
+            // The destructor does not run for a constructor that throws.
+            ::unlink(m_tmp.c_str());
+            throw;
+        }
+    }
+    ~Staged() {
+        if (!m_tmp.empty()) ::unlink(m_tmp.c_str());
+    }
+    Staged(const Staged&) = delete;
+    Staged& operator=(const Staged&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+    // Moves the temporary over the target (with `replace` false, only where no file is).
+    void Commit(bool replace) {
+        if (replace) {
+            if (RenameFile(m_tmp.c_str(), m_path.c_str()) != 0) Fail("Cannot write", m_path, errno);
+        } else if (::renameat2(AT_FDCWD, m_tmp.c_str(), AT_FDCWD, m_path.c_str(), RENAME_NOREPLACE) != 0) {
+            // A file system without the no-replace rename gets the check made before writing.
+            if (errno != EINVAL || RenameFile(m_tmp.c_str(), m_path.c_str()) != 0)
+                Fail("Cannot write", m_path, errno);
+        }
+        m_tmp.clear();
+    }
+
+private:
+    std::string m_path;
+    std::string m_tmp;
+};
+
 // The atomic replace shared by the writers and Copy. `fill` writes the contents into the open temporary.
 template <class Fill>
 void ReplaceAtomically(const std::string& path, int mode, bool replace, Fill&& fill) {
-    if (path.empty()) throw ArgumentError("Cannot write a file with an empty path");
-    std::string name = FileName(path);
-    if (name.empty() || name == "." || name == "..") Fail("Cannot write", path, EISDIR);
-
-    struct stat old {};
-    bool hadOld = ::stat(path.c_str(), &old) == 0;
-    if (hadOld && S_ISDIR(old.st_mode)) Fail("Cannot write", path, EISDIR);
-
-    // Exact modes start private and open up only at the end, so a secret is never readable by others.
-    mode_t createMode = mode >= 0 ? 0600 : 0666;
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        uint64_t r = 0;
-        if (::getrandom(&r, sizeof r, 0) != static_cast<ssize_t>(sizeof r))
-            r ^= static_cast<uint64_t>(::getpid()) + attempt;
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(r));
-        tmp = FolderName(path);
-        tmp = Combine(tmp, "." + name + suffix);
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
-        if (fd < 0 && errno != EEXIST && errno != EINTR) Fail("Cannot write", path, errno);
-    }
-    if (fd < 0) Fail("Cannot write", path, EEXIST);
-
-    Fd file(fd);
-    try {
-        fill(file.get(), path);
-        if (mode >= 0) {
-            if (::fchmod(file.get(), static_cast<mode_t>(mode)) != 0) Fail("Cannot write", path, errno);
-        } else if (hadOld) {
-            if (::fchmod(file.get(), old.st_mode & 07777) != 0) Fail("Cannot write", path, errno);
-        }
-        if (::fsync(file.get()) != 0) Fail("Cannot write", path, errno);
-        if (file.Close() != 0) Fail("Cannot write", path, errno);
-        if (replace) {
-            if (::rename(tmp.c_str(), path.c_str()) != 0) Fail("Cannot write", path, errno);
-        } else if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-            // A file system without the no-replace rename gets the check made before writing.
-            if (errno != EINVAL || ::rename(tmp.c_str(), path.c_str()) != 0)
-                Fail("Cannot write", path, errno);
-        }
-    } catch (...) {
-        ::unlink(tmp.c_str());
-        throw;
-    }
+    Staged staged(path, mode, std::forward<Fill>(fill));
+    staged.Commit(replace);
     SyncFolder(FolderOf(path));
 }
+
+// A second name (hard link) of an existing file beside it, kept so that a replaced file can be put back;
+// removed with the object unless Restore used it.
+class Backup {
+public:
+    explicit Backup(const std::string& path) : m_path(path) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = SideName(path, ".old", attempt);
+            if (::link(path.c_str(), name.c_str()) == 0) {
+                m_backup = std::move(name);
+                return;
+            }
+            if (errno == ENOENT) return;  // no old file: nothing to keep
+            if (errno != EEXIST && errno != EINTR) Fail("Cannot write", path, errno);
+        }
+        Fail("Cannot write", path, EEXIST);
+    }
+    ~Backup() {
+        if (!m_backup.empty()) ::unlink(m_backup.c_str());
+    }
+    Backup(const Backup&) = delete;
+    Backup& operator=(const Backup&) = delete;
+
+    // Puts the old file back in place of a new one, or removes the new one where there was none.
+    void Restore() {
+        if (m_backup.empty()) {
+            ::unlink(m_path.c_str());
+        } else if (::rename(m_backup.c_str(), m_path.c_str()) == 0) {
+            m_backup.clear();
+        }
+    }
+
+private:
+    std::string m_path;
+    std::string m_backup;
+};
 
 void AppendRaw(const std::string& path, const uint8_t* data, size_t size) {
     int fd;
@@ -312,6 +403,41 @@ void WriteAllBytes(const std::string& path, std::span<const uint8_t> data, int m
 
 void WriteAllText(const std::string& path, std::string_view text, int mode) {
     WriteAllBytes(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, mode);
+}
+
+void WriteAllTogether(std::span<const FileText> files, int mode) {
+    std::set<std::string> targets;
+    for (const FileText& f : files)
+        if (!targets.insert(f.path).second)
+            throw ArgumentError("Cannot write '" + Printable(f.path) + "' twice in one step");
+    std::vector<std::unique_ptr<Staged>> staged;
+    staged.reserve(files.size());
+    for (const FileText& f : files)
+        staged.push_back(std::make_unique<Staged>(f.path, mode, [&](int fd, const std::string& p) {
+            WriteFully(fd, reinterpret_cast<const uint8_t*>(f.text.data()), f.text.size(), p);
+        }));
+    // Every file but the last keeps its old contents under a second name until all are in place.
+    std::vector<std::unique_ptr<Backup>> backups;
+    for (size_t i = 0; i + 1 < staged.size(); ++i)
+        backups.push_back(std::make_unique<Backup>(staged[i]->Path()));
+    for (size_t i = 0; i < staged.size(); ++i) {
+        try {
+            staged[i]->Commit(true);
+        } catch (...) {
+            for (size_t j = i; j-- > 0;)
+                backups[j]->Restore();
+            throw;
+        }
+    }
+    std::set<std::string> folders;
+    for (const FileText& f : files)
+        folders.insert(FolderOf(f.path));
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+}
+
+void FailRenameForTest(int nth) {
+    g_renameCountdown.store(nth > 0 ? nth : 0);
 }
 
 void AppendAllBytes(const std::string& path, std::span<const uint8_t> data) {

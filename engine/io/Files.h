@@ -46,6 +46,19 @@ inline constexpr int kKeepMode = -1;
 void WriteAllBytes(const std::string& path, std::span<const uint8_t> data, int mode = kKeepMode);
 void WriteAllText(const std::string& path, std::string_view text, int mode = kKeepMode);
 
+// Replaces several files as one step, as far as a file system allows: every new content is first written in
+// full to a temporary beside its target and flushed to disk; only then are the temporaries renamed over their
+// targets, in the order given, and the folders synced. A failure before the first rename (a missing folder, a
+// full disk) leaves every old file untouched and no temporary behind. A rename that fails after others have
+// succeeded puts the files already replaced back to their old contents (removes those that did not exist)
+// before the error is raised, so the files are left all old or all new. The same path twice is an
+// ArgumentError. `mode` as for WriteAllBytes.
+struct FileText {
+    std::string path;
+    std::string_view text;
+};
+void WriteAllTogether(std::span<const FileText> files, int mode = kKeepMode);
+
 // Appends to the file, creating it when missing (not atomic: a crash may leave part of the data).
 void AppendAllBytes(const std::string& path, std::span<const uint8_t> data);
 void AppendAllText(const std::string& path, std::string_view text);
@@ -71,6 +84,12 @@ void CreateFolder(const std::string& path);
 std::vector<std::string> ListFolders(const std::string& folder, bool recursive = false);
 std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern = "*",
                                    bool recursive = false);
+
+// --- Tests ----------------------------------------------------------------------------------------------
+
+// The `nth` rename from now (1 the next one) that the atomic writers make fails once with EIO; 0 cancels. A
+// test shows with it what a failure after the temporaries were written leaves behind.
+void FailRenameForTest(int nth);
 
 // --- Path texts (no file system access except CanonicalPath) ---------------------------------------------
 

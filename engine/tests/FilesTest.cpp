@@ -164,6 +164,53 @@ TEST(Files, FailedAtomicWriteKeepsTheOldFile) {
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"data.bin"});
 }
 
+// Several files replaced as one step: all old or all new, whatever step fails.
+TEST(Files, WriteAllTogetherLeavesAllOldOrAllNew) {
+    TempFolder dir;
+    files::CreateFolder(dir / "a");
+    files::CreateFolder(dir / "b");
+    const std::string first = dir / "a/level.json", second = dir / "b/level.lua";
+    auto both = [&](std::string_view x, std::string_view y) {
+        std::vector<files::FileText> list{{first, x}, {second, y}};
+        files::WriteAllTogether(list);
+    };
+    both("json 1", "lua 1");
+    EXPECT_EQ(files::ReadAllText(first), "json 1");
+    EXPECT_EQ(files::ReadAllText(second), "lua 1");
+    both("json 2, longer than the first", "lua 2");
+    EXPECT_EQ(files::ReadAllText(first), "json 2, longer than the first");
+    EXPECT_EQ(files::ReadAllText(second), "lua 2");
+
+    struct Case {
+        const char* name;
+        std::string secondTarget;
+        int failingRename;  // 1 the first rename after staging, 2 the second; 0 none
+    };
+    for (const Case& c : {Case{"the second file cannot be staged", dir / "missing/level.lua", 0},
+                          Case{"the first rename fails", second, 1},
+                          Case{"the second rename fails after the first replaced its file", second, 2}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<files::FileText> list{{first, "json 3"}, {c.secondTarget, "lua 3"}};
+        files::FailRenameForTest(c.failingRename);
+        EXPECT_THROW(files::WriteAllTogether(list), IoError);
+        files::FailRenameForTest(0);
+        EXPECT_EQ(files::ReadAllText(first), "json 2, longer than the first");
+        EXPECT_EQ(files::ReadAllText(second), "lua 2");
+        EXPECT_EQ(Names(dir / "a"), std::vector<std::string>{"level.json"});
+        EXPECT_EQ(Names(dir / "b"), std::vector<std::string>{"level.lua"});
+    }
+
+    // A target that did not exist before is removed again when a later rename fails.
+    std::vector<files::FileText> fresh{{dir / "a/new.json", "x"}, {dir / "b/new.lua", "y"}};
+    files::FailRenameForTest(2);
+    EXPECT_THROW(files::WriteAllTogether(fresh), IoError);
+    files::FailRenameForTest(0);
+    EXPECT_EQ(Names(dir / "a"), std::vector<std::string>{"level.json"});
+    EXPECT_EQ(Names(dir / "b"), std::vector<std::string>{"level.lua"});
+    std::vector<files::FileText> twice{{first, "x"}, {first, "y"}};
+    EXPECT_THROW(files::WriteAllTogether(twice), ArgumentError);
+}
+
 TEST(Files, ReadersNeverSeeAHalfWrittenFile) {
     TempFolder dir;
     std::string path = dir / "shared";

@@ -1,0 +1,48 @@
+#pragma once
+// A fresh authoring tree for one test: the working directory, its application data folder "Assets" with the
+// four level folders and the catalogue folders, and a store of the editor over them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/io/Files.h"
+#include "leveleditor/PathManager.h"
+#include "leveleditor/data/LevelEditorDataManager.h"
+#include "testkit/TempFolder.h"
+
+namespace leveltest {
+
+class EditorFolderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const std::string& folder :
+             {paths.AP_EDITOR_LEVEL_CONFIG, paths.AP_EDITOR_LEVEL_ACTIVITY_CONFIG, paths.AP_LUA_LEVEL_CONFIG,
+              paths.AP_LUA_LEVEL_ACITVITY_CONFIG, CatalogueFolder()})
+            engine::files::CreateFolder(folder);
+        store = std::make_unique<LevelEditor::LevelEditorDataManager>(paths, root.path());
+    }
+
+    // Where the XML info lists, the type lists and the templates are (one folder in this layout).
+    std::string CatalogueFolder() const { return appData + "/Editor/LevelEditor/Config/Editor"; }
+    // Where the chip colours are.
+    std::string ConfigFolder() const { return appData + "/Editor/LevelEditor/Config"; }
+    std::string JsonPath(int type, int id) const {
+        return (type == 1 ? paths.AP_EDITOR_LEVEL_CONFIG : paths.AP_EDITOR_LEVEL_ACTIVITY_CONFIG) + "level_" +
+               std::to_string(id) + ".json";
+    }
+    std::string LuaPath(int type, int id) const {
+        return (type == 1 ? paths.AP_LUA_LEVEL_CONFIG : paths.AP_LUA_LEVEL_ACITVITY_CONFIG) + "level_" +
+               std::to_string(id) + ".lua";
+    }
+    void WriteCatalogue(const std::string& name, const std::string& text) const {
+        engine::files::WriteAllText(CatalogueFolder() + "/" + name, text);
+    }
+
+    testkit::TempFolder root;
+    std::string appData = root / "Assets";
+    EditorPaths paths{appData};
+    std::unique_ptr<LevelEditor::LevelEditorDataManager> store;
+};
+
+}  // namespace leveltest
