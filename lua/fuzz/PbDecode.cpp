@@ -1,7 +1,8 @@
 // libFuzzer target for "pb" decoding: the first byte picks a test message type, the rest is decoded as that
 // message. Decoding may fail (a Lua error) but never crash; a table it gives must encode, and that encoding
-// must decode and encode again to the same bytes. The runtime's own warnings about bad input are dropped (they
-// would flood the fuzzer's output), and the Lua state is closed at exit so that a replay reports no leak.
+// must decode and encode again to the same bytes. The runtime's own warnings about bad input are dropped
+// (they would flood the fuzzer's output), and the Lua state is closed at exit so that a replay reports no
+// leak.
 #include <google/protobuf/stubs/logging.h>
 #include <lua.hpp>
 
