@@ -73,7 +73,8 @@ std::string TypeDisplayName(const std::type_info& type);
 // 2 to the power n, as a constant (std::ldexp is a constant expression only in some compilers).
 constexpr double PowerOfTwo(int n) {
     double v = 1.0;
-    for (int i = 0; i < n; ++i) v *= 2.0;
+    for (int i = 0; i < n; ++i)
+        v *= 2.0;
     return v;
 }
 
