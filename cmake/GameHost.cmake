@@ -42,19 +42,33 @@ function(gh_tests name)
                        PROPERTIES LABELS ${name})
 endfunction()
 
-# gh_fuzzers(<name> [DEPS <target>...]): each fuzz/*.cpp of the folder as a libFuzzer program fuzz_<file name>,
-# built only when GH_FUZZ is on (clang, see the root CMakeLists.txt).
-function(gh_fuzzers name)
+# gh_fuzzer(<target> <source> [DEPS <target>...]): one libFuzzer program, built only when GH_FUZZ is on (clang,
+# see the root CMakeLists.txt). Its seed corpus is the folder fuzz/seeds/<target without "fuzz_"> beside the
+# source (which may be absent); the program is part of the target "fuzzers" and listed, with its seeds, in
+# <build>/fuzzers.txt for ./dev fuzz.
+function(gh_fuzzer target source)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   if(NOT GH_FUZZ)
     return()
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  add_executable(${target} ${source})
+  target_compile_options(${target} PRIVATE ${GH_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${A_DEPS})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_compile_definitions(${target} PRIVATE GH_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_dependencies(fuzzers ${target})
+  get_filename_component(dir ${source} DIRECTORY)
+  string(REGEX REPLACE "^fuzz_" "" short ${target})
+  set_property(GLOBAL APPEND PROPERTY GH_FUZZ_TARGETS "${target}\t${CMAKE_CURRENT_SOURCE_DIR}/${dir}/seeds/${short}")
+endfunction()
+
+# gh_fuzzers(<name> [DEPS <target>...]): each fuzz/*.cpp of the folder as the libFuzzer program
+# fuzz_<file name> (gh_fuzzer).
+function(gh_fuzzers name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
   foreach(src ${sources})
     get_filename_component(stem ${src} NAME_WE)
-    add_executable(fuzz_${stem} ${src})
-    target_compile_options(fuzz_${stem} PRIVATE ${GH_WARNINGS})
-    target_link_libraries(fuzz_${stem} PRIVATE ${A_DEPS})
-    target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
+    gh_fuzzer(fuzz_${stem} ${src} DEPS ${A_DEPS})
   endforeach()
 endfunction()

@@ -70,6 +70,14 @@ std::string KindName(lua_State* L, int idx);
 [[noreturn]] void Expected(lua_State* L, int idx, std::string_view what);
 std::string TypeDisplayName(const std::type_info& type);
 
+// 2 to the power n, as a constant (std::ldexp is a constant expression only in some compilers).
+constexpr double PowerOfTwo(int n) {
+    double v = 1.0;
+    for (int i = 0; i < n; ++i)
+        v *= 2.0;
+    return v;
+}
+
 // Integers: truncated toward zero, range-checked.
 double CheckedInteger(lua_State* L, int idx, double lo, double hiExclusive, const char* typeName);
 void RefuseInexact(double v);
@@ -234,7 +242,7 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Value<T> {
     }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
     static T Get(lua_State* L, int idx) {
-        constexpr double hi = std::ldexp(1.0, std::numeric_limits<T>::digits);
+        constexpr double hi = detail::PowerOfTwo(std::numeric_limits<T>::digits);
         constexpr double lo = std::is_signed_v<T> ? -hi : 0.0;
         int ok = 0;
         double t = std::trunc(lua_tonumberx(L, idx, &ok));

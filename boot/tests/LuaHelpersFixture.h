@@ -4,6 +4,7 @@
 // "UIRoot", an animated character with a navigation agent), a navigation mesh, and the log service on a
 // loopback test server with a stand-in SDK host interface.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,8 +23,10 @@
 #include "engine/gfx/Camera.h"
 #include "engine/io/Files.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/text/Text.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/Secrets.h"
 #include "framework/log/DefaultLogHelper.h"
 #include "framework/log/Log.h"
 #include "framework/sdk/PubInterfaceMgr.h"
@@ -37,9 +40,42 @@
 namespace luahelperstest {
 
 constexpr const char* kUploadPath = "/api/game/gameuploadfile";
-// The shipped access tokens of the log upload (app/config/secrets.ini).
-constexpr const char* kOuterPassport = "a91f6d28c07e3b54f9a2d61c8e03b7a5";
-constexpr const char* kInnerPassport = "7e4c19a0d35b82f6e1c47a93b0d658f2";
+// The shipped access tokens of the log upload, read from the settings file (never copied here).
+inline std::string OuterPassport() {
+    return VAvivozozo::Secrets::Get(VAvivozozo::LuaUtility::kPassportSetting);
+}
+inline std::string InnerPassport() {
+    return VAvivozozo::Secrets::Get(VAvivozozo::LuaUtility::kInnerPassportSetting);
+}
+
+// PBKDF2-HMAC-SHA1 straight from OpenSSL (1000 rounds, `size` bytes), as an independent check of the save
+// files' key derivation.
+inline std::vector<uint8_t> OpenSslPbkdf2(const std::string& password, const std::vector<uint8_t>& salt,
+                                          int size) {
+    std::vector<uint8_t> out(static_cast<size_t>(size));
+    PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), salt.data(),
+                           static_cast<int>(salt.size()), 1000, size, out.data());
+    return out;
+}
+
+// The save file of a text as an independent writer makes it (docs/formats.md, "Lua save files"): AES-256-CBC
+// with PKCS#7 padding straight from OpenSSL, key and IV derived from the password and the shipped salt.
+inline std::vector<uint8_t> OpenSslSaveFile(const std::string& text, const std::string& password) {
+    const std::vector<uint8_t> salt =
+        *engine::text::Base64Decode(VAvivozozo::Secrets::Get(VAvivozozo::Secrets::kAesDefaultSalt));
+    const std::vector<uint8_t> key = OpenSslPbkdf2(password, salt, 32),
+                               iv = OpenSslPbkdf2(password, salt, 16);
+    std::vector<uint8_t> out(text.size() + 16);
+    int n1 = 0, n2 = 0;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key.data(), iv.data());
+    EVP_EncryptUpdate(ctx, out.data(), &n1, reinterpret_cast<const uint8_t*>(text.data()),
+                      static_cast<int>(text.size()));
+    EVP_EncryptFinal_ex(ctx, out.data() + n1, &n2);
+    EVP_CIPHER_CTX_free(ctx);
+    out.resize(static_cast<size_t>(n1 + n2));
+    return out;
+}
 
 // Pixels per world unit of the main camera: orthographic, half height 5 units over half the 768-pixel screen.
 constexpr float kPixelsPerUnit = 384.0f / 5.0f;

@@ -118,6 +118,13 @@ protected:
                 joined += (joined.empty() ? "" : ",") + r.Field("passport").value_or("?");
             return joined;
         });
+        // A shipped setting's value, from the settings file (the scripts never copy one).
+        lua::GlobalFunction(state, "Test.Secret",
+                            [](std::string_view name) { return VAvivozozo::Secrets::Get(name); });
+        // The save file of a text and password as an independent writer makes it, in lower-case hexadecimal.
+        lua::GlobalFunction(state, "Test.SaveFileHex", [](std::string text, std::string password) {
+            return engine::text::HexLower(OpenSslSaveFile(text, password));
+        });
         // The bytes of a file under the persistent data folder as lower-case hexadecimal; nil when absent.
         lua::GlobalFunction(
             state, "Test.FileHex", [](std::string_view relative) -> std::optional<std::string> {

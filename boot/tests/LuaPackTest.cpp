@@ -60,10 +60,10 @@ Bytes Pattern(size_t n) {
 class LuaBundleFiles : public boottest::LuaHostTest {};
 
 TEST_F(LuaBundleFiles, TheCipherMatchesItsLayoutUnderTheLuaBundleKey) {
+    // The layout written here gives the format's published vector (empty content, the empty key text); the
+    // shipped key is the settings file's, whatever its value.
+    EXPECT_EQ(Hex(FastFile({}, "")), "aac642991e8b03ba12ab6b2811f91a6e");
     const std::string key = Key();
-    ASSERT_EQ(key.size(), 25u);
-    EXPECT_EQ(Hex(FastFile({}, key)), "fa5843225474102f82bb0816b65d93a4");
-    EXPECT_EQ(Hex(FastFile(engine::AsBytes("return 1"), key)), "0aa8d28ab83a30578e1b60c076ca52a1");
     Bytes f1041 = FastFile(Pattern(1041), key);
     ASSERT_EQ(f1041.size(), 1057u);
     EXPECT_EQ(Hex(engine::ByteView(f1041).subspan(1040)), "1415161718191a1b1c1d1e1f2021222326");

@@ -38,14 +38,6 @@ std::string Hex(engine::ByteView b) {
     return engine::text::HexLower(b);
 }
 
-// PBKDF2-HMAC-SHA1 straight from OpenSSL, as an independent check of the save files' key derivation.
-std::string OpenSslPbkdf2(const std::string& password, const std::vector<uint8_t>& salt, int size) {
-    std::vector<uint8_t> out(static_cast<size_t>(size));
-    PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), salt.data(),
-                           static_cast<int>(salt.size()), 1000, size, out.data());
-    return Hex(out);
-}
-
 using LuaUtilityTest = LuaHelpersTest;
 
 // ---- settings and platform
@@ -500,21 +492,22 @@ TEST_F(LuaUtilityTest, CalculatePathDistanceSumsTheCornersOrGivesMinusOne) {
 // ---- save files
 
 TEST_F(LuaUtilityTest, SaveFilesHoldOnlyTheCipherTextOfTheDerivedKeyAndIV) {
-    const std::vector<uint8_t> salt = *engine::text::Base64Decode("Vq3tWn8ZpLk2Hs7Rc9Xm4g==");
-    EXPECT_EQ(Hex(salt), "56aded5a7f19a4b9361eced173d5e6e2");
+    // The shipped salt, read from the settings file (never copied here).
+    const std::vector<uint8_t> salt =
+        *engine::text::Base64Decode(VAvivozozo::Secrets::Get(VAvivozozo::Secrets::kAesDefaultSalt));
     LuaUtility::SaveData("save/slot1.dat", "hello", std::string("password"));
-    EXPECT_EQ(Hex(LuaUtility::CacheKey), "a3161ba420fa271791ba254bc2b416ab94ab9d4914ffb267934376b8ccd910f0");
-    EXPECT_EQ(Hex(LuaUtility::CacheKey), OpenSslPbkdf2("password", salt, 32));
-    EXPECT_EQ(Hex(LuaUtility::CacheIV), "a3161ba420fa271791ba254bc2b416ab");
-    EXPECT_EQ(Hex(LuaUtility::CacheIV), OpenSslPbkdf2("password", salt, 16));
+    EXPECT_EQ(Hex(LuaUtility::CacheKey), Hex(OpenSslPbkdf2("password", salt, 32)));
+    EXPECT_EQ(Hex(LuaUtility::CacheIV), Hex(OpenSslPbkdf2("password", salt, 16)));
+    EXPECT_EQ(Hex(LuaUtility::CacheIV), Hex(engine::ByteView(LuaUtility::CacheKey).first(16)));
     const std::string file = engine::Device().persistentDataPath + "/save/slot1.dat";
-    EXPECT_EQ(Hex(engine::files::ReadAllBytes(file)), "1585b25f70e114b507c4c417302cdc8c");
+    EXPECT_EQ(Hex(engine::files::ReadAllBytes(file)), Hex(OpenSslSaveFile("hello", "password")));
+    EXPECT_EQ(engine::files::ReadAllBytes(file).size(), 16u);
     EXPECT_EQ(LuaUtility::LoadData("save/slot1.dat", std::string("password")), "hello");
 
     // The empty password is a password.
     LuaUtility::SaveData("empty.dat", "x", std::string(""));
-    EXPECT_EQ(Hex(LuaUtility::CacheKey), "33aab772f2bb1a93f73f4aac3267c3d420bce4f35069d10443c39c127f5bb347");
-    EXPECT_EQ(Hex(LuaUtility::CacheIV), "33aab772f2bb1a93f73f4aac3267c3d4");
+    EXPECT_EQ(Hex(LuaUtility::CacheKey), Hex(OpenSslPbkdf2("", salt, 32)));
+    EXPECT_EQ(Hex(LuaUtility::CacheIV), Hex(OpenSslPbkdf2("", salt, 16)));
 }
 
 TEST_F(LuaUtilityTest, SaveFilesRoundTripAcrossPasswordChangesAndARestart) {
@@ -611,7 +604,7 @@ TEST_F(LuaUtilityTest, SendLogFileAllUploadsTheWholeFolder) {
                                                     "log-20240502-1.xlog", "notes.txt"}));
     for (const auto& r : server.Requests()) {
         EXPECT_EQ(r.path, kUploadPath) << "the outer network";
-        EXPECT_EQ(r.Field("passport"), kOuterPassport);
+        EXPECT_EQ(r.Field("passport"), OuterPassport());
         EXPECT_EQ(r.Field("push"), "1");
     }
 }
@@ -701,7 +694,7 @@ TEST_F(LuaUtilityTest, SendLogFileChoosesTheTokenOfTheNetworkAndNeverLogsIt) {
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, std::string("/inner") + kUploadPath);
-    EXPECT_EQ(requests[0].Field("passport"), kInnerPassport);
+    EXPECT_EQ(requests[0].Field("passport"), InnerPassport());
     EXPECT_EQ(requests[0].Field("push"), "3");
     EXPECT_EQ(requests[0].Field("net_segment"), "内网");
     pub.inner = false;
@@ -709,10 +702,10 @@ TEST_F(LuaUtilityTest, SendLogFileChoosesTheTokenOfTheNetworkAndNeverLogsIt) {
     LuaUtility::SendLogFile(std::string("20240501"), 0);
     requests = (Uploaded(), server.Requests());
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].Field("passport"), kOuterPassport);
+    EXPECT_EQ(requests[0].Field("passport"), OuterPassport());
 
     for (const auto& line : log.Lines())
-        for (const char* secret : {kOuterPassport, kInnerPassport})
+        for (const std::string& secret : {OuterPassport(), InnerPassport()})
             EXPECT_EQ(line.message.find(secret), std::string::npos) << line.message;
 }
 

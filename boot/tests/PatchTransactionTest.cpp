@@ -223,6 +223,37 @@ TEST_F(PatchTransactionTest, RecoveryUndoesAPatchThatCannotBeFinished) {
     EXPECT_TRUE(log.Contains("undid the interrupted patch 6"));
 }
 
+// A journal read back at the start meets the asset folder as it is then: a symbolic link planted in it leads
+// nothing of the patch, neither a move nor an undo, to the files it points at.
+TEST_F(PatchTransactionTest, RecoveryNeverReachesThroughASymbolicLink) {
+    struct Case {
+        const char* what;
+        const char* journal;
+        const char* staged;  // one more staged file
+    };
+    const std::vector<Case> cases = {
+        {"an added file undone through the link, after a move that cannot be done (a folder in the way)",
+         "[Patch]\nPatchVersion=6\n\n[MD5]\nlink/x=1\nd=2\n\n[New]\nlink/x=1\n", "d"},
+        {"a staged file moved through the link",
+         "[Patch]\nPatchVersion=6\n\n[MD5]\nlink/x=1\n\n[New]\nlink/x=1\n", "link/x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Install(kOld, 5);
+        files = Stage(kStaged);
+        Write(PatchTransaction::StagedPath(c.staged), "staged");
+        Write(Path("elsewhere/x"), "not the patch's");
+        fs::create_directory_symlink(Path("elsewhere"), Assets() + "/link");
+        Write(PatchTransaction::JournalPath(), c.journal);
+
+        EXPECT_EQ(PatchTransaction::Recover(), PatchTransaction::Recovery::RolledBack);
+        EXPECT_EQ(ReadTree(Path("elsewhere")), (Tree{{"x", "not the patch's"}}));
+        fs::remove(Assets() + "/link");
+        ExpectInstalled(kOld, 5);
+        EXPECT_FALSE(PatchTransaction::Pending());
+    }
+}
+
 TEST_F(PatchTransactionTest, AnUnreadableJournalStaysAndTouchesNothing) {
     for (const char* text : {"", "[Patch]\nPatchVersion=x\n", "[MD5]\na=ABC\n"}) {
         SCOPED_TRACE(text);

@@ -130,6 +130,10 @@ void MoveAll(const Journal& j) {
         std::string rel = RelativeOrThrow(f.key);
         std::string staged = PatchTransaction::StagedPath(rel);
         if (KindOf(staged) == Kind::None) continue;
+        // A journal is read back from the disk: what stands in the way now (a symbolic link above all, which
+        // would take the file out of the asset folder) is checked again.
+        if (std::string reason = PatchTransaction::CheckTarget(rel); !reason.empty())
+            throw PatchTransaction::Error(f.key, reason);
         std::string target = PatchTransaction::TargetPath(rel);
         std::string backup = engine::files::Combine(PatchTransaction::BackupFolder(), rel);
         try {
@@ -166,7 +170,9 @@ void WriteManifest(const Journal& j) {
     }
 }
 
-// Puts the kept files back and removes the files the patch added; the manifest was not written yet.
+// Puts the kept files back and removes the files the patch added; the manifest was not written yet. Nothing
+// is done through a symbolic link of the asset folder: a file behind one is not the patch's to remove, and a
+// kept file that cannot go back stops the undo (the journal stays, and the kept file with it).
 void RollBack(const Journal& j) {
     std::set<std::string> touched;
     for (const auto& f : j.files) {
@@ -174,13 +180,15 @@ void RollBack(const Journal& j) {
         if (!rel) continue;
         std::string target = PatchTransaction::TargetPath(*rel);
         std::string backup = engine::files::Combine(PatchTransaction::BackupFolder(), *rel);
+        const std::string inTheWay = PatchTransaction::CheckTarget(*rel);
         try {
             if (KindOf(backup) != Kind::None) {
+                if (!inTheWay.empty()) throw PatchTransaction::Error(f.key, inTheWay);
                 engine::files::CreateFolder(FolderOf(target));
                 Rename(backup, target, f.key);
                 touched.insert(FolderOf(target));
             } else if (j.created.count(f.key) && KindOf(PatchTransaction::StagedPath(*rel)) == Kind::None &&
-                       KindOf(target) == Kind::File) {
+                       inTheWay.empty() && KindOf(target) == Kind::File) {
                 // Put there by this patch: the old patch did not have it.
                 engine::files::DeleteFile(target);
                 touched.insert(FolderOf(target));

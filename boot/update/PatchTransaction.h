@@ -12,9 +12,10 @@
 //
 // A process killed between the journal and its removal leaves the journal; Recover, run at the next start
 // before anything reads the asset folder, finishes the moves and the manifest (every step can be repeated),
-// or, when a move cannot be done, puts the kept files back and removes the new ones, so the old patch is
-// what stays installed. Without a journal the asset folder holds the old patch whole; staged files are kept
-// for a later attempt, which uses a staged file again only after checking its digest.
+// or, when a move cannot be done, puts the kept files back and removes the new ones, so the old patch is what
+// stays installed. Nothing moves, goes back or is removed through a symbolic link in the asset folder.
+// Without a journal the asset folder holds the old patch whole; staged files are kept for a later attempt,
+// which uses a staged file again only after checking its digest.
 //
 // Main thread only (one patch at a time). Failures are KVPublic::PatchTransaction::Error, naming the file
 // (or "update.ini" for the manifest and the journal) and the reason.

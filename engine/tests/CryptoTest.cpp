@@ -7,6 +7,7 @@
 #include "engine/Errors.h"
 #include "engine/tests/TestHelpers.h"
 #include "engine/text/Text.h"
+#include "testkit/ShippedSettings.h"
 #include "testkit/TempFolder.h"
 
 using namespace engine;
@@ -94,52 +95,48 @@ TEST(CryptoDes, ParityBitsAreIgnored) {
     EXPECT_EQ(DesEcbEncrypt(key, AsBytes("game")), DesEcbEncrypt(flipped, AsBytes("game")));
 }
 
-// ---- Fixtures of the system's constants, each checked against the openssl command line as well
+// ---- Fixtures of the system's constants, each checked against the openssl command line as well; the shipped
+// keys and salt are read from the settings file (testkit/ShippedSettings.h), never copied here
 
 std::string OpensslHex(const std::string& args, ByteView input) { return HexLower(RunCommand("openssl " + args, input)); }
 
 TEST(CryptoFixtures, AesEcbOfTheSystemKeysMatchesOpenssl) {
-    struct Case {
-        std::string key, plain, cipher;
-    } cases[] = {
-        {std::string(32, 'D'), "", "aac642991e8b03ba12ab6b2811f91a6e"},
-        {"qP=x41-Lm.t7Rvbnc_hw_k2ZeDDDDDDD", "", "fa5843225474102f82bb0816b65d93a4"},
-        {"qP=x41-Lm.t7Rvbnc_hw_k2ZeDDDDDDD", "return 1", "0aa8d28ab83a30578e1b60c076ca52a1"},
-    };
-    EXPECT_EQ(HexLower(AsBytes(cases[1].key)), "71503d7834312d4c6d2e74375276626e635f68775f6b325a6544444444444444");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.key + " / " + c.plain);
-        Bytes ours = AesEcbEncrypt(AsBytes(c.key), AsBytes(c.plain));
-        EXPECT_EQ(HexLower(ours), c.cipher);
-        EXPECT_EQ(HexLower(ours), OpensslHex("enc -aes-256-ecb -K " + HexLower(AsBytes(c.key)), AsBytes(c.plain)));
-        EXPECT_EQ(ToText(AesEcbDecrypt(AsBytes(c.key), ours)), c.plain);
-    }
+    // The Lua bundle key text, shaped as the package format does: padded with 'D' to 32 characters.
+    std::string luaKey = testkit::ShippedSetting("LuaBundleKey").substr(0, 32);
+    luaKey.resize(32, 'D');
+    // The empty key text (32 'D') gives the format's published vector.
+    EXPECT_EQ(HexLower(AesEcbEncrypt(AsBytes(std::string(32, 'D')), {})), "aac642991e8b03ba12ab6b2811f91a6e");
+    for (const std::string& key : {std::string(32, 'D'), luaKey})
+        for (const std::string plain : {"", "return 1"}) {
+            SCOPED_TRACE((key == luaKey ? "the Lua bundle key / " : "the empty key / ") + plain);
+            Bytes ours = AesEcbEncrypt(AsBytes(key), AsBytes(plain));
+            EXPECT_EQ(HexLower(ours),
+                      OpensslHex("enc -aes-256-ecb -K " + HexLower(AsBytes(key)), AsBytes(plain)));
+            EXPECT_EQ(ToText(AesEcbDecrypt(AsBytes(key), ours)), plain);
+        }
 }
 
 TEST(CryptoFixtures, DesEcbOfTheSystemKeysMatchesOpenssl) {
-    struct Case {
-        const char* key;
-        const char* cipher;
-    } cases[] = {{"2wprtx5)", "A0730AD94383F46B"}, {"7kmzdq3]", "A277FF115758FCEA"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        Bytes ours = DesEcbEncrypt(AsBytes(c.key), AsBytes("game"));
-        EXPECT_EQ(text::HexUpper(ours), c.cipher);
-        EXPECT_EQ(HexLower(ours), OpensslHex("enc -des-ecb -provider legacy -provider default -K " +
-                                                 HexLower(AsBytes(c.key)),
-                                             AsBytes("game")));
-        EXPECT_EQ(ToText(DesEcbDecrypt(AsBytes(c.key), ours)), "game");
+    for (const char* name : {"KeychainSaveKey", "KeychainPCKey"}) {
+        SCOPED_TRACE(name);
+        const std::string key = testkit::ShippedSetting(name);
+        ASSERT_EQ(key.size(), 8u);
+        Bytes ours = DesEcbEncrypt(AsBytes(key), AsBytes("game"));
+        EXPECT_EQ(HexLower(ours),
+                  OpensslHex("enc -des-ecb -provider legacy -provider default -K " + HexLower(AsBytes(key)),
+                             AsBytes("game")));
+        EXPECT_EQ(ToText(DesEcbDecrypt(AsBytes(key), ours)), "game");
     }
 }
 
 TEST(CryptoFixtures, DefaultSaltAndItsKeyMatchOpenssl) {
-    auto salt = text::Base64Decode("Vq3tWn8ZpLk2Hs7Rc9Xm4g==");
+    const std::string salt64 = testkit::ShippedSetting("AesDefaultSalt");
+    auto salt = text::Base64Decode(salt64);
     ASSERT_TRUE(salt);
-    EXPECT_EQ(HexLower(*salt), "56aded5a7f19a4b9361eced173d5e6e2");
-    EXPECT_EQ(HexLower(*salt), OpensslHex("base64 -d", AsBytes("Vq3tWn8ZpLk2Hs7Rc9Xm4g==\n")));
+    EXPECT_EQ(salt->size(), 16u);
+    EXPECT_EQ(HexLower(*salt), OpensslHex("base64 -d", AsBytes(salt64 + "\n")));
 
     Bytes key = Pbkdf2HmacSha1(AsBytes("password"), *salt, 1000, 32);
-    EXPECT_EQ(HexLower(key), "a3161ba420fa271791ba254bc2b416ab94ab9d4914ffb267934376b8ccd910f0");
     // openssl prints the key as upper-case hexadecimal pairs separated by colons.
     Bytes printed = RunCommand("openssl kdf -keylen 32 -kdfopt digest:SHA1 -kdfopt pass:password -kdfopt hexsalt:" +
                                HexLower(*salt) + " -kdfopt iter:1000 PBKDF2");
@@ -227,7 +224,7 @@ TEST(CryptoCipher, BadInputIsAClearError) {
     EXPECT_THROW(AesEcbDecrypt(key32, ByteView(good).first(good.size() - 1)), FormatError);
     EXPECT_THROW(AesEcbDecrypt(key32, Bytes{}), FormatError);
     EXPECT_THROW(AesEcbDecrypt(key32, tampered), FormatError);
-    EXPECT_THROW(DesEcbDecrypt(AsBytes("7kmzdq3]"), Bytes(12, 0)), FormatError);
+    EXPECT_THROW(DesEcbDecrypt(Hex("133457799BBCDFF1"), Bytes(12, 0)), FormatError);
     Bytes odd(17, 0);
     EXPECT_THROW(Cipher(Algorithm::Aes, Mode::Ecb, key16).DecryptInPlace(odd), FormatError);
 
@@ -263,7 +260,8 @@ TEST(CryptoLegacyProvider, LoadsFromOpensslsFolderAndNamesItselfWhenMissing) {
         EXPECT_NE(std::string(e.what()).find("\"legacy\" provider"), std::string::npos) << e.what();
     }
     // The failed attempt leaves the working DES context alone.
-    EXPECT_EQ(text::HexUpper(DesEcbEncrypt(AsBytes("2wprtx5)"), AsBytes("game"))), "A0730AD94383F46B");
+    Cipher des(Algorithm::Des, Mode::Ecb, Hex("133457799BBCDFF1"));
+    EXPECT_EQ(HexLower(des.Encrypt(Hex("0123456789ABCDEF"), {}, Padding::None)), "85e813540f0ab405");
 }
 
 // ---- Digests

@@ -99,7 +99,10 @@ TimelineClip& TrackAsset::AddClip(double start, double duration, std::unique_ptr
     c.start = start;
     c.duration = duration;
     c.displayName = std::move(displayName);
-    if (asset) c.assetType = DottedTypeName(typeid(*asset));
+    if (asset) {
+        const PlayableAsset& held = *asset;  // typeid of a named object: no side effect to evaluate
+        c.assetType = DottedTypeName(typeid(held));
+    }
     c.asset = std::move(asset);
     clips.push_back(std::move(c));
     return clips.back();

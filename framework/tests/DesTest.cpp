@@ -1,4 +1,5 @@
-// The DES text cipher, checked against the openssl command and the published vectors.
+// The DES text cipher, checked against the openssl command and fixed vectors. The shipped keys are read from
+// the settings file, never copied here; the fixed vectors are under a key of the test's own.
 #include <gtest/gtest.h>
 
 #include "engine/Errors.h"
@@ -15,21 +16,22 @@ protected:
 };
 
 TEST_F(DesTest, Vectors) {
-    EXPECT_EQ(Des::Encrypt("game", BackupKey()), "A0730AD94383F46B");
-    EXPECT_EQ(Des::Encrypt("game", PcKey()), "A277FF115758FCEA");
-    EXPECT_EQ(Des::Encrypt("uid", BackupKey()), "7BC09573229AB476");
-    EXPECT_EQ(Des::Encrypt("12345", BackupKey()), "A69B8000846E1B36");
-    EXPECT_EQ(Des::Encrypt("12345678", BackupKey()), "0F0A54F72FF12550EEAFB8A6F997ACEB");
+    EXPECT_EQ(Des::Encrypt("game", "testkey1"), "6AE98CD01B5216C2");
+    EXPECT_EQ(Des::Encrypt("uid", "testkey1"), "1270F270811D37A5");
+    EXPECT_EQ(Des::Encrypt("12345", "testkey1"), "11F90DAD8EABF198");
+    EXPECT_EQ(Des::Encrypt("12345678", "testkey1"), "A0077FD72AEE9A9316C3B7294CCE37A3");
 }
 
 TEST_F(DesTest, AgreesWithTheOpensslCommand) {
-    const std::string key = BackupKey();
-    const std::string hexKey = engine::text::HexLower(engine::AsBytes(key));
-    for (std::string plain : {"g", "game", "exactly8", "fifteen chars!!", "a longer text of some length"}) {
-        auto r = fwtest::Run("printf '%s' '" + plain + "' | openssl enc -des-ecb -K " + hexKey +
-                             " -provider legacy -provider default | od -An -v -tx1 | tr -d ' \\n'");
-        ASSERT_EQ(r.status, 0);
-        EXPECT_EQ(engine::text::AsciiLower(Des::Encrypt(plain, key)), r.out) << plain;
+    for (const std::string& key : {BackupKey(), PcKey(), std::string("testkey1")}) {
+        const std::string hexKey = engine::text::HexLower(engine::AsBytes(key));
+        for (std::string plain :
+             {"g", "game", "exactly8", "fifteen chars!!", "a longer text of some length"}) {
+            auto r = fwtest::Run("printf '%s' '" + plain + "' | openssl enc -des-ecb -K " + hexKey +
+                                 " -provider legacy -provider default | od -An -v -tx1 | tr -d ' \\n'");
+            ASSERT_EQ(r.status, 0);
+            EXPECT_EQ(engine::text::AsciiLower(Des::Encrypt(plain, key)), r.out) << plain;
+        }
     }
 }
 
@@ -64,13 +66,15 @@ TEST_F(DesTest, Errors) {
     }
     EXPECT_THROW(Des::Encrypt("x", "short"), engine::ArgumentError);
     EXPECT_THROW(Des::Encrypt("x", "nine char"), engine::ArgumentError);
-    EXPECT_THROW(Des::Decrypt("A0730AD94383F46", key), engine::FormatError);
-    EXPECT_THROW(Des::Decrypt("A0730AD94383F46G", key), engine::FormatError);
-    EXPECT_THROW(Des::Decrypt("A0730AD94383F46B", "wrongkey"), engine::FormatError);
+    EXPECT_THROW(Des::Decrypt("6AE98CD01B5216C", key), engine::FormatError);
+    EXPECT_THROW(Des::Decrypt("6AE98CD01B5216CG", key), engine::FormatError);
+    // "game" under "testkey1" does not decrypt under another key (its padding fails).
+    const std::string sealed = "6AE98CD01B5216C2";
+    EXPECT_THROW(Des::Decrypt(sealed, "wrongkey"), engine::FormatError);
     try {
-        Des::Decrypt("A0730AD94383F46B", "wrongkey");
+        Des::Decrypt(sealed, "wrongkey");
     } catch (const engine::Error& e) {
         EXPECT_EQ(std::string(e.what()).find("wrongkey"), std::string::npos);
-        EXPECT_EQ(std::string(e.what()).find("A0730AD9"), std::string::npos);
+        EXPECT_EQ(std::string(e.what()).find(sealed.substr(0, 8)), std::string::npos);
     }
 }

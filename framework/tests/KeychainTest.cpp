@@ -78,6 +78,10 @@ protected:
         FrameworkTest::TearDown();
     }
     std::string BackupFolder() const { return shared + "/kovalt/org.gamehost.game/userdata"; }
+    // A text as the backup file holds it, under the shipped key of the backup or of the desktop variant.
+    static std::string Sealed(const std::string& text, const char* keySetting = "KeychainSaveKey") {
+        return Util::EncryptText(text, VAvivozozo::Secrets::Get(keySetting));
+    }
     std::string BackupFile() const {
         return BackupFolder() + "/" +
                Util::ToString({}, "pubuserdata" + engine::Device().deviceUniqueIdentifier);
@@ -98,7 +102,8 @@ TEST_F(KeychainTest, TheBackupHoldsExactlyTheEncryptedEntry) {
     Keychain::SaveUserData("uid", std::string("12345"));
     const std::string file = BackupFolder() + "/738bef953d75c26e2515893584e1b7";
     ASSERT_EQ(BackupFile(), file);
-    EXPECT_EQ(engine::files::ReadAllText(file), "[A0730AD94383F46B]\n7BC09573229AB476=A69B8000846E1B36\n\n");
+    EXPECT_EQ(engine::files::ReadAllText(file),
+              "[" + Sealed("game") + "]\n" + Sealed("uid") + "=" + Sealed("12345") + "\n\n");
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -107,7 +112,7 @@ TEST_F(KeychainTest, TheBackupHoldsExactlyTheEncryptedEntry) {
     EXPECT_EQ(Keychain::LoadUserData("uid"), "12345");
 
     Keychain::SaveUserData("uid", std::string());
-    EXPECT_EQ(engine::files::ReadAllText(file), "[A0730AD94383F46B]\n7BC09573229AB476=\n\n");
+    EXPECT_EQ(engine::files::ReadAllText(file), "[" + Sealed("game") + "]\n" + Sealed("uid") + "=\n\n");
     EXPECT_EQ(Keychain::LoadUserData("uid"), "");
 }
 
@@ -154,11 +159,10 @@ TEST_F(KeychainTest, ABadBackupAnswersEmpty) {
     // A value that is not hexadecimal, then one written under another key.
     KVPublic::IniFile ini;
     ini.Load(BackupFile());
-    ini["A0730AD94383F46B"].Set(Util::EncryptText("k", VAvivozozo::Secrets::Get("KeychainSaveKey")), "XYZ");
+    ini[Sealed("game")].Set(Sealed("k"), "XYZ");
     ini.Save(BackupFile());
     EXPECT_EQ(Keychain::LoadUserData("k"), "");
-    ini["A0730AD94383F46B"].Set(Util::EncryptText("k", VAvivozozo::Secrets::Get("KeychainSaveKey")),
-                                Util::EncryptText("value", "otherkey"));
+    ini[Sealed("game")].Set(Sealed("k"), Util::EncryptText("value", "otherkey"));
     ini.Save(BackupFile());
     EXPECT_EQ(Keychain::LoadUserData("k"), "");
     engine::files::WriteAllText(BackupFile(), "not an ini file at all\n\x01\x02");
@@ -276,12 +280,11 @@ TEST_F(KeychainTest, TheDesktopWrapperKeepsItsBackupUnderTheDataFolder) {
     const std::string file =
         engine::Device().persistentDataPath + "/user/common/9fd89cffad1edae7db71e5823f7286";
     EXPECT_EQ(KeychainPCWrapper::GetSaveFilePath(), file);
-    EXPECT_EQ(engine::files::ReadAllText(file).substr(0, 19), "[A277FF115758FCEA]\n");
+    const std::string section = "[" + Sealed("game", "KeychainPCKey") + "]\n";
+    EXPECT_EQ(engine::files::ReadAllText(file).substr(0, section.size()), section);
     engine::settings::DeleteKey("uid");
     EXPECT_EQ(KeychainPCWrapper::LoadUserData("uid"), "12345");
-    engine::files::WriteAllText(
-        file, "[A277FF115758FCEA]\n" + Util::EncryptText("uid", VAvivozozo::Secrets::Get("KeychainPCKey")) +
-                  "=XYZ\n");
+    engine::files::WriteAllText(file, section + Sealed("uid", "KeychainPCKey") + "=XYZ\n");
     EXPECT_THROW(KeychainPCWrapper::LoadUserData("uid"), engine::FormatError);
 }
 

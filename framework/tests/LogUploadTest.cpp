@@ -15,6 +15,7 @@
 #include "framework/sdk/olpush/OLPush.h"
 #include "framework/sdk/olpush/OLUpload.h"
 #include "testkit/HttpServer.h"
+#include "testkit/ShippedSettings.h"
 #include "testkit/framework/PubInterfaceFixture.h"
 
 using KVPublic::OLPush::Logic;
@@ -25,7 +26,10 @@ namespace {
 
 constexpr const char* kOuterToken = "ABCDEFGH12345678";
 constexpr const char* kInnerToken = "Zy9Xw8Vu7Ts6Rq5P";
-constexpr const char* kPassport = "a91f6d28c07e3b54f9a2d61c8e03b7a5";
+// The shipped access token of the outer network, from the settings file (never copied here).
+std::string Passport() {
+    return testkit::ShippedSetting("LogUploadPassport");
+}
 constexpr const char* kUploadPath = "/api/game/gameuploadfile";
 
 class LogUpload : public nettest::NetTest {
@@ -84,7 +88,7 @@ protected:
 
 TEST_F(LogUpload, AFileIsPostedAsTheMultipartFormInItsOrder) {
     std::string path = WriteLog("game log.xlog", "encrypted log bytes\x01\x02");
-    OLUpload::GetInstance().Send2OL(kPassport, path, 1);
+    OLUpload::GetInstance().Send2OL(Passport(), path, 1);
     EXPECT_TRUE(log.Contains("Send Log : " + outer.BaseUrl() + kUploadPath + "\ngate-27"));
     ASSERT_TRUE(UntilAnswered(1));
 
@@ -99,7 +103,7 @@ TEST_F(LogUpload, AFileIsPostedAsTheMultipartFormInItsOrder) {
     EXPECT_EQ(r.parts[0].contentType, "application/octet-stream");
     EXPECT_EQ(r.parts[0].data, "encrypted log bytes\x01\x02");
     EXPECT_EQ(Part(r, "code"), "gate-27");
-    EXPECT_EQ(Part(r, "passport"), kPassport);
+    EXPECT_EQ(Part(r, "passport"), Passport());
     EXPECT_EQ(Part(r, "uid"), "4242");
     EXPECT_EQ(Part(r, "script_version"), "1.0.0");
     EXPECT_EQ(Part(r, "engine_version"), "1.4.2");
@@ -119,7 +123,7 @@ TEST_F(LogUpload, AFileIsPostedAsTheMultipartFormInItsOrder) {
     EXPECT_EQ(std::vector<std::string>(plain.end() - 3, plain.end()),
               (std::vector<std::string>{"发送回传", "200", "{\"error\":\"0\"}"}));
     for (const auto& m : log.Messages()) {
-        EXPECT_EQ(m.find(kPassport), std::string::npos) << "the passport is never logged: " << m;
+        EXPECT_EQ(m.find(Passport()), std::string::npos) << "the passport is never logged: " << m;
         EXPECT_EQ(m.find(kOuterToken), std::string::npos) << "nor the signature token: " << m;
     }
 }
@@ -127,7 +131,7 @@ TEST_F(LogUpload, AFileIsPostedAsTheMultipartFormInItsOrder) {
 TEST_F(LogUpload, TheInnerNetworkTakesItsOwnAddressTokenAndName) {
     pub.inner = true;
     std::string path = WriteLog("log_20240101.xlog", "x");
-    OLUpload::GetInstance().Send2OL(kPassport, path, 0);
+    OLUpload::GetInstance().Send2OL(Passport(), path, 0);
     ASSERT_TRUE(UntilAnswered(1));
     auto requests = inner.Requests(kUploadPath);
     ASSERT_EQ(requests.size(), 1u);
@@ -141,7 +145,7 @@ TEST_F(LogUpload, TheInnerNetworkTakesItsOwnAddressTokenAndName) {
 
 TEST_F(LogUpload, BackslashesInThePathBecomeSlashes) {
     WriteLog("sub/a.xlog", "a");
-    OLUpload::GetInstance().Send2OL(kPassport, logs + "\\sub\\a.xlog", 0);
+    OLUpload::GetInstance().Send2OL(Passport(), logs + "\\sub\\a.xlog", 0);
     ASSERT_TRUE(UntilAnswered(1));
     auto requests = outer.Requests(kUploadPath);
     ASSERT_EQ(requests.size(), 1u);
@@ -152,8 +156,8 @@ TEST_F(LogUpload, BackslashesInThePathBecomeSlashes) {
 TEST_F(LogUpload, AFolderSendsEveryFileBelowItOnceAndNeverFollowsALinkedFolder) {
     std::string empty = logs + "/empty";
     engine::files::CreateFolder(empty);
-    OLUpload::GetInstance().Send2OLFiles(kPassport, empty, 0);
-    OLUpload::GetInstance().Send2OLFiles(kPassport, logs + "/missing", 0);
+    OLUpload::GetInstance().Send2OLFiles(Passport(), empty, 0);
+    OLUpload::GetInstance().Send2OLFiles(Passport(), logs + "/missing", 0);
     player.Step(1.0 / 64);
     EXPECT_EQ(PendingRequests(), 0u) << "an empty or missing folder sends nothing";
 
@@ -165,7 +169,7 @@ TEST_F(LogUpload, AFolderSendsEveryFileBelowItOnceAndNeverFollowsALinkedFolder) 
     EXPECT_EQ(OLUpload::GetInstance().GetFiles(day),
               (std::vector<std::string>{day + "/inner", day + "/top.xlog"}))
         << "subfolders first, then files, each by name; the linked folder is left out";
-    OLUpload::GetInstance().Send2OLFiles(kPassport, day, 0);
+    OLUpload::GetInstance().Send2OLFiles(Passport(), day, 0);
     ASSERT_TRUE(UntilAnswered(3));
     std::vector<std::string> sent;
     for (const auto& r : outer.Requests(kUploadPath))
@@ -178,28 +182,28 @@ TEST_F(LogUpload, WithoutAHostInterfaceNothingIsSentOrLogged) {
     KVPublic::PubInterfaceMgr::GetInstance().SetPubInterface(nullptr);
     std::string path = WriteLog("a.xlog", "a");
     log.Clear();
-    OLUpload::GetInstance().Send2OL(kPassport, path, 0);
-    OLUpload::GetInstance().Send2OLFiles(kPassport, logs, 0);
-    OLPush::GetInstance().Send2OL(kPassport, "error", "desc", 1, 0, 2);
+    OLUpload::GetInstance().Send2OL(Passport(), path, 0);
+    OLUpload::GetInstance().Send2OLFiles(Passport(), logs, 0);
+    OLPush::GetInstance().Send2OL(Passport(), "error", "desc", 1, 0, 2);
     player.Step(1.0 / 64);
     EXPECT_EQ(PendingRequests(), 0u);
     EXPECT_TRUE(log.Messages().empty());
 }
 
 TEST_F(LogUpload, AFileThatCannotBeReadFailsToTheCaller) {
-    EXPECT_THROW(OLUpload::GetInstance().Send2OL(kPassport, logs + "/gone.xlog", 0), engine::IoError);
+    EXPECT_THROW(OLUpload::GetInstance().Send2OL(Passport(), logs + "/gone.xlog", 0), engine::IoError);
     // A file that opens but fails to read, whatever the rights of the test: this process's memory file
     // reads at offset 0 with an I/O error.
     engine::files::CreateFolder(logs + "/broken");
     ASSERT_EQ(::symlink("/proc/self/mem", (logs + "/broken/a.xlog").c_str()), 0);
     WriteLog("broken/b.xlog", "b");
-    EXPECT_THROW(OLUpload::GetInstance().Send2OLFiles(kPassport, logs + "/broken", 0), engine::IoError);
+    EXPECT_THROW(OLUpload::GetInstance().Send2OLFiles(Passport(), logs + "/broken", 0), engine::IoError);
     EXPECT_EQ(PendingRequests(), 0u) << "the files after the failing one are not sent";
 }
 
 TEST_F(LogUpload, AFailedUploadIsReportedWithItsCodeAndNoBody) {
     outer.Answer(kUploadPath, {.status = 500, .body = "broken", .contentType = "text/plain"});
-    OLUpload::GetInstance().Send2OL(kPassport, WriteLog("a.xlog", "a"), 0);
+    OLUpload::GetInstance().Send2OL(Passport(), WriteLog("a.xlog", "a"), 0);
     ASSERT_TRUE(UntilAnswered(1));
     auto warnings = log.Messages(engine::log::Type::Warning);
     EXPECT_EQ(warnings.back(), "Send Log Failed : 500 HTTP 500 Internal Server Error");
@@ -211,7 +215,7 @@ TEST_F(LogUpload, AFailedUploadIsReportedWithItsCodeAndNoBody) {
 
 TEST_F(LogUpload, AnUnreachableServiceIsAFailureToo) {
     OLUpload::GetInstance().OL_URL = "http://127.0.0.1:" + std::to_string(testkit::HttpServer::RefusedPort());
-    OLUpload::GetInstance().Send2OL(kPassport, WriteLog("a.xlog", "a"), 0);
+    OLUpload::GetInstance().Send2OL(Passport(), WriteLog("a.xlog", "a"), 0);
     ASSERT_TRUE(UntilAnswered(1));
     EXPECT_TRUE(log.Contains("Send Log Failed : 0 "));
     EXPECT_EQ(log.Messages(engine::log::Type::Plain).back(), "0");
@@ -227,13 +231,13 @@ TEST_F(LogUpload, ThePushFormCarriesOneRecordOfTexts) {
     outer.Answer("/api/game/logpush", {.body = "ok"});
     engine::Device().deviceModel = "Pixel 7";
     engine::Device().deviceName = "desk";
-    OLPush::GetInstance().Send2OL(kPassport, "bad \"quote\" it's \\ here\n\x01", "a crash", 7, 99, -1);
+    OLPush::GetInstance().Send2OL(Passport(), "bad \"quote\" it's \\ here\n\x01", "a crash", 7, 99, -1);
     ASSERT_TRUE(StepUntil([&] { return !outer.Requests("/api/game/logpush").empty(); }));
     const auto r = outer.Requests("/api/game/logpush")[0];
     EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
     ASSERT_EQ(r.fields.size(), 3u);
     EXPECT_EQ(r.fields[0].first, "json");
-    EXPECT_EQ(r.fields[1], (std::pair<std::string, std::string>{"passport", kPassport}));
+    EXPECT_EQ(r.fields[1], (std::pair<std::string, std::string>{"passport", Passport()}));
     EXPECT_EQ(r.fields[2], (std::pair<std::string, std::string>{"code", "gate-27"}));
 
     engine::Json record = engine::json::Parse(r.fields[0].second);

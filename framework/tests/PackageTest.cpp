@@ -114,30 +114,29 @@ TEST_F(PackageTest, PublishedVectors) {
     // Empty content under the empty key text (key 32 x 'D').
     EXPECT_EQ(engine::text::HexUpper(AesFast::Encrypt({}, "")), "AAC642991E8B03BA12AB6B2811F91A6E");
     EXPECT_EQ(engine::text::HexLower(KeyOf("")), std::string(64, '4'));
+    // The shipped key text is shaped like any other (its value is the settings file's, never copied here).
     const std::string key = LuaKey();
-    EXPECT_EQ(AesTool::FmtPassword(key), "qP=x41-Lm.t7Rvbnc_hw_k2ZeDDDDDDD");
-    EXPECT_EQ(engine::text::HexLower(engine::AsBytes(AesTool::FmtPassword(key))),
-              "71503d7834312d4c6d2e74375276626e635f68775f6b325a6544444444444444");
-    EXPECT_EQ(engine::text::HexLower(engine::ByteView(AesFast::Encrypt({}, key)).first(8)),
-              "fa5843225474102f");
+    const Bytes shaped = KeyOf(key);
+    EXPECT_EQ(AesTool::FmtPassword(key), std::string(shaped.begin(), shaped.end()));
+    // The digests of docs/formats.md, "Encrypted packages": plain[i] = i mod 251 under the empty key text.
     const std::vector<std::pair<size_t, const char*>> table = {
-        {0, "5fd186ffff2d898525c8a70d3724120222640160f6d0e0f62c6a2d5201de1f23"},
-        {15, "93cc54410535221ce8a31c6b912fee5d053d556d759b92211b287bc82fbf1694"},
-        {16, "990de3298b2dcdce334d381e3ca31fc7bb1e3b02a4d78ca15cbca47c442164cd"},
-        {1023, "ae24751e41fea932399b17b86371c37652e73a7d64613a40505bdc936c1bc4cf"},
-        {1024, "72772e078c55aefbb4b56f1cfe50a8cce6f77a6bd746c14f70447d83011c83ba"},
-        {1025, "38279327f26b27ae2c51191e31de9748c30eb6ee83fa26a1037ad406d32260e0"},
-        {1040, "d04eccd13f7b8fa8ecdf668db922050bdd98b9b44df62600be5de73fa284bb45"},
-        {1041, "0ec3e452cff7ada05573dee7772a21fef242d0ff67d4da4e4f1c4d85352032f1"},
-        {9216, "831fd54ed5e62cebafe2484b371ab46ccc82244885c3359924f5210fba0a2e9f"},
-        {9217, "0f33bc86ae628ff10815d2d2d608feedb283dc3630774c4a9cbd7c19b23eb268"},
-        {9232, "9a98c5a798f4abe78653701e0f3f185b7e72b3f2f6dad38216ee5f8514e058f6"},
-        {9233, "cbd3346063ff6aefe6db35055d11dc131b0bab4ca59c187626e74a489d0ed653"},
+        {0, "3b77c9edd7c3d25a65d140b1aaa062cb8b66f315cf8055b53f1d31bc1f94143a"},
+        {15, "08ad4f5f7615b1ca1c9cba78550345fa1aa8794ad5181d135e751f9a0bf90cd9"},
+        {16, "06ee9f07fc698ab78ed4527fdad149cbfafd840739e71eb792f1827695736d8a"},
+        {1023, "047ceedee7e057c0f609814192fe111ef5db2b495ca27bf2b386a038ee42c0cb"},
+        {1024, "e0a11697c06a17ff10cceefbcd0fd306e1323c388c7804476172a9111c3db005"},
+        {1025, "4c380b11d5678c432f997214fb2420a71d0b3c837175bc83007869728989b7c2"},
+        {1040, "7b167c1d1c0f6a460e7ba7d841484ef4e2bbc4d747f0ee88578001b1ac99d4f9"},
+        {1041, "90274001c9561575ece403c70ab099bff746833be323f36580010847cc80411f"},
+        {9216, "2d18d49e9e2eb6cce96dae5de68c11b6b7f070b58d3053eb041545418019138a"},
+        {9217, "beda25c5473b6025c3587dc183a108450595d5d2a0c24c2d08ce80a7a7e15e8c"},
+        {9232, "dfed8e915f34d45da2b9b2e8cb5dd08bf261b7f39d3875d466cb72383a37e2a5"},
+        {9233, "71b13c978a897004376432739b332bee7f7adc7a53978aaeae7c8e4ebdbb37a8"},
     };
     for (const auto& [n, digest] : table) {
-        Bytes file = AesFast::Encrypt(Pattern(n), key);
+        Bytes file = AesFast::Encrypt(Pattern(n), "");
         EXPECT_EQ(Sha256Hex(file), digest) << "n = " << n;
-        EXPECT_EQ(Sha256Hex(ReferenceEncrypt(Pattern(n), key)), digest) << "n = " << n;
+        EXPECT_EQ(Sha256Hex(ReferenceEncrypt(Pattern(n), "")), digest) << "n = " << n;
     }
 }
 

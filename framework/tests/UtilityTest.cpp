@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
@@ -65,14 +66,16 @@ TEST_F(UtilityTest, IdsFromTheClock) {
 }
 
 TEST_F(UtilityTest, SaveFileKeysAgreeWithOpenssl) {
+    // Without a salt: the shipped one, from the settings file (its value is never copied here).
     auto salt = engine::text::Base64Decode(AES::DefaultSalt());
     ASSERT_TRUE(salt);
-    EXPECT_EQ(engine::text::HexLower(*salt), "56aded5a7f19a4b9361eced173d5e6e2");
-    engine::Bytes key = AES::CreateKey("password", 32, "");
-    EXPECT_EQ(engine::text::HexLower(key),
-              "a3161ba420fa271791ba254bc2b416ab94ab9d4914ffb267934376b8ccd910f0");
-    engine::Bytes iv = AES::CreateKey("password", 16, "");
-    EXPECT_EQ(engine::text::HexLower(iv), "a3161ba420fa271791ba254bc2b416ab");
+    for (int size : {32, 16}) {
+        std::vector<uint8_t> expected(static_cast<size_t>(size));
+        ASSERT_EQ(PKCS5_PBKDF2_HMAC("password", 8, salt->data(), static_cast<int>(salt->size()), 1000,
+                                    EVP_sha1(), size, expected.data()),
+                  1);
+        EXPECT_EQ(AES::CreateKey("password", size, ""), expected) << size;
+    }
     // Any password, straight through OpenSSL, with a salt of our own.
     const std::string password = "p\xC3\xA4ssw\xC3\xB6rd";
     const std::string otherSalt = engine::text::Base64Encode(engine::AsBytes("0123456789abcdef"));

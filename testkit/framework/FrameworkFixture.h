@@ -17,12 +17,13 @@
 #include "framework/SharedStorage.h"
 #include "testkit/Child.h"
 #include "testkit/Command.h"
+#include "testkit/ShippedSettings.h"
 #include "testkit/TempFolder.h"
 
 namespace fwtest {
 
 inline std::string ShippedSecrets() {
-    return std::string(GH_SOURCE_DIR) + "/app/config/secrets.ini";
+    return testkit::ShippedSettingsFile();
 }
 inline std::string Tool(const std::string& name) {
     return std::string(GH_BINARY_DIR) + "/bin/" + name;

@@ -240,7 +240,7 @@ end
 
 function cases.SaveFilesRoundTrip()
     U.SaveData("save/slot1.dat", "hello", "password")
-    Check.Equal(Test.FileHex("save/slot1.dat"), "1585b25f70e114b507c4c417302cdc8c", "only the cipher text")
+    Check.Equal(Test.FileHex("save/slot1.dat"), Test.SaveFileHex("hello", "password"), "only the cipher text")
     Check.Equal(U.LoadData("save/slot1.dat", "password"), "hello")
     Check.Equal(U.LoadData("save/missing.dat", "password"), "", "a missing file")
 
@@ -285,9 +285,10 @@ function cases.SendLogFileSelectsFilesForTheLogService()
 
     Test.SetInnerNet(true)
     U.SendLogFile("20240505", 0)
-    Check.Equal(Test.Passports(), "7e4c19a0d35b82f6e1c47a93b0d658f2", "the inner network's token")
+    local token = Test.Secret("LogUploadPassportInner")
+    Check.Equal(Test.Passports(), token, "the inner network's token")
     Check.Equal(Test.Uploaded(), "log-20240505-1.xlog")
-    assert(not Test.LogText():find("7e4c19a0d35b82f6e1c47a93b0d658f2", 1, true), "the token is never logged")
+    assert(not Test.LogText():find(token, 1, true), "the token is never logged")
 end
 
 return cases

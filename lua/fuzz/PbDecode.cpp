@@ -1,6 +1,9 @@
 // libFuzzer target for "pb" decoding: the first byte picks a test message type, the rest is decoded as that
 // message. Decoding may fail (a Lua error) but never crash; a table it gives must encode, and that encoding
-// must decode and encode again to the same bytes.
+// must decode and encode again to the same bytes. The runtime's own warnings about bad input are dropped
+// (they would flood the fuzzer's output), and the Lua state is closed at exit so that a replay reports no
+// leak.
+#include <google/protobuf/stubs/logging.h>
 #include <lua.hpp>
 
 #include <cstddef>
@@ -28,25 +31,38 @@ constexpr const char* kCheck = R"(
     end
 )";
 
-lua_State* Setup() {
+// Drops the runtime's messages; a fatal one still stops the run (the runtime aborts after its handler).
+void DropProtobufLog(google::protobuf::LogLevel, const char*, int, const std::string&) {}
+
+// The state with "check" set; closed when the program ends.
+struct Harness {
+    lua_State* L = nullptr;
+    Harness();
+    ~Harness() {
+        if (L) lua_close(L);
+    }
+};
+
+Harness::Harness() {
+    google::protobuf::SetLogHandler(&DropProtobufLog);
     std::ifstream in(GH_PB_TEST_DESCRIPTORS, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     std::string set = bytes.str();
-    lua_State* L = luaL_newstate();
+    L = luaL_newstate();
     luaL_openlibs(L);
     lua::OpenModules(L);
     if (luaL_loadstring(L, kCheck) != 0) std::abort();
     lua_pushlstring(L, set.data(), set.size());
     if (lua_pcall(L, 1, 1, 0) != 0) std::abort();
     lua_setglobal(L, "check");
-    return L;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static lua_State* L = Setup();
+    static Harness harness;
+    lua_State* L = harness.L;
     if (size == 0) return 0;
     lua_getglobal(L, "check");
     lua_pushnumber(L, data[0]);
