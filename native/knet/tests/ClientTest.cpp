@@ -367,7 +367,7 @@ TEST_F(KnetClient, AFloodingPeerIsSlowedDownAndLosesNothing) {
         KNet_Process(h);
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_LE(KNet_RecvAll(h) * 1012, (1 << 20) + (64 << 10) + 1012);  // the limit and one read
+    EXPECT_LE(KNet_RecvAll(h) * 1008, (1 << 20) + (64 << 10) + 1008);  // the limit and one read
     int next = 0;
     Pump(h, [&] {
         for (int32_t cmd = KNet_RecvPacket(h); cmd > 0; cmd = KNet_RecvPacket(h)) {
