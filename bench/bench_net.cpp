@@ -1,9 +1,10 @@
 // The game connection's transport over loopback, against a raw TCP client of the same bytes:
 // - packets echoed per second with 64 in flight, payloads of 16, 256 and 4096 bytes: the knet client
-//   (SendPacketBegin, PacketAddBinaryS, SendPacketEnd, Process, RecvPacket, UnpackBinaryS) against a raw client
-//   that writes the same frames to the same echo (testkit's game server, echoing raw bytes) and splits the
-//   replies at the frame lengths (goal: at least 0.5 times the raw figure);
-// - the idle pump (Process, IsConnected and one RecvPacket on a quiet connection) against one poll with a zero
+//   (SendPacketBegin, PacketAddBinaryS, SendPacketEnd, Process, RecvPacket, UnpackBinaryS) against a raw
+//   client that writes the same frames to the same echo (testkit's game server, echoing raw bytes) and splits
+//   the replies at the frame lengths (goal: at least 0.5 times the raw figure);
+// - the idle pump (Process, IsConnected and one RecvPacket on a quiet connection) against one poll with a
+// zero
 //   time-out on a quiet socket, the floor of one system call.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -41,7 +42,8 @@ KNetHandle ConnectedClient() {
     KNet_Init();
     KNetHandle h = KNet_NewNetClient(1);
     KNet_ConnectTcp(h, "127.0.0.1", static_cast<uint16_t>(Echo().Port()));
-    while (KNet_IsConnected(h) == 0) KNet_Process(h);
+    while (KNet_IsConnected(h) == 0)
+        KNet_Process(h);
     return h;
 }
 
@@ -95,7 +97,8 @@ void BM_RawEcho(benchmark::State& state) {
     size_t have = 0;
     int64_t bytes = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kInFlight; ++i) ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+        for (int i = 0; i < kInFlight; ++i)
+            ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
         for (int got = 0; got < kInFlight;) {
             ssize_t n = ::recv(fd, in.data() + have, in.size() - have, 0);
             if (n <= 0) {

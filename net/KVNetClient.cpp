@@ -90,8 +90,9 @@ void KVNetClient::Connect(const std::string& ip, int32_t port) {
     KNetObject* n = Net();
     if (!n) return;
     if (port < 0 || port > 0xFFFF)
-        engine::log::Warning("KVNetClient.Connect: port " + std::to_string(port) + " is out of range; its low 16 bits (" +
-                             std::to_string(port & 0xFFFF) + ") are used");
+        engine::log::Warning("KVNetClient.Connect: port " + std::to_string(port) +
+                             " is out of range; its low 16 bits (" + std::to_string(port & 0xFFFF) +
+                             ") are used");
     n->ConnectTcp(ip, static_cast<uint16_t>(port & 0xFFFF));
 }
 
@@ -126,11 +127,13 @@ std::string KVNetClient::UnpackSL(int32_t sizeLen) {
 void KVNetClient::PacketAddLuaBinaryS(std::string_view s, int32_t sizeLen) {
     KNetObject* n = Net();
     if (!n) return;
-    const bool fits = sizeLen >= 1 && sizeLen <= 8 && (sizeLen >= 4 || s.size() < (size_t{1} << (8 * sizeLen))) &&
+    const bool fits = sizeLen >= 1 && sizeLen <= 8 &&
+                      (sizeLen >= 4 || s.size() < (size_t{1} << (8 * sizeLen))) &&
                       s.size() <= static_cast<size_t>(INT32_MAX);
     if (!fits)
-        throw engine::ArgumentError("a text of " + std::to_string(s.size()) + " bytes does not fit a length prefix of " +
-                                    std::to_string(sizeLen) + " bytes; nothing was added");
+        throw engine::ArgumentError("a text of " + std::to_string(s.size()) +
+                                    " bytes does not fit a length prefix of " + std::to_string(sizeLen) +
+                                    " bytes; nothing was added");
     const auto size = static_cast<int32_t>(s.size());
     n->PacketAddI(size, sizeLen);
     n->PacketAddS(s, size);

@@ -10,9 +10,10 @@
 //
 // Changes against the plain forwarding, each closing a fault:
 // - NakedSendBinaryS sends at most the array's bytes (a larger length would read past it; negative: none).
-// - PacketAddLuaBinaryS and PacketJson refuse a text whose byte count does not fit the prefix width (or a width
-//   outside 1..8) with an engine::ArgumentError naming both, and add nothing: a cut prefix would misalign every
-//   later field.
+// - PacketAddLuaBinaryS and PacketJson refuse a text whose byte count does not fit the prefix width (or a
+// width
+//   outside 1..8) with an engine::ArgumentError naming both, and add nothing: a cut prefix would misalign
+//   every later field.
 // - Connect with a port outside 0..65535 uses its low 16 bits, as the game expects, with one warning.
 // - PacketAddSL leaves a refused text out (as the game expects) with one warning naming its byte count;
 //   PacketAddLuaS warns when the text's UTF-8 form is longer than its width (its character count).

@@ -56,7 +56,8 @@ void NetworkMgr::Init() {
     });
     KVPublic::VL::NetClientMgr::GetInstance().SetNetInstance(connection);
 
-    if (IAPMgr* iap = engine::scene::FindFirst<IAPMgr>(); iap && iap->vLNetObj) iap->vLNetObj->SetNetObj(connection);
+    if (IAPMgr* iap = engine::scene::FindFirst<IAPMgr>(); iap && iap->vLNetObj)
+        iap->vLNetObj->SetNetObj(connection);
 }
 
 std::shared_ptr<KVPublic::VL::NetInterface> NetworkMgr::GetNetClient() const {

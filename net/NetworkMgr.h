@@ -10,9 +10,9 @@
 // raises its disconnected event, which reaches onDisconnectCallback); (4) a new object "NetClient" under the
 // manager's own object; (5) a NetClient on it (a new transport object); (6) the client registered with
 // VLInterfaceMgr; (7) a KVNetClient on it; (8) its command, disconnect and connect-failed handlers set to
-// OnServerHandler, OnDisconnectHandler and OnConnectFailHandler, in that order; (9) the KVNetClient registered
-// with NetClientMgr; (10) when the purchase manager exists and has its adapter, the adapter re-pointed at the
-// new KVNetClient. No connection is opened.
+// OnServerHandler, OnDisconnectHandler and OnConnectFailHandler, in that order; (9) the KVNetClient
+// registered with NetClientMgr; (10) when the purchase manager exists and has its adapter, the adapter
+// re-pointed at the new KVNetClient. No connection is opened.
 //
 // Changes against the set-up as the game describes it, each closing a fault:
 // - m_NetClientGO and m_NetClinet are cleared before the old client is destroyed, and an Init called while

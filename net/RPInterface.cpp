@@ -29,7 +29,8 @@ int32_t RPInterface::PlayerId() {
     if (!state || state->Disposed())
         throw lua::LuaError(std::string("no Lua state to call ") + kPlayerIdFunction, "");
     lua::Function f = state->GetFunction(kPlayerIdFunction);
-    if (f.Empty()) throw lua::LuaError(std::string("Lua function '") + kPlayerIdFunction + "' does not exist", "");
+    if (f.Empty())
+        throw lua::LuaError(std::string("Lua function '") + kPlayerIdFunction + "' does not exist", "");
     std::optional<double> id;
     std::string problem;
     if (f.BeginPCall() && f.PCall()) {

@@ -53,7 +53,8 @@ std::optional<std::string_view> MemberName(VLPublicMsgType id) {
 
 void VLPublicProtocol::RegisterMsgHandler(VLPublicMsgType cmdID, NetMsgDelegate handler) {
     if (!InRange(cmdID)) {
-        engine::log::Warning("VLPublicProtocol.RegisterMsgHandler: id " + std::to_string(static_cast<int32_t>(cmdID)) +
+        engine::log::Warning("VLPublicProtocol.RegisterMsgHandler: id " +
+                             std::to_string(static_cast<int32_t>(cmdID)) +
                              " is not a sub id (0 to 255); not registered");
         return;
     }

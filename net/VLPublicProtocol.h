@@ -3,7 +3,8 @@
 // modules (login, quick reconnect, login queue, account operations, payment) behind a one-byte sub id. Each
 // module registers one handler for its sub id; the scripts hand every packet of command 209 to GS2CPublic,
 // which reads the sub id, writes "GS2C：0x<sub in lower-case hexadecimal>" to the engine log (built only when
-// the SDK's log level lets it through) and calls the handler with the connection, positioned after the sub id.
+// the SDK's log level lets it through) and calls the handler with the connection, positioned after the sub
+// id.
 //
 // A second registration of an id keeps the first handler and writes "重复的网络事件监听, id=<name>", the
 // name being the member of VLPublicMsgType when the id names one, else its decimal value. The table lives for

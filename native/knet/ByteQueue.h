@@ -20,7 +20,8 @@ public:
     void Reserve(size_t more) {
         if (m_capacity - m_size >= more) return;
         size_t cap = m_capacity ? m_capacity : 4096;
-        while (cap - m_size < more) cap *= 2;
+        while (cap - m_size < more)
+            cap *= 2;
         std::unique_ptr<uint8_t[]> grown(new uint8_t[cap]);
         if (m_size) std::memcpy(grown.get(), m_data.get(), m_size);
         m_data = std::move(grown);

@@ -24,14 +24,17 @@ constexpr size_t kReadChunk = 64u << 10;
 constexpr size_t kMaxPendingPings = 16;
 constexpr size_t kDrainBudget = 4u << 20;
 
-int64_t MillisecondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+int64_t MillisecondsBetween(std::chrono::steady_clock::time_point a,
+                            std::chrono::steady_clock::time_point b) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
 }
 
 }  // namespace
 
 Client::Client()
-    : m_noDelay(Configured().noDelay), m_pingIntervalMs(Configured().pingIntervalMs), m_writer(Configured().maxPackSize) {}
+    : m_noDelay(Configured().noDelay),
+      m_pingIntervalMs(Configured().pingIntervalMs),
+      m_writer(Configured().maxPackSize) {}
 
 Client::~Client() {
     if (m_fd < 0) return;
@@ -193,7 +196,8 @@ void Client::Queue(const uint8_t* data, size_t size) {
 
 void Client::Flush() {
     while (m_phase == Phase::Connected && m_outHead < m_out.Size()) {
-        ssize_t n = ::send(m_fd, m_out.Data() + m_outHead, m_out.Size() - m_outHead, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t n =
+            ::send(m_fd, m_out.Data() + m_outHead, m_out.Size() - m_outHead, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             m_outHead += static_cast<size_t>(n);
             m_lastSent = Clock::now();
@@ -264,7 +268,8 @@ void Client::Read() {
             if (m_in.Data() != before) Rebase();
         }
         // Never far past the limit in one read.
-        const size_t want = std::min({m_in.Room(), budget, static_cast<size_t>(limit - waiting) + kReadChunk});
+        const size_t want =
+            std::min({m_in.Room(), budget, static_cast<size_t>(limit - waiting) + kReadChunk});
         ssize_t n = ::recv(m_fd, m_in.Tail(), want, MSG_DONTWAIT);
         if (n > 0) {
             m_in.Grow(static_cast<size_t>(n));
@@ -285,7 +290,8 @@ void Client::Read() {
 
 void Client::Rebase() {
     if (!m_hasCurrent) return;
-    m_current = PacketReader(m_in.Data() + m_keep + kHeaderBytes, m_current.All().size(), m_current.Position());
+    m_current =
+        PacketReader(m_in.Data() + m_keep + kHeaderBytes, m_current.All().size(), m_current.Position());
 }
 
 void Client::ScanReceived() {
@@ -293,7 +299,8 @@ void Client::ScanReceived() {
         Frame frame;
         size_t consumed = 0;
         uint32_t bad = 0;
-        Scan s = ScanFrame(m_in.Data() + m_scan, m_in.Size() - m_scan, Configured().maxPackSize, frame, consumed, bad);
+        Scan s = ScanFrame(m_in.Data() + m_scan, m_in.Size() - m_scan, Configured().maxPackSize, frame,
+                           consumed, bad);
         if (s == Scan::More) return;
         if (s == Scan::BadLength) {
             Lose(("a frame length of " + std::to_string(bad) + " outside the limits").c_str());

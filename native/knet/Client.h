@@ -10,11 +10,11 @@
 // is queued; while connecting everything waits for the connection (and is dropped if it fails). The queue is
 // bounded (Settings::sendQueueLimit): past it a packet is refused.
 //
-// Receiving: Process reads at most kReadBudget bytes a call while fewer than Settings::receiveQueueLimit bytes
-// of whole frames wait, so a flooding peer is slowed down by TCP instead of growing the client. Every header is
-// checked before its frame is kept. Control frames are answered or recorded as they arrive; frames with a
-// negative command id are dropped and counted. Received packets stay readable after the loss was seen: State()
-// answers 1 until the last one has been handed out.
+// Receiving: Process reads at most kReadBudget bytes a call while fewer than Settings::receiveQueueLimit
+// bytes of whole frames wait, so a flooding peer is slowed down by TCP instead of growing the client. Every
+// header is checked before its frame is kept. Control frames are answered or recorded as they arrive; frames
+// with a negative command id are dropped and counted. Received packets stay readable after the loss was seen:
+// State() answers 1 until the last one has been handed out.
 //
 // Keep-alive: once the peer has sent a frame, a ping leaves whenever nothing was sent for the ping interval;
 // its pong gives a round trip. Nothing received for the silence time-out ends the connection.
@@ -109,8 +109,8 @@ private:
     ByteQueue m_out;
     size_t m_outHead = 0;
 
-    // Received bytes: [m_keep, m_next) the current packet's frame, [m_next, m_scan) whole frames not yet handed
-    // out, [m_scan, size) the start of the next frame.
+    // Received bytes: [m_keep, m_next) the current packet's frame, [m_next, m_scan) whole frames not yet
+    // handed out, [m_scan, size) the start of the next frame.
     ByteQueue m_in;
     size_t m_keep = 0;
     size_t m_next = 0;

@@ -14,8 +14,8 @@ public:
     PacketReader(const uint8_t* fields, size_t size, size_t position = 0)
         : m_data(fields), m_size(size), m_pos(position < size ? position : size) {}
 
-    // len 1..3 unsigned, 4 signed, 5..8 consumed with the low 32 bits returned; another width gives 0 and does
-    // not move; fewer bytes left than len give 0 and leave the cursor at the end.
+    // len 1..3 unsigned, 4 signed, 5..8 consumed with the low 32 bits returned; another width gives 0 and
+    // does not move; fewer bytes left than len give 0 and leave the cursor at the end.
     int32_t UnpackInt(int32_t len);
     // len 1..7 unsigned, 8 signed; otherwise as UnpackInt.
     int64_t UnpackLong(int32_t len);

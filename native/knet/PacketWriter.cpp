@@ -22,7 +22,8 @@ bool PacketWriter::Room(size_t more) {
 
 int32_t PacketWriter::AddInt(int32_t num, int32_t len) {
     if (!m_open || len < 1 || len > 8) return -1;
-    return AddLong(static_cast<int64_t>(num), len);  // the widening keeps the sign, the low bytes are the same
+    return AddLong(static_cast<int64_t>(num),
+                   len);  // the widening keeps the sign, the low bytes are the same
 }
 
 int32_t PacketWriter::AddLong(int64_t num, int32_t len) {
@@ -38,7 +39,8 @@ int32_t PacketWriter::AddBinary(const uint8_t* data, int32_t size, int32_t len) 
     if (!m_open || len < 0) return -1;
     if (len == 0) return 0;
     if (!Room(static_cast<size_t>(len))) return -1;
-    const size_t copied = data && size > 0 ? std::min<size_t>(static_cast<size_t>(size), static_cast<size_t>(len)) : 0;
+    const size_t copied =
+        data && size > 0 ? std::min<size_t>(static_cast<size_t>(size), static_cast<size_t>(len)) : 0;
     const size_t at = m_bytes.size();
     m_bytes.resize(at + static_cast<size_t>(len));
     if (copied) std::memcpy(m_bytes.data() + at, data, copied);

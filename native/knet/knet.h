@@ -1,8 +1,8 @@
 /* knet: the host's transport to the game server, a C library of client handles over TCP.
  *
- * A client frames packets (a command id and untagged fields) onto one TCP connection, keeps it alive and reads
- * the peer's packets back. The wire format (framing, control frames, keep-alive, limits) is written down in
- * docs/formats.md, "Game-server transport (knet)".
+ * A client frames packets (a command id and untagged fields) onto one TCP connection, keeps it alive and
+ * reads the peer's packets back. The wire format (framing, control frames, keep-alive, limits) is written
+ * down in docs/formats.md, "Game-server transport (knet)".
  *
  * Every entry point is called from one thread and none blocks: connecting, sending and receiving are
  * non-blocking and advance in KNet_Process. Host texts are numeric IPv4 or IPv6 addresses (no name look-up).

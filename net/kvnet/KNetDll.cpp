@@ -9,36 +9,36 @@ namespace {
 
 // Every entry point of the library, once: the registration of the linked-in library and the bindings both
 // come from this list.
-#define KNET_ENTRY_POINTS(X)                                                                                   \
-    X(KNet_Init)                                                                                               \
-    X(KNet_SetClientMaxPackSize)                                                                               \
-    X(KNet_NewNetClient)                                                                                       \
-    X(KNet_DestroyNetClient)                                                                                   \
-    X(KNet_ConnectTcp)                                                                                         \
-    X(KNet_Process)                                                                                            \
-    X(KNet_IsConnected)                                                                                        \
-    X(KNet_SendPacketBegin)                                                                                    \
-    X(KNet_PacketAddI)                                                                                         \
-    X(KNet_PacketAddLong)                                                                                      \
-    X(KNet_PacketAddBinaryS)                                                                                   \
-    X(KNet_SendPacketEnd)                                                                                      \
-    X(KNet_RecvPacket)                                                                                         \
-    X(KNet_UnpackInt)                                                                                          \
-    X(KNet_UnpackBinaryS)                                                                                      \
-    X(KNet_NakeSend)                                                                                           \
-    X(KNet_SetSeed)                                                                                            \
-    X(KNet_UnpackLong)                                                                                         \
-    X(KNet_ConnectUdp)                                                                                         \
-    X(KNet_SetProxy)                                                                                           \
-    X(KNet_SendAll)                                                                                            \
-    X(KNet_RecvAll)                                                                                            \
-    X(KNet_SetTcpNoDelay)                                                                                      \
-    X(KNet_SetPingInterval)                                                                                    \
-    X(KNet_GetRttList)                                                                                         \
-    X(KNet_GetPacketData)                                                                                      \
-    X(KNet_SetConfig)                                                                                          \
-    X(KNet_SetLogFunc)                                                                                         \
-    X(KNet_SetLogPrintFunc)                                                                                    \
+#define KNET_ENTRY_POINTS(X)     \
+    X(KNet_Init)                 \
+    X(KNet_SetClientMaxPackSize) \
+    X(KNet_NewNetClient)         \
+    X(KNet_DestroyNetClient)     \
+    X(KNet_ConnectTcp)           \
+    X(KNet_Process)              \
+    X(KNet_IsConnected)          \
+    X(KNet_SendPacketBegin)      \
+    X(KNet_PacketAddI)           \
+    X(KNet_PacketAddLong)        \
+    X(KNet_PacketAddBinaryS)     \
+    X(KNet_SendPacketEnd)        \
+    X(KNet_RecvPacket)           \
+    X(KNet_UnpackInt)            \
+    X(KNet_UnpackBinaryS)        \
+    X(KNet_NakeSend)             \
+    X(KNet_SetSeed)              \
+    X(KNet_UnpackLong)           \
+    X(KNet_ConnectUdp)           \
+    X(KNet_SetProxy)             \
+    X(KNet_SendAll)              \
+    X(KNet_RecvAll)              \
+    X(KNet_SetTcpNoDelay)        \
+    X(KNet_SetPingInterval)      \
+    X(KNet_GetRttList)           \
+    X(KNet_GetPacketData)        \
+    X(KNet_SetConfig)            \
+    X(KNet_SetLogFunc)           \
+    X(KNet_SetLogPrintFunc)      \
     X(KNet_SetAssertFunc)
 
 struct Entries {

@@ -4,8 +4,8 @@
 // fails that call with engine::NotFound naming it. KNet_Init runs once per process, before the first other
 // entry point (whichever is called first), and nothing shuts the library down.
 //
-// Texts cross as NUL-terminated copies made for the call, byte arrays as a pointer (null for none) and a count,
-// booleans as int32. Main thread only, as the library asks.
+// Texts cross as NUL-terminated copies made for the call, byte arrays as a pointer (null for none) and a
+// count, booleans as int32. Main thread only, as the library asks.
 #include <cstdint>
 
 #include "native/knet/knet.h"
@@ -53,8 +53,8 @@ public:
     static void KNet_SetLogPrintFunc(FnLogPrint fn);
     static void KNet_SetAssertFunc(FnAssert fn);
 
-    // Looks up every entry point now (the library initialised first); throws engine::NotFound naming the first
-    // one missing.
+    // Looks up every entry point now (the library initialised first); throws engine::NotFound naming the
+    // first one missing.
     static void BindAll();
 };
 

@@ -51,10 +51,11 @@ int32_t KNetObject::PacketSend() {
     if (!pCNetObj) return -1;
     const int32_t r = KNetDll::KNet_SendPacketEnd(pCNetObj);
     if (r != 0)
-        engine::log::Warning("KNetObject.PacketSend: the packet of command " + std::to_string(m_packetCmd) + " (" +
-                             std::to_string(m_packetSize) +
-                             " bytes) was not sent: over the size limit, send queue full, not connected or no "
-                             "packet begun");
+        engine::log::Warning(
+            "KNetObject.PacketSend: the packet of command " + std::to_string(m_packetCmd) + " (" +
+            std::to_string(m_packetSize) +
+            " bytes) was not sent: over the size limit, send queue full, not connected or no "
+            "packet begun");
     m_packetSize = kHeaderBytes;
     return r;
 }
@@ -122,7 +123,8 @@ engine::Bytes KNetObject::UnpackBinaryS(int32_t len) {
 
 void KNetObject::NakeSend(engine::ByteView data, int32_t len) {
     if (!pCNetObj) return;
-    const auto n = static_cast<int32_t>(std::min<int64_t>(std::max(0, len), static_cast<int64_t>(data.size())));
+    const auto n =
+        static_cast<int32_t>(std::min<int64_t>(std::max(0, len), static_cast<int64_t>(data.size())));
     KNetDll::KNet_NakeSend(pCNetObj, n ? data.data() : nullptr, n);
 }
 

@@ -20,6 +20,39 @@ namespace KVPublic::KVNet {
 
 class KNetObject {
 public:
+    // The library's process-wide settings keys (KNetDll::KNet_SetConfig; the host sets none of them).
+    // CONFIG_ALL_CNT is their count, not a key.
+    enum class TConfigType : int32_t {
+        LIMIT_SENDBUFF_TCPACCEPTSOCKET,
+        LIMIT_RECVBUFF_TCPACCEPTSOCKET,
+        LIMIT_SENDBUFF_UDPACCEPTSOCKET,
+        LIMIT_RECVBUFF_UDPACCEPTSOCKET,
+        LIMIT_SENDBUFF_CONNECTSOCKET,
+        LIMIT_RECVBUFF_CONNECTSOCKET,
+        LIMIT_DISCONNECTDATA,
+        LIMIT_RTO,
+        LIMIT_DEALDCPPACKET,
+        INTERVAL_NET_STAT,
+        TIMEOUT_NET_FRAME,
+        INTERVAL_FRAMERATIO,
+        TIMEOUT_SES_HELLO,
+        TIMEOUT_SES_DISCONNECT,
+        INTERVAL_SES_RTT,
+        INTERVAL_SES_STAT,
+        INTERVAL_SES_PING,
+        TIMEOUT_SES_PING,
+        LIMIT_SES_MAPHASH,
+        LIMIT_SES_MAPBUFF,
+        LIMIT_SES_SENDCNT,
+        LIMIT_SES_TCPSENDCNT,
+        LIMIT_SES_RECVCNT,
+        LIMIT_SES_RESENDCNT,
+        FLAG_COMPRESS_TYPE,
+        FLAG_CRYPTO_TYPE,
+        FLAG_TCP_NODELAY,
+        CONFIG_ALL_CNT,
+    };
+
     // A new client of framing version 1.
     KNetObject();
     // Destroys the handle when Destroy has not.

@@ -4,11 +4,11 @@
 // command id), the connection attempt failed (onConnectFail), the connection was lost or dropped
 // (onDisconnect). Handlers of an event run in the order added.
 //
-// Creation makes the transport object. Each frame, while the object is active and the transport object exists:
-// Process, then the state: -2 the transport object is destroyed and dropped, bConnected cleared, onDisconnect
-// raised; -1 the same with onConnectFail; 1 bConnected set, then every waiting packet is handed to onCommand in
-// arrival order (its handlers read the packet's fields during the call); other states change nothing. The
-// drain stops when a handler dropped the transport object or destroyed the client.
+// Creation makes the transport object. Each frame, while the object is active and the transport object
+// exists: Process, then the state: -2 the transport object is destroyed and dropped, bConnected cleared,
+// onDisconnect raised; -1 the same with onConnectFail; 1 bConnected set, then every waiting packet is handed
+// to onCommand in arrival order (its handlers read the packet's fields during the call); other states change
+// nothing. The drain stops when a handler dropped the transport object or destroyed the client.
 //
 // DestroyNetClient (KVNetClient.Disconnect, destruction of the component, application quit): with a transport
 // object, it is destroyed and dropped and the client's object deactivated, then onDisconnect is raised; in

@@ -3,7 +3,8 @@
 //
 //   VAvivozozo.NetworkMgr       Instance (nil when the scene has none), Init(), GetNetClient(),
 //                               GetNetClientInstance(), and the fields onServerCallback (cmd),
-//                               onDisconnectCallback, onConnectFailCallback (a Lua function, read back as set)
+//                               onDisconnectCallback, onConnectFailCallback (a Lua function, read back as
+//                               set)
 //   KVPublic.VL.NetInterface    the connection's operations (SetServerCommandHandler, SetConnectFailHandler,
 //                               SetDisconnectHandler, SetSeed, NakeSendSeed, PacketPrepare, PacketAddI,
 //                               PacketAddS, PacketAddBinaryS, PacketSend, NakedSendBinaryS, UnpackInt,
@@ -16,7 +17,8 @@
 //   KVPublic.KVNet.NetClient    the network client component (opaque)
 //   KVPublic.VL.VLInterfaceMgr  SetNetInstance(object), GetNetInstance(), with the SDK singleton's members
 //   KVPublic.VL.NetClientMgr    SetNetInstance(connection), GetNetInstance(), with the singleton's members
-//   VLPublicProtocol            RegisterMsgHandler(id, handler), UnRegisterMsgHandler(id), GS2CPublic(connection),
+//   VLPublicProtocol            RegisterMsgHandler(id, handler), UnRegisterMsgHandler(id),
+//   GS2CPublic(connection),
 //                               with the singleton's members
 //   VLPublicMsgType             the known sub ids (any number is taken where an id is asked)
 //   NetMsgDelegate(f)           a handler made from a Lua function (a Lua function is taken directly too)

@@ -1,13 +1,13 @@
-// What the game server can do wrong, and what reaches the game: every fault ends in the connection's callbacks,
-// with every packet that arrived before it, without a crash or a hang.
+// What the game server can do wrong, and what reaches the game: every fault ends in the connection's
+// callbacks, with every packet that arrived before it, without a crash or a hang.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 
-#include "native/knet/Config.h"
 #include "native/knet/Wire.h"
 #include "net/kvnet/KNetDll.h"
+#include "net/kvnet/KNetObject.h"
 #include "net/tests/NetFixture.h"
 #include "testkit/HttpServer.h"
 
@@ -19,12 +19,19 @@ using Strings = std::vector<std::string>;
 
 Bytes Join(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
 Bytes One(int32_t cmd) {
     return testkit::Frame(cmd, testkit::Fields().I(cmd, 4));
+}
+
+using Key = KVPublic::KVNet::KNetObject::TConfigType;
+
+void SetConfig(Key key, uint32_t value) {
+    KVPublic::KVNet::KNetDll::KNet_SetConfig(static_cast<int32_t>(key), value);
 }
 
 class Faults : public nettest::NetFixture {
@@ -53,7 +60,9 @@ TEST_F(Faults, TheServerEndsTheConnection) {
     Bytes cut = One(3);
     cut.resize(cut.size() - 3);
     const Case cases[] = {
-        {"a close after three frames", Join({One(1), One(2), One(3)}), {"cmd 1", "cmd 2", "cmd 3", "disconnect"}},
+        {"a close after three frames",
+         Join({One(1), One(2), One(3)}),
+         {"cmd 1", "cmd 2", "cmd 3", "disconnect"}},
         {"a frame cut short", Join({One(1), cut}), {"cmd 1", "disconnect"}},
         {"nothing at all", {}, {"disconnect"}},
     };
@@ -76,7 +85,8 @@ TEST_F(Faults, FramesTheClientCannotTake) {
         Strings want;
     };
     const Case cases[] = {
-        {"a frame longer than the limit", Join({One(1), testkit::Header(knet::kDefaultMaxPackSize + 1, 2), One(3)}),
+        {"a frame longer than the limit",
+         Join({One(1), testkit::Header(knet::kDefaultMaxPackSize + 1, 2), One(3)}),
          {"cmd 1", "disconnect"}},
         {"len 0", Join({One(1), testkit::Header(0, 2)}), {"cmd 1", "disconnect"}},
         {"len 3", Join({One(1), testkit::Header(3, 2)}), {"cmd 1", "disconnect"}},
@@ -117,11 +127,13 @@ TEST_F(Faults, HowTheBytesArriveChangesNothing) {
         std::vector<int32_t> indexes;
         onPacket = [&](int32_t) { indexes.push_back(Connection()->UnpackInt(4)); };
         const auto start = std::chrono::steady_clock::now();
-        server.OnAccept([&](GameServer::Connection& conn) { conn.Send(testkit::Burst(7, c.frames, c.size)); });
+        server.OnAccept(
+            [&](GameServer::Connection& conn) { conn.Send(testkit::Burst(7, c.frames, c.size)); });
         Connect(port);
         ASSERT_TRUE(StepUntil([&] { return indexes.size() >= c.frames; }, 10));
         std::vector<int32_t> want(c.frames);
-        for (size_t i = 0; i < c.frames; ++i) want[i] = static_cast<int32_t>(i);
+        for (size_t i = 0; i < c.frames; ++i)
+            want[i] = static_cast<int32_t>(i);
         EXPECT_EQ(indexes, want);
         EXPECT_GE(std::chrono::steady_clock::now() - start, c.behaviour.replyDelay);
         EXPECT_TRUE(Connection()->IsConnected());
@@ -143,8 +155,8 @@ TEST_F(Faults, ARefusedPort) {
 }
 
 TEST_F(Faults, SilenceAndKeepAlive) {
-    KVPublic::KVNet::KNetDll::KNet_SetConfig(knet::kPingIntervalKey, 40);
-    KVPublic::KVNet::KNetDll::KNet_SetConfig(knet::kSilenceTimeoutKey, 300);
+    SetConfig(Key::INTERVAL_SES_PING, 40);
+    SetConfig(Key::TIMEOUT_SES_PING, 300);
     // A server that answers the pings keeps the connection alive past the silence time-out ...
     server.OnAccept([](GameServer::Connection& conn) { conn.Send(One(1)); });
     Connect(port);
@@ -168,7 +180,7 @@ TEST_F(Faults, SilenceAndKeepAlive) {
 }
 
 TEST_F(Faults, AServerThatStopsReadingFillsTheSendQueueNotTheMemory) {
-    KVPublic::KVNet::KNetDll::KNet_SetConfig(knet::kSendQueueKey, 1 << 20);
+    SetConfig(Key::LIMIT_SENDBUFF_CONNECTSOCKET, 1 << 20);
     GameServer::Behaviour deaf;
     deaf.readNothing = true;
     server.SetBehaviour(deaf);

@@ -29,7 +29,8 @@ protected:
     void Spawn(std::vector<std::string> args) {
         args.insert(args.begin(), fwtest::Tool("gameserver"));
         std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
+        for (std::string& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
     }
@@ -74,7 +75,8 @@ TEST_F(GameServerProgram, EchoesTheConnectionsPacketsUntilItIsStopped) {
 }
 
 TEST_F(GameServerProgram, WrongUse) {
-    for (std::vector<std::string> args : {std::vector<std::string>{"--echo", "loud"}, {"--port", "0"}, {"extra"}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--echo", "loud"}, {"--port", "0"}, {"extra"}}) {
         Spawn(args);
         EXPECT_EQ(Wait(), 2) << args[0];
     }

@@ -1,12 +1,12 @@
 // What the program installs at start up to the game connection, for every test of this binary: the installs
 // in layer order and the transport library linked in under its name.
+#include "testkit/Installs.h"
 #include "boot/BootInstall.h"
 #include "engine/EngineInstall.h"
 #include "framework/FrameworkInstall.h"
 #include "lua/LuaInstall.h"
 #include "net/NetInstall.h"
 #include "net/kvnet/KNetDll.h"
-#include "testkit/Installs.h"
 #include "testkit/boot/PlatformServicesStandIn.h"
 
 namespace {

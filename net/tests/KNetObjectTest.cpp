@@ -33,7 +33,8 @@ protected:
             return server.Received().size() >= count;
         }));
         std::vector<Bytes> out;
-        for (const auto& p : server.Received()) out.push_back(p.fields);
+        for (const auto& p : server.Received())
+            out.push_back(p.fields);
         return out;
     }
 };
@@ -62,17 +63,21 @@ TEST_F(KNetObjectTest, LengthPrefixedTexts) {
         {s65536, 2, -1, {}},
         {"x", 0, -1, {}},
         {"x", 3, -1, {}},
-        {"\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97", 1, 9,  // three 3-byte characters: the prefix counts bytes
+        {"\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97",
+         1,
+         9,  // three 3-byte characters: the prefix counts bytes
          {0x09, 0xE4, 0xB8, 0xAD, 0xE6, 0x96, 0x87, 0xE5, 0xAD, 0x97}},
     };
     for (const Case& c : cases) {
         net->PacketPrepare(7);
-        EXPECT_EQ(net->PacketAddSL(c.text, c.prefix), c.result) << c.text.size() << " bytes, prefix " << c.prefix;
+        EXPECT_EQ(net->PacketAddSL(c.text, c.prefix), c.result)
+            << c.text.size() << " bytes, prefix " << c.prefix;
         net->PacketSend();
     }
     std::vector<Bytes> got = Fields(*net, std::size(cases));
     ASSERT_EQ(got.size(), std::size(cases));
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].fields) << "case " << i;
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], cases[i].fields) << "case " << i;
 }
 
 TEST_F(KNetObjectTest, FieldsOfEveryKind) {
@@ -87,12 +92,13 @@ TEST_F(KNetObjectTest, FieldsOfEveryKind) {
     const Bytes array{9, 8, 7};
     net->PacketAddBinaryS(array, 0);  // width 0: the whole array
     net->PacketAddBinaryS(array, 2);
-    net->PacketAddS("abc", 0);        // width 0 adds nothing
+    net->PacketAddS("abc", 0);  // width 0 adds nothing
     net->PacketSend();
     std::vector<Bytes> got = Fields(*net, 1);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0], (Bytes{0x01, 0x2C, 0x01, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                             0xFF, 0x61, 0x62, 0, 0, 0x06, 0x68, 0xC3, 0xA9, 0x6C, 0x6C, 0x6F, 9, 8, 7, 9, 8}));
+    EXPECT_EQ(got[0], (Bytes{0x01, 0x2C, 0x01, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                             0xFF, 0xFF, 0xFF, 0xFF, 0x61, 0x62, 0,    0,    0x06, 0x68, 0xC3,
+                             0xA9, 0x6C, 0x6C, 0x6F, 9,    8,    7,    9,    8}));
 
     // The server's answer read back through the same object.
     server.SendToAll(testkit::Frame(5, testkit::Fields().I(224, 1).I(-1, 2).S("id", 4).I(6, 1)));

@@ -9,8 +9,8 @@
 #include "engine/Scene.h"
 #include "framework/log/Log.h"
 #include "net/KVNetClient.h"
-#include "net/kvnet/KNetDll.h"
 #include "net/RPInterface.h"
+#include "net/kvnet/KNetDll.h"
 #include "net/standins/IAPMgr.h"
 #include "net/tests/NetFixture.h"
 #include "net/vl/VLInterfaceMgr.h"
@@ -116,7 +116,8 @@ TEST_F(NetClientTest, TheFlagFollowsTheFramesThePumpSees) {
 TEST_F(NetClientTest, PacketsAreHandedOutInOrderToEveryHandler) {
     Connect();
     Strings second;
-    Connection()->SetServerCommandHandler([&](int32_t cmd) { second.push_back("cmd " + std::to_string(cmd)); });
+    Connection()->SetServerCommandHandler(
+        [&](int32_t cmd) { second.push_back("cmd " + std::to_string(cmd)); });
     onPacket = [&](int32_t) { events.push_back("field " + std::to_string(Connection()->UnpackInt(4))); };
     Bytes burst = testkit::Burst(11, 3, 4);
     server.SendToAll(burst);
@@ -198,11 +199,13 @@ TEST_F(NetClientTest, ConnectionAttemptsThatFail) {
         EXPECT_EQ(events, Strings{"connect failed"});
         EXPECT_EQ(Client()->netObj, nullptr);
     }
-    EXPECT_TRUE(log.Contains("KVNetClient.Connect: port 65536 is out of range; its low 16 bits (0) are used"));
+    EXPECT_TRUE(
+        log.Contains("KVNetClient.Connect: port 65536 is out of range; its low 16 bits (0) are used"));
 }
 
 TEST_F(NetClientTest, AConnectionThatNeverCompletesTimesOut) {
-    KVPublic::KVNet::KNetDll::KNet_SetConfig(12, 300);  // TIMEOUT_SES_HELLO
+    KVPublic::KVNet::KNetDll::KNet_SetConfig(
+        static_cast<int32_t>(KVPublic::KVNet::KNetObject::TConfigType::TIMEOUT_SES_HELLO), 300);
     RecordCallbacks();
     manager->Init();
     Connection()->Connect("127.0.0.1", testkit::HttpServer::UnansweredPort());
@@ -219,7 +222,7 @@ TEST_F(NetClientTest, ScriptOnlyFieldsOnTheWire) {
     c->PacketPrepare(20);
     c->PacketAddLong(-1, 8);
     c->PacketAddLuaS("\xE4\xB8\xAD\xE6\x96\x87");  // two characters of 3 bytes: a field 2 bytes wide
-    c->PacketAddSL(std::string(300, 'x'));        // too long for a 1-byte prefix: left out, with a warning
+    c->PacketAddSL(std::string(300, 'x'));         // too long for a 1-byte prefix: left out, with a warning
     c->PacketAddLuaBinaryS("json", 2);
     EXPECT_THROW(c->PacketAddLuaBinaryS(std::string(300, 'y')), engine::ArgumentError);
     EXPECT_THROW(c->PacketJson("z", 0), engine::ArgumentError);
@@ -228,8 +231,8 @@ TEST_F(NetClientTest, ScriptOnlyFieldsOnTheWire) {
     c->PacketAddI(7, 1);
     c->PacketSend();
     ASSERT_TRUE(StepUntilEvents(1));
-    EXPECT_EQ(server.Received().at(0).fields,
-              (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE4, 0xB8, 4, 0, 'j', 's', 'o', 'n', 0, 0, 7}));
+    EXPECT_EQ(server.Received().at(0).fields, (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE4,
+                                                     0xB8, 4, 0, 'j', 's', 'o', 'n', 0, 0, 7}));
     EXPECT_TRUE(log.Contains("a text of 300 bytes does not fit a length prefix of 1 bytes; it is left out"));
     EXPECT_TRUE(log.Contains("the text's 6 UTF-8 bytes are cut to its width of 2"));
 }
@@ -247,15 +250,9 @@ TEST_F(NetClientTest, ScriptOnlyReaders) {
         read.push_back(c->UnpackSL(4));  // a negative prefix: ""
         read.push_back(c->UnpackSL());   // a prefix larger than what remains: the shorter text
     };
-    server.SendToAll(testkit::Frame(21, testkit::Fields()
-                                            .I(0, 1)
-                                            .I(0, 1)
-                                            .I(9, 1)
-                                            .SL("ab", 2)
-                                            .SL("{}", 4)
-                                            .I(-1, 4)
-                                            .I(200, 1)
-                                            .Raw(engine::AsBytes("tail"))));
+    server.SendToAll(testkit::Frame(
+        21, testkit::Fields().I(0, 1).I(0, 1).I(9, 1).SL("ab", 2).SL("{}", 4).I(-1, 4).I(200, 1).Raw(
+                engine::AsBytes("tail"))));
     ASSERT_TRUE(StepUntilEvents(1));
     EXPECT_EQ(read, (Strings{"", "", "9", "ab", "{}", "", "tail"}));
 }

@@ -40,7 +40,8 @@ protected:
         player->Boot("Main");
         gameManager = engine::GameObject::Create("GameManager");
         engine::KeepAcrossSceneLoads(gameManager);
-        manager = engine::GameObject::Create("NetworkMgr", gameManager)->AddComponent<VAvivozozo::NetworkMgr>();
+        manager =
+            engine::GameObject::Create("NetworkMgr", gameManager)->AddComponent<VAvivozozo::NetworkMgr>();
         port = server.Start();
     }
     void TearDown() override {
@@ -58,7 +59,8 @@ protected:
         return testkit::StepUntil(*player, done, std::chrono::duration<double>(seconds), kDt);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) player->Step(kDt);
+        for (int i = 0; i < n; ++i)
+            player->Step(kDt);
     }
 
     // The manager's current client and connection.
@@ -83,7 +85,9 @@ protected:
         EXPECT_TRUE(host->Init()) << host->StartError();
         return *LuaClient::GetMainState();
     }
-    void ExpectLuaCases(const std::string& module) { testkit::ExpectLuaCasesPass(*LuaClient::GetMainState(), module); }
+    void ExpectLuaCases(const std::string& module) {
+        testkit::ExpectLuaCasesPass(*LuaClient::GetMainState(), module);
+    }
 
     void BindTestHelpers(lua::State& s) {
         lua::GlobalFunction(s, "Test.Step", [this](int frames) { Frames(frames); });
@@ -100,8 +104,10 @@ protected:
         });
         lua::GlobalFunction(s, "Test.ServerSend", [this](engine::Bytes bytes) { server.SendToAll(bytes); });
         lua::GlobalFunction(s, "Test.ServerClose", [this] { server.CloseAll(); });
-        lua::GlobalFunction(s, "Test.Received", [this] { return static_cast<int>(server.Received().size()); });
-        lua::GlobalFunction(s, "Test.Logged", [this](std::string_view fragment) { return log.Contains(fragment); });
+        lua::GlobalFunction(s, "Test.Received",
+                            [this] { return static_cast<int>(server.Received().size()); });
+        lua::GlobalFunction(s, "Test.Logged",
+                            [this](std::string_view fragment) { return log.Contains(fragment); });
         lua::GlobalFunction(s, "Test.ClearLog", [this] { log.Clear(); });
         lua::GlobalFunction(s, "Test.Frame", [](int32_t cmd, engine::Bytes fields) {
             return engine::ToText(testkit::Frame(cmd, fields));  // a Lua string, to join frames with ..

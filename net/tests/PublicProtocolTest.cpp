@@ -30,7 +30,8 @@ protected:
         };
     }
     void TearDown() override {
-        for (int32_t id = 0; id < 256; ++id) Table().UnRegisterMsgHandler(Sub(id));
+        for (int32_t id = 0; id < 256; ++id)
+            Table().UnRegisterMsgHandler(Sub(id));
         KVPublic::Log::logLevel = KVPublic::LogLevel::Info;
         NetFixture::TearDown();
     }
@@ -45,7 +46,8 @@ protected:
     // Sends the packets and steps until the client has handed them all out.
     void Deliver(std::initializer_list<engine::Bytes> frames) {
         const size_t want = events.size() + frames.size();
-        for (const auto& f : frames) server.SendToAll(f);
+        for (const auto& f : frames)
+            server.SendToAll(f);
         ASSERT_TRUE(StepUntil([&] { return events.size() >= want; }));
     }
 
@@ -56,7 +58,8 @@ TEST_F(PublicProtocol, PacketsReachTheHandlerOfTheirSubId) {
     Table().RegisterMsgHandler(Id::GS2C_PUBLOGIN, Recorder("login"));
     Table().RegisterMsgHandler(Sub(13), Recorder("payment"));
     Table().RegisterMsgHandler(Sub(0), Recorder("zero"));
-    Deliver({testkit::PublicFrame(224, testkit::Fields().I(300, 2)), testkit::PublicFrame(13, testkit::Fields().I(5, 2)),
+    Deliver({testkit::PublicFrame(224, testkit::Fields().I(300, 2)),
+             testkit::PublicFrame(13, testkit::Fields().I(5, 2)),
              testkit::PublicFrame(34, testkit::Fields().I(1, 2)), testkit::Frame(209)});
     EXPECT_EQ(heard, (Strings{"login 300", "payment 5", "zero 0"}));
     for (const char* line : {"GS2C：0xe0", "GS2C：0xd", "GS2C：0x22", "GS2C：0x0"})
@@ -70,7 +73,8 @@ TEST_F(PublicProtocol, ASecondRegistrationKeepsTheFirst) {
     Table().RegisterMsgHandler(Sub(13), Recorder("second 13"));
     EXPECT_TRUE(log.Contains("重复的网络事件监听, id=GS2C_PUBLOGIN"));
     EXPECT_TRUE(log.Contains("重复的网络事件监听, id=13"));
-    Deliver({testkit::PublicFrame(224, testkit::Fields().I(1, 2)), testkit::PublicFrame(13, testkit::Fields().I(2, 2))});
+    Deliver({testkit::PublicFrame(224, testkit::Fields().I(1, 2)),
+             testkit::PublicFrame(13, testkit::Fields().I(2, 2))});
     EXPECT_EQ(heard, (Strings{"first 1", "first 13 2"}));
 }
 
@@ -101,13 +105,15 @@ TEST_F(PublicProtocol, IdsOutsideOneByteAreRefused) {
 
 TEST_F(PublicProtocol, HandlersMayChangeTheTableAndFailWithoutHarm) {
     Table().RegisterMsgHandler(Sub(40), [&](KVPublic::VL::NetInterface* net) {
-        Table().UnRegisterMsgHandler(Sub(40));   // itself, during its own call
+        Table().UnRegisterMsgHandler(Sub(40));  // itself, during its own call
         Table().RegisterMsgHandler(Sub(41), Recorder("registered by 40"));
         heard.push_back("40 " + std::to_string(net->UnpackInt(2)));
     });
-    Table().RegisterMsgHandler(Sub(42), [](KVPublic::VL::NetInterface*) { throw std::runtime_error("boom"); });
+    Table().RegisterMsgHandler(Sub(42),
+                               [](KVPublic::VL::NetInterface*) { throw std::runtime_error("boom"); });
     Deliver({testkit::PublicFrame(40, testkit::Fields().I(9, 2)), testkit::PublicFrame(42),
-             testkit::PublicFrame(41, testkit::Fields().I(8, 2)), testkit::PublicFrame(40, testkit::Fields().I(7, 2))});
+             testkit::PublicFrame(41, testkit::Fields().I(8, 2)),
+             testkit::PublicFrame(40, testkit::Fields().I(7, 2))});
     EXPECT_EQ(heard, (Strings{"40 9", "registered by 40 8"}));
     EXPECT_TRUE(log.Contains("VLPublicProtocol.GS2CPublic: the handler of sub id 42: boom"));
 }

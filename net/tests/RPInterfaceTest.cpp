@@ -5,14 +5,14 @@
 #include "boot/update/VersionManager.h"
 #include "engine/assets/Resources.h"
 #include "engine/io/Files.h"
-#include "framework/language/LanguageMgr.h"
-#include "testkit/AssetFolder.h"
 #include "engine/io/Settings.h"
+#include "framework/language/LanguageMgr.h"
 #include "lua/Lua.h"
 #include "net/RPInterface.h"
 #include "net/standins/KGWController.h"
 #include "net/standins/UniqueIdentifier.h"
 #include "net/tests/NetFixture.h"
+#include "testkit/AssetFolder.h"
 
 namespace {
 
@@ -32,10 +32,12 @@ protected:
 TEST_F(RPInterfaceTest, VersionsLanguageTokenAndIdentifierAreReadAtEachCall) {
     engine::files::CreateFolder(Path("persistent"));
     engine::settings::Open(engine::Device().persistentDataPath);  // as the program's start does
-    testkit::AssetFolder::WriteResource("GameConstant.json", engine::ToBytes(R"({"DefaultLanguageCode": "zh-CN"})"));
+    testkit::AssetFolder::WriteResource("GameConstant.json",
+                                        engine::ToBytes(R"({"DefaultLanguageCode": "zh-CN"})"));
     testkit::AssetFolder::WriteResource("MultiLanguage/zh-CN.json", engine::ToBytes(R"({"确定": "OK"})"));
     VAvivozozo::LanguageMgr::Reset();
-    engine::files::WriteAllText(Path("persistent/update.ini"), "[Setting]\nAppVersion=1.4.2\nPatchVersion=17\n");
+    engine::files::WriteAllText(Path("persistent/update.ini"),
+                                "[Setting]\nAppVersion=1.4.2\nPatchVersion=17\n");
     VersionManager::Instance().LoadLocalVersion();
     EXPECT_EQ(rp.GetAppVersion(), "1.4.2");
     EXPECT_EQ(rp.GetPatchVersion(), "0.0.17");

@@ -221,7 +221,8 @@ int GameServer::Start(int port) {
         const std::string why = std::strerror(errno);
         if (s.listenFd >= 0) ::close(s.listenFd);
         s.listenFd = -1;
-        throw engine::IoError("the game server cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + why);
+        throw engine::IoError("the game server cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                              why);
     }
     socklen_t len = sizeof a;
     ::getsockname(s.listenFd, reinterpret_cast<sockaddr*>(&a), &len);
@@ -330,7 +331,11 @@ void GameServer::Impl::Loop() {
             std::lock_guard lock(mutex);
             run.swap(commands);
         }
-        for (auto& fn : run) fn();
+        // A client that saw its connection made before the test posted a command is in the accept queue:
+        // taking it first lets the command reach it.
+        if (!run.empty()) AcceptAll();
+        for (auto& fn : run)
+            fn();
 
         const Clock::time_point now = Clock::now();
         int timeout = 100;
@@ -366,7 +371,8 @@ void GameServer::Impl::Loop() {
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) ReadFrom(c);
             if (!c.dead) WriteTo(c);
         }
-        conns.erase(std::remove_if(conns.begin(), conns.end(), [](const auto& c) { return c->dead; }), conns.end());
+        conns.erase(std::remove_if(conns.begin(), conns.end(), [](const auto& c) { return c->dead; }),
+                    conns.end());
     }
 }
 
@@ -449,8 +455,10 @@ void GameServer::Impl::Dispatch(Conn& c, Packet&& p) {
     if (handler) {
         handler(view, p);
     } else if (p.cmd == knet::kControlCmd) {
-        if (c.behaviour.answerPings && p.fields.size() >= 5 && p.fields[0] == static_cast<uint8_t>(knet::Control::Ping))
-            view.Send(ControlFrame(static_cast<uint8_t>(knet::Control::Pong), knet::GetU32(p.fields.data() + 1)));
+        if (c.behaviour.answerPings && p.fields.size() >= 5 &&
+            p.fields[0] == static_cast<uint8_t>(knet::Control::Ping))
+            view.Send(
+                ControlFrame(static_cast<uint8_t>(knet::Control::Pong), knet::GetU32(p.fields.data() + 1)));
     } else if (c.behaviour.echo == GameServer::Echo::Frames) {
         view.Send(Frame(p.cmd, p.fields));
     }

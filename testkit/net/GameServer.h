@@ -1,10 +1,10 @@
 #pragma once
-// testkit::GameServer: a game server on loopback that speaks the knet framing through the library's own codec,
-// on a thread of its own. Tests script it: frames sent when a connection is accepted, answers per command id
-// and, for the public command 209, per sub id, echo modes, and faults (a reset, a frame cut short, impossible
-// headers, control frames nobody knows, negative command ids, garbage, one byte at a time, many frames in one
-// write, bursts, a delay before each reply, no pongs, a server that stops reading). It records every accepted
-// connection, every frame received, every send and every close with who closed.
+// testkit::GameServer: a game server on loopback that speaks the knet framing through the library's own
+// codec, on a thread of its own. Tests script it: frames sent when a connection is accepted, answers per
+// command id and, for the public command 209, per sub id, echo modes, and faults (a reset, a frame cut short,
+// impossible headers, control frames nobody knows, negative command ids, garbage, one byte at a time, many
+// frames in one write, bursts, a delay before each reply, no pongs, a server that stops reading). It records
+// every accepted connection, every frame received, every send and every close with who closed.
 //
 //   testkit::GameServer server;
 //   server.OnPacket(1000, [](auto& c, const auto& p) { c.Send(testkit::Frame(1000, p.fields)); });

@@ -47,19 +47,24 @@ const char* KindName(testkit::GameServer::Record::Kind kind) {
 int main(int argc, char** argv) {
     CLI::App app{
         "Serves the game connection's transport (knet framing) on 127.0.0.1 at a free or a given port. With\n"
-        "--echo frames (the default) every packet comes back as it was sent, re-framed; with raw every byte comes\n"
-        "back unchanged; with none nothing is answered but pings. Prints \"listening on 127.0.0.1:PORT\", then\n"
-        "each connection, packet and close, to standard error. Runs until SIGTERM or SIGINT, or until its parent\n"
+        "--echo frames (the default) every packet comes back as it was sent, re-framed; with raw every byte "
+        "comes\n"
+        "back unchanged; with none nothing is answered but pings. Prints \"listening on 127.0.0.1:PORT\", "
+        "then\n"
+        "each connection, packet and close, to standard error. Runs until SIGTERM or SIGINT, or until its "
+        "parent\n"
         "process ends. Exit status: 0 stopped, 1 it cannot listen, 2 wrong use.",
         "gameserver"};
     int wantedPort = 0;
     std::string portFile;
     std::string echo = "frames";
-    app.add_option("--port", wantedPort, "listen at port N instead of a free one; a port that is taken is an error")
+    app.add_option("--port", wantedPort,
+                   "listen at port N instead of a free one; a port that is taken is an error")
         ->check(CLI::Range(1, 65535));
-    app.add_option("--port-file", portFile,
-                   "write the port number (digits and a line feed) to FILE once the server listens; the file is "
-                   "written whole or not at all");
+    app.add_option(
+        "--port-file", portFile,
+        "write the port number (digits and a line feed) to FILE once the server listens; the file is "
+        "written whole or not at all");
     app.add_option("--echo", echo, "what comes back: none, raw or frames (default frames)")
         ->check(CLI::IsMember({"none", "raw", "frames"}));
     try {
@@ -96,8 +101,8 @@ int main(int argc, char** argv) {
             for (; logged < records.size(); ++logged) {
                 const auto& r = records[logged];
                 if (r.kind == testkit::GameServer::Record::Kind::Sent) continue;
-                std::fprintf(stderr, "gameserver: connection %llu %s", static_cast<unsigned long long>(r.connection),
-                             KindName(r.kind));
+                std::fprintf(stderr, "gameserver: connection %llu %s",
+                             static_cast<unsigned long long>(r.connection), KindName(r.kind));
                 if (r.kind == testkit::GameServer::Record::Kind::Received)
                     std::fprintf(stderr, " command %d, %zu bytes", r.cmd, r.bytes.size());
                 if (r.kind == testkit::GameServer::Record::Kind::Closed)

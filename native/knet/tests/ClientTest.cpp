@@ -50,7 +50,9 @@ public:
         m_conn = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
         return m_conn >= 0;
     }
-    void Send(const Bytes& b) { ASSERT_EQ(::send(m_conn, b.data(), b.size(), MSG_NOSIGNAL), (ssize_t)b.size()); }
+    void Send(const Bytes& b) {
+        ASSERT_EQ(::send(m_conn, b.data(), b.size(), MSG_NOSIGNAL), (ssize_t)b.size());
+    }
     // Exactly n bytes, or what arrived within the time limit.
     Bytes Receive(size_t n, std::chrono::milliseconds limit = 5000ms) {
         Bytes out;
@@ -189,7 +191,7 @@ TEST_F(KnetClient, ARefusedConnectionFails) {
     h = KNet_NewNetClient(1);
     EXPECT_EQ(KNet_ConnectTcp(h, "127.0.0.1", ntohs(a.sin_port)), 0);
     EXPECT_EQ(KNet_ConnectTcp(h, "127.0.0.1", ntohs(a.sin_port)), -1);  // a second call changes nothing
-    SendPacket(3, 3);                                                  // queued while connecting ...
+    SendPacket(3, 3);                                                   // queued while connecting ...
     EXPECT_TRUE(Pump(h, [&] { return KNet_IsConnected(h) == -1; }));
     EXPECT_EQ(KNet_SendPacketBegin(h, 3), 0);  // ... thrown away; building is allowed, sending is not
     EXPECT_EQ(KNet_SendPacketEnd(h), -1);
@@ -219,14 +221,16 @@ TEST_F(KnetClient, PacketsAndRawBytesLeaveInCallOrderOnceConnected) {
 
 TEST_F(KnetClient, ReceivedFramesAndControlFrames) {
     Connect();
-    const Bytes fixture = {0x1E, 0, 0, 0, 0xE8, 0x03, 0, 0, 0x01, 0x2C, 0x01, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x61, 0x62, 0, 0, 0x06, 0x68, 0xC3, 0xA9, 0x6C, 0x6C, 0x6F};
-    Bytes stream = Concat({Frame(-1, {1, 2, 3}),                 // dropped and counted
-                           Frame(0, {9, 1, 0, 0, 0}),            // a control type nobody knows: ignored
-                           Frame(0, {1, 7, 0, 0, 0}),            // a ping: answered
+    const Bytes fixture = {0x1E, 0,    0,    0,    0xE8, 0x03, 0,    0,    0x01, 0x2C, 0x01, 0xFB,
+                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x61,
+                           0x62, 0,    0,    0x06, 0x68, 0xC3, 0xA9, 0x6C, 0x6C, 0x6F};
+    Bytes stream = Concat({Frame(-1, {1, 2, 3}),       // dropped and counted
+                           Frame(0, {9, 1, 0, 0, 0}),  // a control type nobody knows: ignored
+                           Frame(0, {1, 7, 0, 0, 0}),  // a ping: answered
                            fixture, Frame(209, {0xE0})});
     // One byte at a time: the same packets as in one piece.
-    for (uint8_t b : stream) peer.Send({b});
+    for (uint8_t b : stream)
+        peer.Send({b});
     ASSERT_TRUE(Pump(h, [&] { return KNet_RecvAll(h) == 2; }));
     EXPECT_EQ(peer.Receive(13), Frame(0, {2, 7, 0, 0, 0}));  // the pong carries the ping's number
 
@@ -261,7 +265,8 @@ TEST_F(KnetClient, PacketsThatArrivedBeforeTheEndAreAllDelivered) {
     cut.resize(cut.size() - 2);
     peer.Send(Concat({Frame(5, {1}), Frame(6, {2}), Frame(7, {3}), cut}));
     peer.Close();
-    ASSERT_TRUE(Pump(h, [&] { return KNet_RecvAll(h) == 3 && KNet_SendAll(h) == 0 && KNet_IsConnected(h) == 1; }));
+    ASSERT_TRUE(
+        Pump(h, [&] { return KNet_RecvAll(h) == 3 && KNet_SendAll(h) == 0 && KNet_IsConnected(h) == 1; }));
     // The end was seen, but the state stays 1 while packets wait ...
     KNet_Process(h);
     std::this_thread::sleep_for(20ms);
@@ -306,7 +311,8 @@ TEST_F(KnetClient, KeepAliveStartsWithThePeersFirstFrame) {
     Connect();
     EXPECT_EQ(KNet_SetPingInterval(h, 20), 0);
     auto until = std::chrono::steady_clock::now() + 80ms;
-    while (std::chrono::steady_clock::now() < until) KNet_Process(h);
+    while (std::chrono::steady_clock::now() < until)
+        KNet_Process(h);
     EXPECT_TRUE(peer.Receive(1, 20ms).empty());  // no byte of the library's own before the peer spoke
 
     peer.Send(Frame(77));
@@ -340,7 +346,8 @@ TEST_F(KnetClient, TheSendQueueIsBounded) {
     int refused = -1;
     for (int i = 0; i < 5000 && refused < 0; ++i) {
         KNet_SendPacketBegin(h, 4);
-        KNet_PacketAddBinaryS(h, block.data(), static_cast<int32_t>(block.size()), static_cast<int32_t>(block.size()));
+        KNet_PacketAddBinaryS(h, block.data(), static_cast<int32_t>(block.size()),
+                              static_cast<int32_t>(block.size()));
         if (KNet_SendPacketEnd(h) != 0) refused = i;
         KNet_Process(h);
     }

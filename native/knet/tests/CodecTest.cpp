@@ -30,8 +30,8 @@ Bytes Command1000() {
     w.AddInt(300, 2);
     w.AddInt(-5, 4);
     w.AddLong(-1, 8);
-    w.AddBinary(Text("ab"), 2, 4);     // a fixed-width text: padded with zero bytes
-    w.AddInt(6, 1);                     // a length-prefixed text: its byte count ...
+    w.AddBinary(Text("ab"), 2, 4);            // a fixed-width text: padded with zero bytes
+    w.AddInt(6, 1);                           // a length-prefixed text: its byte count ...
     w.AddBinary(Text("h\xC3\xA9llo"), 6, 6);  // ... then its bytes
     return Of(w.Finish());
 }
@@ -44,9 +44,9 @@ TEST(KnetCodec, FramesOfTheFixtures) {
     w.AddInt(0x12345678, 4);
     EXPECT_EQ(Of(w.Finish()), (Bytes{0x0A, 0, 0, 0, 0xD1, 0, 0, 0, 0xE0, 0x01, 0x78, 0x56, 0x34, 0x12}));
 
-    EXPECT_EQ(Command1000(), (Bytes{0x1E, 0, 0, 0, 0xE8, 0x03, 0, 0, 0x01, 0x2C, 0x01, 0xFB, 0xFF, 0xFF, 0xFF,
-                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x61, 0x62, 0,    0,
-                                    0x06, 0x68, 0xC3, 0xA9, 0x6C, 0x6C, 0x6F}));
+    EXPECT_EQ(Command1000(), (Bytes{0x1E, 0,    0,    0,    0xE8, 0x03, 0,    0,    0x01, 0x2C, 0x01, 0xFB,
+                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x61,
+                                    0x62, 0,    0,    0x06, 0x68, 0xC3, 0xA9, 0x6C, 0x6C, 0x6F}));
 
     // A control frame: a ping with sequence number 1 (its pong differs in the type byte only).
     const uint8_t ping[] = {1, 1, 0, 0, 0};
@@ -75,15 +75,15 @@ TEST(KnetCodec, IntegerWidths) {
         size_t left;  // bytes remaining after the read
     };
     const Case cases[] = {
-        {{0xE0}, 1, 224, 0},                      // narrow reads are unsigned
+        {{0xE0}, 1, 224, 0},  // narrow reads are unsigned
         {{0xFF, 0xFF}, 2, 65535, 0},
         {{0xFF, 0xFF, 0xFF}, 3, 16777215, 0},
-        {{0xFF, 0xFF, 0xFF, 0xFF}, 4, -1, 0},     // four bytes are signed
-        {{1, 0, 0, 0, 9, 9, 9, 9}, 8, 1, 0},      // wider reads give the low 32 bits
-        {{1, 2, 3}, 0, 0, 3},                     // a width out of range reads nothing
+        {{0xFF, 0xFF, 0xFF, 0xFF}, 4, -1, 0},  // four bytes are signed
+        {{1, 0, 0, 0, 9, 9, 9, 9}, 8, 1, 0},   // wider reads give the low 32 bits
+        {{1, 2, 3}, 0, 0, 3},                  // a width out of range reads nothing
         {{1, 2, 3}, 9, 0, 3},
         {{1, 2, 3}, -1, 0, 3},
-        {{1, 2, 3}, 4, 0, 0},                     // too few bytes: 0, and the cursor at the end
+        {{1, 2, 3}, 4, 0, 0},  // too few bytes: 0, and the cursor at the end
     };
     for (const Case& c : cases) {
         knet::PacketReader r(c.fields.data(), c.fields.size());
@@ -118,14 +118,14 @@ TEST(KnetCodec, WriterWidthsAndRefusals) {
     EXPECT_EQ(w.AddLong(1, 0), -1);
     EXPECT_EQ(w.AddLong(1, 9), -1);
     EXPECT_EQ(w.AddBinary(Text("x"), 1, -1), -1);
-    EXPECT_EQ(w.AddInt(-2, 6), 6);                     // widened with its sign
-    EXPECT_EQ(w.AddInt(0x1234, 1), 1);                 // the low byte
-    EXPECT_EQ(w.AddBinary(Text("abcdef"), 6, 3), 3);   // cut at the width
-    EXPECT_EQ(w.AddBinary(nullptr, 5, 2), 2);          // no data: zero bytes
+    EXPECT_EQ(w.AddInt(-2, 6), 6);                    // widened with its sign
+    EXPECT_EQ(w.AddInt(0x1234, 1), 1);                // the low byte
+    EXPECT_EQ(w.AddBinary(Text("abcdef"), 6, 3), 3);  // cut at the width
+    EXPECT_EQ(w.AddBinary(nullptr, 5, 2), 2);         // no data: zero bytes
     EXPECT_EQ(w.AddBinary(Text("ab"), -4, 2), 2);
-    EXPECT_EQ(w.AddBinary(Text("ab"), 2, 0), 0);       // width 0 adds nothing
-    EXPECT_EQ(Of(w.Finish()), (Bytes{18, 0, 0, 0, 7, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x34, 'a', 'b',
-                                     'c', 0, 0, 0, 0}));
+    EXPECT_EQ(w.AddBinary(Text("ab"), 2, 0), 0);  // width 0 adds nothing
+    EXPECT_EQ(Of(w.Finish()), (Bytes{18,   0,    0,    0,    7,   0,   0,   0, 0xFE, 0xFF, 0xFF,
+                                     0xFF, 0xFF, 0xFF, 0x34, 'a', 'b', 'c', 0, 0,    0,    0}));
     EXPECT_TRUE(w.Finish().empty());  // nothing open any more
 
     // Past the limit the packet stops growing (no width allocates more) and is refused at the end.
