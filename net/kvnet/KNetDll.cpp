@@ -117,7 +117,7 @@ int32_t KNetDll::KNet_UnpackInt(KNetHandle h, int32_t len) {
     return E().KNet_UnpackInt(h, len);
 }
 const uint8_t* KNetDll::KNet_UnpackBinaryS(KNetHandle h, int32_t len, int32_t* dataLen) {
-    *dataLen = 0;
+    if (dataLen) *dataLen = 0;
     return E().KNet_UnpackBinaryS(h, len, dataLen);
 }
 int32_t KNetDll::KNet_NakeSend(KNetHandle h, const uint8_t* data, int32_t dataLen) {
@@ -151,7 +151,7 @@ int32_t KNetDll::KNet_GetRttList(KNetHandle h, int32_t* list, int32_t listSize) 
     return E().KNet_GetRttList(h, list, listSize);
 }
 const uint8_t* KNetDll::KNet_GetPacketData(KNetHandle h, int32_t* dataLen) {
-    *dataLen = 0;
+    if (dataLen) *dataLen = 0;
     return E().KNet_GetPacketData(h, dataLen);
 }
 void KNetDll::KNet_SetConfig(int32_t type, uint32_t value) {
