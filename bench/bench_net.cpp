@@ -3,8 +3,12 @@
 //   (SendPacketBegin, PacketAddBinaryS, SendPacketEnd, Process, RecvPacket, UnpackBinaryS) against a raw
 //   client that writes the same frames to the same echo (testkit's game server, echoing raw bytes) and splits
 //   the replies at the frame lengths (goal: at least 0.5 times the raw figure);
-// - the idle pump (Process, IsConnected and one RecvPacket on a quiet connection) against one poll with a
-// zero
+// - building and sending: a packet of 10 fields (1-, 2- and 4-byte integers and two 16-byte fixed texts) built
+//   field by field and sent, against one send per packet of the same bytes, both to a peer that reads and
+//   discards;
+// - a frame as large as the size limit (512 KiB) received and copied out, against one memcpy of as many bytes
+//   (the floor: one copy), with the heap allocations per packet after warm-up (goal: at most 1);
+// - the idle pump (Process, IsConnected and one RecvPacket on a quiet connection) against one poll with a zero
 //   time-out on a quiet socket, the floor of one system call.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -15,10 +19,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "native/knet/Wire.h"
 #include "native/knet/knet.h"
+#include "testkit/AllocationCounter.h"
 #include "testkit/net/GameServer.h"
 
 namespace {
@@ -38,25 +45,92 @@ testkit::GameServer& Echo() {
     return *server;
 }
 
-KNetHandle ConnectedClient() {
+KNetHandle ConnectedClient(int port = Echo().Port()) {
     KNet_Init();
     KNetHandle h = KNet_NewNetClient(1);
-    KNet_ConnectTcp(h, "127.0.0.1", static_cast<uint16_t>(Echo().Port()));
+    KNet_ConnectTcp(h, "127.0.0.1", static_cast<uint16_t>(port));
     while (KNet_IsConnected(h) == 0)
         KNet_Process(h);
     return h;
 }
 
-int RawClient() {
+int RawClient(int port = Echo().Port()) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(Echo().Port()));
+    a.sin_port = htons(static_cast<uint16_t>(port));
     ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     return fd;
+}
+
+// A peer of one connection on a thread of its own: it either reads and discards everything (a sink) or
+// writes the same bytes over and over (a source) until the client closes.
+class Peer {
+public:
+    explicit Peer(std::vector<uint8_t> repeat = {}) : m_repeat(std::move(repeat)) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listener, 1);
+        socklen_t size = sizeof a;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &size);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~Peer() {
+        m_thread.join();
+        ::close(m_listener);
+    }
+    int Port() const { return m_port; }
+
+private:
+    void Serve() {
+        const int fd = ::accept(m_listener, nullptr, nullptr);
+        if (fd < 0) return;
+        std::vector<uint8_t> sink(1 << 16);
+        if (m_repeat.empty()) {
+            while (::recv(fd, sink.data(), sink.size(), 0) > 0) {
+            }
+        } else {
+            for (bool open = true; open;) {
+                for (size_t at = 0; open && at < m_repeat.size();) {
+                    const ssize_t n = ::send(fd, m_repeat.data() + at, m_repeat.size() - at, MSG_NOSIGNAL);
+                    open = n > 0;
+                    at += open ? static_cast<size_t>(n) : 0;
+                }
+            }
+        }
+        ::close(fd);
+    }
+
+    std::vector<uint8_t> m_repeat;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+// The fields of the building benchmark, as the library writes them.
+constexpr char kName[16] = "player-name";
+constexpr char kKey[16] = "0123456789abcde";
+
+std::vector<uint8_t> TenFieldFrame() {
+    uint8_t f[knet::kHeaderBytes + 19 + 32] = {};
+    size_t at = knet::kHeaderBytes;
+    auto add = [&f, &at](uint32_t v, int len) {
+        for (int i = 0; i < len; ++i)
+            f[at++] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    add(7, 1), add(300, 2), add(100000, 4), add(1, 1), add(65000, 2), add(42, 4), add(9, 1), add(12, 4);
+    std::memcpy(f + at, kName, 16);
+    std::memcpy(f + at + 16, kKey, 16);
+    knet::PutU32(f, static_cast<uint32_t>(sizeof f - knet::kLengthBytes));
+    knet::PutU32(f + knet::kLengthBytes, kCmd);
+    return {f, f + sizeof f};
 }
 
 void BM_KnetEcho(benchmark::State& state) {
@@ -124,6 +198,92 @@ void BM_RawEcho(benchmark::State& state) {
     ::close(fd);
 }
 BENCHMARK(BM_RawEcho)->Arg(16)->Arg(256)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+void BM_KnetBuildAndSend(benchmark::State& state) {
+    Peer sink;
+    KNetHandle h = ConnectedClient(sink.Port());
+    const auto* name = reinterpret_cast<const uint8_t*>(kName);
+    const auto* key = reinterpret_cast<const uint8_t*>(kKey);
+    for (auto _ : state) {
+        KNet_SendPacketBegin(h, kCmd);
+        KNet_PacketAddI(h, 7, 1);
+        KNet_PacketAddI(h, 300, 2);
+        KNet_PacketAddI(h, 100000, 4);
+        KNet_PacketAddI(h, 1, 1);
+        KNet_PacketAddI(h, 65000, 2);
+        KNet_PacketAddI(h, 42, 4);
+        KNet_PacketAddI(h, 9, 1);
+        KNet_PacketAddI(h, 12, 4);
+        KNet_PacketAddBinaryS(h, name, 16, 16);
+        KNet_PacketAddBinaryS(h, key, 16, 16);
+        KNet_SendPacketEnd(h);  // sent at once while nothing waits in the queue
+        while (KNet_SendAll(h) > (4 << 20)) {
+            // the peer fell behind: wait for it, far below the queue's limit
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    KNet_DestroyNetClient(h);
+}
+BENCHMARK(BM_KnetBuildAndSend);
+
+// Baseline: the same bytes, one send per packet.
+void BM_RawSend(benchmark::State& state) {
+    Peer sink;
+    const int fd = RawClient(sink.Port());
+    const std::vector<uint8_t> frame = TenFieldFrame();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL));
+    state.SetItemsProcessed(state.iterations());
+    ::close(fd);
+}
+BENCHMARK(BM_RawSend);
+
+// The largest frame the limit lets through: `len` equal to the limit, 512 KiB.
+std::vector<uint8_t> LargestFrame() {
+    std::vector<uint8_t> f(knet::kLengthBytes + knet::kDefaultMaxPackSize, 0x5A);
+    knet::PutU32(f.data(), knet::kDefaultMaxPackSize);
+    knet::PutU32(f.data() + knet::kLengthBytes, kCmd);
+    return f;
+}
+
+void BM_KnetLargePacket(benchmark::State& state) {
+    Peer source(LargestFrame());
+    KNetHandle h = ConnectedClient(source.Port());
+    std::vector<uint8_t> out(knet::kDefaultMaxPackSize);
+    auto receiveOne = [&] {
+        for (;;) {
+            KNet_Process(h);
+            if (KNet_RecvPacket(h) > 0) break;
+        }
+        int32_t n = 0;
+        const uint8_t* p = KNet_UnpackBinaryS(h, 0, &n);
+        std::memcpy(out.data(), p, static_cast<size_t>(n));
+        benchmark::DoNotOptimize(out.data());
+    };
+    for (int i = 0; i < 32; ++i)
+        receiveOne();  // warm-up: the buffers reach their size
+    const uint64_t before = testkit::AllocationCounter::All();
+    for (auto _ : state)
+        receiveOne();
+    state.counters["allocs_per_packet"] =
+        static_cast<double>(testkit::AllocationCounter::All() - before) / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size()));
+    KNet_DestroyNetClient(h);
+}
+BENCHMARK(BM_KnetLargePacket)->Unit(benchmark::kMicrosecond);
+
+// Baseline: one copy of as many bytes.
+void BM_CopyFloor(benchmark::State& state) {
+    const std::vector<uint8_t> from(knet::kDefaultMaxPackSize, 0x5A);
+    std::vector<uint8_t> out(from.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size()));
+}
+BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_KnetIdlePump(benchmark::State& state) {
     KNetHandle h = ConnectedClient();
