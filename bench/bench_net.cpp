@@ -9,7 +9,9 @@
 // - a frame as large as the size limit (512 KiB) received and copied out, against one memcpy of as many bytes
 //   (the floor: one copy), with the heap allocations per packet after warm-up (goal: at most 1);
 // - the idle pump (Process, IsConnected and one RecvPacket on a quiet connection) against one poll with a zero
-//   time-out on a quiet socket, the floor of one system call.
+//   time-out on a quiet socket, the floor of one system call;
+// - the public command's dispatch (GS2CPublic to a C++ handler) with its dispatch line written and filtered out
+//   by the level, against a direct call of the same handler.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -23,8 +25,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Log.h"
+#include "framework/sdk/Log.h"
 #include "native/knet/Wire.h"
 #include "native/knet/knet.h"
+#include "net/VLPublicProtocol.h"
+#include "net/vl/NetInterface.h"
 #include "testkit/AllocationCounter.h"
 #include "testkit/net/GameServer.h"
 
@@ -306,6 +312,66 @@ void BM_PollFloor(benchmark::State& state) {
     ::close(fd);
 }
 BENCHMARK(BM_PollFloor);
+
+// A connection whose every packet is a public one of sub id 34 with one 4-byte field.
+class PublicPacket final : public KVPublic::VL::NetInterface {
+public:
+    void SetServerCommandHandler(ServerCommandHandler) override {}
+    void SetConnectFailHandler(ConnectFailHandler) override {}
+    void SetDisconnectHandler(DisconnectHandler) override {}
+    void SetSeed(int32_t) override {}
+    void NakeSendSeed(int32_t) override {}
+    void PacketPrepare(int32_t) override {}
+    void PacketAddI(int32_t, int32_t) override {}
+    void PacketAddS(std::string_view, int32_t) override {}
+    void PacketAddBinaryS(engine::ByteView, int32_t) override {}
+    void PacketSend() override {}
+    int32_t NakedSendBinaryS(engine::ByteView, int32_t) override { return 0; }
+    int32_t UnpackInt(int32_t len) override { return len == 1 ? 34 : ++m_value; }
+    std::string UnpackString(int32_t) override { return {}; }
+    std::optional<engine::Bytes> UnpackBinaryString(int32_t) override { return std::nullopt; }
+    void Connect(const std::string&, int32_t) override {}
+    void Disconnect() override {}
+    bool IsConnected() override { return true; }
+    void ProcessServerCommand() override {}
+
+private:
+    int32_t m_value = 0;
+};
+
+int64_t g_handled = 0;
+void Handle(KVPublic::VL::NetInterface* net) {
+    g_handled += net->UnpackInt(4);
+}
+
+// Argument 0: the dispatch line written (to the engine log, the console off); 1: filtered out by the level.
+void BM_PublicDispatch(benchmark::State& state) {
+    engine::log::SetConsole(false);
+    VLPublicProtocol& table = VLPublicProtocol::GetInstance();
+    table.RegisterMsgHandler(VLPublicMsgType::GS2C_SUB_CHAT, &Handle);
+    KVPublic::Log::logLevel = state.range(0) == 0 ? KVPublic::LogLevel::Info : KVPublic::LogLevel::Warning;
+    PublicPacket net;
+    for (auto _ : state)
+        table.GS2CPublic(&net);
+    benchmark::DoNotOptimize(g_handled);
+    KVPublic::Log::logLevel = KVPublic::LogLevel::Info;
+    table.UnRegisterMsgHandler(VLPublicMsgType::GS2C_SUB_CHAT);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PublicDispatch)->ArgName("filtered")->Arg(0)->Arg(1);
+
+// Baseline: the handler called directly, through the same delegate type, after reading the sub id.
+void BM_DirectHandlerCall(benchmark::State& state) {
+    PublicPacket net;
+    NetMsgDelegate handler = &Handle;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(net.UnpackInt(1));
+        handler(&net);
+    }
+    benchmark::DoNotOptimize(g_handled);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DirectHandlerCall);
 
 }  // namespace
 
