@@ -166,6 +166,7 @@ TEST_F(NetClientTest, ASetUpFromTheOldClientsDisconnectCallbackIsRefused) {
     EXPECT_EQ(KVPublic::VL::VLInterfaceMgr::GetInstance().GetNetInstance(), Client());
     EXPECT_EQ(Client()->Owner().Parent(), &manager->Owner());
     EXPECT_EQ(manager->Owner().ChildCount(), 1u);
+    manager->onDisconnectCallback = nullptr;  // the quit drops the new client; `nested` is gone by then
 }
 
 TEST_F(NetClientTest, TheLastPacketsBeforeTheServerClosesArrive) {
