@@ -228,7 +228,7 @@ TEST_F(KnetClient, ReceivedFramesAndControlFrames) {
                            Frame(0, {9, 1, 0, 0, 0}),  // a control type nobody knows: ignored
                            Frame(0, {1, 7, 0, 0, 0}),  // a ping: answered
                            fixture, Frame(209, {0xE0})});
-    // One byte at a time: the same packets as in one piece.
+    // One byte at a time: the same packets as in one write.
     for (uint8_t b : stream)
         peer.Send({b});
     ASSERT_TRUE(Pump(h, [&] { return KNet_RecvAll(h) == 2; }));
