@@ -2,7 +2,8 @@
 // - packets echoed per second with 64 in flight, payloads of 16, 256 and 4096 bytes: the knet client
 //   (SendPacketBegin, PacketAddBinaryS, SendPacketEnd, Process, RecvPacket, UnpackBinaryS) against a raw
 //   client that writes the same frames to the same echo (testkit's game server, echoing raw bytes) and splits
-//   the replies at the frame lengths (goal: at least 0.5 times the raw figure);
+//   the replies at the frame lengths (goal: at least 0.5 times the raw figure); the raw client also against
+//   the smallest echo there can be, to show the test server is not what limits the figures;
 // - building and sending: a packet of 10 fields (1-, 2- and 4-byte integers and two 16-byte fixed texts) built
 //   field by field and sent, against one send per packet of the same bytes, both to a peer that reads and
 //   discards;
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -72,11 +74,13 @@ int RawClient(int port = Echo().Port()) {
     return fd;
 }
 
-// A peer of one connection on a thread of its own: it either reads and discards everything (a sink) or
-// writes the same bytes over and over (a source) until the client closes.
+// A peer of one connection on a thread of its own until the client closes: it reads and discards everything
+// (a sink), writes the same bytes over and over (a source), or writes back what it reads (an echo, the
+// smallest there can be: one blocking read and one write at a time).
 class Peer {
 public:
-    explicit Peer(std::vector<uint8_t> repeat = {}) : m_repeat(std::move(repeat)) {
+    enum class Mode { Sink, Source, Echo };
+    explicit Peer(Mode mode, std::vector<uint8_t> repeat = {}) : m_mode(mode), m_repeat(std::move(repeat)) {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -95,25 +99,31 @@ public:
     int Port() const { return m_port; }
 
 private:
+    static bool SendAll(int fd, const uint8_t* data, size_t size) {
+        for (size_t at = 0; at < size;) {
+            const ssize_t n = ::send(fd, data + at, size - at, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            at += static_cast<size_t>(n);
+        }
+        return true;
+    }
     void Serve() {
         const int fd = ::accept(m_listener, nullptr, nullptr);
         if (fd < 0) return;
-        std::vector<uint8_t> sink(1 << 16);
-        if (m_repeat.empty()) {
-            while (::recv(fd, sink.data(), sink.size(), 0) > 0) {
+        int yes = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        std::vector<uint8_t> buf(1 << 16);
+        if (m_mode == Mode::Source) {
+            while (SendAll(fd, m_repeat.data(), m_repeat.size())) {
             }
         } else {
-            for (bool open = true; open;) {
-                for (size_t at = 0; open && at < m_repeat.size();) {
-                    const ssize_t n = ::send(fd, m_repeat.data() + at, m_repeat.size() - at, MSG_NOSIGNAL);
-                    open = n > 0;
-                    at += open ? static_cast<size_t>(n) : 0;
-                }
-            }
+            for (ssize_t n; (n = ::recv(fd, buf.data(), buf.size(), 0)) > 0;)
+                if (m_mode == Mode::Echo && !SendAll(fd, buf.data(), static_cast<size_t>(n))) break;
         }
         ::close(fd);
     }
 
+    Mode m_mode;
     std::vector<uint8_t> m_repeat;
     int m_listener = -1;
     int m_port = 0;
@@ -152,27 +162,34 @@ void BM_KnetEcho(benchmark::State& state) {
         }
         for (int got = 0; got < kInFlight;) {
             KNet_Process(h);
+            const int before = got;
             for (int32_t cmd = KNet_RecvPacket(h); cmd > 0; cmd = KNet_RecvPacket(h)) {
                 int32_t n = 0;
                 benchmark::DoNotOptimize(KNet_UnpackBinaryS(h, size, &n));
                 bytes += n;
                 ++got;
             }
+            // Nothing yet: give the processor to the echo, as the raw client does by sleeping in recv.
+            if (got == before) std::this_thread::yield();
         }
     }
     state.SetItemsProcessed(state.iterations() * kInFlight);
     state.SetBytesProcessed(bytes);
     KNet_DestroyNetClient(h);
 }
-BENCHMARK(BM_KnetEcho)->Arg(16)->Arg(256)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KnetEcho)->Arg(16)->Arg(256)->Arg(4096)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// Baseline: the same frames written one send each, the replies read and split at their lengths.
+// Baseline: the same frames written one send each, the replies read and split at their lengths. Argument
+// "server" 0: the test game server's raw echo, as the knet client has it; 1: the smallest echo there can be
+// (a thread of one blocking read and write at a time), to show that the test server is not the bottleneck.
 void BM_RawEcho(benchmark::State& state) {
     const auto size = static_cast<size_t>(state.range(0));
     std::vector<uint8_t> frame(knet::kHeaderBytes + size, 0x5A);
     knet::PutU32(frame.data(), static_cast<uint32_t>(knet::kMinLength + size));
     knet::PutU32(frame.data() + knet::kLengthBytes, kCmd);
-    const int fd = RawClient();
+    std::unique_ptr<Peer> minimal;
+    if (state.range(1) == 1) minimal = std::make_unique<Peer>(Peer::Mode::Echo);
+    const int fd = RawClient(minimal ? minimal->Port() : Echo().Port());
     std::vector<uint8_t> in(1 << 20);
     size_t have = 0;
     int64_t bytes = 0;
@@ -203,10 +220,14 @@ void BM_RawEcho(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
     ::close(fd);
 }
-BENCHMARK(BM_RawEcho)->Arg(16)->Arg(256)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawEcho)
+    ->ArgNames({"size", "server"})
+    ->ArgsProduct({{16, 256, 4096}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_KnetBuildAndSend(benchmark::State& state) {
-    Peer sink;
+    Peer sink(Peer::Mode::Sink);
     KNetHandle h = ConnectedClient(sink.Port());
     const auto* name = reinterpret_cast<const uint8_t*>(kName);
     const auto* key = reinterpret_cast<const uint8_t*>(kKey);
@@ -234,7 +255,7 @@ BENCHMARK(BM_KnetBuildAndSend);
 
 // Baseline: the same bytes, one send per packet.
 void BM_RawSend(benchmark::State& state) {
-    Peer sink;
+    Peer sink(Peer::Mode::Sink);
     const int fd = RawClient(sink.Port());
     const std::vector<uint8_t> frame = TenFieldFrame();
     for (auto _ : state)
@@ -253,7 +274,7 @@ std::vector<uint8_t> LargestFrame() {
 }
 
 void BM_KnetLargePacket(benchmark::State& state) {
-    Peer source(LargestFrame());
+    Peer source(Peer::Mode::Source, LargestFrame());
     KNetHandle h = ConnectedClient(source.Port());
     std::vector<uint8_t> out(knet::kDefaultMaxPackSize);
     auto receiveOne = [&] {
