@@ -23,6 +23,7 @@
 #include "engine/io/Settings.h"
 #include "framework/Secrets.h"
 #include "framework/resources/ResourceMgr.h"
+#include "net/NetInstall.h"
 #include "presentation/PresentationInstall.h"
 #include "services/ServicesInstall.h"
 
@@ -70,6 +71,7 @@ void BM_SampleFrame(benchmark::State& state) {
     {
         engine::Player player;
         InstallBoot(player);
+        InstallNet();
         InstallServices();
         InstallPresentation();
         engine::resources::RegisterBuiltInScenes(player.Scenes());

@@ -510,9 +510,12 @@ TypeRegistry& Types() {
 }  // namespace
 
 void RegisterComponentType(const std::type_info& type, ComponentFactory factory) {
-    std::string name = DottedTypeName(type);
+    RegisterComponentType(DottedTypeName(type), factory);
+}
+
+void RegisterComponentType(std::string dottedName, ComponentFactory factory) {
     std::lock_guard lock(Types().mutex);
-    Types().byName.try_emplace(std::move(name), factory);
+    Types().byName.try_emplace(std::move(dottedName), factory);
 }
 
 ComponentFactory FindComponentFactory(std::string_view dottedName) {

@@ -198,6 +198,9 @@ void KeepAcrossSceneLoads(GameObject* object);
 // ---- component type registry: dotted name -> factory, for templates and cloning.
 using ComponentFactory = std::unique_ptr<Component> (*)();
 void RegisterComponentType(const std::type_info& type, ComponentFactory factory);
+// The same under a dotted name of the caller's choosing: a test stands in for a component type of a later folder
+// that a shipped template names. A name registered already keeps its factory.
+void RegisterComponentType(std::string dottedName, ComponentFactory factory);
 ComponentFactory FindComponentFactory(std::string_view dottedName);
 template <class T>
 void RegisterComponent() {

@@ -1,3 +1,15 @@
 #include "net/NetInstall.h"
 
-void InstallNet() {}
+#include "engine/GameObject.h"
+#include "lua/Binders.h"
+#include "net/NetworkMgr.h"
+#include "net/kvnet/NetClient.h"
+#include "net/lua/NetLua.h"
+#include "net/standins/IAPMgr.h"
+
+void InstallNet() {
+    engine::RegisterComponent<VAvivozozo::NetworkMgr>();
+    engine::RegisterComponent<KVPublic::KVNet::NetClient>();
+    engine::RegisterComponent<VAvivozozo::IAPMgr>();
+    lua::AddBinder("net", [](lua::State& s) { BindNet(s); });
+}

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the sample as a phone would, twice: lays out the application package (build/run/app) and a fresh
-# persistent data folder (build/run/data/...), starts the update server on loopback with the sample's patch,
-# runs gamehost headless (the first run installs and updates), then runs it again on the same data folder
-# (nothing to install, up to date). Exits 0 only when both runs did. Extra arguments go to both gamehost runs.
+# persistent data folder (build/run/data/...), starts the update server on loopback with the sample's patch and
+# the game server that the sample's connection talks to, runs gamehost headless (the first run installs and
+# updates), then runs it again on the same data folder (nothing to install, up to date). Exits 0 only when both runs did. Extra arguments go to both gamehost runs.
 # Expects a finished build (./dev run builds first).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,7 +12,7 @@ APP="$RUN/app"
 # The phone's layout of the persistent folder: the expansion folder is found by replacing "Android/data".
 DATA="$RUN/data/sdcard/Android/data/com.kovalthk.tqx/files"
 
-for f in "$BUILD/bin/gamehost" "$BUILD/bin/updateserver" "$BUILD/app/assets/k27.zip" "$BUILD/sample/server/update.ini"; do
+for f in "$BUILD/bin/gamehost" "$BUILD/bin/updateserver" "$BUILD/bin/gameserver" "$BUILD/app/assets/k27.zip" "$BUILD/sample/server/update.ini"; do
     [ -e "$f" ] || { echo "run_sample: $f is missing; build first (./dev build)" >&2; exit 1; }
 done
 
@@ -20,17 +20,25 @@ rm -rf "$RUN"
 mkdir -p "$RUN" "$DATA"
 cp -a "$BUILD/app" "$APP"
 
-# The update server, on a free loopback port; it ends with this script at the latest.
+# The update server and the game server, each on a free loopback port; they end with this script at the
+# latest.
 "$BUILD/bin/updateserver" "$BUILD/sample/server" --port-file "$RUN/port" &
 SERVER=$!
-trap 'kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    [ -s "$RUN/port" ] && break
-    kill -0 "$SERVER" 2>/dev/null || { echo "run_sample: the update server did not start" >&2; exit 1; }
-    sleep 0.05
+"$BUILD/bin/gameserver" --port-file "$RUN/game-port" &
+GAME_SERVER=$!
+trap 'kill "$SERVER" "$GAME_SERVER" 2>/dev/null || true; wait "$SERVER" "$GAME_SERVER" 2>/dev/null || true' EXIT
+for f in port game-port; do
+    for _ in $(seq 100); do
+        [ -s "$RUN/$f" ] && break
+        kill -0 "$SERVER" 2>/dev/null && kill -0 "$GAME_SERVER" 2>/dev/null ||
+            { echo "run_sample: a server did not start" >&2; exit 1; }
+        sleep 0.05
+    done
+    [ -s "$RUN/$f" ] || { echo "run_sample: a server gave no port ($f)" >&2; exit 1; }
 done
-[ -s "$RUN/port" ] || { echo "run_sample: the update server gave no port" >&2; exit 1; }
 PORT="$(tr -d '\n' < "$RUN/port")"
+# The sample connects to the game server named here (and to none when it is unset).
+export GH_GAME_SERVER="127.0.0.1:$(tr -d '\n' < "$RUN/game-port")"
 
 # Every copy of the manifest in the package names the server's address: the packaged copy, and the package
 # copy at the top of k27.zip (replaced in the zip; its digests cover the other files only).

@@ -1,10 +1,12 @@
-// What the program installs at start up to the game connection, for every test of this binary.
+// What the program installs at start up to the game connection, for every test of this binary: the installs
+// in layer order and the transport library linked in under its name.
+#include "testkit/Installs.h"
 #include "boot/BootInstall.h"
 #include "engine/EngineInstall.h"
 #include "framework/FrameworkInstall.h"
 #include "lua/LuaInstall.h"
 #include "net/NetInstall.h"
-#include "testkit/Installs.h"
+#include "net/kvnet/KNetDll.h"
 #include "testkit/boot/PlatformServicesStandIn.h"
 
 namespace {
@@ -15,5 +17,6 @@ const bool kInstalled = testkit::InstallBeforeTests([] {
     InstallBoot();
     boottest::PlatformServicesStandIn::Install();
     InstallNet();
+    KVPublic::KVNet::KNetDll::RegisterBuiltin();
 });
 }  // namespace

@@ -53,6 +53,7 @@ class BootTest : public fwtest::FrameworkTest {
 protected:
     void SetUp() override {
         FrameworkTest::SetUp();
+        RegisterLaterComponents();
         g_xlog = {};
         engine::NativeLibrary::Register(
             "xlog_boot_fake", {{"XLog_initialization_Async", engine::NativeLibrary::Function(&FakeInit)},
@@ -72,6 +73,17 @@ protected:
         KVPublic::XLog::XLogDll::ResetForTest();
         CleanUp();
         FrameworkTest::TearDown();
+    }
+
+    // The shipped "GameManager" template names the game connection's network manager, which comes after boot:
+    // where the program's folder is not linked, an inert component stands in for it under that name.
+    class NetworkMgrStandIn : public engine::Component {};
+    static void RegisterLaterComponents() {
+        engine::RegisterComponent<NetworkMgrStandIn>();
+        if (!engine::FindComponentFactory("VAvivozozo.NetworkMgr"))
+            engine::RegisterComponentType("VAvivozozo.NetworkMgr", []() -> std::unique_ptr<engine::Component> {
+                return std::make_unique<NetworkMgrStandIn>();
+            });
     }
 
     // A stand-in for the console's template, so that these tests need no presentation component: a root

@@ -54,6 +54,35 @@ local function readHost()
     Trace.assetsPath = VAvivozozo.ResourceMgr.AssetsPath
 end
 
+-- The game connection: with a game server named by the environment ("GH_GAME_SERVER", host:port, which
+-- ./dev run sets), the network is set up, one packet goes to the server and its echo is read back; without one
+-- the sample makes no connection.
+local function connect()
+    local address = os.getenv("GH_GAME_SERVER")
+    if address == nil or address == "" then return end
+    local host, port = address:match("^([^:]+):(%d+)$")
+    local mgr = VAvivozozo.NetworkMgr.Instance
+    if host == nil or mgr == nil then
+        log("no game connection: " .. (mgr == nil and "no network manager" or "GH_GAME_SERVER is not host:port"))
+        return
+    end
+    mgr.onServerCallback = function(cmd)
+        local net = mgr:GetNetClient()
+        Trace.echo = {cmd = cmd, id = net:UnpackInt(4), text = net:UnpackSL()}
+        log("game server echoed command " .. cmd .. ": " .. Trace.echo.id .. ", " .. Trace.echo.text)
+        net:Disconnect()
+    end
+    mgr.onConnectFailCallback = function() log("game server not reached at " .. address) end
+    mgr.onDisconnectCallback = function() Trace.disconnected = true end
+    mgr:Init()
+    local net = mgr:GetNetClient()
+    net:Connect(host, tonumber(port))
+    net:PacketPrepare(1000)  -- queued until the connection is up
+    net:PacketAddI(ArchiveManager.GetPlayerID(), 4)
+    net:PacketAddSL("hello from the sample")
+    net:PacketSend()
+end
+
 local function onUpdate(dt, udt)
     Trace.update = Trace.update + 1
     state.Advance(dt)
@@ -67,6 +96,7 @@ function Main()
     Trace.main = Trace.main + 1
     readHost()
     ui.Open(state)
+    connect()
     UpdateBeat:Add(onUpdate)
     LateUpdateBeat:Add(function() Trace.late = Trace.late + 1 end)
     FixedUpdateBeat:Add(function() Trace.fixed = Trace.fixed + 1 end)

@@ -1,0 +1,183 @@
+#include "net/lua/NetLua.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/Component.h"
+#include "framework/lua/PubInterfaceLua.h"
+#include "framework/lua/SingletonLua.h"
+#include "lua/EngineLua.h"
+#include "lua/Lua.h"
+#include "net/KVNetClient.h"
+#include "net/NetworkMgr.h"
+#include "net/RPInterface.h"
+#include "net/VLPublicProtocol.h"
+#include "net/kvnet/NetClient.h"
+#include "net/vl/NetClientMgr.h"
+#include "net/vl/NetInterface.h"
+#include "net/vl/VLInterfaceMgr.h"
+
+namespace {
+
+// A Lua function stored as one of the manager's callbacks. A named type, so that reading the field gives back
+// the Lua function itself rather than a host wrapper of it.
+template <class... A>
+struct LuaCallback {
+    lua::Function fn;
+    void operator()(A... args) const {
+        lua::Function call = fn;
+        call.Call(args...);
+    }
+};
+
+// A callback field as Lua reads it.
+template <class... A>
+struct CallbackView {
+    const std::function<void(A...)>* callback;
+};
+
+template <class... A>
+CallbackView<A...> View(const std::function<void(A...)>& f) {
+    return {&f};
+}
+
+template <class... A>
+void Assign(std::function<void(A...)>& field, lua::Function fn) {
+    if (fn.Empty())
+        field = nullptr;
+    else
+        field = LuaCallback<A...>{std::move(fn)};
+}
+
+}  // namespace
+
+namespace lua {
+
+template <class... A>
+struct Value<CallbackView<A...>> {
+    static void Push(lua_State* L, const CallbackView<A...>& v) {
+        if (const auto* fromLua = v.callback->template target<LuaCallback<A...>>())
+            fromLua->fn.PushTo(L);
+        else
+            Value<std::function<void(A...)>>::Push(L, *v.callback);
+    }
+};
+
+}  // namespace lua
+
+void BindNet(lua::State& state) {
+    using KVPublic::KVNet::NetClient;
+    using KVPublic::VL::NetClientMgr;
+    using KVPublic::VL::NetInterface;
+    using KVPublic::VL::VLInterfaceMgr;
+    using VAvivozozo::NetworkMgr;
+    if (state.FindClass(lua::detail::TypeId<NetworkMgr>())) return;
+    lua::BindEngine(state);
+    BindPubInterface(state);
+
+    lua::Class<NetClient, engine::Component>(state, "KVPublic.KVNet.NetClient");
+
+    lua::Class<NetInterface>(state, "KVPublic.VL.NetInterface")
+        .Function<&NetInterface::SetServerCommandHandler>("SetServerCommandHandler")
+        .Function<&NetInterface::SetConnectFailHandler>("SetConnectFailHandler")
+        .Function<&NetInterface::SetDisconnectHandler>("SetDisconnectHandler")
+        .Function<&NetInterface::SetSeed>("SetSeed")
+        .Function<&NetInterface::NakeSendSeed>("NakeSendSeed")
+        .Function<&NetInterface::PacketPrepare>("PacketPrepare")
+        .Function<&NetInterface::PacketAddI>("PacketAddI")
+        .Function<&NetInterface::PacketAddS>("PacketAddS")
+        .Function<&NetInterface::PacketAddBinaryS>("PacketAddBinaryS")
+        .Function<&NetInterface::PacketSend>("PacketSend")
+        .Function<&NetInterface::NakedSendBinaryS>("NakedSendBinaryS")
+        .Function<&NetInterface::UnpackInt>("UnpackInt")
+        .Function<&NetInterface::UnpackString>("UnpackString")
+        .Function<&NetInterface::UnpackBinaryString>("UnpackBinaryString")
+        .Function<&NetInterface::Connect>("Connect")
+        .Function<&NetInterface::Disconnect>("Disconnect")
+        .Function<&NetInterface::IsConnected>("IsConnected")
+        .Function<&NetInterface::ProcessServerCommand>("ProcessServerCommand");
+
+    lua::Class<KVNetClient, NetInterface>(state, "KVNetClient")
+        .Factory([] { return std::make_shared<KVNetClient>(); })
+        .Function<&KVNetClient::PacketAddLong>("PacketAddLong")
+        .Function<&KVNetClient::PacketAddSL>("PacketAddSL", lua::Defaults{1})
+        .Function<&KVNetClient::UnpackSL>("UnpackSL", lua::Defaults{1})
+        .Function<&KVNetClient::PacketAddLuaBinaryS>("PacketAddLuaBinaryS", lua::Defaults{1})
+        .Function<&KVNetClient::UnPacketLuaBinaryS>("UnPacketLuaBinaryS", lua::Defaults{1})
+        .Function<&KVNetClient::PacketJson>("PacketJson", lua::Defaults{1})
+        .Function<&KVNetClient::UnPacketJson>("UnPacketJson", lua::Defaults{1})
+        .Function<&KVNetClient::PacketAddLuaS>("PacketAddLuaS");
+
+    VAvivozozo::BindMonoSingleton<NetworkMgr>(state)
+        .Function<&NetworkMgr::Init>("Init")
+        .Function<&NetworkMgr::GetNetClient>("GetNetClient")
+        .Function<&NetworkMgr::GetNetClientInstance>("GetNetClientInstance")
+        .Property(
+            "onServerCallback", [](NetworkMgr& m) { return View(m.onServerCallback); },
+            [](NetworkMgr& m, lua::Function fn) { Assign(m.onServerCallback, std::move(fn)); })
+        .Property(
+            "onDisconnectCallback", [](NetworkMgr& m) { return View(m.onDisconnectCallback); },
+            [](NetworkMgr& m, lua::Function fn) { Assign(m.onDisconnectCallback, std::move(fn)); })
+        .Property(
+            "onConnectFailCallback", [](NetworkMgr& m) { return View(m.onConnectFailCallback); },
+            [](NetworkMgr& m, lua::Function fn) { Assign(m.onConnectFailCallback, std::move(fn)); });
+
+    KVPublic::BindSingleton<VLInterfaceMgr>(state)
+        .Function<&VLInterfaceMgr::SetNetInstance>("SetNetInstance")
+        .Function<&VLInterfaceMgr::GetNetInstance>("GetNetInstance");
+    KVPublic::BindSingleton<NetClientMgr>(state)
+        .Method("SetNetInstance",
+                [](NetClientMgr& m, std::shared_ptr<NetInterface> c) { m.SetNetInstance(std::move(c)); })
+        .Method("GetNetInstance", [](NetClientMgr& m) { return m.GetNetInstance(); });
+
+    lua::Enum<VLPublicMsgType>(state, "VLPublicMsgType",
+                               {
+                                   {"GS2C_SUB_MACCOUNT", VLPublicMsgType::GS2C_SUB_MACCOUNT},
+                                   {"GS2C_SUB_CHAT", VLPublicMsgType::GS2C_SUB_CHAT},
+                                   {"GS2C_SUB_REPORT", VLPublicMsgType::GS2C_SUB_REPORT},
+                                   {"GS2C_PROMPT_BOX", VLPublicMsgType::GS2C_PROMPT_BOX},
+                                   {"GS2C_PUBLOGIN_QUICK_KEY", VLPublicMsgType::GS2C_PUBLOGIN_QUICK_KEY},
+                                   {"GS2C_SUB_SUICIDESRV", VLPublicMsgType::GS2C_SUB_SUICIDESRV},
+                                   {"GS2C_RESTORESRV", VLPublicMsgType::GS2C_RESTORESRV},
+                                   {"GS2C_RENAME", VLPublicMsgType::GS2C_RENAME},
+                                   {"GS2C_SUB_FORUM", VLPublicMsgType::GS2C_SUB_FORUM},
+                                   {"GS2C_SUB_IDENTITY_AUTH", VLPublicMsgType::GS2C_SUB_IDENTITY_AUTH},
+                                   {"GS2C_SUB_PUNISH", VLPublicMsgType::GS2C_SUB_PUNISH},
+                                   {"GS2C_MAIL", VLPublicMsgType::GS2C_MAIL},
+                                   {"GS2C_QUEUE", VLPublicMsgType::GS2C_QUEUE},
+                                   {"GS2C_PUBLOGIN", VLPublicMsgType::GS2C_PUBLOGIN},
+                               });
+    lua::GlobalFunction(state, "NetMsgDelegate", [](NetMsgDelegate handler) { return handler; });
+    KVPublic::BindSingleton<VLPublicProtocol>(state, "VLPublicProtocol")
+        .Function<&VLPublicProtocol::RegisterMsgHandler>("RegisterMsgHandler")
+        .Function<&VLPublicProtocol::UnRegisterMsgHandler>("UnRegisterMsgHandler")
+        .Method("GS2CPublic", [](VLPublicProtocol& p, NetInterface& netObj) { p.GS2CPublic(&netObj); });
+
+    VAvivozozo::BindSingleton<RPInterface>(state, "RPInterface")
+        .Function<&RPInterface::GetGameGate>("GetGameGate")
+        .Function<&RPInterface::GetRoleName>("GetRoleName")
+        .Function<&RPInterface::GetRoleID>("GetRoleID")
+        .Function<&RPInterface::GetAccountID>("GetAccountID")
+        .Function<&RPInterface::IsInnerNet>("IsInnerNet")
+        .Function<&RPInterface::IsOutTest>("IsOutTest")
+        .Function<&RPInterface::SetOutTest>("SetOutTest")
+        .Function<&RPInterface::IsOverseas>("IsOverseas")
+        .Function<&RPInterface::GetLanguage>("GetLanguage")
+        .Function<&RPInterface::ShowPrompt>("ShowPrompt")
+        .Function<&RPInterface::GetServerName>("GetServerName")
+        .Function<&RPInterface::GetPlatForm>("GetPlatForm")
+        .Function<&RPInterface::GetAppVersion>("GetAppVersion")
+        .Function<&RPInterface::GetScriptVersion>("GetScriptVersion")
+        .Function<&RPInterface::GetPatchVersion>("GetPatchVersion")
+        .Function<&RPInterface::GetClientName>("GetClientName")
+        .Function<&RPInterface::GetJQID>("GetJQID")
+        .Function<&RPInterface::GetGSID>("GetGSID")
+        .Function<&RPInterface::GetKGWToken>("GetKGWToken")
+        .Function<&RPInterface::GetUID>("GetUID")
+        .Function<&RPInterface::GetLan>("GetLan")
+        .Function<&RPInterface::ChangeGSID>("ChangeGSID")
+        .Function<&RPInterface::GetNetObj>("GetNetObj")
+        .Function<&RPInterface::GetServerID>("GetServerID")
+        .Field("bOutTest", &RPInterface::bOutTest);
+}
