@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "engine/text/Collator.h"
 #include "engine/text/Format.h"
@@ -50,36 +51,62 @@ void RuntimeMemoryInformationWindowBase::TakeSample() {
     m_DuplicateSimpleCount = 0;
     m_Samples.clear();
 
-    // Sorted by SampleComparer's order through sort keys made once per text (a type's once for all its
-    // objects): each comparison is then a byte comparison instead of a collation.
-    struct Keyed {
-        Sample sample;
-        const std::string* typeKey;
-        std::string nameKey;
-    };
+    // Sorted in SampleComparer's order through sort keys: a key is made once per name (a type's rank once per
+    // type) into one block of bytes, and each comparison is then integer and byte comparisons instead of a
+    // collation. Ties keep the walk's order (creation order).
     const engine::text::Collator& collator = Collation();
-    std::map<std::string, std::string> typeKeys;
-    std::vector<Keyed> keyed;
     std::vector<engine::Object*> objects = Objects();
-    keyed.reserve(objects.size());
+    std::vector<Sample> samples;
+    samples.reserve(objects.size());
     for (engine::Object* object : objects) {
         auto size = static_cast<int64_t>(object->RuntimeMemorySize());
         m_SampleSize += size;
-        std::string type = object->SimpleName();
-        auto at = typeKeys.find(type);
-        if (at == typeKeys.end()) at = typeKeys.emplace(type, collator.SortKey(type)).first;
-        std::string nameKey = collator.SortKey(object->Name());
-        keyed.push_back({Sample(object->Name(), std::move(type), size), &at->second, std::move(nameKey)});
+        samples.emplace_back(object->Name(), object->SimpleName(), size);
     }
-    // Stable, so that samples the order cannot tell apart stay in creation order.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.sample.Size() != b.sample.Size()) return a.sample.Size() > b.sample.Size();
-        if (int c = a.typeKey->compare(*b.typeKey)) return c < 0;
-        return a.nameKey < b.nameKey;
+    std::map<std::string, uint32_t> typeRanks;  // type name -> its place in the collation order
+    for (const Sample& s : samples)
+        typeRanks.emplace(s.Type(), 0);
+    {
+        std::vector<std::string> types;
+        for (const auto& [type, rank] : typeRanks)
+            types.push_back(type);
+        std::stable_sort(types.begin(), types.end(),
+                         [&](const std::string& a, const std::string& b) { return collator.Less(a, b); });
+        for (size_t i = 0; i < types.size(); ++i)
+            typeRanks[types[i]] = static_cast<uint32_t>(i);
+    }
+    struct Entry {
+        int64_t size;
+        uint32_t typeRank;
+        uint64_t prefix;  // the key's first eight bytes, big-endian (keys hold no zero byte)
+        uint32_t offset, length;
+        uint32_t index;
+    };
+    std::string keys;
+    std::vector<Entry> entries;
+    entries.reserve(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        std::string key = collator.SortKey(samples[i].Name());
+        uint64_t prefix = 0;
+        for (size_t b = 0; b < 8; ++b)
+            prefix = prefix << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+        entries.push_back({samples[i].Size(), typeRanks[samples[i].Type()], prefix,
+                           static_cast<uint32_t>(keys.size()), static_cast<uint32_t>(key.size()),
+                           static_cast<uint32_t>(i)});
+        keys += key;
+    }
+    std::sort(entries.begin(), entries.end(), [&keys](const Entry& a, const Entry& b) {
+        if (a.size != b.size) return a.size > b.size;
+        if (a.typeRank != b.typeRank) return a.typeRank < b.typeRank;
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (int c = std::string_view(keys).substr(a.offset, a.length).compare(
+                std::string_view(keys).substr(b.offset, b.length)))
+            return c < 0;
+        return a.index < b.index;
     });
-    m_Samples.reserve(keyed.size());
-    for (Keyed& k : keyed)
-        m_Samples.push_back(std::move(k.sample));
+    m_Samples.reserve(entries.size());
+    for (const Entry& e : entries)
+        m_Samples.push_back(std::move(samples[e.index]));
 
     for (size_t i = 1; i < m_Samples.size(); ++i) {
         const Sample& before = m_Samples[i - 1];
