@@ -13,6 +13,7 @@
 #include "engine/assets/Material.h"
 #include "engine/assets/Template.h"
 #include "engine/assets/Texture.h"
+#include "engine/io/Files.h"
 #include "engine/io/Settings.h"
 #include "presentation/debugger/ConsoleWindow.h"
 #include "presentation/debugger/FpsCounter.h"
@@ -337,6 +338,21 @@ TEST_F(DebugerManagerTest, SceneDataSetsTheSkinTheStartingWindowAndTheConsolePag
     Step();
     ASSERT_EQ(manager->Console().Logs().size(), 2u);
     EXPECT_TRUE(Drawn("<color=#00ff00ff>three</color>"));
+}
+
+TEST_F(DebugerManagerTest, TheDocumentedTemplateLoads) {
+    std::string doc = engine::files::ReadAllText(std::string(GH_SOURCE_DIR) + "/docs/formats.md");
+    size_t heading = doc.find("\n## The debug console in templates");
+    ASSERT_NE(heading, std::string::npos);
+    size_t start = doc.find("```json\n", heading);
+    ASSERT_NE(start, std::string::npos);
+    start += 8;
+    auto original = engine::Template::FromJsonText(doc.substr(start, doc.find("```", start) - start));
+    auto* manager = original->Instantiate(nullptr)->GetComponent<DebugerManager>();
+    ASSERT_TRUE(manager);
+    EXPECT_TRUE(manager->ShowFullWindow());
+    EXPECT_EQ(manager->Console().MaxLine(), 100);
+    EXPECT_EQ(manager->Console().DateTimeFormat(), "");
 }
 
 }  // namespace
