@@ -76,7 +76,8 @@ void BM_ConsolePassWith300Lines(benchmark::State& state) {
     player.Boot();
     auto console = std::make_shared<ConsoleWindow>();
     for (int i = 0; i < 300; ++i)
-        console->OnLogMessageReceivedThreaded(kMessage + " #" + std::to_string(i), "at main()", engine::log::Type::Plain);
+        console->OnLogMessageReceivedThreaded(kMessage + " #" + std::to_string(i), "at main()",
+                                              engine::log::Type::Plain);
     auto* host = engine::GameObject::Create("Host")->AddComponent<Host>();
     host->draw = [&] { console->OnDraw(); };
     gui::RunPass();  // the line texts are made once
@@ -92,7 +93,8 @@ void BM_RecorderPassWith300Toggles(benchmark::State& state) {
     player.Boot();
     std::vector<std::string> texts;
     for (int i = 0; i < 300; ++i)
-        texts.push_back("<color=#ffffffff>[13:05:09.042] " + kMessage + " #" + std::to_string(i) + "</color>");
+        texts.push_back("<color=#ffffffff>[13:05:09.042] " + kMessage + " #" + std::to_string(i) +
+                        "</color>");
     auto* host = engine::GameObject::Create("Host")->AddComponent<Host>();
     host->draw = [&] {
         for (const std::string& t : texts)
@@ -116,10 +118,12 @@ struct Objects {
     std::vector<std::unique_ptr<FakeAsset>> owned;
     explicit Objects(bool chinese) {
         std::mt19937 random(7);
-        const std::string word = chinese ? "\xE6\x8C\x89\xE9\x92\xAE" : "button";  // "button" in Chinese or English
+        const std::string word =
+            chinese ? "\xE6\x8C\x89\xE9\x92\xAE" : "button";  // "button" in Chinese or English
         for (int i = 0; i < 100000; ++i) {
             // Few sizes, so that most comparisons reach the names.
-            auto o = std::make_unique<FakeAsset>("ui_common_" + word + "_" + std::to_string(random() % 50000));
+            auto o =
+                std::make_unique<FakeAsset>("ui_common_" + word + "_" + std::to_string(random() % 50000));
             o->SetRuntimeMemorySize(1024u << (random() % 8));
             owned.push_back(std::move(o));
         }
@@ -154,7 +158,11 @@ void BM_SampleWithCollatorComparisons(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 100000);
 }
-BENCHMARK(BM_SampleWithCollatorComparisons)->ArgName("chinese")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleWithCollatorComparisons)
+    ->ArgName("chinese")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

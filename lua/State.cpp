@@ -216,7 +216,8 @@ void* State::AllocHook(void* ud, void* ptr, size_t osize, size_t nsize) {
 
 size_t State::UsedSize() const {
     if (!m_L) return 0;
-    return static_cast<size_t>(lua_gc(m_L, LUA_GCCOUNT, 0)) * 1024 + static_cast<size_t>(lua_gc(m_L, LUA_GCCOUNTB, 0));
+    return static_cast<size_t>(lua_gc(m_L, LUA_GCCOUNT, 0)) * 1024 +
+           static_cast<size_t>(lua_gc(m_L, LUA_GCCOUNTB, 0));
 }
 
 State* State::FromRegistry(lua_State* L) {

@@ -163,8 +163,9 @@ public:
         for (const auto& e : v) {
             if (!e.is_object()) Bad(key, "must be a list of objects with width, height and refreshRate");
             Resolution r;
-            std::pair<const char*, int Resolution::*> parts[] = {
-                {"width", &Resolution::width}, {"height", &Resolution::height}, {"refreshRate", &Resolution::refreshRate}};
+            std::pair<const char*, int Resolution::*> parts[] = {{"width", &Resolution::width},
+                                                                 {"height", &Resolution::height},
+                                                                 {"refreshRate", &Resolution::refreshRate}};
             for (const auto& [k, value] : e.items()) {
                 const std::string& name = k;
                 auto it = std::find_if(std::begin(parts), std::end(parts),
@@ -172,7 +173,8 @@ public:
                 if (it == std::end(parts)) Bad(key + "." + k, "is unknown");
                 r.*(it->second) = Int(key + "." + k, value, 1, 1 << 16);
             }
-            if (!r.width || !r.height || !r.refreshRate) Bad(key, "needs width, height and refreshRate in every entry");
+            if (!r.width || !r.height || !r.refreshRate)
+                Bad(key, "needs width, height and refreshRate in every entry");
             out.push_back(r);
         }
         return out;

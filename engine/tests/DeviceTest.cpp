@@ -92,14 +92,15 @@ TEST_F(DeviceTest, ValueNamesAreTheTextsProfilesUse) {
         EXPECT_EQ(roundTrip("batteryStatus", BatteryStatusName(v)).batteryStatus, v);
     for (auto v : {DeviceType::Unknown, DeviceType::Handheld, DeviceType::Console, DeviceType::Desktop})
         EXPECT_EQ(roundTrip("deviceType", DeviceTypeName(v)).deviceType, v);
-    for (auto v : {ScreenOrientation::Unknown, ScreenOrientation::Portrait, ScreenOrientation::PortraitUpsideDown,
-                   ScreenOrientation::LandscapeLeft, ScreenOrientation::LandscapeRight,
-                   ScreenOrientation::AutoRotation})
+    for (auto v : {ScreenOrientation::Unknown, ScreenOrientation::Portrait,
+                   ScreenOrientation::PortraitUpsideDown, ScreenOrientation::LandscapeLeft,
+                   ScreenOrientation::LandscapeRight, ScreenOrientation::AutoRotation})
         EXPECT_EQ(roundTrip("orientation", ScreenOrientationName(v)).orientation, v);
-    for (auto v : {Reachability::NotReachable, Reachability::ViaCarrierData, Reachability::ViaLocalAreaNetwork})
+    for (auto v :
+         {Reachability::NotReachable, Reachability::ViaCarrierData, Reachability::ViaLocalAreaNetwork})
         EXPECT_EQ(roundTrip("internetReachability", ReachabilityName(v)).internetReachability, v);
-    for (auto v : {OperatingSystemFamily::Other, OperatingSystemFamily::MacOSX, OperatingSystemFamily::Windows,
-                   OperatingSystemFamily::Linux})
+    for (auto v : {OperatingSystemFamily::Other, OperatingSystemFamily::MacOSX,
+                   OperatingSystemFamily::Windows, OperatingSystemFamily::Linux})
         EXPECT_EQ(roundTrip("operatingSystemFamily", OperatingSystemFamilyName(v)).operatingSystemFamily, v);
     for (auto v : {CursorLockMode::None, CursorLockMode::Locked, CursorLockMode::Confined})
         EXPECT_EQ(roundTrip("cursorLockState", CursorLockModeName(v)).cursorLockState, v);

@@ -133,9 +133,8 @@ TEST(Collator, OrdersAsPeopleExpect) {
 
 TEST(Collator, SortKeysCompareInByteOrderAsTheirTextsCompare) {
     Collator root("root");
-    std::vector<std::string> words = {"b",  "B",        "a",         "\xC3\xA9", "e",        "A",
-                                      "f",  "",         "Texture_10", "Texture_9", "texture_9", "\xE4\xB8\xAD",
-                                      "ab", "a\xFF\xFE", std::string(300, 'z')};
+    std::vector<std::string> words = {"b", "B", "a", "\xC3\xA9", "e", "A", "f", "", "Texture_10", "Texture_9",
+                                      "texture_9", "\xE4\xB8\xAD", "ab", "a\xFF\xFE", std::string(300, 'z')};
     for (const std::string& x : words)
         for (const std::string& y : words) {
             int byKey = root.SortKey(x).compare(root.SortKey(y));

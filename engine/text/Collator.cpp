@@ -44,7 +44,8 @@ std::string Collator::SortKey(std::string_view text) const {
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     // Three levels of a few bytes a character: this is room enough for most texts in one call.
     std::string key(static_cast<size_t>(u.length()) * 4 + 16, '\0');
-    int32_t n = m_impl->icu->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    auto* bytes = reinterpret_cast<uint8_t*>(key.data());
+    int32_t n = m_impl->icu->getSortKey(u, bytes, static_cast<int32_t>(key.size()));
     if (n > static_cast<int32_t>(key.size())) {
         key.resize(static_cast<size_t>(n));
         n = m_impl->icu->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), n);

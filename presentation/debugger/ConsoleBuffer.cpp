@@ -56,11 +56,20 @@ void ConsoleBuffer::MaxLine(int maxLine) {
 
 void ConsoleBuffer::Tally(Type type, int by) {
     switch (type) {
-        case Type::Plain: m_Counts.info += by; break;
-        case Type::Warning: m_Counts.warning += by; break;
-        case Type::Error: m_Counts.error += by; break;
-        case Type::Exception: m_Counts.fatal += by; break;
-        case Type::Assert: break;  // stored as errors
+        case Type::Plain:
+            m_Counts.info += by;
+            break;
+        case Type::Warning:
+            m_Counts.warning += by;
+            break;
+        case Type::Error:
+            m_Counts.error += by;
+            break;
+        case Type::Exception:
+            m_Counts.fatal += by;
+            break;
+        case Type::Assert:
+            break;  // stored as errors
     }
 }
 

@@ -22,10 +22,10 @@ namespace VAvivozozo {
 class ConsoleBuffer {
 public:
     struct Counts {
-        int info = 0;     // plain lines
+        int info = 0;  // plain lines
         int warning = 0;
-        int error = 0;    // errors and asserts
-        int fatal = 0;    // exceptions
+        int error = 0;  // errors and asserts
+        int fatal = 0;  // exceptions
         bool operator==(const Counts&) const = default;
     };
 

@@ -82,11 +82,16 @@ void ConsoleWindow::RefreshCount() {
 
 engine::Color32 ConsoleWindow::GetLogStringColor(Type logType) const {
     switch (logType) {
-        case Type::Error: return m_ErrorColor;
-        case Type::Warning: return m_WarningColor;
-        case Type::Plain: return m_InfoColor;
-        case Type::Exception: return m_FatalColor;
-        default: return {255, 255, 255, 255};
+        case Type::Error:
+            return m_ErrorColor;
+        case Type::Warning:
+            return m_WarningColor;
+        case Type::Plain:
+            return m_InfoColor;
+        case Type::Exception:
+            return m_FatalColor;
+        default:
+            return {255, 255, 255, 255};
     }
 }
 
@@ -125,11 +130,16 @@ void ConsoleWindow::SetColor(engine::Color32& field, engine::Color32 value) {
 
 bool ConsoleWindow::Shown(Type type) const {
     switch (type) {
-        case Type::Error: return m_ErrorFilter;
-        case Type::Warning: return m_WarningFilter;
-        case Type::Plain: return m_InfoFilter;
-        case Type::Exception: return m_FatalFilter;
-        default: return true;
+        case Type::Error:
+            return m_ErrorFilter;
+        case Type::Warning:
+            return m_WarningFilter;
+        case Type::Plain:
+            return m_InfoFilter;
+        case Type::Exception:
+            return m_FatalFilter;
+        default:
+            return true;
     }
 }
 
@@ -140,7 +150,8 @@ const std::vector<std::pair<uint64_t, std::string>>& ConsoleWindow::DisplayTexts
     size_t j = 0;
     for (const auto& line : lines) {
         uint64_t seq = line->Sequence();
-        while (j < m_Texts.size() && m_Texts[j].first < seq) ++j;
+        while (j < m_Texts.size() && m_Texts[j].first < seq)
+            ++j;
         if (valid && j < m_Texts.size() && m_Texts[j].first == seq)
             m_NextTexts.emplace_back(seq, std::move(m_Texts[j].second));
         else
@@ -159,7 +170,8 @@ void ConsoleWindow::OnDraw() {
     m_LockScroll = gui::Toggle(m_LockScroll, "Lock Scroll", {gui::Width(90)});
     gui::FlexibleSpace();
     m_InfoFilter = gui::Toggle(m_InfoFilter, Format("Info ({0})", m_Counts.info), {gui::Width(90)});
-    m_WarningFilter = gui::Toggle(m_WarningFilter, Format("Warning ({0})", m_Counts.warning), {gui::Width(90)});
+    m_WarningFilter =
+        gui::Toggle(m_WarningFilter, Format("Warning ({0})", m_Counts.warning), {gui::Width(90)});
     m_ErrorFilter = gui::Toggle(m_ErrorFilter, Format("Error ({0})", m_Counts.error), {gui::Width(90)});
     m_FatalFilter = gui::Toggle(m_FatalFilter, Format("Fatal ({0})", m_Counts.fatal), {gui::Width(90)});
     gui::EndHorizontal();
@@ -194,8 +206,8 @@ void ConsoleWindow::OnDraw() {
     m_StackScrollPosition = gui::BeginScrollView(m_StackScrollPosition, {gui::Height(100)});
     if (m_SelectedNode && selected) {
         gui::BeginHorizontal();
-        gui::Label("<color=#" + HexText(GetLogStringColor(selected->LogType())) + "><b>" + selected->LogMessage() +
-                   "</b></color>");
+        gui::Label("<color=#" + HexText(GetLogStringColor(selected->LogType())) + "><b>" +
+                   selected->LogMessage() + "</b></color>");
         if (gui::Button("COPY", {gui::Width(60), gui::Height(30)}))
             engine::Device().clipboard = selected->LogMessage() + "\n\n" + selected->StackTrack();
         gui::EndHorizontal();

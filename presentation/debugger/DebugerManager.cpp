@@ -58,7 +58,8 @@ DebugerManager::DebugerManager()
       m_WebPlayerInformationWindow(std::make_shared<WebPlayerInformationWindow>()),
       m_ProfilerInformationWindow(std::make_shared<ProfilerInformationWindow>()),
       m_RuntimeMemoryAllInformationWindow(std::make_shared<RuntimeMemoryInformationWindow<engine::Object>>()),
-      m_RuntimeMemoryTextureInformationWindow(std::make_shared<RuntimeMemoryInformationWindow<engine::Texture>>()),
+      m_RuntimeMemoryTextureInformationWindow(
+          std::make_shared<RuntimeMemoryInformationWindow<engine::Texture>>()),
       m_RuntimeMemoryMeshInformationWindow(std::make_shared<RuntimeMemoryInformationWindow<engine::Mesh>>()),
       m_RuntimeMemoryMaterialInformationWindow(
           std::make_shared<RuntimeMemoryInformationWindow<engine::Material>>()),
@@ -72,7 +73,8 @@ DebugerManager::DebugerManager()
       m_RuntimeMemoryComponentInformationWindow(
           std::make_shared<RuntimeMemoryInformationWindow<engine::Component>>()),
       m_SettingsWindow(std::make_shared<SettingsWindow>()),
-      // Made with the component, so that registration and the per-frame step have them when it is switched on.
+      // Made with the component, so that registration and the per-frame step have them when it is switched
+      // on.
       m_DebuggerWindowRoot(std::make_unique<DebuggerWindowGroup>()),
       m_FpsCounter(std::make_unique<FpsCounter>(FpsUpdateInterval)) {}
 
@@ -113,7 +115,8 @@ void DebugerManager::OnFirstFrame() {
     RegisterDebuggerWindow("Other/Settings", m_SettingsWindow, none);
 }
 
-void DebugerManager::RegisterDebuggerWindow(std::string_view path, std::shared_ptr<IDebuggerWindow> debuggerWindow,
+void DebugerManager::RegisterDebuggerWindow(std::string_view path,
+                                            std::shared_ptr<IDebuggerWindow> debuggerWindow,
                                             std::span<const std::any> args) {
     if (path.empty()) {
         Log::Error("Path is invalid.");
@@ -153,11 +156,13 @@ void DebugerManager::OnGUI() {
     // (the settings page's sliders and reset) wins over the one the call returns (moved only by a drag).
     if (m_ShowFullWindow) {
         engine::Rect before = m_WindowRect;
-        engine::Rect moved = gui::Window(0, m_WindowRect, [this](int) { DrawWindow(); }, "<b>DEBUGGER</b>");
+        engine::Rect moved = gui::Window(
+            0, m_WindowRect, [this](int) { DrawWindow(); }, "<b>DEBUGGER</b>");
         if (m_WindowRect == before) m_WindowRect = moved;
     } else {
         engine::Rect before = m_IconRect;
-        engine::Rect moved = gui::Window(0, m_IconRect, [this](int) { DrawDebuggerWindowIcon(); }, "<b>DEBUGGER</b>");
+        engine::Rect moved = gui::Window(
+            0, m_IconRect, [this](int) { DrawDebuggerWindowIcon(); }, "<b>DEBUGGER</b>");
         if (m_IconRect == before) m_IconRect = moved;
     }
     gui::Matrix(matrix);
@@ -174,8 +179,9 @@ void DebugerManager::DrawDebuggerWindowGroup(IDebuggerWindowGroup& group) {
     for (const std::string& name : group.GetDebuggerWindowNames())
         names.push_back(Format("<b>{0}</b>", name));
     if (&group == m_DebuggerWindowRoot.get()) names.push_back("<b>Close</b>");
-    int toolbarIndex = gui::Toolbar(group.SelectedIndex(), names,
-                                    {gui::Height(30), gui::MaxWidth(static_cast<float>(engine::Device().screenWidth))});
+    int toolbarIndex =
+        gui::Toolbar(group.SelectedIndex(), names,
+                     {gui::Height(30), gui::MaxWidth(static_cast<float>(engine::Device().screenWidth))});
     if (toolbarIndex >= group.DebuggerWindowCount()) {
         m_ShowFullWindow = false;
         return;
@@ -186,7 +192,8 @@ void DebugerManager::DrawDebuggerWindowGroup(IDebuggerWindowGroup& group) {
         if (auto entering = group.SelectedWindow()) entering->OnEnter();
     }
     std::shared_ptr<IDebuggerWindow> selected = group.SelectedWindow();
-    if (auto subGroup = std::dynamic_pointer_cast<IDebuggerWindowGroup>(selected)) DrawDebuggerWindowGroup(*subGroup);
+    if (auto subGroup = std::dynamic_pointer_cast<IDebuggerWindowGroup>(selected))
+        DrawDebuggerWindowGroup(*subGroup);
     if (selected) selected->OnDraw();
 }
 
@@ -199,8 +206,9 @@ void DebugerManager::DrawDebuggerWindowIcon() {
                              : console.ErrorCount() > 0   ? engine::log::Type::Error
                              : console.WarningCount() > 0 ? engine::log::Type::Warning
                                                           : engine::log::Type::Plain;
-    std::string text = Format("<color=#{0}><b>FPS: {1:F2}</b></color>",
-                              ConsoleWindow::HexText(console.GetLogStringColor(kind)), m_FpsCounter->CurrentFps());
+    std::string text =
+        Format("<color=#{0}><b>FPS: {1:F2}</b></color>",
+               ConsoleWindow::HexText(console.GetLogStringColor(kind)), m_FpsCounter->CurrentFps());
     if (gui::Button(text, {gui::Width(100), gui::Height(60)})) m_ShowFullWindow = true;
 }
 

@@ -36,7 +36,8 @@ std::shared_ptr<IDebuggerWindow> DebuggerWindowGroup::GetDebuggerWindow(std::str
     return group ? group->GetDebuggerWindow(split->rest) : nullptr;
 }
 
-void DebuggerWindowGroup::RegisterDebuggerWindow(std::string_view path, std::shared_ptr<IDebuggerWindow> window) {
+void DebuggerWindowGroup::RegisterDebuggerWindow(std::string_view path,
+                                                 std::shared_ptr<IDebuggerWindow> window) {
     if (path.empty()) {
         Log::Error("Path is invalid.");
         return;
@@ -52,7 +53,8 @@ void DebuggerWindowGroup::RegisterDebuggerWindow(std::string_view path, std::sha
         return;
     }
     if (Find(split->segment) >= 0) {
-        auto group = std::dynamic_pointer_cast<IDebuggerWindowGroup>(InternalGetDebuggerWindow(split->segment));
+        auto group =
+            std::dynamic_pointer_cast<IDebuggerWindowGroup>(InternalGetDebuggerWindow(split->segment));
         if (!group) {
             Log::Error("Debugger window has been registered, can not create debugger window group.");
             return;

@@ -24,7 +24,8 @@ void EnvironmentInformationWindow::OnDrawScrollableWindow() {
     DrawItem("System Language:", d.systemLanguage);
     DrawItem("Cloud Project Id:", d.cloudProjectId);
     DrawItem("Build Guid:", d.buildGuid);
-    DrawItem("Target Frame Rate:", player ? T::Int(player->GetTime().targetFrameRate) : std::string(T::Unavailable));
+    DrawItem("Target Frame Rate:",
+             player ? T::Int(player->GetTime().targetFrameRate) : std::string(T::Unavailable));
     DrawItem("Internet Reachability:", engine::ReachabilityName(d.internetReachability));
     DrawItem("Background Loading Priority:", T::Unavailable);
     DrawItem("Is Playing:", T::Bool(player && player->Running()));

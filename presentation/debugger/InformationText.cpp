@@ -31,7 +31,8 @@ std::string InformationText::Vector(engine::Vec3 value) {
 }
 
 std::string InformationText::Area(engine::Rect value) {
-    return Format("(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})", value.x, value.y, value.width, value.height);
+    return Format("(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})", value.x, value.y, value.width,
+                  value.height);
 }
 
 std::string InformationText::List(const std::vector<std::string>& items) {

@@ -14,10 +14,7 @@ void InputCompassInformationWindow::OnDrawScrollableWindow() {
     input::Compass& compass = input::GetCompass();
     gui::Label("<b>Input Compass Information</b>");
     gui::BeginVertical("box");
-    gui::BeginHorizontal();
-    if (gui::Button("Enable", {gui::Height(30)})) compass.enabled = true;
-    if (gui::Button("Disable", {gui::Height(30)})) compass.enabled = false;
-    gui::EndHorizontal();
+    if (std::optional<bool> on = DrawSwitchButtons()) compass.enabled = *on;
     DrawItem("Enabled:", T::Bool(compass.enabled));
     DrawItem("Heading Accuracy:", T::Decimal(compass.headingAccuracy));
     DrawItem("Magnetic Heading:", T::Decimal(compass.magneticHeading));

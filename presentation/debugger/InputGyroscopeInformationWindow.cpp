@@ -14,10 +14,7 @@ void InputGyroscopeInformationWindow::OnDrawScrollableWindow() {
     input::Gyroscope& gyro = input::Gyro();
     gui::Label("<b>Input Gyroscope Information</b>");
     gui::BeginVertical("box");
-    gui::BeginHorizontal();
-    if (gui::Button("Enable", {gui::Height(30)})) gyro.enabled = true;
-    if (gui::Button("Disable", {gui::Height(30)})) gyro.enabled = false;
-    gui::EndHorizontal();
+    if (std::optional<bool> on = DrawSwitchButtons()) gyro.enabled = *on;
     DrawItem("Enabled:", T::Bool(gyro.enabled));
     DrawItem("Update Interval:", T::Decimal(gyro.updateInterval));
     DrawItem("Attitude:", T::Vector(gyro.attitude.EulerAngles()));

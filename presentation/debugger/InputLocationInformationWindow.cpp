@@ -14,10 +14,7 @@ void InputLocationInformationWindow::OnDrawScrollableWindow() {
     input::LocationService& location = input::Location();
     gui::Label("<b>Input Location Information</b>");
     gui::BeginVertical("box");
-    gui::BeginHorizontal();
-    if (gui::Button("Enable", {gui::Height(30)})) location.Start();
-    if (gui::Button("Disable", {gui::Height(30)})) location.Stop();
-    gui::EndHorizontal();
+    if (std::optional<bool> on = DrawSwitchButtons()) *on ? location.Start() : location.Stop();
     const input::LocationInfo& last = location.lastData;
     DrawItem("Is Enabled By User:", T::Bool(location.isEnabledByUser));
     DrawItem("Status:", input::LocationStatusName(location.status));

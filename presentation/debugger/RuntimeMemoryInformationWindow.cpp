@@ -99,8 +99,9 @@ void RuntimeMemoryInformationWindowBase::TakeSample() {
         if (a.size != b.size) return a.size > b.size;
         if (a.typeRank != b.typeRank) return a.typeRank < b.typeRank;
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        if (int c = std::string_view(keys).substr(a.offset, a.length).compare(
-                std::string_view(keys).substr(b.offset, b.length)))
+        if (int c = std::string_view(keys)
+                        .substr(a.offset, a.length)
+                        .compare(std::string_view(keys).substr(b.offset, b.length)))
             return c < 0;
         return a.index < b.index;
     });
@@ -111,7 +112,8 @@ void RuntimeMemoryInformationWindowBase::TakeSample() {
     for (size_t i = 1; i < m_Samples.size(); ++i) {
         const Sample& before = m_Samples[i - 1];
         Sample& sample = m_Samples[i];
-        if (sample.Name() == before.Name() && sample.Type() == before.Type() && sample.Size() == before.Size()) {
+        if (sample.Name() == before.Name() && sample.Type() == before.Type() &&
+            sample.Size() == before.Size()) {
             sample.Highlight(true);
             m_DuplicateSampleSize += sample.Size();
             ++m_DuplicateSimpleCount;
@@ -130,8 +132,8 @@ void RuntimeMemoryInformationWindowBase::OnDrawScrollableWindow() {
         return;
     }
     const engine::clock::LocalTime& t = *m_SampleTime;
-    std::string when = engine::text::FormatDate({t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond},
-                                                "yyyy-MM-dd HH:mm:ss");
+    std::string when = engine::text::FormatDate(
+        {t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond}, "yyyy-MM-dd HH:mm:ss");
     if (m_DuplicateSimpleCount > 0)
         gui::Label(Format("<b>{0} {1}s ({2}) obtained at {3}, while {4} {1}s ({5}) might be duplicated.</b>",
                           m_Samples.size(), n, GetSizeString(m_SampleSize), when, m_DuplicateSimpleCount,

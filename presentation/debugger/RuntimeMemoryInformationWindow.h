@@ -59,7 +59,8 @@ private:
 template <class T>
 class RuntimeMemoryInformationWindow final : public RuntimeMemoryInformationWindowBase {
 public:
-    RuntimeMemoryInformationWindow() : RuntimeMemoryInformationWindowBase(engine::SimpleTypeName(typeid(T))) {}
+    RuntimeMemoryInformationWindow()
+        : RuntimeMemoryInformationWindowBase(engine::SimpleTypeName(typeid(T))) {}
 
 protected:
     std::vector<engine::Object*> Objects() const override {

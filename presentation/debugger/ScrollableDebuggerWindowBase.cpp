@@ -19,4 +19,13 @@ void ScrollableDebuggerWindowBase::DrawItem(std::string_view title, std::string_
     gui::EndHorizontal();
 }
 
+std::optional<bool> ScrollableDebuggerWindowBase::DrawSwitchButtons() {
+    std::optional<bool> pressed;
+    gui::BeginHorizontal();
+    if (gui::Button("Enable", {gui::Height(30)})) pressed = true;
+    if (gui::Button("Disable", {gui::Height(30)})) pressed = false;
+    gui::EndHorizontal();
+    return pressed;
+}
+
 }  // namespace VAvivozozo

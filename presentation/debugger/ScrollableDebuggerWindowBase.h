@@ -3,7 +3,9 @@
 // information, memory and settings pages). OnDraw opens a scroll view at the page's scroll position, keeps
 // the position the view returns, draws OnDrawScrollableWindow and closes the view; the other page steps do
 // nothing unless a page replaces them. DrawItem draws one "title: value" row: the title in a column
-// TitleWidth wide, the value in a label filling the rest. Main thread only.
+// TitleWidth wide, the value in a label filling the rest; DrawSwitchButtons the sensor pages' row of
+// "Enable" and "Disable". Main thread only.
+#include <optional>
 #include <string_view>
 
 #include "engine/Math.h"
@@ -27,6 +29,8 @@ public:
 protected:
     virtual void OnDrawScrollableWindow() = 0;
     static void DrawItem(std::string_view title, std::string_view content);
+    // A row of the buttons "Enable" and "Disable", 30 high: true or false in the pass one is pressed.
+    static std::optional<bool> DrawSwitchButtons();
 
 private:
     engine::Vec2 m_ScrollPosition;

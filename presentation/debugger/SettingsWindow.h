@@ -3,8 +3,8 @@
 // position, the window's position and size and the scale from the settings store (floats, keys below; the
 // defaults of DebugerManager) and hands them to the console (the icon keeps its default size); the page's
 // sliders and buttons change the window's width, height and scale, "Reset Window Settings" puts the defaults
-// back. OnUpdate writes what changed since last read or written, so geometry reaches the store only while this
-// page is the selected one (positions changed by dragging included). It reaches the console through
+// back. OnUpdate writes what changed since last read or written, so geometry reaches the store only while
+// this page is the selected one (positions changed by dragging included). It reaches the console through
 // DebugerManager::Instance(). Main thread only.
 #include "presentation/debugger/ScrollableDebuggerWindowBase.h"
 

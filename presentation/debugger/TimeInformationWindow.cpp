@@ -28,7 +28,8 @@ void TimeInformationWindow::OnDrawScrollableWindow() {
     engine::Time time = player ? player->GetTime() : engine::Time{};
     gui::Label("<b>Time Information</b>");
     gui::BeginVertical("box");
-    DrawItem("Time Scale", engine::text::Format("{0} [{1}]", T::Decimal(time.timeScale), ScaleDescription(time.timeScale)));
+    DrawItem("Time Scale",
+             engine::text::Format("{0} [{1}]", T::Decimal(time.timeScale), ScaleDescription(time.timeScale)));
     DrawItem("Realtime Since Startup", T::Decimal(time.realtimeSinceStartup));
     DrawItem("Time Since Level Load", T::Unavailable);
     DrawItem("Time", T::Decimal(time.time));

@@ -98,7 +98,8 @@ TEST_F(ConsoleWindowTest, TheBufferKeepsTheLastMaxLineLines) {
         size_t kept;
         std::string first;  // oldest message kept
     };
-    const Case cases[] = {{300, 301, 300, "1"}, {300, 300, 300, "0"}, {3, 10, 3, "7"}, {0, 5, 0, ""}, {-4, 5, 0, ""}};
+    const Case cases[] = {
+        {300, 301, 300, "1"}, {300, 300, 300, "0"}, {3, 10, 3, "7"}, {0, 5, 0, ""}, {-4, 5, 0, ""}};
     for (const Case& c : cases) {
         ConsoleBuffer buffer(c.maxLine);
         for (int i = 0; i < c.lines; ++i)
@@ -139,7 +140,8 @@ TEST_F(ConsoleWindowTest, LinesCarryTheKindsColourTheTimeStampAndTheMessage) {
         EXPECT_EQ(console->GetLogString(*console->Logs().back()),
                   "<color=#" + c.hex + ">[09:05:03.042] Ready</color>");
     }
-    EXPECT_EQ(ConsoleWindow::HexText(console->GetLogStringColor(Type::Assert)), "ffffffff");  // not a stored kind
+    EXPECT_EQ(ConsoleWindow::HexText(console->GetLogStringColor(Type::Assert)),
+              "ffffffff");  // not a stored kind
 
     std::shared_ptr<const VAvivozozo::LogNode> last = console->Logs().back();
     const VAvivozozo::LogNode& node = *last;

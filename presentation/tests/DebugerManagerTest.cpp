@@ -78,23 +78,28 @@ TEST_F(DebugerManagerTest, SwitchedOnItRegistersTheTwentySevenPagesInTheirTabs) 
     DebugerManager* manager = SwitchOn();
     EXPECT_EQ(capture.Count(engine::log::Type::Error), 0u);
     auto names = [&](std::string_view path) {
-        auto group = path.empty() ? nullptr
-                                  : std::dynamic_pointer_cast<IDebuggerWindowGroup>(manager->Root().GetDebuggerWindow(path));
+        auto group =
+            path.empty()
+                ? nullptr
+                : std::dynamic_pointer_cast<IDebuggerWindowGroup>(manager->Root().GetDebuggerWindow(path));
         return group ? group->GetDebuggerWindowNames() : manager->Root().GetDebuggerWindowNames();
     };
     using V = std::vector<std::string>;
     EXPECT_EQ(names(""), (V{"Console", "Information", "Profiler", "Other"}));
     EXPECT_EQ(names("Information"), (V{"System", "Environment", "Screen", "Graphics", "Input", "Other"}));
-    EXPECT_EQ(names("Information/Input"), (V{"Summary", "Touch", "Location", "Acceleration", "Gyroscope", "Compass"}));
+    EXPECT_EQ(names("Information/Input"),
+              (V{"Summary", "Touch", "Location", "Acceleration", "Gyroscope", "Compass"}));
     EXPECT_EQ(names("Information/Other"), (V{"Scene", "Path", "Time", "Quality", "Web Player"}));
     EXPECT_EQ(names("Profiler"), (V{"Summary", "Memory"}));
     auto simple = [](const std::type_info& t) { return engine::SimpleTypeName(t); };
     EXPECT_EQ(names("Profiler/Memory"),
-              (V{"All", simple(typeid(engine::Texture)), simple(typeid(engine::Mesh)), simple(typeid(engine::Material)),
-                 simple(typeid(engine::AnimationClip)), simple(typeid(engine::AudioClip)), simple(typeid(engine::Font)),
+              (V{"All", simple(typeid(engine::Texture)), simple(typeid(engine::Mesh)),
+                 simple(typeid(engine::Material)), simple(typeid(engine::AnimationClip)),
+                 simple(typeid(engine::AudioClip)), simple(typeid(engine::Font)),
                  simple(typeid(engine::GameObject)), simple(typeid(engine::Component))}));
     EXPECT_EQ(names("Other"), (V{"Settings"}));
-    EXPECT_EQ(&*manager->Root().GetDebuggerWindow("Console"), static_cast<VAvivozozo::IDebuggerWindow*>(&manager->Console()));
+    EXPECT_EQ(&*manager->Root().GetDebuggerWindow("Console"),
+              static_cast<VAvivozozo::IDebuggerWindow*>(&manager->Console()));
 
     // Nothing stored: the default geometry.
     EXPECT_EQ(manager->IconRect(), DebugerManager::DefaultIconRect);
@@ -110,8 +115,8 @@ TEST_F(DebugerManagerTest, SwitchedOnItRegistersTheTwentySevenPagesInTheirTabs) 
     EXPECT_EQ(pass[0].rect, DebugerManager::DefaultWindowRect);
     EXPECT_EQ(pass[1].kind, gui::ControlKind::DragWindow);
     EXPECT_EQ(pass[1].rect, (Rect{0, 0, std::numeric_limits<float>::max(), 30}));
-    EXPECT_EQ(Toolbars(), (std::vector<V>{{"<b>Console</b>", "<b>Information</b>", "<b>Profiler</b>", "<b>Other</b>",
-                                           "<b>Close</b>"}}));
+    EXPECT_EQ(Toolbars(), (std::vector<V>{{"<b>Console</b>", "<b>Information</b>", "<b>Profiler</b>",
+                                           "<b>Other</b>", "<b>Close</b>"}}));
     EXPECT_EQ(*pass[2].height, 30);
     EXPECT_EQ(*pass[2].maxWidth, static_cast<float>(engine::Device().screenWidth));
     EXPECT_TRUE(Drawn("Clear All"));
@@ -286,9 +291,9 @@ TEST_F(DebugerManagerTest, TheFrameCounterAveragesOverItsInterval) {
     counter.Update(0, frame);  // the first update after a reset: a rate from one frame
     EXPECT_EQ(counter.CurrentFps(), 64);
     for (int i = 0; i < 15; ++i)
-        counter.Update(1, 2 * frame);  // only the unscaled time counts
+        counter.Update(1, 2 * frame);     // only the unscaled time counts
     EXPECT_EQ(counter.CurrentFps(), 64);  // the interval is not over: still the last rate
-    counter.Update(0, 4 * frame);          // over: 16 frames in 34/64 s
+    counter.Update(0, 4 * frame);         // over: 16 frames in 34/64 s
     EXPECT_FLOAT_EQ(counter.CurrentFps(), 16 / (34 * frame));
 
     FpsCounter idle(1);

@@ -82,8 +82,8 @@ protected:
         return host;
     }
 
-    // The console as a scene would carry it: the creation step deactivates its object; switched on, the object
-    // is active again and ActiveWindow set. Its pages are registered by the next frame.
+    // The console as a scene would carry it: the creation step deactivates its object; switched on, the
+    // object is active again and ActiveWindow set. Its pages are registered by the next frame.
     VAvivozozo::DebugerManager* SwitchOn(bool fullWindow = true) {
         auto* manager = engine::GameObject::Create("Debugger")->AddComponent<VAvivozozo::DebugerManager>();
         manager->ShowFullWindow(fullWindow);

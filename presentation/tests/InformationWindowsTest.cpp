@@ -55,7 +55,8 @@ protected:
     static std::vector<std::string> Titles() {
         std::vector<std::string> out;
         for (const gui::Control& c : gui::LastPass())
-            if (c.kind == gui::ControlKind::Label && c.width == ScrollableDebuggerWindowBase::TitleWidth) out.push_back(c.text);
+            if (c.kind == gui::ControlKind::Label && c.width == ScrollableDebuggerWindowBase::TitleWidth)
+                out.push_back(c.text);
         return out;
     }
 };
@@ -70,7 +71,9 @@ TEST_F(InformationWindowsTest, RowsShowTheFactsInTheirFixedForms) {
     };
     engine::DeviceFacts& d = engine::Device();
     const Case cases[] = {
-        {"battery unknown", std::make_shared<SystemInformationWindow>(), "<b>System Information</b>",
+        {"battery unknown",
+         std::make_shared<SystemInformationWindow>(),
+         "<b>System Information</b>",
          [&] { d.batteryLevel = -1; },
          {{"Battery Level:", "Unavailable"},
           {"Processor Frequency:", "2400 MHz"},
@@ -78,11 +81,19 @@ TEST_F(InformationWindowsTest, RowsShowTheFactsInTheirFixedForms) {
           {"Device Type:", engine::DeviceTypeName(d.deviceType)},
           {"Battery Status:", engine::BatteryStatusName(d.batteryStatus)},
           {"Supports Vibration:", "True"}}},
-        {"battery half", std::make_shared<SystemInformationWindow>(), "<b>System Information</b>",
-         [&] { d.batteryLevel = 0.5f; }, {{"Battery Level:", "50%"}}},
-        {"battery rounds halves away", std::make_shared<SystemInformationWindow>(), "<b>System Information</b>",
-         [&] { d.batteryLevel = 0.125f; }, {{"Battery Level:", "13%"}}},
-        {"sleep never", std::make_shared<ScreenInformationWindow>(), "<b>Screen Information</b>",
+        {"battery half",
+         std::make_shared<SystemInformationWindow>(),
+         "<b>System Information</b>",
+         [&] { d.batteryLevel = 0.5f; },
+         {{"Battery Level:", "50%"}}},
+        {"battery rounds halves away",
+         std::make_shared<SystemInformationWindow>(),
+         "<b>System Information</b>",
+         [&] { d.batteryLevel = 0.125f; },
+         {{"Battery Level:", "13%"}}},
+        {"sleep never",
+         std::make_shared<ScreenInformationWindow>(),
+         "<b>Screen Information</b>",
          [&] {
              d.sleepTimeout = engine::kSleepNever;
              d.dpi = 96;
@@ -95,7 +106,9 @@ TEST_F(InformationWindowsTest, RowsShowTheFactsInTheirFixedForms) {
           {"Screen Orientation", engine::ScreenOrientationName(d.orientation)},
           {"Safe Area", "(x:0.00, y:0.00, width:1366.00, height:768.00)"},
           {"Support Resolutions", "1366 x 768 @ 60Hz"}}},
-        {"sleep system", std::make_shared<ScreenInformationWindow>(), "<b>Screen Information</b>",
+        {"sleep system",
+         std::make_shared<ScreenInformationWindow>(),
+         "<b>Screen Information</b>",
          [&] {
              d.sleepTimeout = engine::kSleepSystemSetting;
              d.resolutions = {{800, 600, 60}, {1920, 1080, 144}};
@@ -104,24 +117,51 @@ TEST_F(InformationWindowsTest, RowsShowTheFactsInTheirFixedForms) {
          {{"Sleep Timeout", "System Setting"},
           {"Support Resolutions", "800 x 600 @ 60Hz; 1920 x 1080 @ 144Hz"},
           {"Cursor Lock State", engine::CursorLockModeName(engine::CursorLockMode::Confined)}}},
-        {"sleep seconds", std::make_shared<ScreenInformationWindow>(), "<b>Screen Information</b>",
-         [&] { d.sleepTimeout = 30; }, {{"Sleep Timeout", "30"}}},
-        {"shader 3.0", std::make_shared<GraphicsInformationWindow>(), "<b>Graphics Information</b>",
+        {"sleep seconds",
+         std::make_shared<ScreenInformationWindow>(),
+         "<b>Screen Information</b>",
+         [&] { d.sleepTimeout = 30; },
+         {{"Sleep Timeout", "30"}}},
+        {"shader 3.0",
+         std::make_shared<GraphicsInformationWindow>(),
+         "<b>Graphics Information</b>",
          [] { engine::GraphicsDevice().shaderLevel = 30; },
-         {{"Shader Level:", "Shader Model 3.0"}, {"Memory Size:", "1024 MB"}, {"Supports GPU Fence", "False"}}},
-        {"shader 4.5", std::make_shared<GraphicsInformationWindow>(), "<b>Graphics Information</b>",
-         [] { engine::GraphicsDevice().shaderLevel = 45; }, {{"Shader Level:", "Shader Model 4.5"}}},
-        {"pause", std::make_shared<TimeInformationWindow>(), "<b>Time Information</b>",
-         [this] { player->TimeScale(0); }, {{"Time Scale", "0 [Pause]"}, {"In Fixed Time Step", "False"}}},
-        {"slower", std::make_shared<TimeInformationWindow>(), "<b>Time Information</b>",
-         [this] { player->TimeScale(0.5f); }, {{"Time Scale", "0.5 [Slower]"}}},
-        {"normal", std::make_shared<TimeInformationWindow>(), "<b>Time Information</b>",
-         [this] { player->TimeScale(1); }, {{"Time Scale", "1 [Normal]"}, {"Delta Time", "0.015625"}}},
-        {"faster", std::make_shared<TimeInformationWindow>(), "<b>Time Information</b>",
-         [this] { player->TimeScale(2); }, {{"Time Scale", "2 [Faster]"}, {"Smooth Delta Time", "Unavailable"}}},
-        {"no touches", std::make_shared<InputTouchInformationWindow>(), "<b>Input Touch Information</b>", [] {},
+         {{"Shader Level:", "Shader Model 3.0"},
+          {"Memory Size:", "1024 MB"},
+          {"Supports GPU Fence", "False"}}},
+        {"shader 4.5",
+         std::make_shared<GraphicsInformationWindow>(),
+         "<b>Graphics Information</b>",
+         [] { engine::GraphicsDevice().shaderLevel = 45; },
+         {{"Shader Level:", "Shader Model 4.5"}}},
+        {"pause",
+         std::make_shared<TimeInformationWindow>(),
+         "<b>Time Information</b>",
+         [this] { player->TimeScale(0); },
+         {{"Time Scale", "0 [Pause]"}, {"In Fixed Time Step", "False"}}},
+        {"slower",
+         std::make_shared<TimeInformationWindow>(),
+         "<b>Time Information</b>",
+         [this] { player->TimeScale(0.5f); },
+         {{"Time Scale", "0.5 [Slower]"}}},
+        {"normal",
+         std::make_shared<TimeInformationWindow>(),
+         "<b>Time Information</b>",
+         [this] { player->TimeScale(1); },
+         {{"Time Scale", "1 [Normal]"}, {"Delta Time", "0.015625"}}},
+        {"faster",
+         std::make_shared<TimeInformationWindow>(),
+         "<b>Time Information</b>",
+         [this] { player->TimeScale(2); },
+         {{"Time Scale", "2 [Faster]"}, {"Smooth Delta Time", "Unavailable"}}},
+        {"no touches",
+         std::make_shared<InputTouchInformationWindow>(),
+         "<b>Input Touch Information</b>",
+         [] {},
          {{"Touches:", ""}, {"Touch Count:", "0"}}},
-        {"two touches", std::make_shared<InputTouchInformationWindow>(), "<b>Input Touch Information</b>",
+        {"two touches",
+         std::make_shared<InputTouchInformationWindow>(),
+         "<b>Input Touch Information</b>",
          [] {
              input::Touch a, b;
              a.position = a.rawPosition = {1, 2};
@@ -137,7 +177,9 @@ TEST_F(InformationWindowsTest, RowsShowTheFactsInTheirFixedForms) {
                            std::string(input::TouchPhaseName(input::TouchPhase::Began)) +
                            "; (30.3, 40.0), (0.0, 0.0), (30.3, 40.0), 0.5, " +
                            std::string(input::TouchPhaseName(input::TouchPhase::Moved))}}},
-        {"odd floats", std::make_shared<InputLocationInformationWindow>(), "<b>Input Location Information</b>",
+        {"odd floats",
+         std::make_shared<InputLocationInformationWindow>(),
+         "<b>Input Location Information</b>",
          [] {
              input::LocationInfo& last = input::Location().lastData;
              last.latitude = std::numeric_limits<float>::quiet_NaN();
@@ -150,7 +192,8 @@ TEST_F(InformationWindowsTest, RowsShowTheFactsInTheirFixedForms) {
           {"Altitude:", "-Infinity"},
           {"Horizontal Accuracy:", "1E+20"},
           {"Status:", std::string(input::LocationStatusName(input::LocationStatus::Stopped))}}},
-        {"acceleration", std::make_shared<InputAccelerationInformationWindow>(),
+        {"acceleration",
+         std::make_shared<InputAccelerationInformationWindow>(),
          "<b>Input Acceleration Information</b>",
          [] {
              input::AddAccelerationEvent({0, -1, 0.25f}, 0.016f);
@@ -158,7 +201,9 @@ TEST_F(InformationWindowsTest, RowsShowTheFactsInTheirFixedForms) {
          {{"Acceleration:", "(0.0, -1.0, 0.3)"},
           {"Acceleration Event Count:", "1"},
           {"Acceleration Events:", "(0.0, -1.0, 0.3), 0.016"}}},
-        {"environment", std::make_shared<EnvironmentInformationWindow>(), "<b>Environment Information</b>",
+        {"environment",
+         std::make_shared<EnvironmentInformationWindow>(),
+         "<b>Environment Information</b>",
          [&] {
              d.installerName = "com.store.installer";
              d.engineVersion = "2.5.1";
@@ -171,16 +216,26 @@ TEST_F(InformationWindowsTest, RowsShowTheFactsInTheirFixedForms) {
           {"Is Mobile Platform:", "True"},
           {"Is Console Platform:", "False"},
           {"Target Frame Rate:", "-1"}}},
-        {"paths", std::make_shared<PathInformationWindow>(), "<b>Path Information</b>", [] {},
+        {"paths",
+         std::make_shared<PathInformationWindow>(),
+         "<b>Path Information</b>",
+         [] {},
          {{"Persistent Data Path:", d.persistentDataPath}, {"Temporary Cache Path:", d.temporaryCachePath}}},
-        {"web player", std::make_shared<WebPlayerInformationWindow>(), "<b>Web Player Information</b>", [] {},
+        {"web player",
+         std::make_shared<WebPlayerInformationWindow>(),
+         "<b>Web Player Information</b>",
+         [] {},
          {{"Absolute URL:", "Unavailable"}}},
-        {"input summary", std::make_shared<InputSummaryInformationWindow>(), "<b>Input Summary Information</b>",
+        {"input summary",
+         std::make_shared<InputSummaryInformationWindow>(),
+         "<b>Input Summary Information</b>",
          [] {
              input::MoveMouse({10, 20});
              input::TypeText("ab");
          },
-         {{"Mouse Position:", "(10.0, 20.0, 0.0)"}, {"Input String:", "ab"}, {"IME Is Selected:", "Unavailable"}}},
+         {{"Mouse Position:", "(10.0, 20.0, 0.0)"},
+          {"Input String:", "ab"},
+          {"IME Is Selected:", "Unavailable"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,22 +253,23 @@ TEST_F(InformationWindowsTest, RowsShowTheFactsInTheirFixedForms) {
 TEST_F(InformationWindowsTest, RowTitlesAreThoseOfTheTables) {
     Draw(std::make_shared<SystemInformationWindow>(), "<b>System Information</b>");
     EXPECT_EQ(Titles(), (std::vector<std::string>{
-                            "Device Unique ID:", "Device Name:", "Device Type:", "Device Model:", "Processor Type:",
-                            "Processor Count:", "Processor Frequency:", "Memory Size:", "Operating System Family:",
-                            "Operating System:", "Battery Status:", "Battery Level:", "Supports Audio:",
-                            "Supports Location Service:", "Supports Accelerometer:", "Supports Gyroscope:",
-                            "Supports Vibration:"}));
+                            "Device Unique ID:", "Device Name:", "Device Type:", "Device Model:",
+                            "Processor Type:", "Processor Count:", "Processor Frequency:", "Memory Size:",
+                            "Operating System Family:", "Operating System:", "Battery Status:",
+                            "Battery Level:", "Supports Audio:", "Supports Location Service:",
+                            "Supports Accelerometer:", "Supports Gyroscope:", "Supports Vibration:"}));
     Draw(std::make_shared<ScreenInformationWindow>(), "<b>Screen Information</b>");
-    EXPECT_EQ(Titles(), (std::vector<std::string>{
-                            "Current Resolution", "Screen Width", "Screen Height", "Screen DPI", "Screen Orientation",
-                            "Is Full Screen", "Sleep Timeout", "Cursor Visible", "Cursor Lock State",
-                            "Auto Landscape Left", "Auto Landscape Right", "Auto Portrait",
-                            "Auto Portrait Upside Down", "Safe Area", "Support Resolutions"}));
+    EXPECT_EQ(Titles(),
+              (std::vector<std::string>{"Current Resolution", "Screen Width", "Screen Height", "Screen DPI",
+                                        "Screen Orientation", "Is Full Screen", "Sleep Timeout",
+                                        "Cursor Visible", "Cursor Lock State", "Auto Landscape Left",
+                                        "Auto Landscape Right", "Auto Portrait", "Auto Portrait Upside Down",
+                                        "Safe Area", "Support Resolutions"}));
     Draw(std::make_shared<ProfilerInformationWindow>(), "<b>Profiler Information</b>");
-    EXPECT_EQ(Titles(), (std::vector<std::string>{"Supported:", "Enabled:", "Enable Binary Log:", "Lua Used Size:",
-                                                  "Lua Heap Size:", "Used Heap Size:", "Total Allocated Memory:",
-                                                  "Total Reserved Memory:", "Total Unused Reserved Memory:",
-                                                  "Temp Allocator Size:"}));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Supported:", "Enabled:", "Enable Binary Log:",
+                                                  "Lua Used Size:", "Lua Heap Size:", "Used Heap Size:",
+                                                  "Total Allocated Memory:", "Total Reserved Memory:",
+                                                  "Total Unused Reserved Memory:", "Temp Allocator Size:"}));
     // The value beside a title fills the rest of its row.
     const gui::Control* value = Find(*Row("Supported:"));
     ASSERT_TRUE(value);
@@ -233,10 +289,13 @@ TEST_F(InformationWindowsTest, TheProfilerShowsSizesInMegabytes) {
 }
 
 TEST_F(InformationWindowsTest, TheSceneRowsDescribeTheActiveScene) {
-    player->Scenes().Register("Level", [](engine::Scene&) {
-        engine::GameObject::Create("A");
-        engine::GameObject::Create("B");
-    }, "Scenes/Level.json");
+    player->Scenes().Register(
+        "Level",
+        [](engine::Scene&) {
+            engine::GameObject::Create("A");
+            engine::GameObject::Create("B");
+        },
+        "Scenes/Level.json");
     player->Scenes().Load("Level");
     Step();
     Draw(std::make_shared<SceneInformationWindow>(), "<b>Scene Information</b>");
@@ -258,8 +317,8 @@ TEST_F(InformationWindowsTest, SensorPagesSwitchTheirSensorsWithTheirButtons) {
     };
     const Case cases[] = {
         {std::make_shared<InputLocationInformationWindow>(), "<b>Input Location Information</b>",
-         [] { return input::Location().status == input::LocationStatus::Running; }, "Status:",
-         std::string(input::LocationStatusName(input::LocationStatus::Running))},
+         [] { return input::Location().status == input::LocationStatus::Running; },
+         "Status:", std::string(input::LocationStatusName(input::LocationStatus::Running))},
         {std::make_shared<InputGyroscopeInformationWindow>(), "<b>Input Gyroscope Information</b>",
          [] { return input::Gyro().enabled; }, "Enabled:", "True"},
         {std::make_shared<InputCompassInformationWindow>(), "<b>Input Compass Information</b>",
@@ -293,7 +352,8 @@ TEST_F(InformationWindowsTest, TheQualityGridSetsTheLevelOnlyWhenAnotherIsChosen
     EXPECT_EQ(grid->xCount, 3);
     EXPECT_EQ(grid->style, "toggle");
     EXPECT_EQ(grid->value, std::to_string(q.level));
-    for (const char* section : {"<b>Rendering Information</b>", "<b>Shadows Information</b>", "<b>Other Information</b>"})
+    for (const char* section :
+         {"<b>Rendering Information</b>", "<b>Shadows Information</b>", "<b>Other Information</b>"})
         EXPECT_TRUE(Drawn(section)) << section;
     EXPECT_EQ(Row("Async Upload Time Slice:"), "2 ms");
     EXPECT_EQ(Row("Async Upload Buffer Size:"), "16 MB");

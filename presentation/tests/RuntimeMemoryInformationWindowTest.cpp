@@ -40,7 +40,8 @@ protected:
     static std::vector<std::string> Describe(const std::vector<Sample>& samples) {
         std::vector<std::string> out;
         for (const Sample& s : samples)
-            out.push_back(s.Name() + " " + s.Type() + " " + std::to_string(s.Size()) + (s.Highlight() ? " *" : ""));
+            out.push_back(s.Name() + " " + s.Type() + " " + std::to_string(s.Size()) +
+                          (s.Highlight() ? " *" : ""));
         return out;
     }
     std::vector<std::unique_ptr<engine::Object>> objects;
@@ -51,11 +52,10 @@ TEST_F(RuntimeMemoryTest, SizesReadInTheLargestUnitBelow1024) {
         int64_t size;
         std::string text;
     };
-    const Case cases[] = {{-5, "-5 Bytes"},           {0, "0 Bytes"},
-                          {1023, "1023 Bytes"},       {1024, "1.00 KB"},
-                          {1536, "1.50 KB"},          {1048575, "1024.00 KB"},
-                          {1048576, "1.00 MB"},       {3LL << 30, "3.00 GB"},
-                          {5LL << 40, "5.00 TB"},     {1LL << 52, "4096.00 TB"}};
+    const Case cases[] = {{-5, "-5 Bytes"},         {0, "0 Bytes"},         {1023, "1023 Bytes"},
+                          {1024, "1.00 KB"},        {1536, "1.50 KB"},      {1048575, "1024.00 KB"},
+                          {1048576, "1.00 MB"},     {3LL << 30, "3.00 GB"}, {5LL << 40, "5.00 TB"},
+                          {1LL << 52, "4096.00 TB"}};
     for (const Case& c : cases)
         EXPECT_EQ(RuntimeMemoryInformationWindowBase::GetSizeString(c.size), c.text) << c.size;
 }
@@ -74,18 +74,22 @@ TEST_F(RuntimeMemoryTest, SamplesSortLargestFirstThenByTypeAndNameAndMarkDuplica
     page.TakeSample();
     std::string big = engine::SimpleTypeName(typeid(BigProp)), prop = page.TypeName();
     // Culture-aware order: "a" < "b" < "B" (lower case first at equal letters), "BigProp" < "Prop".
-    EXPECT_EQ(Describe(page.Samples()),
-              (std::vector<std::string>{"c " + prop + " 100", "same " + prop + " 64", "same " + prop + " 64 *",
-                                        "same " + prop + " 64 *", "a " + big + " 10", "a " + prop + " 10",
-                                        "b " + prop + " 10", "B " + prop + " 10"}));
+    EXPECT_EQ(
+        Describe(page.Samples()),
+        (std::vector<std::string>{"c " + prop + " 100", "same " + prop + " 64", "same " + prop + " 64 *",
+                                  "same " + prop + " 64 *", "a " + big + " 10", "a " + prop + " 10",
+                                  "b " + prop + " 10", "B " + prop + " 10"}));
     EXPECT_EQ(page.SampleSize(), 100 + 3 * 64 + 4 * 10);
     EXPECT_EQ(page.DuplicateSimpleCount(), 2);
     EXPECT_EQ(page.DuplicateSampleSize(), 128);
 
     // The comparison the keys stand for.
-    EXPECT_LT(RuntimeMemoryInformationWindowBase::SampleComparer(Sample("x", "T", 2), Sample("a", "T", 1)), 0);
-    EXPECT_LT(RuntimeMemoryInformationWindowBase::SampleComparer(Sample("b", "T", 1), Sample("B", "T", 1)), 0);
-    EXPECT_EQ(RuntimeMemoryInformationWindowBase::SampleComparer(Sample("b", "T", 1), Sample("b", "T", 1)), 0);
+    EXPECT_LT(RuntimeMemoryInformationWindowBase::SampleComparer(Sample("x", "T", 2), Sample("a", "T", 1)),
+              0);
+    EXPECT_LT(RuntimeMemoryInformationWindowBase::SampleComparer(Sample("b", "T", 1), Sample("B", "T", 1)),
+              0);
+    EXPECT_EQ(RuntimeMemoryInformationWindowBase::SampleComparer(Sample("b", "T", 1), Sample("b", "T", 1)),
+              0);
 
     // A new sample starts over; objects gone since keep their rows until then.
     objects.clear();
@@ -102,8 +106,9 @@ TEST_F(RuntimeMemoryTest, ThePageShowsTheButtonThenTheSummaryAndTheRows) {
     EXPECT_EQ(n, "Texture");
     Show(textures);
     Step();
-    EXPECT_EQ(Texts(gui::ControlKind::Label), (std::vector<std::string>{"<b>Texture Runtime Memory Information</b>",
-                                                                        "<b>Please take sample for Texture first.</b>"}));
+    EXPECT_EQ(Texts(gui::ControlKind::Label),
+              (std::vector<std::string>{"<b>Texture Runtime Memory Information</b>",
+                                        "<b>Please take sample for Texture first.</b>"}));
     EXPECT_EQ(*Find("Take Sample for Texture")->height, 30);
 
     for (auto [name, size] : {std::pair{"a", 2048}, {"a", 2048}, {"b", 1024}}) {
@@ -115,14 +120,15 @@ TEST_F(RuntimeMemoryTest, ThePageShowsTheButtonThenTheSummaryAndTheRows) {
     script.Click("Take Sample for Texture");
     Step();
     const std::string type = engine::SimpleTypeName(typeid(engine::Texture2D));
-    EXPECT_EQ(Texts(gui::ControlKind::Label),
-              (std::vector<std::string>{
-                  "<b>Texture Runtime Memory Information</b>",
-                  "<b>3 Textures (5.00 KB) obtained at 2024-05-01 13:05:09, while 1 Textures (2.00 KB) might be "
-                  "duplicated.</b>",
-                  "<b>Texture Name</b>", "<b>Type</b>", "<b>Size</b>", "a", type, "2.00 KB",
-                  "<color=yellow>a</color>", "<color=yellow>" + type + "</color>", "<color=yellow>2.00 KB</color>",
-                  "b", type, "1.00 KB"}));
+    EXPECT_EQ(
+        Texts(gui::ControlKind::Label),
+        (std::vector<std::string>{
+            "<b>Texture Runtime Memory Information</b>",
+            "<b>3 Textures (5.00 KB) obtained at 2024-05-01 13:05:09, while 1 Textures (2.00 KB) might be "
+            "duplicated.</b>",
+            "<b>Texture Name</b>", "<b>Type</b>", "<b>Size</b>", "a", type, "2.00 KB",
+            "<color=yellow>a</color>", "<color=yellow>" + type + "</color>", "<color=yellow>2.00 KB</color>",
+            "b", type, "1.00 KB"}));
     EXPECT_EQ(*Find("<b>Type</b>")->width, 240);
     EXPECT_EQ(*Find("<b>Size</b>")->width, 80);
 
@@ -137,9 +143,10 @@ TEST_F(RuntimeMemoryTest, ThePageShowsTheButtonThenTheSummaryAndTheRows) {
     Show(nothing);
     Step();
     const std::string none = nothing->TypeName();
-    EXPECT_EQ(Texts(gui::ControlKind::Label),
-              (std::vector<std::string>{"<b>" + none + " Runtime Memory Information</b>",
-                                        "<b>0 " + none + "s (0 Bytes) obtained at 2024-05-01 13:05:09.</b>"}));
+    EXPECT_EQ(
+        Texts(gui::ControlKind::Label),
+        (std::vector<std::string>{"<b>" + none + " Runtime Memory Information</b>",
+                                  "<b>0 " + none + "s (0 Bytes) obtained at 2024-05-01 13:05:09.</b>"}));
 }
 
 TEST_F(RuntimeMemoryTest, AtMost300RowsAreDrawnWhateverTheSampleHolds) {
@@ -150,13 +157,14 @@ TEST_F(RuntimeMemoryTest, AtMost300RowsAreDrawnWhateverTheSampleHolds) {
     Show(page);
     Step();
     const std::string n = page->TypeName();
-    EXPECT_TRUE(Drawn("<b>500 " + n + "s (" + RuntimeMemoryInformationWindowBase::GetSizeString(page->SampleSize()) +
+    EXPECT_TRUE(Drawn("<b>500 " + n + "s (" +
+                      RuntimeMemoryInformationWindowBase::GetSizeString(page->SampleSize()) +
                       ") obtained at 2024-05-01 13:05:09.</b>"));
     size_t rows = 0;
     for (const gui::Control& c : gui::LastPass())
         rows += c.kind == gui::ControlKind::BeginHorizontal;
     EXPECT_EQ(rows, 1u + RuntimeMemoryInformationWindowBase::ShowSampleCount);  // the header and 300 rows
-    EXPECT_TRUE(Drawn("prop 499"));  // the largest first
+    EXPECT_TRUE(Drawn("prop 499"));                                             // the largest first
     EXPECT_FALSE(Drawn("prop 199"));
 }
 
