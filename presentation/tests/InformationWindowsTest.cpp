@@ -6,12 +6,12 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "engine/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/text/Regex.h"
 #include "lua/Lua.h"
 #include "presentation/debugger/EnvironmentInformationWindow.h"
 #include "presentation/debugger/GraphicsInformationWindow.h"
@@ -283,9 +283,9 @@ TEST_F(InformationWindowsTest, TheProfilerShowsSizesInMegabytes) {
     Draw(std::make_shared<ProfilerInformationWindow>(), "<b>Profiler Information</b>");
     EXPECT_EQ(Row("Lua Used Size:"), "Unavailable");  // no Lua host in this test
     EXPECT_EQ(Row("Enable Binary Log:"), "False");
-    std::regex megabytes(R"(\d+\.\d{3} MB)");
+    engine::text::Regex megabytes(R"([0-9]+\.[0-9]{3} MB)");
     for (const char* title : {"Used Heap Size:", "Total Allocated Memory:", "Total Reserved Memory:"})
-        EXPECT_TRUE(std::regex_match(*Row(title), megabytes)) << title << " " << *Row(title);
+        EXPECT_TRUE(megabytes.MatchesAll(*Row(title))) << title << " " << *Row(title);
 }
 
 TEST_F(InformationWindowsTest, TheSceneRowsDescribeTheActiveScene) {
