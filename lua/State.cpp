@@ -113,6 +113,8 @@ void State::Open() {
     m_alloc = std::make_unique<AllocContext>();
     m_alloc->alloc = lua_getallocf(L, &m_alloc->ud);
     m_alloc->state = this;
+    m_alloc->live = m_alloc->peak = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 +
+                                    static_cast<size_t>(lua_gc(L, LUA_GCCOUNTB, 0));
     lua_setallocf(L, &AllocHook, m_alloc.get());
     m_L = m_current = L;
     m_core = std::make_shared<detail::Core>();
@@ -203,7 +205,19 @@ void State::Dispose() {
 
 void* State::AllocHook(void* ud, void* ptr, size_t osize, size_t nsize) {
     auto* c = static_cast<AllocContext*>(ud);
-    return c->alloc(c->ud, ptr, osize, nsize);
+    void* out = c->alloc(c->ud, ptr, osize, nsize);
+    if (out || nsize == 0) {  // a failed allocation keeps the old block
+        size_t old = ptr ? osize : 0;
+        c->live = c->live - std::min(old, c->live) + nsize;
+        if (c->live > c->peak) c->peak = c->live;
+    }
+    return out;
+}
+
+size_t State::UsedSize() const {
+    if (!m_L) return 0;
+    return static_cast<size_t>(lua_gc(m_L, LUA_GCCOUNT, 0)) * 1024 +
+           static_cast<size_t>(lua_gc(m_L, LUA_GCCOUNTB, 0));
 }
 
 State* State::FromRegistry(lua_State* L) {

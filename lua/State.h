@@ -176,6 +176,12 @@ public:
     size_t DelegateCount() const { return m_delegates.size(); }
     // Host objects Lua holds now.
     size_t ObjectCount() const { return m_liveSlots; }
+    // Memory of the VM, in bytes. UsedSize is what the collector counts now (lua_gc's LUA_GCCOUNT and
+    // LUA_GCCOUNTB); HeapSize is the most the state's allocator has held at once since the state was made
+    // (counted by the allocator hook from the VM's size when the hook went in), the size the heap has grown
+    // to. Both 0 once disposed.
+    size_t UsedSize() const;
+    size_t HeapSize() const { return m_L ? m_alloc->peak : 0; }
 
     // Releases every reference, closes the VM and logs "LuaState destroy". Every reference becomes inert.
     // Later calls do nothing.
@@ -242,6 +248,8 @@ public:
         lua_Alloc alloc;
         void* ud;
         State* state;
+        size_t live = 0;  // bytes the allocator holds for the VM now
+        size_t peak = 0;  // the most it has held at once
     };
 
 private:

@@ -4,10 +4,13 @@
 #include "lua/Binders.h"
 #include "presentation/CommandManager.h"
 #include "presentation/CommandTipsItem.h"
+#include "presentation/debugger/DebugerManager.h"
 #include "presentation/lua/PresentationLua.h"
 
 void InstallPresentation() {
     engine::RegisterComponent<CommandManager>();
     engine::RegisterComponent<CommandTipsItem>();
+    engine::RegisterComponent<VAvivozozo::DebugerManager>();
+    engine::RegisterComponent<VAvivozozo::DebugerManager::Gui>();
     lua::AddBinder("presentation", [](lua::State& s) { BindPresentation(s); });
 }

@@ -61,6 +61,26 @@ constexpr Names<DeviceType, 4> kDeviceTypes{{
     {DeviceType::Desktop, "Desktop"},
 }};
 
+constexpr Names<OperatingSystemFamily, 4> kOsFamilies{{
+    {OperatingSystemFamily::Other, "Other"},
+    {OperatingSystemFamily::MacOSX, "MacOSX"},
+    {OperatingSystemFamily::Windows, "Windows"},
+    {OperatingSystemFamily::Linux, "Linux"},
+}};
+
+constexpr Names<CursorLockMode, 3> kCursorLocks{{
+    {CursorLockMode::None, "None"},
+    {CursorLockMode::Locked, "Locked"},
+    {CursorLockMode::Confined, "Confined"},
+}};
+
+template <class E, size_t N>
+const char* NameIn(const Names<E, N>& names, E value) {
+    for (const auto& [v, name] : names)
+        if (v == value) return name;
+    return names[0].second;
+}
+
 using nlohmann::json;
 
 // Reads one profile value into the facts; `where` is the profile's folder for relative paths.
@@ -137,6 +157,29 @@ public:
         return r;
     }
 
+    std::vector<Resolution> Resolutions(const std::string& key, const json& v) const {
+        if (!v.is_array()) Bad(key, "must be a list of objects with width, height and refreshRate");
+        std::vector<Resolution> out;
+        for (const auto& e : v) {
+            if (!e.is_object()) Bad(key, "must be a list of objects with width, height and refreshRate");
+            Resolution r;
+            std::pair<const char*, int Resolution::*> parts[] = {{"width", &Resolution::width},
+                                                                 {"height", &Resolution::height},
+                                                                 {"refreshRate", &Resolution::refreshRate}};
+            for (const auto& [k, value] : e.items()) {
+                const std::string& name = k;
+                auto it = std::find_if(std::begin(parts), std::end(parts),
+                                       [&](const auto& p) { return name == p.first; });
+                if (it == std::end(parts)) Bad(key + "." + k, "is unknown");
+                r.*(it->second) = Int(key + "." + k, value, 1, 1 << 16);
+            }
+            if (!r.width || !r.height || !r.refreshRate)
+                Bad(key, "needs width, height and refreshRate in every entry");
+            out.push_back(r);
+        }
+        return out;
+    }
+
     std::vector<std::string> TextList(const std::string& key, const json& v) const {
         if (!v.is_array() || v.empty()) Bad(key, "must be a list of texts with at least one entry");
         std::vector<std::string> out;
@@ -210,6 +253,7 @@ const std::map<std::string, Setter, std::less<>>& Setters() {
         {"deviceName", TextSetter(&DeviceFacts::deviceName)},
         {"deviceType", EnumSetter(&DeviceFacts::deviceType, kDeviceTypes)},
         {"operatingSystem", TextSetter(&DeviceFacts::operatingSystem)},
+        {"operatingSystemFamily", EnumSetter(&DeviceFacts::operatingSystemFamily, kOsFamilies)},
         {"processorType", TextSetter(&DeviceFacts::processorType)},
         {"processorCount", IntSetter(&DeviceFacts::processorCount, 1)},
         {"processorFrequencyMHz", IntSetter(&DeviceFacts::processorFrequencyMHz, 0)},
@@ -222,8 +266,16 @@ const std::map<std::string, Setter, std::less<>>& Setters() {
                  r.Bad(k, "must be from 0 to 1, or -1 for unknown");
          }},
         {"systemLanguage", TextSetter(&DeviceFacts::systemLanguage)},
+        {"supportsAudio", BoolSetter(&DeviceFacts::supportsAudio)},
+        {"supportsLocationService", BoolSetter(&DeviceFacts::supportsLocationService)},
+        {"supportsAccelerometer", BoolSetter(&DeviceFacts::supportsAccelerometer)},
+        {"supportsGyroscope", BoolSetter(&DeviceFacts::supportsGyroscope)},
+        {"supportsVibration", BoolSetter(&DeviceFacts::supportsVibration)},
         {"screenWidth", IntSetter(&DeviceFacts::screenWidth, 1, 1 << 16)},
         {"screenHeight", IntSetter(&DeviceFacts::screenHeight, 1, 1 << 16)},
+        {"refreshRate", IntSetter(&DeviceFacts::refreshRate, 1, 1000)},
+        {"resolutions", [](DeviceFacts& f, const ProfileReader& r, const std::string& k,
+                           const json& v) { f.resolutions = r.Resolutions(k, v); }},
         {"dpi", [](DeviceFacts& f, const ProfileReader& r, const std::string& k,
                    const json& v) { f.dpi = r.Float(k, v, 0, 1e5); }},
         {"orientation", EnumSetter(&DeviceFacts::orientation, kOrientations)},
@@ -232,6 +284,13 @@ const std::map<std::string, Setter, std::less<>>& Setters() {
                         const json& v) { f.safeArea = r.Area(k, v); }},
         {"sleepTimeout", IntSetter(&DeviceFacts::sleepTimeout, kSleepSystemSetting)},
         {"runInBackground", BoolSetter(&DeviceFacts::runInBackground)},
+        {"autorotateToPortrait", BoolSetter(&DeviceFacts::autorotateToPortrait)},
+        {"autorotateToPortraitUpsideDown", BoolSetter(&DeviceFacts::autorotateToPortraitUpsideDown)},
+        {"autorotateToLandscapeLeft", BoolSetter(&DeviceFacts::autorotateToLandscapeLeft)},
+        {"autorotateToLandscapeRight", BoolSetter(&DeviceFacts::autorotateToLandscapeRight)},
+        {"cursorVisible", BoolSetter(&DeviceFacts::cursorVisible)},
+        {"cursorLockState", EnumSetter(&DeviceFacts::cursorLockState, kCursorLocks)},
+        {"isFocused", BoolSetter(&DeviceFacts::isFocused)},
         {"qualityNames", [](DeviceFacts& f, const ProfileReader& r, const std::string& k,
                             const json& v) { f.qualityNames = r.TextList(k, v); }},
         {"qualityLevel", IntSetter(&DeviceFacts::qualityLevel, 0)},
@@ -252,6 +311,25 @@ std::optional<PlatformKind> PlatformFromName(std::string_view name) {
     for (const auto& [value, n] : kPlatforms)
         if (name == n) return value;
     return std::nullopt;
+}
+
+const char* ReachabilityName(Reachability value) {
+    return NameIn(kReachability, value);
+}
+const char* ScreenOrientationName(ScreenOrientation value) {
+    return NameIn(kOrientations, value);
+}
+const char* BatteryStatusName(BatteryStatus value) {
+    return NameIn(kBattery, value);
+}
+const char* DeviceTypeName(DeviceType value) {
+    return NameIn(kDeviceTypes, value);
+}
+const char* OperatingSystemFamilyName(OperatingSystemFamily value) {
+    return NameIn(kOsFamilies, value);
+}
+const char* CursorLockModeName(CursorLockMode value) {
+    return NameIn(kCursorLocks, value);
 }
 
 DeviceFacts::DeviceFacts() : DeviceFacts(DefaultRoot()) {}
@@ -294,6 +372,11 @@ bool DeviceFacts::IsMobile() const {
 Rect DeviceFacts::SafeArea() const {
     return safeArea ? *safeArea
                     : Rect(0, 0, static_cast<float>(screenWidth), static_cast<float>(screenHeight));
+}
+
+std::vector<Resolution> DeviceFacts::SupportedResolutions() const {
+    if (!resolutions.empty()) return resolutions;
+    return {Resolution{screenWidth, screenHeight, refreshRate}};
 }
 
 void DeviceFacts::LoadProfile(const std::string& path) {

@@ -41,6 +41,25 @@ enum class ScreenOrientation {
 };
 enum class BatteryStatus { Unknown, Charging, Discharging, NotCharging, Full };
 enum class DeviceType { Unknown, Handheld, Console, Desktop };
+enum class OperatingSystemFamily { Other, MacOSX, Windows, Linux };  // Android and iOS count as Other
+enum class CursorLockMode { None, Locked, Confined };
+
+// The engine's names of the values ("ViaLocalAreaNetwork", "LandscapeLeft", "Charging", "Handheld", "Other",
+// "Locked"), the texts a device profile uses and that information views show.
+const char* ReachabilityName(Reachability value);
+const char* ScreenOrientationName(ScreenOrientation value);
+const char* BatteryStatusName(BatteryStatus value);
+const char* DeviceTypeName(DeviceType value);
+const char* OperatingSystemFamilyName(OperatingSystemFamily value);
+const char* CursorLockModeName(CursorLockMode value);
+
+// A display mode of the screen.
+struct Resolution {
+    int width = 0;
+    int height = 0;
+    int refreshRate = 0;  // Hz
+    bool operator==(const Resolution&) const = default;
+};
 
 // Sleep timeout values with a meaning of their own; any other value is seconds.
 inline constexpr int kSleepNever = -1;
@@ -92,6 +111,7 @@ struct DeviceFacts {
     std::string deviceName = "gamehost";
     DeviceType deviceType = DeviceType::Handheld;
     std::string operatingSystem = "Android OS 13 / API-33 (headless)";
+    OperatingSystemFamily operatingSystemFamily = OperatingSystemFamily::Other;
     std::string processorType = "x86-64";
     int processorCount = 4;
     int processorFrequencyMHz = 2400;
@@ -99,10 +119,20 @@ struct DeviceFacts {
     BatteryStatus batteryStatus = BatteryStatus::Unknown;
     float batteryLevel = -1;  // 0..1, -1 unknown
     std::string systemLanguage = "English";
+    // Hardware the device has.
+    bool supportsAudio = true;
+    bool supportsLocationService = true;
+    bool supportsAccelerometer = true;
+    bool supportsGyroscope = true;
+    bool supportsVibration = true;
 
     // Screen.
     int screenWidth = 1366;  // pixels, never 0
     int screenHeight = 768;
+    int refreshRate = 60;  // Hz, of the current resolution
+    // The display modes the screen supports; empty: the current one only (SupportedResolutions()).
+    std::vector<Resolution> resolutions;
+    std::vector<Resolution> SupportedResolutions() const;
     float dpi = 0;  // 0: unknown
     ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
     bool fullScreen = true;
@@ -110,6 +140,14 @@ struct DeviceFacts {
     Rect SafeArea() const;
     int sleepTimeout = kSleepSystemSetting;
     bool runInBackground = false;
+    // Orientations the screen may turn to by itself while `orientation` is AutoRotation.
+    bool autorotateToPortrait = true;
+    bool autorotateToPortraitUpsideDown = true;
+    bool autorotateToLandscapeLeft = true;
+    bool autorotateToLandscapeRight = true;
+    bool cursorVisible = true;
+    CursorLockMode cursorLockState = CursorLockMode::None;
+    bool isFocused = true;  // the application has the input focus
     std::vector<std::string> qualityNames = {"Low", "Medium", "High"};
     int qualityLevel = 2;  // index into qualityNames
 

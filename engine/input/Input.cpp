@@ -100,6 +100,18 @@ std::string_view KeyName(Key key) {
     return i < kKeys ? kKeyNames[i] : "None";
 }
 
+std::string_view TouchPhaseName(TouchPhase phase) {
+    static constexpr const char* kNames[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
+    size_t i = static_cast<size_t>(phase);
+    return i < std::size(kNames) ? kNames[i] : "Began";
+}
+
+std::string_view LocationStatusName(LocationStatus status) {
+    static constexpr const char* kNames[] = {"Stopped", "Initializing", "Running", "Failed"};
+    size_t i = static_cast<size_t>(status);
+    return i < std::size(kNames) ? kNames[i] : "Stopped";
+}
+
 void LocationService::Start(float accuracy, float distance) {
     desiredAccuracy = accuracy;
     updateDistance = distance;

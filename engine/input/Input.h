@@ -34,6 +34,8 @@ enum class Key {
 std::string_view KeyName(Key key);
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+// "Began", "Moved", "Stationary", "Ended", "Canceled".
+std::string_view TouchPhaseName(TouchPhase phase);
 
 struct Touch {
     int fingerId = 0;
@@ -71,6 +73,8 @@ struct Compass {
 };
 
 enum class LocationStatus { Stopped, Initializing, Running, Failed };
+// "Stopped", "Initializing", "Running", "Failed".
+std::string_view LocationStatusName(LocationStatus status);
 
 struct LocationInfo {
     float latitude = 0, longitude = 0, altitude = 0;

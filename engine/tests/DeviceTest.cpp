@@ -80,6 +80,36 @@ TEST_F(DeviceTest, PlatformNames) {
     EXPECT_EQ(PlatformFromName("android"), std::nullopt);
 }
 
+TEST_F(DeviceTest, ValueNamesAreTheTextsProfilesUse) {
+    auto roundTrip = [&](const char* key, const char* name) {
+        DeviceFacts f("/root");
+        f.LoadProfile(Profile(std::string("{\"") + key + "\": \"" + name + "\"}"));
+        return f;
+    };
+    EXPECT_STREQ(BatteryStatusName(BatteryStatus::NotCharging), "NotCharging");
+    for (auto v : {BatteryStatus::Unknown, BatteryStatus::Charging, BatteryStatus::Discharging,
+                   BatteryStatus::NotCharging, BatteryStatus::Full})
+        EXPECT_EQ(roundTrip("batteryStatus", BatteryStatusName(v)).batteryStatus, v);
+    for (auto v : {DeviceType::Unknown, DeviceType::Handheld, DeviceType::Console, DeviceType::Desktop})
+        EXPECT_EQ(roundTrip("deviceType", DeviceTypeName(v)).deviceType, v);
+    for (auto v : {ScreenOrientation::Unknown, ScreenOrientation::Portrait,
+                   ScreenOrientation::PortraitUpsideDown, ScreenOrientation::LandscapeLeft,
+                   ScreenOrientation::LandscapeRight, ScreenOrientation::AutoRotation})
+        EXPECT_EQ(roundTrip("orientation", ScreenOrientationName(v)).orientation, v);
+    for (auto v :
+         {Reachability::NotReachable, Reachability::ViaCarrierData, Reachability::ViaLocalAreaNetwork})
+        EXPECT_EQ(roundTrip("internetReachability", ReachabilityName(v)).internetReachability, v);
+    for (auto v : {OperatingSystemFamily::Other, OperatingSystemFamily::MacOSX,
+                   OperatingSystemFamily::Windows, OperatingSystemFamily::Linux})
+        EXPECT_EQ(roundTrip("operatingSystemFamily", OperatingSystemFamilyName(v)).operatingSystemFamily, v);
+    for (auto v : {CursorLockMode::None, CursorLockMode::Locked, CursorLockMode::Confined})
+        EXPECT_EQ(roundTrip("cursorLockState", CursorLockModeName(v)).cursorLockState, v);
+    // Without a list the current resolution is the only one.
+    DeviceFacts f("/root");
+    f.screenWidth = 800;
+    EXPECT_EQ(f.SupportedResolutions(), (std::vector<Resolution>{{800, 768, 60}}));
+}
+
 TEST_F(DeviceTest, ProfileSetsWhatItNamesAndKeepsTheRest) {
     files::CreateFolder(dir / "profiles");
     std::string path = dir / "profiles/phone.json";
@@ -97,7 +127,13 @@ TEST_F(DeviceTest, ProfileSetsWhatItNamesAndKeepsTheRest) {
         "qualityNames": ["Fast", "Fancy"], "qualityLevel": 1,
         "debugBuild": true,
         "deviceModel": "iPhone14,5",
-        "versionCode": 241
+        "versionCode": 241,
+        "refreshRate": 120,
+        "resolutions": [{"width": 1170, "height": 2532, "refreshRate": 120},
+                        {"width": 1170, "height": 2532, "refreshRate": 60}],
+        "cursorVisible": false, "cursorLockState": "Locked",
+        "autorotateToPortraitUpsideDown": false,
+        "operatingSystemFamily": "Other", "supportsVibration": false, "isFocused": false
     })");
     DeviceFacts f("/root");
     f.LoadProfile(path);
@@ -121,6 +157,14 @@ TEST_F(DeviceTest, ProfileSetsWhatItNamesAndKeepsTheRest) {
     EXPECT_TRUE(f.debugBuild);
     EXPECT_EQ(f.deviceModel, "iPhone14,5");
     EXPECT_EQ(f.versionCode, 241);
+    EXPECT_EQ(f.refreshRate, 120);
+    EXPECT_EQ(f.SupportedResolutions(), (std::vector<Resolution>{{1170, 2532, 120}, {1170, 2532, 60}}));
+    EXPECT_FALSE(f.cursorVisible);
+    EXPECT_EQ(f.cursorLockState, CursorLockMode::Locked);
+    EXPECT_FALSE(f.autorotateToPortraitUpsideDown);
+    EXPECT_TRUE(f.autorotateToPortrait);
+    EXPECT_FALSE(f.supportsVibration);
+    EXPECT_FALSE(f.isFocused);
     EXPECT_EQ(f.applicationIdentifier, DeviceFacts("/x").applicationIdentifier);
 
     files::WriteAllText(path, R"({"persistentDataPath": "/p", "externalFilesPath": "/sd/app"})");
@@ -150,6 +194,12 @@ TEST_F(DeviceTest, BadProfilesChangeNothing) {
         {R"({"safeArea": {"x": 0, "w": 3}})", "'safeArea.w' is unknown"},
         {R"({"batteryLevel": -0.5})", "'batteryLevel'"},
         {R"({"sleepTimeout": -3})", "'sleepTimeout'"},
+        {R"({"refreshRate": 0})", "'refreshRate'"},
+        {R"({"resolutions": [{"width": 800, "height": 600}]})", "needs width, height and refreshRate"},
+        {R"({"resolutions": [{"width": 800, "height": 600, "refreshRate": 60, "hz": 1}]})",
+         "'resolutions.hz' is unknown"},
+        {R"({"resolutions": {"width": 800}})", "'resolutions' must be a list"},
+        {R"({"cursorLockState": "Grabbed"})", "unknown value 'Grabbed'"},
         {R"([1, 2])", "one JSON object"},
         {R"({"screenWidth": 800,)", "not valid JSON"},
     };

@@ -131,4 +131,17 @@ TEST(Collator, OrdersAsPeopleExpect) {
     EXPECT_THROW(Collator("not a locale!!"), ArgumentError);
 }
 
+TEST(Collator, SortKeysCompareInByteOrderAsTheirTextsCompare) {
+    Collator root("root");
+    std::vector<std::string> words = {"b", "B", "a", "\xC3\xA9", "e", "A", "f", "", "Texture_10", "Texture_9",
+                                      "texture_9", "\xE4\xB8\xAD", "ab", "a\xFF\xFE", std::string(300, 'z')};
+    for (const std::string& x : words)
+        for (const std::string& y : words) {
+            int byKey = root.SortKey(x).compare(root.SortKey(y));
+            EXPECT_EQ((byKey > 0) - (byKey < 0), root.Compare(x, y)) << x << " / " << y;
+        }
+    EXPECT_EQ(root.SortKey("same"), root.SortKey("same"));
+    EXPECT_EQ(root.SortKey("").find('\0'), std::string::npos);  // the closing NUL is not part of a key
+}
+
 }  // namespace

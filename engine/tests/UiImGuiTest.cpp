@@ -46,7 +46,7 @@ private:
         gui::EndHorizontal();
         gui::BeginVertical("box");
         scroll = gui::BeginScrollView(scroll);
-        gui::Label("<color=#ffffffff>[09:05:03.042] Ready</color>");
+        gui::Label("<color=#ffffffff>[09:05:03.042] Ready</color>", {gui::ExpandWidth(true)});
         gui::EndScrollView();
         gui::EndVertical();
         width = gui::HorizontalSlider(width, 100, 1346);
@@ -89,6 +89,8 @@ TEST_F(UiImGui, RecordsEveryControlInOrder) {
     EXPECT_EQ(pass[4].depth, 1);
     EXPECT_EQ(pass[8].style, "box");
     EXPECT_EQ(pass[10].depth, 2);
+    EXPECT_EQ(pass[10].expandWidth, true);
+    EXPECT_EQ(pass[4].expandWidth, std::nullopt);
     EXPECT_EQ(pass[5].value, "True");
     EXPECT_EQ(pass[13].key, "HorizontalSlider#0");
     EXPECT_EQ(gui::LastTexts()[1], "<b>Console</b>");

@@ -21,6 +21,10 @@ public:
     // Negative, zero or positive. UTF-8 texts; ill-formed sequences compare as U+FFFD.
     int Compare(std::string_view a, std::string_view b) const;
     bool Less(std::string_view a, std::string_view b) const { return Compare(a, b) < 0; }
+    // The text's sort key: two keys compare in byte order (std::string's <, without the final NUL ICU
+    // writes) as Compare compares their texts. Worth it when one text takes part in many comparisons
+    // (sorting a long list): the key is made once, each comparison is then a memcmp.
+    std::string SortKey(std::string_view text) const;
     const std::string& Locale() const { return m_locale; }
 
     // Not for use from several threads at once: give each thread its own.

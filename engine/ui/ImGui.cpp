@@ -82,7 +82,10 @@ Control& Record(ControlKind kind, std::string_view text, Options options, std::s
                 c.maxHeight = o.value;
                 break;
             case Option::Kind::ExpandWidth:
+                c.expandWidth = o.value != 0;
+                break;
             case Option::Kind::ExpandHeight:
+                c.expandHeight = o.value != 0;
                 break;
         }
     }

@@ -105,6 +105,7 @@ struct Control {
     std::vector<std::string> texts;  // entries of a toolbar or selection grid
     std::string style;               // style name, "" for the control's own
     std::optional<float> width, height, minWidth, maxWidth, minHeight, maxHeight;
+    std::optional<bool> expandWidth, expandHeight;
     float space = 0;    // pixels of a Space
     int xCount = 0;     // entries per row of a selection grid
     Rect rect;          // window rectangle (as returned) or drag area

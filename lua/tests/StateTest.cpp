@@ -308,3 +308,23 @@ TEST_F(StateTest, EveryCModuleIsThereForScripts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StateTest, TheHeapSizeIsTheMostTheVmHasHeldWhileTheUsedSizeFollowsTheCollector) {
+    size_t used = state.UsedSize(), heap = state.HeapSize();
+    EXPECT_GT(used, 0u);
+    EXPECT_GE(heap, used);
+    Run("Big = {} for i = 1, 100000 do Big[i] = tostring(i) end");
+    size_t grown = state.UsedSize();
+    EXPECT_GT(grown, used + 1000000);
+    EXPECT_GE(state.HeapSize(), grown);
+    Run("Big = nil collectgarbage() collectgarbage()");
+    EXPECT_LT(state.UsedSize(), grown / 2);
+    EXPECT_GE(state.HeapSize(), grown);  // the high-water mark stays
+    state.Dispose();
+    EXPECT_EQ(state.UsedSize(), 0u);
+    EXPECT_EQ(state.HeapSize(), 0u);
+}
+
+}  // namespace

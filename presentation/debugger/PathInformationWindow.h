@@ -1,0 +1,14 @@
+#pragma once
+// VAvivozozo::PathInformationWindow: the debug console's page of the application's folders, read afresh from
+// the platform in every pass (rows and their texts in presentation/debugger/InformationText.h; a fact the
+// platform does not keep shows "Unavailable"). Main thread only.
+#include "presentation/debugger/ScrollableDebuggerWindowBase.h"
+
+namespace VAvivozozo {
+
+class PathInformationWindow : public ScrollableDebuggerWindowBase {
+protected:
+    void OnDrawScrollableWindow() override;
+};
+
+}  // namespace VAvivozozo
