@@ -151,10 +151,10 @@ TEST_F(Bundletool, BadInputExitsWithAClearMessage) {
     };
     std::vector<Case> cases = {
         {{}, 2, "no command given"},
-        {{"unpack"}, 2, "unknown command \"unpack\""},
+        {{"unpack"}, 2, "unknown command 'unpack'"},
         {{"pack", src}, 2, "pack needs SRC_DIR and OUT_BUNDLE"},
-        {{"pack", src, out, "--level"}, 2, "unknown option --level"},
-        {{"pack", dir / "none", dir / "x"}, 1, "is not a folder"},
+        {{"pack", src, out, "--level"}, 2, "unknown option '--level'"},
+        {{"pack", dir / "none", dir / "x"}, 1, "none: No such file or directory"},
         {{"pack", dir / "unknown", dir / "x"}, 1, "cannot tell the kind of"},
         {{"pack", dir / "badpng", dir / "x"},
          1,
