@@ -80,8 +80,9 @@ void CheckReadable(const std::string& path) {
 double Number(std::string_view option, const std::string& text, double min) {
     char* end = nullptr;
     errno = 0;
-    const double v = text.empty() ? NAN : std::strtod(text.c_str(), &end);
-    if (text.empty() || *end || errno == ERANGE || !std::isfinite(v) || !(v >= min))
+    const bool blank = text.empty() || std::isspace(static_cast<unsigned char>(text[0]));
+    const double v = blank ? NAN : std::strtod(text.c_str(), &end);
+    if (blank || *end || errno == ERANGE || !std::isfinite(v) || !(v >= min))
         throw WrongUse(std::string(option) + " needs a number of at least " + Shown(min) + ", not '" + text + "'");
     return v;
 }
@@ -151,6 +152,12 @@ void CommandLine::Parse(int argc, char** argv) {
 }
 
 void CommandLine::Parse(std::vector<std::string> args) {
+    // "--opt=" gives the empty value (CLI11 alone would take the next argument for it).
+    for (size_t i = 0; i < args.size() && args[i] != "--"; ++i)
+        if (args[i].size() > 3 && args[i].starts_with("--") && args[i].find('=') == args[i].size() - 1) {
+            args[i].pop_back();
+            args.insert(args.begin() + static_cast<std::ptrdiff_t>(++i), std::string());
+        }
     m_app.add_option("ARGUMENTS", m_arguments);
     std::reverse(args.begin(), args.end());  // CLI11 takes them last first
     ParseWith([&] { m_app.parse(args); });

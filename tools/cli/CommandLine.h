@@ -2,8 +2,9 @@
 // CommandLine: the command-line conventions that every program of the project follows (the tools and gamehost),
 // on top of CLI11, so that a user who knows one program knows them all:
 //
-//   - options take their value as `--opt value` or `--opt=value`; `--` ends the options, so what follows is an
-//     argument even when it starts with "-"; a single-value option given twice keeps the last value;
+//   - options take their value as `--opt value` or `--opt=value` (`--opt=` is the empty value); `--` ends the
+//     options, so what follows is an argument even when it starts with "-"; a single-value option given twice
+//     keeps the last value;
 //   - `-h`/`--help` prints the program's own help text on standard output and exits 0; `--version` prints
 //     "PROG VERSION" and exits 0;
 //   - a wrong use prints one line on standard error and exits 2 (kWrongUse), the same wording everywhere:
