@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "tools/cli/CommandLine.h"
@@ -27,45 +28,39 @@ TEST(CommandLine, AFileErrorNamesTheFileOnce) {
     EXPECT_EQ(cli::FileError("a/b.txt", "Is a directory").what(), std::string("a/b.txt: Is a directory"));
 }
 
+// The value, or the wrong-use text a refusal gives.
+template <class Check>
+std::string Checked(Check check) {
+    try {
+        std::ostringstream out;
+        out << check();
+        return out.str();
+    } catch (const cli::WrongUse& e) {
+        return e.what();
+    }
+}
+
 TEST(CommandLine, ValuesAreCheckedWithTheSameWordsEverywhere) {
     struct Case {
-        const char* text;
-        double number;        // Number(--n, text, 0), or -1 when refused
-        long long whole;      // WholeNumber(--n, text, 1, 9), or -1 when refused
+        std::string text;
+        const char* number;  // Number(--n, text, 0): the value, or "" when refused
+        const char* whole;   // WholeNumber(--n, text, 1, 9): the value, or "" when refused
     } cases[] = {
-        {"0", 0, -1},  {"2.5", 2.5, -1}, {"7", 7, 7},   {"9", 9, 9},     {"10", 10, -1},  {"-1", -1, -1},
-        {"", -1, -1},  {"x", -1, -1},    {"3x", -1, -1}, {"inf", -1, -1}, {"nan", -1, -1}, {" 3", -1, -1},
+        {"0", "0", ""},   {"2.5", "2.5", ""}, {"7", "7", "7"}, {"9", "9", "9"},  {"10", "10", ""}, {"-1", "", ""},
+        {"", "", ""},     {"x", "", ""},      {"3x", "", ""},  {"inf", "", ""},  {"nan", "", ""},  {" 3", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        if (c.number >= 0) {
-            EXPECT_EQ(cli::Number("--n", c.text, 0), c.number);
-        } else {
-            try {
-                cli::Number("--n", c.text, 0);
-                ADD_FAILURE() << "accepted";
-            } catch (const cli::WrongUse& e) {
-                EXPECT_EQ(std::string(e.what()), "--n needs a number of at least 0, not '" + std::string(c.text) + "'");
-            }
-        }
-        if (c.whole >= 0) {
-            EXPECT_EQ(cli::WholeNumber("--n", c.text, 1, 9), c.whole);
-        } else {
-            try {
-                cli::WholeNumber("--n", c.text, 1, 9);
-                ADD_FAILURE() << "accepted";
-            } catch (const cli::WrongUse& e) {
-                EXPECT_EQ(std::string(e.what()), "--n needs a whole number from 1 to 9, not '" + std::string(c.text) + "'");
-            }
-        }
+        const std::string number = Checked([&] { return cli::Number("--n", c.text, 0); });
+        EXPECT_EQ(number, *c.number ? c.number : "--n needs a number of at least 0, not '" + c.text + "'");
+        const std::string whole = Checked([&] { return cli::WholeNumber("--n", c.text, 1, 9); });
+        EXPECT_EQ(whole, *c.whole ? c.whole : "--n needs a whole number from 1 to 9, not '" + c.text + "'");
     }
     // A bound as large as the type's is named only when the value passes it.
-    EXPECT_THROW(cli::WholeNumber("--n", "99999999999", 0, INT32_MAX), cli::WrongUse);
-    try {
-        cli::WholeNumber("--n", "x", 0, INT32_MAX);
-    } catch (const cli::WrongUse& e) {
-        EXPECT_EQ(std::string(e.what()), "--n needs a whole number of at least 0, not 'x'");
-    }
+    EXPECT_EQ(Checked([] { return cli::WholeNumber("--n", "x", 0, INT32_MAX); }),
+              "--n needs a whole number of at least 0, not 'x'");
+    EXPECT_EQ(Checked([] { return cli::WholeNumber("--n", "99999999999", 0, INT32_MAX); }),
+              "--n needs a whole number of at least 0 and at most 2147483647, not '99999999999'");
 }
 
 std::string Written(std::FILE* f) {
