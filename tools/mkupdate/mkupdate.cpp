@@ -52,11 +52,10 @@ constexpr const char* kUsage =
     "                       OLD/update.ini): two to four numbers joined by \".\"\n"
     "  --common-version N   the common-resource version (default: CommonVersion of NEW/update.ini, else of\n"
     "                       OLD/update.ini, else 0); VersionCode is taken from there too\n"
-    "  --base-url URL       the address the server answers at, http:// or https://: the manifest names\n"
-    "                       URL/update.ini and\n"
-    "                       URL/patch/<N>. Without it both are relative (\"update.ini\", \"patch/<N>\") and "
-    "the\n"
-    "                       server completes them with its own address (as testkit's UpdateServer does)\n"
+    "  --base-url URL       the http:// or https:// address the server answers at: the manifest names\n"
+    "                       URL/update.ini and URL/patch/<N>. Without it both are relative (\"update.ini\",\n"
+    "                       \"patch/<N>\") and the server completes them with its own address (as testkit's\n"
+    "                       UpdateServer does)\n"
     "  --set KEY=VALUE      another setting of the manifest: AppUrl, AppPackageMd5, ObbUrl, ObbMd5 or\n"
     "                       VersionCode (repeatable)\n"
     "  --all                ship every file of NEW, also those OLD holds unchanged (for devices that may\n"
@@ -135,9 +134,9 @@ std::map<std::string, fs::path> ResourceFiles(const std::string& folder, std::ve
     for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
         const fs::directory_entry& e = *it;
         std::string key = fs::relative(e.path(), folder).generic_string();
-        if (e.is_symlink()) throw engine::IoError("a symbolic link cannot be shipped: " + e.path().string());
+        if (e.is_symlink()) throw cli::FileError(e.path().string(), "a symbolic link cannot be shipped");
         if (e.is_directory()) continue;
-        if (!e.is_regular_file()) throw engine::IoError("not a regular file: " + e.path().string());
+        if (!e.is_regular_file()) throw cli::FileError(e.path().string(), "not a regular file");
         if (key == KVUpdateIni::updateInfoFile) continue;
         if (key.find('\\') != std::string::npos || key.find('=') != std::string::npos || key.front() == ';' ||
             key.front() == '[' || key.find_first_of("\r\n") != std::string::npos ||
@@ -211,7 +210,7 @@ int Build(const Options& o) {
     const std::string patchName = "patch/" + std::to_string(patch);
     const std::string patchDir = engine::files::Combine(o.outDir, patchName);
     if (fs::exists(patchDir))
-        throw engine::IoError(patchDir + " exists already: a patch number is never reused");
+        throw cli::FileError(patchDir, "exists already: a patch number is never reused");
     engine::files::CreateFolder(engine::files::Combine(o.outDir, "patch"));
     // The patch is built under a temporary name and renamed into place, then the manifest names it.
     const std::string work = engine::files::Combine(

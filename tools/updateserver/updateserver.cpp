@@ -25,8 +25,8 @@ namespace {
 constexpr const char* kUsage = R"(usage: updateserver FOLDER [--port N] [--port-file FILE]
 
 Serves FOLDER (update.ini at the top, patch/<N>/patch.txt and the files beside it, as tools/mkupdate writes
-them; any other file as it is) over HTTP on 127.0.0.1 at a free or a given port. The manifest is served with its
-relative addresses completed and naming the address it is served at.
+them; any other file as it is) over HTTP on 127.0.0.1 at a free or a given port. The manifest is served with
+its relative addresses completed and naming the address it is served at.
 
   --port N           listen at port N (1..65535) instead of a free one; a port that is taken is an error
   --port-file FILE   write the port number (digits and a line feed) to FILE once the server listens; the
