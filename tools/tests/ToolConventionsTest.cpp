@@ -2,7 +2,6 @@
 // version, the wrong-use line, `--opt=value`, `--` and the line about a missing file.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +119,22 @@ TEST(ToolConventions, EveryProgramFollowsThem) {
     }
 }
 
+// Whether standard error holds a progress line of the program: "\rPROG: N of M file(s)...\x1b[K".
+bool ShowsProgress(const std::string& err, const std::string& program) {
+    const std::string start = "\r" + program + ": ";
+    for (size_t at = err.find(start); at != std::string::npos; at = err.find(start, at + 1)) {
+        const size_t end = err.find("\x1b[K", at);
+        if (end == std::string::npos) return false;
+        std::istringstream line(err.substr(at + start.size(), end - at - start.size()));
+        size_t done = 0, total = 0;
+        std::string of, files;
+        if (line >> done >> of >> total >> files && of == "of" && done >= 1 && done <= total &&
+            files.starts_with("file"))
+            return true;
+    }
+    return false;
+}
+
 // Long work shows how far it is on a terminal's standard error, -q silences it, and a pipe never sees it.
 TEST(ToolConventions, LongWorkShowsProgressOnATerminalOnly) {
     struct LongWork {
@@ -132,7 +147,6 @@ TEST(ToolConventions, LongWorkShowsProgressOnATerminalOnly) {
         {"luapack", "scripts out --secrets secrets.ini"},
         {"mkupdate", "--patch-version 1 --app-version 1.0 old new out"},
     };
-    const std::regex shown("\r[a-z]+: [0-9]+ of [0-9]+ files?(, [0-9.]+ [KMG]?i?B)?( of [0-9.]+ [KMG]?i?B)?\x1b\\[K");
     for (const LongWork& w : kWork) {
         SCOPED_TRACE(w.program);
         const std::string command = Program(w.program) + " " + w.args;
@@ -145,12 +159,11 @@ TEST(ToolConventions, LongWorkShowsProgressOnATerminalOnly) {
             return r;
         };
         tooltest::ToolResult onTerminal = run("", true);
-        EXPECT_TRUE(std::regex_search(onTerminal.err, shown)) << onTerminal.err;
-        EXPECT_NE(onTerminal.err.find(std::string(w.program) + ": "), std::string::npos);
+        EXPECT_TRUE(ShowsProgress(onTerminal.err, w.program)) << onTerminal.err;
         EXPECT_TRUE(onTerminal.err.ends_with("\r\x1b[K")) << "the line is erased at the end: " << onTerminal.err;
 
         for (const char* quiet : {" -q", " --quiet"})
-            EXPECT_FALSE(std::regex_search(run(quiet, true).err, shown)) << quiet;
+            EXPECT_FALSE(ShowsProgress(run(quiet, true).err, w.program)) << quiet;
         tooltest::ToolResult piped = run("", false);
         EXPECT_EQ(piped.err.find(" of "), std::string::npos) << piped.err;
         EXPECT_EQ(piped.out, onTerminal.out) << "what the program prints stays the same";
