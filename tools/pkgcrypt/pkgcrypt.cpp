@@ -37,8 +37,8 @@ file stays as it was), 2 on a usage error.
 constexpr const char* kProgram = "pkgcrypt";
 
 // Whether the content is in the package format under the key: it decrypts (the format has no header, so
-// this is the one sign; a plain file of whole 16-byte blocks up to 1040 bytes passes by chance about once
-// in 4096, which --force overrides).
+// this is the one sign). A plain file passes by chance only when it is whole 16-byte blocks ending in what
+// reads as padding (about one such file in 256), in the fast form at most 1040 bytes; --force overrides.
 bool DecryptsWith(const engine::Bytes& content, const std::string& key, bool fast) {
     try {
         AesFast::Decrypt(content, key, fast);
