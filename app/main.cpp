@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "boot/BootInstall.h"
 #include "boot/HostRun.h"
@@ -25,6 +24,7 @@
 #include "presentation/CommandExecutor.h"
 #include "presentation/PresentationInstall.h"
 #include "services/ServicesInstall.h"
+#include "tools/cli/CommandLine.h"
 
 namespace {
 
@@ -42,6 +42,7 @@ the start fails. Exit status: 0 the game quit or a limit was hit, 1 the start fa
   --seconds S      stop after S seconds of run time (0: no limit)
   --fixed-step DT  step frames by DT seconds of game time instead of the real clock
   --quiet          do not echo the log to standard error (the summary line goes to standard output)
+  --version        the version
   --help           this text
 )";
 
@@ -56,42 +57,35 @@ struct Options {
     bool quiet = false;
 };
 
-[[noreturn]] void Fail(const std::string& message) {
-    std::fprintf(stderr, "gamehost: %s\n(see gamehost --help)\n", message.c_str());
-    std::exit(2);
-}
-
-double ParseNumber(std::string_view flag, const char* text) {
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (!end || *end || !(v >= 0)) Fail(std::string(flag) + " needs a number of at least 0, not '" + text + "'");
-    return v;
-}
-
 Options Parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) Fail(std::string(a) + " needs a value");
-            return argv[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        } else if (a == "--app") o.app = value();
-        else if (a == "--data") o.data = value();
-        else if (a == "--profile") o.profile = value();
-        else if (a == "--scene") o.scene = value();
-        else if (a == "--frames") o.frames = static_cast<uint64_t>(ParseNumber(a, value()));
-        else if (a == "--seconds") o.seconds = ParseNumber(a, value());
-        else if (a == "--fixed-step") {
-            o.fixedStep = ParseNumber(a, value());
-            if (o.fixedStep <= 0) Fail("--fixed-step needs a positive number of seconds");
-        } else if (a == "--quiet") o.quiet = true;
-        else if (a == "--headless") {
-        }  // the only mode there is; accepted for scripts that ask for it
-        else Fail("unknown option '" + std::string(a) + "'");
+    cli::CommandLine cl("gamehost", kUsage);
+    CLI::App& app = cl.App();
+    app.add_option("--app", o.app);
+    app.add_option("--data", o.data);
+    app.add_option("--profile", o.profile);
+    app.add_option("--scene", o.scene);
+    app.add_option_function<std::string>("--frames", [&](const std::string& v) {
+        const double n = cli::Number("--frames", v, 0);
+        o.frames = n >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(n);
+    });
+    app.add_option_function<std::string>("--seconds",
+                                         [&](const std::string& v) { o.seconds = cli::Number("--seconds", v, 0); });
+    app.add_option_function<std::string>("--fixed-step", [&](const std::string& v) {
+        o.fixedStep = cli::Number("--fixed-step", v, 0);
+        if (o.fixedStep <= 0) throw cli::WrongUse("--fixed-step needs a positive number of seconds");
+    });
+    app.add_flag("--quiet", o.quiet);
+    app.add_flag("--headless");  // the only mode there is; accepted for scripts that ask for it
+    cl.Parse(argc, argv);
+    if (!cl.Arguments().empty()) cl.Fail("unexpected argument '" + cl.Arguments()[0] + "'");
+    // The files the command line names are there before anything starts; a missing one fails the start.
+    try {
+        cli::CheckFolder(o.app);
+        if (!o.profile.empty()) cli::CheckReadable(o.profile);
+    } catch (const cli::FileError& e) {
+        cl.ReportFile(e.File(), e.Reason());
+        std::exit(1);
     }
     return o;
 }

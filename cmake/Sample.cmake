@@ -15,6 +15,16 @@ set(GH_SAMPLE_PACKAGE ${CMAKE_BINARY_DIR}/app)
 set(GH_SAMPLE_SECRETS ${CMAKE_SOURCE_DIR}/app/config/secrets.ini)
 set(abs ${GH_SAMPLE_WORK}/abs)
 
+# The package folder holds only the package: build files that a build tree of the earlier layout (app/'s
+# own build folder at the same place) left there go.
+if(NOT CMAKE_CURRENT_BINARY_DIR STREQUAL GH_SAMPLE_PACKAGE)
+  file(GLOB leftovers ${GH_SAMPLE_PACKAGE}/CMakeFiles ${GH_SAMPLE_PACKAGE}/cmake_install.cmake
+       ${GH_SAMPLE_PACKAGE}/CTestTestfile.cmake ${GH_SAMPLE_PACKAGE}/test_app*.cmake)
+  if(leftovers)
+    file(REMOVE_RECURSE ${leftovers})
+  endif()
+endif()
+
 set(sample_outputs)
 
 # ---- asset bundles: one per folder of bundles/ (luaconfig apart: it is encrypted)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -136,6 +137,7 @@ struct HttpServer::Impl {
     std::unordered_map<std::string, std::shared_ptr<const Reply>> routes;
     std::optional<fs::path> folder;
     std::shared_ptr<const Responder> responder;
+    std::shared_ptr<const ServedLog> served;
     std::vector<RecordedRequest> requests;
 
     // Sleeps for d; false when the server is stopping.
@@ -345,6 +347,18 @@ int HttpServer::Start(int port) {
     };
     auto withBody = [impl](const httplib::Request& req, httplib::Response& res,
                            const httplib::ContentReader& reader) { impl->Handle(req, res, &reader); };
+    s.set_logger([impl](const httplib::Request& req, const httplib::Response& res) {
+        std::shared_ptr<const ServedLog> log;
+        {
+            std::lock_guard lock(impl->mutex);
+            log = impl->served;
+        }
+        if (!log) return;
+        Served served{req.method, req.path, res.status, -1};
+        const std::string length = res.get_header_value("Content-Length");
+        if (!length.empty()) served.bytes = std::strtoll(length.c_str(), nullptr, 10);
+        (*log)(served);
+    });
     s.Get(".*", plain);
     s.Options(".*", plain);
     s.Post(".*", withBody);
@@ -429,6 +443,12 @@ void HttpServer::Respond(Responder responder) {
     auto shared = responder ? std::make_shared<const Responder>(std::move(responder)) : nullptr;
     std::lock_guard lock(m->mutex);
     m->responder = std::move(shared);
+}
+
+void HttpServer::OnServed(ServedLog log) {
+    auto shared = log ? std::make_shared<const ServedLog>(std::move(log)) : nullptr;
+    std::lock_guard lock(m->mutex);
+    m->served = std::move(shared);
 }
 
 void HttpServer::ServeFolder(std::filesystem::path folder) {

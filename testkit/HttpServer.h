@@ -8,6 +8,7 @@
 // answer, so Stop() joins promptly; a stall or drip in progress is cut short by Stop().
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -97,6 +98,17 @@ public:
     // scripted answers and the folder. An empty function removes it.
     using Responder = std::function<std::shared_ptr<const Reply>(const RecordedRequest&)>;
     void Respond(Responder responder);
+
+    // Called on the server's threads once each reply has been written, HEAD requests included (so it must be
+    // thread-safe): what a request log shows of it. An empty function removes it.
+    struct Served {
+        std::string method;
+        std::string path;
+        int status = 0;
+        int64_t bytes = -1;  // the body's length as announced (for HEAD, what GET would send); -1 when unknown
+    };
+    using ServedLog = std::function<void(const Served&)>;
+    void OnServed(ServedLog log);
 
     std::vector<RecordedRequest> Requests() const;
     std::vector<RecordedRequest> Requests(std::string_view path) const;

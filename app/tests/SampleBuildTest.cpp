@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -35,6 +36,14 @@ protected:
     }
     engine::Player player;
 };
+
+// The package folder holds the package and nothing of the build's own.
+TEST_F(SampleBuild, ThePackageFolderHoldsOnlyThePackage) {
+    std::vector<std::string> top;
+    for (const auto& e : std::filesystem::directory_iterator(Package())) top.push_back(e.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"Resources", "Scenes", "assets", "config"}));
+}
 
 // The full package: its manifest copy first, every bundle, a folder entry and the file in it; the manifest
 // copy's settings are the packaged copy's, and its digests and sizes are those of the files beside it, with

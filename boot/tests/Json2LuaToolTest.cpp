@@ -97,7 +97,7 @@ TEST_F(Json2LuaTool, HelpAndWrongArguments) {
     Result wrong = Run("--compact", "{}");
     EXPECT_EQ(wrong.status, 2);
     EXPECT_EQ(wrong.out, "");
-    EXPECT_NE(wrong.err.find("unknown argument \"--compact\""), std::string::npos) << wrong.err;
+    EXPECT_NE(wrong.err.find("unknown option '--compact'"), std::string::npos) << wrong.err;
 }
 
 }  // namespace

@@ -120,17 +120,17 @@ TEST_F(UpdateBuild, TheToolRefusesWhatWouldBreakAnUpdateAndLeavesTheOutputAsItWa
     struct Case {
         std::string args;
         int status;
-        const char* message;
+        std::string message;
     } cases[] = {
         {Args("--patch-version 6"), 1, "exists already"},
         {Args("--patch-version 5"), 1, "is not above the PatchVersion 5"},
         {Args(""), 2, "no patch number"},
         {Args("--patch-version 8 --app-version 1.x"), 1, "is not an application version"},
-        {Args("--patch-version x"), 2, "--patch-version takes a number"},
+        {Args("--patch-version x"), 2, "--patch-version needs a whole number"},
         {Args("--patch-version 8 --set Other=1"), 2, "--set takes KEY=VALUE"},
         {Args("--frobnicate"), 2, "unknown option"},
         {"'" + Path("old") + "' '" + Path("nothing") + "' '" + Path("out") + "' --patch-version 8", 1,
-         "not a folder"},
+         Path("nothing") + ": No such file or directory"},
         {"one two", 2, "give three folders"},
     };
     for (const Case& c : cases) {

@@ -79,18 +79,23 @@ std::string Lower(std::string_view s) {
 
 }  // namespace
 
-BundleWriter PackFolder(const std::string& folder, std::string bundleName) {
+BundleWriter PackFolder(const std::string& folder, std::string bundleName, const PackProgress& progress) {
     if (!files::FolderExists(folder)) throw IoError("cannot pack " + folder + ": it is not a folder");
     struct Packed {
         SourceEntry entry;
         Bytes stored;
         DecodedAsset decoded;
     };
-    std::vector<Packed> packed;
-    for (const std::string& path : files::ListFiles(folder, "*", true)) {
+    std::vector<std::string> paths;
+    for (std::string& path : files::ListFiles(folder, "*", true)) {
         std::string file = files::FileName(path);
-        if (file.empty() || file[0] == '.' || text::EqualsIgnoreCase(files::Extension(file), ".meta"))
-            continue;
+        if (!file.empty() && file[0] != '.' && !text::EqualsIgnoreCase(files::Extension(file), ".meta"))
+            paths.push_back(std::move(path));
+    }
+    std::vector<Packed> packed;
+    for (size_t done = 0; done < paths.size(); ++done) {
+        const std::string& path = paths[done];
+        std::string file = files::FileName(path);
         std::vector<SourceEntry> entries = ClassifyFile(path);
         if (entries.empty())
             throw FormatError("cannot tell the kind of " + path +
@@ -117,6 +122,7 @@ BundleWriter PackFolder(const std::string& folder, std::string bundleName) {
             p.entry = std::move(e);
             packed.push_back(std::move(p));
         }
+        if (progress) progress(done + 1, paths.size(), static_cast<uint64_t>(files::Length(path)));
     }
     // References that must be in the same bundle.
     std::map<std::string, std::set<AssetKind>> kinds;

@@ -2,7 +2,9 @@
 // Making bundles (docs/formats.md, "Asset bundles"): from assets given one by one, from a folder of asset
 // files, and the manifest bundle from a dependency list. Used by tools/bundletool and by test fixtures; no
 // engine objects are made, so it runs without a player.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +45,10 @@ private:
 // and a side file may add a sprite of the texture (docs/formats.md, "Asset folders"). Every asset is checked
 // to decode, and sprites, atlases and controllers to name assets of the folder. Throws engine::FormatError
 // naming the file at fault (an unknown kind, a picture that does not decode, two assets of one name and
-// kind, ...), engine::IoError for a folder that cannot be read.
-BundleWriter PackFolder(const std::string& folder, std::string bundleName = {});
+// kind, ...), engine::IoError for a folder that cannot be read. `progress`, when given, is called after each
+// file is read and checked, with the files done, the files to pack and the file's size.
+using PackProgress = std::function<void(size_t done, size_t total, uint64_t bytes)>;
+BundleWriter PackFolder(const std::string& folder, std::string bundleName = {}, const PackProgress& progress = {});
 
 // One line of a dependency list: a bundle and its direct dependencies.
 struct BundleDependencies {

@@ -66,8 +66,8 @@ public:
     }
 
 private:
-    void Report(uint64_t offset, std::string message) {
-        m_out.problems.push_back({offset, std::move(message)});
+    void Report(uint64_t offset, std::string message, bool noKey = false) {
+        m_out.problems.push_back({offset, std::move(message), noKey});
     }
 
     // Finds the next valid segment header after `from`; false when there is none.
@@ -106,7 +106,7 @@ private:
         bool readable = true;
         if (encrypted) {
             if (!m_key) {
-                Report(pos, "encrypted segment, and no private key was given");
+                Report(pos, "encrypted segment, and no private key was given", true);
                 readable = false;
             } else {
                 Key eph{};

@@ -34,6 +34,7 @@ struct Record {
 struct Problem {
     uint64_t offset = 0;
     std::string message;
+    bool noKey = false;  // an encrypted segment left unread because no private key was given: not damage
 };
 
 struct Decoded {

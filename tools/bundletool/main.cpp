@@ -1,20 +1,21 @@
 // bundletool: makes and lists asset bundles (docs/formats.md, "Asset bundles").
 //
-//   bundletool pack SRC_DIR OUT_BUNDLE [--name NAME]
+//   bundletool pack SRC_DIR OUT_BUNDLE [--name NAME] [-q]
 //   bundletool list BUNDLE
 //   bundletool manifest DEPS_FILE OUT_BUNDLE
 //
 // Exit status: 0 done, 1 bad input (the message says what and where), 2 wrong use of the command line.
 #include <cstdio>
-#include <exception>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/Errors.h"
 #include "engine/assets/AssetSource.h"
 #include "engine/assets/BundleBuilder.h"
 #include "engine/io/Files.h"
+#include "tools/cli/CommandLine.h"
+#include "tools/cli/Progress.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr const char* kUsage =
     "usage: bundletool <command> [arguments]\n"
     "\n"
     "commands:\n"
-    "  pack SRC_DIR OUT_BUNDLE [--name NAME]\n"
+    "  pack SRC_DIR OUT_BUNDLE [--name NAME] [-q]\n"
     "      Packs every file below SRC_DIR into one bundle. The asset name is the file name without its\n"
     "      extension; the kind comes from the extension or from a side file <file>.meta.\n"
     "  list BUNDLE\n"
@@ -30,10 +31,11 @@ constexpr const char* kUsage =
     "  manifest DEPS_FILE OUT_BUNDLE\n"
     "      Writes the manifest bundle from a dependency list (one \"bundle: dependency ...\" per line).\n"
     "\n"
-    "Run \"bundletool <command> --help\" for one command. Exit status: 0 done, 1 bad input, 2 wrong use.\n";
+    "Run \"bundletool <command> --help\" for one command; \"bundletool --version\" prints the version.\n"
+    "Exit status: 0 done, 1 bad input, 2 wrong use.\n";
 
 constexpr const char* kPackHelp =
-    "usage: bundletool pack SRC_DIR OUT_BUNDLE [--name NAME]\n"
+    "usage: bundletool pack SRC_DIR OUT_BUNDLE [--name NAME] [-q]\n"
     "\n"
     "Packs every file below SRC_DIR (sub-folders included) into the bundle OUT_BUNDLE, written atomically.\n"
     "Asset name: the file name without its last extension (\"Launch.prefab\" is \"Launch\"). Kind by "
@@ -44,7 +46,8 @@ constexpr const char* kPackHelp =
     "  .shader  Shader    .font  Font    .asset  ResourceAsset\n"
     "A side file <file>.meta (JSON) may set {\"kind\": \"...\"} and, for a picture, add a sprite of it:\n"
     "  {\"sprite\": {\"rect\": [x, y, w, h], \"pivot\": [0.5, 0.5], \"pixelsPerUnit\": 100}}.\n"
-    "Every asset is checked to decode. --name records the bundle's name in its index.\n";
+    "Every asset is checked to decode. --name records the bundle's name in its index. On a terminal,\n"
+    "standard error shows the files read so far; -q (--quiet) leaves that out.\n";
 
 constexpr const char* kListHelp =
     "usage: bundletool list BUNDLE\n"
@@ -65,88 +68,90 @@ constexpr const char* kManifestHelp =
     "  fonts: common\n"
     "Names are lower-cased. Every dependency must be listed as a bundle; cycles are allowed.\n";
 
-int Usage(const std::string& message) {
-    std::fprintf(stderr, "bundletool: %s\n\n%s", message.c_str(), kUsage);
-    return 2;
-}
+constexpr const char* kProgram = "bundletool";
 
-bool WantsHelp(const std::vector<std::string>& args) {
-    for (const std::string& a : args)
-        if (a == "--help" || a == "-h") return true;
-    return false;
-}
-
-int Pack(const std::vector<std::string>& args) {
-    std::vector<std::string> positional;
+int Pack(std::vector<std::string> args) {
+    cli::CommandLine cl(kProgram, "pack", kPackHelp);
     std::string name;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--name") {
-            if (i + 1 >= args.size()) return Usage("pack: --name needs a value");
-            name = args[++i];
-        } else if (args[i].size() > 1 && args[i][0] == '-') {
-            return Usage("pack: unknown option " + args[i]);
-        } else {
-            positional.push_back(args[i]);
+    cl.App().add_option("--name", name);
+    cl.AddQuiet();
+    cl.Parse(std::move(args));
+    if (cl.Arguments().size() != 2) cl.Fail("pack needs SRC_DIR and OUT_BUNDLE");
+    const std::string& src = cl.Arguments()[0];
+    const std::string& out = cl.Arguments()[1];
+    return cl.Run([&] {
+        cli::CheckFolder(src);
+        cli::Progress progress(kProgram, cl.Quiet());
+        engine::bundles::BundleWriter w =
+            engine::bundles::PackFolder(src, name, [&](size_t, size_t total, uint64_t bytes) {
+                progress.Total(total);
+                progress.Step(bytes);
+            });
+        progress.Done();
+        w.Write(out);
+        std::printf("packed %zu assets into %s\n", w.Count(), out.c_str());
+        return 0;
+    });
+}
+
+int List(std::vector<std::string> args) {
+    cli::CommandLine cl(kProgram, "list", kListHelp);
+    cl.Parse(std::move(args));
+    if (cl.Arguments().size() != 1) cl.Fail("list needs BUNDLE");
+    const std::string& path = cl.Arguments()[0];
+    return cl.Run([&] {
+        engine::Bytes bytes;
+        try {
+            bytes = engine::files::ReadAllBytes(path);
+        } catch (const engine::IoError& e) {
+            throw cli::FileError(path, e.what());
         }
-    }
-    if (positional.size() != 2) return Usage("pack needs SRC_DIR and OUT_BUNDLE");
-    engine::bundles::BundleWriter w = engine::bundles::PackFolder(positional[0], name);
-    w.Write(positional[1]);
-    std::printf("packed %zu assets into %s\n", w.Count(), positional[1].c_str());
-    return 0;
+        std::optional<engine::BundleSource> bundle;
+        try {
+            bundle.emplace(std::move(bytes), path);
+        } catch (const engine::FormatError& e) {
+            // "bundle FILE is not a bundle ...", "bundle FILE is damaged: ...": the line names the file first.
+            std::string reason = e.what();
+            for (const std::string& lead : {"bundle " + path + " is ", "bundle " + path + " "})
+                if (reason.starts_with(lead)) {
+                    reason.erase(0, lead.size());
+                    break;
+                }
+            throw cli::FileError(path, reason);
+        }
+        for (const engine::SourceEntry& e : bundle->Index().assets)
+            std::printf("%s\t%s\t%llu\n", e.name.c_str(), engine::KindName(e.kind),
+                        static_cast<unsigned long long>(e.size));
+        return 0;
+    });
 }
 
-int List(const std::vector<std::string>& args) {
-    if (args.size() != 1) return Usage("list needs BUNDLE");
-    engine::Bytes bytes = engine::files::ReadAllBytes(args[0]);
-    engine::BundleSource bundle(std::move(bytes), args[0]);
-    for (const engine::SourceEntry& e : bundle.Index().assets)
-        std::printf("%s\t%s\t%llu\n", e.name.c_str(), engine::KindName(e.kind),
-                    static_cast<unsigned long long>(e.size));
-    return 0;
-}
-
-int Manifest(const std::vector<std::string>& args) {
-    if (args.size() != 2) return Usage("manifest needs DEPS_FILE and OUT_BUNDLE");
-    auto list = engine::bundles::ParseDependencyList(engine::files::ReadAllText(args[0]));
-    engine::bundles::ManifestBundle(list).Write(args[1]);
-    std::printf("wrote the manifest of %zu bundles into %s\n", list.size(), args[1].c_str());
-    return 0;
+int Manifest(std::vector<std::string> args) {
+    cli::CommandLine cl(kProgram, "manifest", kManifestHelp);
+    cl.Parse(std::move(args));
+    if (cl.Arguments().size() != 2) cl.Fail("manifest needs DEPS_FILE and OUT_BUNDLE");
+    const std::string& deps = cl.Arguments()[0];
+    return cl.Run([&] {
+        std::vector<engine::bundles::BundleDependencies> list;
+        try {
+            list = engine::bundles::ParseDependencyList(cli::ReadFile(deps));
+        } catch (const engine::FormatError& e) {
+            throw cli::FileError(deps, e.what());
+        }
+        engine::bundles::ManifestBundle(list).Write(cl.Arguments()[1]);
+        std::printf("wrote the manifest of %zu bundles into %s\n", list.size(), cl.Arguments()[1].c_str());
+        return 0;
+    });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return Usage("no command given");
-    std::string command = args[0];
-    args.erase(args.begin());
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    struct Command {
-        const char* name;
-        const char* help;
-        int (*run)(const std::vector<std::string>&);
-    };
-    const Command commands[] = {
-        {"pack", kPackHelp, Pack}, {"list", kListHelp, List}, {"manifest", kManifestHelp, Manifest}};
-    for (const Command& c : commands) {
-        if (command != c.name) continue;
-        if (WantsHelp(args)) {
-            std::fputs(c.help, stdout);
-            return 0;
-        }
-        try {
-            return c.run(args);
-        } catch (const engine::Error& e) {
-            std::fprintf(stderr, "bundletool %s: %s\n", c.name, e.what());
-            return 1;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "bundletool %s: %s\n", c.name, e.what());
-            return 1;
-        }
-    }
-    return Usage("unknown command \"" + command + "\"");
+    cli::CommandLine cl(kProgram, kUsage);
+    cli::CommandLine::Command command = cl.ParseCommand(argc, argv, {"pack", "list", "manifest", "help"});
+    if (command.name == "pack") return Pack(std::move(command.args));
+    if (command.name == "list") return List(std::move(command.args));
+    if (command.name == "manifest") return Manifest(std::move(command.args));
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -24,6 +24,8 @@
 #include "engine/text/Format.h"
 #include "engine/text/Text.h"
 #include "framework/sdk/CaseInsensitiveStringComparer.h"
+#include "tools/cli/CommandLine.h"
+#include "tools/cli/Progress.h"
 
 namespace {
 
@@ -50,23 +52,21 @@ constexpr const char* kUsage =
     "                       OLD/update.ini): two to four numbers joined by \".\"\n"
     "  --common-version N   the common-resource version (default: CommonVersion of NEW/update.ini, else of\n"
     "                       OLD/update.ini, else 0); VersionCode is taken from there too\n"
-    "  --base-url URL       the address the server answers at: the manifest names URL/update.ini and\n"
-    "                       URL/patch/<N>. Without it both are relative (\"update.ini\", \"patch/<N>\") and "
-    "the\n"
-    "                       server completes them with its own address (as testkit's UpdateServer does)\n"
+    "  --base-url URL       the http:// or https:// address the server answers at: the manifest names\n"
+    "                       URL/update.ini and URL/patch/<N>. Without it both are relative (\"update.ini\",\n"
+    "                       \"patch/<N>\") and the server completes them with its own address (as testkit's\n"
+    "                       UpdateServer does)\n"
     "  --set KEY=VALUE      another setting of the manifest: AppUrl, AppPackageMd5, ObbUrl, ObbMd5 or\n"
     "                       VersionCode (repeatable)\n"
     "  --all                ship every file of NEW, also those OLD holds unchanged (for devices that may\n"
     "                       have files of neither OLD nor NEW)\n"
+    "  -q, --quiet          no progress on standard error (shown on a terminal: files done of files, bytes)\n"
+    "  --version            the version\n"
     "  --help               this text\n"
     "\n"
     "A patch never deletes files on a device: files of OLD that NEW lacks are reported and stay installed.\n"
     "Exit status: 0 done, 1 a failure (the reason on standard error, OUT left as it was), 2 a wrong command\n"
     "line.\n";
-
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 struct Options {
     std::string oldDir, newDir, outDir;
@@ -74,72 +74,69 @@ struct Options {
     std::optional<std::string> appVersion, baseUrl;
     std::vector<std::pair<std::string, std::string>> settings;
     bool all = false;
+    bool quiet = false;
 };
 
 const std::set<std::string, std::less<>> kExtraSettings = {"AppUrl", "AppPackageMd5", "ObbUrl", "ObbMd5",
                                                            "VersionCode"};
 
-int32_t ParseNumber(std::string_view option, std::string_view text) {
-    std::optional<int32_t> n = engine::text::TryParseInt32(text);
-    if (!n || *n < 0)
-        throw UsageError(std::string(option) + " takes a number 0 or above, not \"" + std::string(text) +
-                         "\"");
-    return *n;
+int32_t Version(std::string_view option, const std::string& text) {
+    return static_cast<int32_t>(cli::WholeNumber(option, text, 0, INT32_MAX));
 }
 
-Options ParseArguments(int argc, char** argv) {
+// An http:// or https:// address with a host.
+bool IsHttpAddress(const std::string& url) {
+    const std::string lower = engine::text::AsciiLower(url);
+    for (std::string_view scheme : {"http://", "https://"})
+        if (lower.starts_with(scheme) && lower.size() > scheme.size() && lower[scheme.size()] != '/') return true;
+    return false;
+}
+
+Options ParseArguments(cli::CommandLine& cl, int argc, char** argv) {
     Options o;
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw UsageError(std::string(a) + " needs a value");
-            return argv[++i];
-        };
-        if (a == "--patch-version")
-            o.patchVersion = ParseNumber(a, value());
-        else if (a == "--common-version")
-            o.commonVersion = ParseNumber(a, value());
-        else if (a == "--app-version")
-            o.appVersion = value();
-        else if (a == "--base-url")
-            o.baseUrl = value();
-        else if (a == "--all")
-            o.all = true;
-        else if (a == "--set") {
-            std::string kv = value();
-            size_t eq = kv.find('=');
-            std::string key = kv.substr(0, eq);
-            if (eq == std::string::npos || !kExtraSettings.count(key))
-                throw UsageError(
-                    "--set takes KEY=VALUE with KEY one of AppUrl, AppPackageMd5, ObbUrl, ObbMd5, "
-                    "VersionCode, not \"" +
-                    kv + "\"");
-            o.settings.emplace_back(key, kv.substr(eq + 1));
-        } else if (a.size() > 1 && a[0] == '-') {
-            throw UsageError("unknown option \"" + std::string(a) + "\"");
-        } else {
-            positional.emplace_back(a);
-        }
+    CLI::App& app = cl.App();
+    app.add_option_function<std::string>("--patch-version",
+                                         [&](const std::string& v) { o.patchVersion = Version("--patch-version", v); });
+    app.add_option_function<std::string>(
+        "--common-version", [&](const std::string& v) { o.commonVersion = Version("--common-version", v); });
+    app.add_option_function<std::string>("--app-version", [&](const std::string& v) { o.appVersion = v; });
+    app.add_option_function<std::string>("--base-url", [&](const std::string& v) {
+        if (!IsHttpAddress(v)) throw cli::WrongUse("--base-url must be an http:// or https:// address, not '" + v + "'");
+        o.baseUrl = v;
+    });
+    app.add_flag("--all", o.all);
+    std::vector<std::string> settings;
+    app.add_option("--set", settings)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    cl.AddQuiet();
+    cl.Parse(argc, argv);
+    for (const std::string& kv : settings) {
+        size_t eq = kv.find('=');
+        std::string key = kv.substr(0, eq);
+        if (eq == std::string::npos || !kExtraSettings.count(key))
+            cl.Fail("--set takes KEY=VALUE with KEY one of AppUrl, AppPackageMd5, ObbUrl, ObbMd5, VersionCode, not '" +
+                    kv + "'");
+        o.settings.emplace_back(key, kv.substr(eq + 1));
     }
-    if (positional.size() != 3) throw UsageError("give three folders: OLD NEW OUT");
-    o.oldDir = positional[0];
-    o.newDir = positional[1];
-    o.outDir = positional[2];
+    if (cl.Arguments().size() != 3) cl.Fail("give three folders: OLD NEW OUT");
+    o.oldDir = cl.Arguments()[0];
+    o.newDir = cl.Arguments()[1];
+    o.outDir = cl.Arguments()[2];
+    o.quiet = cl.Quiet();
     return o;
 }
 
 // The resource files of a folder by key (path from the folder with "/"), without the top-level update.ini.
 std::map<std::string, fs::path> ResourceFiles(const std::string& folder, std::vector<std::string>& warnings) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) throw engine::IoError("not a folder: " + folder);
+    cli::CheckFolder(folder);
     std::map<std::string, fs::path> files;
     for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
         const fs::directory_entry& e = *it;
         std::string key = fs::relative(e.path(), folder).generic_string();
-        if (e.is_symlink()) throw engine::IoError("a symbolic link cannot be shipped: " + e.path().string());
+        if (e.is_symlink()) throw cli::FileError(e.path().string(), "a symbolic link cannot be shipped");
         if (e.is_directory()) continue;
-        if (!e.is_regular_file()) throw engine::IoError("not a regular file: " + e.path().string());
+        if (!e.is_regular_file()) throw cli::FileError(e.path().string(), "not a regular file");
         if (key == KVUpdateIni::updateInfoFile) continue;
         if (key.find('\\') != std::string::npos || key.find('=') != std::string::npos || key.front() == ';' ||
             key.front() == '[' || key.find_first_of("\r\n") != std::string::npos ||
@@ -175,6 +172,8 @@ std::string Join(std::string_view base, std::string_view relative) {
 }
 
 int Build(const Options& o) {
+    cli::CheckFolder(o.oldDir);
+    cli::CheckFolder(o.newDir);
     std::vector<std::string> warnings;
     std::optional<KVUpdateIni> oldIni = PackageManifest(o.oldDir);
     std::optional<KVUpdateIni> newIni = PackageManifest(o.newDir);
@@ -185,7 +184,7 @@ int Build(const Options& o) {
     else if (newIni && newIni->GetResVersion() > 0)
         patch = newIni->GetResVersion();
     else
-        throw UsageError("no patch number: give --patch-version or a NEW/update.ini with a PatchVersion");
+        throw cli::WrongUse("no patch number: give --patch-version or a NEW/update.ini with a PatchVersion");
     if (oldIni && patch <= oldIni->GetResVersion())
         throw engine::ArgumentError("patch " + std::to_string(patch) + " is not above the PatchVersion " +
                                     std::to_string(oldIni->GetResVersion()) +
@@ -196,7 +195,7 @@ int Build(const Options& o) {
                              : oldIni                                        ? oldIni->GetBundleVersion()
                                                                              : std::string();
     if (appVersion.empty())
-        throw UsageError("no application version: give --app-version or an update.ini with an AppVersion");
+        throw cli::WrongUse("no application version: give --app-version or an update.ini with an AppVersion");
     if (!KVUpdateIni::ParseVersion(appVersion))
         throw engine::ArgumentError("\"" + appVersion +
                                     "\" is not an application version (two to four numbers "
@@ -211,7 +210,7 @@ int Build(const Options& o) {
     const std::string patchName = "patch/" + std::to_string(patch);
     const std::string patchDir = engine::files::Combine(o.outDir, patchName);
     if (fs::exists(patchDir))
-        throw engine::IoError(patchDir + " exists already: a patch number is never reused");
+        throw cli::FileError(patchDir, "exists already: a patch number is never reused");
     engine::files::CreateFolder(engine::files::Combine(o.outDir, "patch"));
     // The patch is built under a temporary name and renamed into place, then the manifest names it.
     const std::string work = engine::files::Combine(
@@ -221,6 +220,14 @@ int Build(const Options& o) {
 
     size_t added = 0, changed = 0, shipped = 0;
     KVUpdateIni list;
+    cli::Progress progress("mkupdate", o.quiet);
+    uint64_t bytes = 0;
+    for (const auto& [key, path] : newFiles) {
+        std::error_code ec;
+        const uintmax_t size = fs::file_size(path, ec);
+        if (!ec) bytes += size;
+    }
+    progress.Total(newFiles.size(), bytes);
     try {
         for (const auto& [key, path] : newFiles) {
             std::string md5 = KVPublic::FileMD5::GetFileMD5(path.string());
@@ -237,12 +244,15 @@ int Build(const Options& o) {
                 ++added;
             else if (differs)
                 ++changed;
-            if (!differs && !o.all) continue;
-            std::string to = engine::files::Combine(work, key);
-            engine::files::CreateFolder(engine::files::FolderName(to));
-            engine::files::Copy(path.string(), to, false);
-            ++shipped;
+            if (differs || o.all) {
+                std::string to = engine::files::Combine(work, key);
+                engine::files::CreateFolder(engine::files::FolderName(to));
+                engine::files::Copy(path.string(), to, false);
+                ++shipped;
+            }
+            progress.Step(static_cast<uint64_t>(size));
         }
+        progress.Done();
         list.Save(engine::files::Combine(work, KVUpdateIni::patchInfoFile));
         std::error_code ec;
         fs::rename(work, patchDir, ec);
@@ -288,18 +298,7 @@ int Build(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
-            std::fputs(kUsage, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
-    try {
-        return Build(ParseArguments(argc, argv));
-    } catch (const UsageError& e) {
-        std::fprintf(stderr, "mkupdate: %s\n(mkupdate --help tells more)\n", e.what());
-        return 2;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "mkupdate: %s\n", e.what());
-        return 1;
-    }
+    cli::CommandLine cl("mkupdate", kUsage);
+    const Options options = ParseArguments(cl, argc, argv);
+    return cl.Run([&] { return Build(options); });
 }

@@ -1,26 +1,32 @@
 // pkgcrypt: encrypts or decrypts files in place in the encrypted package format (docs/formats.md, "Encrypted
 // packages"), the packaging side of the Lua bundles.
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "engine/Errors.h"
 #include "engine/io/Files.h"
 #include "framework/package/AesBuild.h"
+#include "framework/package/AesFast.h"
+#include "tools/cli/CommandLine.h"
+#include "tools/cli/Progress.h"
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: pkgcrypt encrypt|decrypt --key KEY [--whole] [--name NAME]... PATH...
+constexpr const char* kUsage = R"(usage: pkgcrypt encrypt|decrypt --key KEY [--whole] [--name NAME]... [--force] [-q] PATH...
 
 Encrypts or decrypts files in place in the encrypted package format. A PATH that is a folder stands for every
 file below it, except names ending ".meta" and paths containing ".DS_Store".
 
-  --key KEY    the key text (shaped to 32 characters: padded with 'D', or cut)
+  --key KEY    the key text (shaped to 32 characters: padded with 'D', or cut); encrypt refuses an empty one
   --whole      the whole-file form (AES over all of the content) instead of the fast form
   --name NAME  only files of this name (may be given more than once)
+  --force      encrypt also a file that is in the package format under KEY already (it decrypts with KEY);
+               without it such a file is refused, so that a second run never encrypts twice
+  -q, --quiet  no progress on standard error (shown on a terminal: files done of files, bytes)
+  --version    the version
   --help       this text
 
 Every file is replaced atomically: an interrupted run leaves each file as it was or fully converted.
@@ -28,81 +34,99 @@ Exit status: 0 when every file was converted, 1 when one or more failed (each is
 file stays as it was), 2 on a usage error.
 )";
 
-[[noreturn]] void Usage(const std::string& message) {
-    std::fprintf(stderr, "pkgcrypt: %s\n(see pkgcrypt --help)\n", message.c_str());
-    std::exit(2);
+constexpr const char* kProgram = "pkgcrypt";
+
+// Whether the content is in the package format under the key: it decrypts (the format has no header, so
+// this is the one sign). A plain file passes by chance only when it is whole 16-byte blocks ending in what
+// reads as padding (about one such file in 256), in the fast form at most 1040 bytes; --force overrides.
+bool DecryptsWith(const engine::Bytes& content, const std::string& key, bool fast) {
+    try {
+        AesFast::Decrypt(content, key, fast);
+        return true;
+    } catch (const engine::Error&) {
+        return false;
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (argc < 2) Usage("encrypt or decrypt?");
-    const std::string_view verb = argv[1];
-    if (verb != "encrypt" && verb != "decrypt") Usage("unknown command '" + std::string(verb) + "'");
-    const bool encrypt = verb == "encrypt";
-    std::optional<std::string> key;
-    bool fast = true;
-    std::set<std::string> names;
-    std::vector<std::string> paths;
-    for (int i = 2; i < argc; ++i) {
-        std::string_view a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) Usage(std::string(a) + " needs a value");
-            return argv[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--key") {
-            key = value();
-        } else if (a == "--whole") {
-            fast = false;
-        } else if (a == "--name") {
-            names.insert(value());
-        } else if (a == "--") {
-            for (++i; i < argc; ++i)
-                paths.emplace_back(argv[i]);
-        } else if (a.size() > 1 && a[0] == '-') {
-            Usage("unknown option '" + std::string(a) + "'");
-        } else {
-            paths.emplace_back(a);
+    cli::CommandLine top(kProgram, kUsage);
+    cli::CommandLine::Command verb = top.ParseCommand(argc, argv, {"encrypt", "decrypt"});
+    const bool encrypt = verb.name == "encrypt";
+
+    cli::CommandLine cl(kProgram, verb.name, kUsage);
+    std::string key;
+    bool whole = false, force = false;
+    std::vector<std::string> names;
+    CLI::Option* keyOption = cl.App().add_option("--key", key);
+    cl.App().add_flag("--whole", whole);
+    cl.App().add_flag("--force", force);
+    cl.App()
+        .add_option("--name", names)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    cl.AddQuiet();
+    cl.Parse(std::move(verb.args));
+    if (keyOption->count() == 0) cl.Fail("--key is required");
+    if (encrypt && key.empty()) cl.Fail("--key must not be empty to encrypt");
+    if (cl.Arguments().empty()) cl.Fail("no file or folder given");
+    const bool fast = !whole;
+    const std::set<std::string> only(names.begin(), names.end());
+    auto selected = [&](const std::string& path) {
+        return only.empty() || only.count(engine::files::FileName(path)) > 0;
+    };
+
+    return cl.Run([&] {
+        // The files to convert, in the order given, each folder's as the package walk takes them.
+        std::vector<std::string> files;
+        std::vector<std::pair<std::string, std::string>> failures;  // path, reason
+        for (const std::string& path : cl.Arguments()) {
+            if (engine::files::FolderExists(path)) {
+                for (std::string file : engine::files::ListFiles(path, "*.*", true)) {
+                    std::replace(file.begin(), file.end(), '\\', '/');
+                    if (AesBuild::Eligible(file) && selected(file)) files.push_back(std::move(file));
+                }
+                continue;
+            }
+            try {
+                cli::CheckReadable(path);
+                if (selected(path)) files.push_back(path);
+            } catch (const cli::FileError& e) {
+                failures.emplace_back(path, e.Reason());
+            }
         }
-    }
-    if (!key) Usage("--key is required");
-    if (paths.empty()) Usage("no file or folder given");
+        uint64_t bytes = 0;
+        for (const std::string& file : files)
+            if (engine::files::FileExists(file)) bytes += static_cast<uint64_t>(engine::files::Length(file));
 
-    AesBuild::Filter filter;
-    if (!names.empty())
-        filter = [&names](const std::string& path) { return names.count(engine::files::FileName(path)) > 0; };
-
-    size_t converted = 0;
-    std::vector<AesBuild::Failure> failures;
-    for (const auto& path : paths) {
-        if (engine::files::FolderExists(path)) {
-            AesBuild::Result r = encrypt ? AesBuild::Encrypt(path, filter, *key, fast)
-                                         : AesBuild::Decrypt(path, filter, *key, fast);
-            converted += r.files;
-            failures.insert(failures.end(), r.failures.begin(), r.failures.end());
-        } else if (engine::files::FileExists(path)) {
-            if (filter && !filter(path)) continue;
+        cli::Progress progress(kProgram, cl.Quiet());
+        progress.Total(files.size(), bytes);
+        size_t converted = 0;
+        for (const std::string& file : files) {
             std::string error;
-            bool ok = encrypt ? AesBuild::EncryptFile(path, *key, fast, &error)
-                              : AesBuild::DecryptFile(path, *key, fast, &error);
-            if (ok)
-                ++converted;
-            else
-                failures.push_back({path, error});
-        } else {
-            failures.push_back({path, "no such file or folder"});
+            uint64_t size = 0;
+            try {
+                const engine::Bytes content = engine::files::ReadAllBytes(file);
+                size = content.size();
+                if (encrypt && !force && DecryptsWith(content, key, fast))
+                    error = "already in the package format under this key (it decrypts with it); --force "
+                            "encrypts it again";
+            } catch (const engine::Error& e) {
+                error = e.what();
+            }
+            if (error.empty()) {
+                const bool ok = encrypt ? AesBuild::EncryptFile(file, key, fast, &error)
+                                        : AesBuild::DecryptFile(file, key, fast, &error);
+                if (ok) ++converted;
+            }
+            if (!error.empty()) failures.emplace_back(file, error);
+            progress.Step(size);
         }
-    }
-    for (const auto& f : failures)
-        std::fprintf(stderr, "pkgcrypt: %s: %s\n", f.path.c_str(), f.message.c_str());
-    std::printf("%zu %s %s\n", converted, converted == 1 ? "file" : "files",
-                encrypt ? "encrypted" : "decrypted");
-    return failures.empty() ? 0 : 1;
+        progress.Done();
+        for (const auto& [path, reason] : failures)
+            cl.ReportFile(path, reason);
+        std::printf("%zu %s %s\n", converted, converted == 1 ? "file" : "files", encrypt ? "encrypted" : "decrypted");
+        return failures.empty() ? 0 : 1;
+    });
 }

@@ -1,46 +1,29 @@
 // bundletool run as a user runs it, and its bundles opened by the engine.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <chrono>
-#include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/io/Files.h"
 #include "testkit/AssetFixtures.h"
+#include "testkit/Command.h"
 #include "testkit/TempFolder.h"
+#include "tools/tests/ToolRun.h"
 
 using namespace engine;
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using ToolRun = tooltest::ToolResult;
 
 // Runs build/bin/bundletool with the arguments (each quoted for the shell).
 ToolRun Tool(const std::vector<std::string>& args, const std::string& scratch) {
-    std::string command = std::string(GH_BINARY_DIR) + "/bin/bundletool";
+    std::string command = tooltest::Program("bundletool");
     for (const std::string& a : args)
-        command += " '" + a + "'";
-    std::string errFile = scratch + "/stderr.txt";
-    command += " 2>'" + errFile + "'";
-    ToolRun r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        r.out.append(buffer, n);
-    int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = files::FileExists(errFile) ? files::ReadAllText(errFile) : "";
-    return r;
+        command += " " + testkit::ShellQuoted(a);
+    return tooltest::RunIn(scratch, command);
 }
 
 class Bundletool : public assettest::AssetTest {
@@ -151,10 +134,10 @@ TEST_F(Bundletool, BadInputExitsWithAClearMessage) {
     };
     std::vector<Case> cases = {
         {{}, 2, "no command given"},
-        {{"unpack"}, 2, "unknown command \"unpack\""},
+        {{"unpack"}, 2, "unknown command 'unpack'"},
         {{"pack", src}, 2, "pack needs SRC_DIR and OUT_BUNDLE"},
-        {{"pack", src, out, "--level"}, 2, "unknown option --level"},
-        {{"pack", dir / "none", dir / "x"}, 1, "is not a folder"},
+        {{"pack", src, out, "--level"}, 2, "unknown option '--level'"},
+        {{"pack", dir / "none", dir / "x"}, 1, "none: No such file or directory"},
         {{"pack", dir / "unknown", dir / "x"}, 1, "cannot tell the kind of"},
         {{"pack", dir / "badpng", dir / "x"},
          1,

@@ -1,19 +1,20 @@
 // xlogcat: prints the entries of xlog log files (docs/formats.md, "Log files").
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/Errors.h"
 #include "engine/device/Clock.h"
+#include "engine/io/Files.h"
 #include "engine/text/Format.h"
 #include "engine/text/Json.h"
 #include "engine/text/Text.h"
 #include "native/xlog/Crypto.h"
 #include "native/xlog/Reader.h"
+#include "tools/cli/CommandLine.h"
 
 namespace {
 
@@ -25,32 +26,23 @@ Prints the entries of one or more xlog log files, in file order, one file after 
                  "openssl genpkey -algorithm X25519" writes, or a file holding 64 hexadecimal digits;
                  without the option, the file named by the environment variable XLOGCAT_KEY
   --json         one JSON object per entry: {"level":2,"time_ms":1715000000123,"text":"..."}
-  --min-level N  only entries of level N and above (0 all, 1 debug, 2 info, 3 warn, 4 error, 5 fatal)
+  --min-level N  only entries of level N and above, N from 0 to 5: 0 verbose (all), 1 debug, 2 info,
+                 3 warn, 4 error, 5 fatal (the text form shows them as V, D, I, W, E, F)
+  --version      the version
   --help         this text
 
 Text lines are "[<level letter>][YYYY-MM-DD hh:mm:ss.mmm] <text>" in the local time zone; entries of the full
 format also show "[<process id>:<thread id>]". A damaged or truncated file prints every entry that can be
 read, and standard error names the file and the offset where reading stopped or skipped.
 
-Exit status: 0 when every file was clean, 1 when damage or a torn end was met, 2 on a usage or I/O error.
+Exit status:
+  0  every file was read whole
+  1  damage or a torn end was met (blocks that fail authentication count here: a wrong key and damaged
+     data look the same)
+  2  a wrong use, or a log file or the key file cannot be read
+  3  encrypted entries were left out because no private key was given
+When several apply, 2 wins over 1 and 1 over 3.
 )";
-
-[[noreturn]] void Usage(const std::string& message) {
-    std::fprintf(stderr, "xlogcat: %s\n(see xlogcat --help)\n", message.c_str());
-    std::exit(2);
-}
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    uint8_t buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
 
 std::string TimeText(int64_t ms) {
     int64_t secs = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
@@ -67,60 +59,54 @@ std::string TimeText(int64_t ms) {
     return out;
 }
 
+// The exit statuses, and which wins when several apply.
+constexpr int kDamage = 1, kUnreadable = 2, kNoKey = 3;
+int Worse(int a, int b) {
+    auto rank = [](int s) { return s == kUnreadable ? 3 : s == kDamage ? 2 : s == kNoKey ? 1 : 0; };
+    return rank(a) >= rank(b) ? a : b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    cli::CommandLine cl("xlogcat", kUsage);
     std::string keyFile;
     bool json = false;
     int minLevel = 0;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) Usage(std::string(a) + " needs a value");
-            return argv[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--key") {
-            keyFile = value();
-        } else if (a == "--json") {
-            json = true;
-        } else if (a == "--min-level") {
-            std::string v = value();
-            auto n = engine::text::TryParseInt32(v);
-            if (!n || *n < 0 || *n > 6) Usage("--min-level needs a level from 0 to 6, not '" + v + "'");
-            minLevel = *n;
-        } else if (a == "--") {
-            for (++i; i < argc; ++i)
-                files.emplace_back(argv[i]);
-        } else if (a.size() > 1 && a[0] == '-') {
-            Usage("unknown option '" + std::string(a) + "'");
-        } else {
-            files.emplace_back(a);
-        }
-    }
-    if (files.empty()) Usage("no log file given");
+    cl.App().add_option("--key", keyFile);
+    cl.App().add_flag("--json", json);
+    cl.App().add_option_function<std::string>("--min-level", [&](const std::string& v) {
+        minLevel = static_cast<int>(cli::WholeNumber("--min-level", v, 0, 5));
+    });
+    cl.Parse(argc, argv);
+    const std::vector<std::string>& files = cl.Arguments();
+    if (files.empty()) cl.Fail("no log file given");
     if (keyFile.empty())
         if (const char* env = std::getenv("XLOGCAT_KEY")) keyFile = env;
 
     std::optional<xlog::Key> key;
     if (!keyFile.empty()) {
         std::string error;
-        key = xlog::LoadPrivateKeyFile(keyFile, &error);
+        try {
+            cli::CheckReadable(keyFile);
+        } catch (const cli::FileError& e) {
+            error = e.Reason();
+        }
+        if (error.empty()) key = xlog::LoadPrivateKeyFile(keyFile, &error);
         if (!key) {
-            std::fprintf(stderr, "xlogcat: %s\n", error.c_str());
-            return 2;
+            cl.ReportFile(keyFile, error);
+            return kUnreadable;
         }
     }
 
     int status = 0;
     for (const auto& path : files) {
         std::vector<uint8_t> bytes;
-        if (!ReadFile(path, bytes)) {
-            std::fprintf(stderr, "xlogcat: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
-            status = 2;
+        try {
+            bytes = engine::files::ReadAllBytes(path);
+        } catch (const engine::IoError& e) {
+            cl.ReportFile(path, e.what());
+            status = Worse(status, kUnreadable);
             continue;
         }
         xlog::Decoded d = xlog::Decode(bytes, key);
@@ -152,7 +138,8 @@ int main(int argc, char** argv) {
         for (const auto& p : d.problems)
             std::fprintf(stderr, "xlogcat: %s: at offset %llu: %s\n", path.c_str(),
                          static_cast<unsigned long long>(p.offset), p.message.c_str());
-        if (!d.Clean() && status == 0) status = 1;
+        for (const auto& p : d.problems)
+            status = Worse(status, p.noKey ? kNoKey : kDamage);
     }
     if (key) xlog::Wipe(key->data(), key->size());
     std::fflush(stdout);
