@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         engine::files::CreateFolder(opt.data);
         d.persistentDataPath = engine::files::CanonicalPath(opt.data);
         d.temporaryCachePath = d.persistentDataPath + "/cache";
-        d.externalFilesPath = d.persistentDataPath + "/external";
+        d.externalFilesPath = d.PhoneExternalFilesPath();
         d.workingDirectory = d.dataPath;
         if (!opt.profile.empty()) d.LoadProfile(opt.profile);
         engine::settings::Open(d.persistentDataPath);
