@@ -30,7 +30,13 @@ namespace {
 constexpr const char* kUsage = R"(usage: gamehost [options]
 
 Runs the game host headless: boots the first scene and runs frames until the game quits, a limit is hit or
-the start fails. Exit status: 0 the game quit or a limit was hit, 1 the start failed, 2 wrong use.
+the start fails. The last line says how the run ended (and, before the game's Main, the last dialog shown).
+
+Exit status:
+  0  the game quit, or a limit was hit after the game's Main ran
+  1  the start failed (the error is in the log)
+  2  wrong use (an unknown option, a bad value, no --app folder)
+  3  a frame or time limit was hit before the game's Main ran (a dialog may be waiting for a button)
 
   --app DIR        application package folder: built-in resources (Resources/) and scenes (Scenes/), and
                    the package's assets (assets/, the streaming assets folder) (default: the current folder)
@@ -57,7 +63,7 @@ struct Options {
 
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "gamehost: %s\n(see gamehost --help)\n", message.c_str());
-    std::exit(2);
+    std::exit(VAvivozozo::HostRunResult::kWrongUse);
 }
 
 double ParseNumber(std::string_view flag, const char* text) {
@@ -100,6 +106,8 @@ Options Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     auto began = std::chrono::steady_clock::now();
     Options opt = Parse(argc, argv);
+    // Before anything is made in the data folder.
+    if (!engine::files::FolderExists(opt.app)) Fail("--app: no folder '" + opt.app + "'");
     engine::log::SetConsole(!opt.quiet);
     // Our file logger is linked in; the logging facade binds it by name.
     KVPublic::XLog::XLogDll::RegisterBuiltin();
