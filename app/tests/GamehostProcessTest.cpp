@@ -151,6 +151,16 @@ TEST_F(Gamehost, ABrokenPackageEndsTheStartWithStatusOne) {
 class GamehostToLua : public Gamehost {
 protected:
     std::string DataFolder() const { return root / "sdcard/Android/data/com.kovalthk.tqx/files"; }
+    // Installed as a first run leaves it: the zip's content and its manifest copy as the local one.
+    void InstallAsAFirstRunLeavesIt(const std::string& app) const {
+        const std::string abs = DataFolder() + "/abs";
+        fs::create_directories(abs);
+        fs::copy(Built("sample/abs"), abs, fs::copy_options::recursive);
+        fs::remove(abs + "/update.ini");
+        engine::zip::Reader zip = engine::zip::Reader::Open(app + "/assets/k27.zip");
+        std::vector<uint8_t> ini = zip.ReadAll(*zip.Find("update.ini"));
+        engine::files::WriteAllBytes(DataFolder() + "/update.ini", ini);
+    }
     // The value of a keychain key in the backup file the program wrote (docs/formats.md, "Keychain backup
     // file"), read with the shipped key; none when the file or the key is missing.
     std::optional<std::string> KeychainBackup(const std::string& key) const {
@@ -252,20 +262,35 @@ TEST_F(GamehostToLua, AFailedLuaStartExitsWithStatusOne) {
         fs::remove_all(root / "sdcard");
         const std::string app = CopyPackage();
         NameServer(app, server.BaseUrl());
-        // Installed as a first run leaves it: the zip's content and its manifest copy as the local one.
+        InstallAsAFirstRunLeavesIt(app);
         const std::string abs = DataFolder() + "/abs";
-        fs::create_directories(abs);
-        fs::copy(Built("sample/abs"), abs, fs::copy_options::recursive);
-        fs::remove(abs + "/update.ini");
-        engine::zip::Reader zip = engine::zip::Reader::Open(app + "/assets/k27.zip");
-        std::vector<uint8_t> ini = zip.ReadAll(*zip.Find("update.ini"));
-        engine::files::WriteAllBytes(DataFolder() + "/update.ini", ini);
         if (c.remove) fs::remove(abs + "/" + c.remove);
         if (c.damage) engine::files::WriteAllText(abs + "/" + c.damage, "not a bundle");
         Outcome o = RunGamehost(PhoneArgs(app));
         EXPECT_EQ(o.exit, 1) << o.output;
         EXPECT_TRUE(Has(o, "Lua host start failed")) << o.output;
     }
+}
+
+// A local manifest edited by hand with a line of a blank key (" =x") is read without it, so the update still
+// records the next patch in it.
+TEST_F(GamehostToLua, ALocalManifestWithABlankKeyLineStillRecordsTheNextPatch) {
+    testkit::UpdateServer server(Built("sample/server"));
+    server.Start();
+    const std::string app = CopyPackage();
+    NameServer(app, server.BaseUrl());
+    InstallAsAFirstRunLeavesIt(app);
+    std::string text = engine::files::ReadAllText(DataFolder() + "/update.ini");
+    const size_t setting = text.find("[Setting]");
+    ASSERT_NE(setting, std::string::npos) << text;
+    text.insert(text.find('\n', setting) + 1, " =x\n");
+    engine::files::WriteAllText(DataFolder() + "/update.ini", text);
+    Outcome o = RunGamehost(PhoneArgs(app));
+    EXPECT_EQ(o.exit, 0) << o.output;
+    KVPublic::KVUpdateIni local;
+    local.Load(DataFolder() + "/update.ini");
+    EXPECT_EQ(local.GetResVersion(), 6);
+    EXPECT_EQ(engine::files::ReadAllText(DataFolder() + "/update.ini").find(" =x"), std::string::npos);
 }
 
 // ---- headless runs that stop at a dialog
