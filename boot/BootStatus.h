@@ -5,8 +5,8 @@
 // a non-zero exit status. Only the first failure is kept; later ones are logged too.
 //
 // The dialogs the start shows (the launch dialog, the quit-only prompt) report themselves with DialogShown: a
-// headless run has nobody to read them, so each is an info line, and the last one is what the program's summary
-// names when the run ends before the game's `Main`. Main thread only.
+// headless run has nobody to read them, so each is an info line, and the last one is what the program's
+// summary names when the run ends before the game's `Main`. Main thread only.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -74,5 +74,6 @@ else
 fi
 # Where the host's own log files are, and the command that prints them.
 echo "run_sample: the host's log files are in $DATA/logfile"
-echo "run_sample: read them with: $(printf '%q' "$BUILD/bin/xlogcat") --key $(printf '%q' "$LOG_KEY") $(printf '%q' "$DATA/logfile")/*.xlog"
+READ="$(printf '%q' "$BUILD/bin/xlogcat") --key $(printf '%q' "$LOG_KEY") $(printf '%q' "$DATA/logfile")/*.xlog"
+echo "run_sample: read them with: $READ"
 exit "$status"

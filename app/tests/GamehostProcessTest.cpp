@@ -14,9 +14,9 @@
 #include "app/tests/SampleFixture.h"
 #include "boot/update/KVUpdateIni.h"
 #include "engine/device/Device.h"
+#include "engine/io/Zip.h"
 #include "framework/sdk/keychain/ConfigHelper.h"
 #include "framework/sdk/keychain/Util.h"
-#include "engine/io/Zip.h"
 #include "testkit/Command.h"
 #include "testkit/TempFolder.h"
 #include "testkit/boot/UpdateServer.h"
@@ -81,8 +81,8 @@ TEST_F(Gamehost, OptionErrorsExitWithStatusTwo) {
     EXPECT_TRUE(Has(help, "usage: gamehost"));
 }
 
-// The sample package boots and runs to the frame limit, which comes long before Main: status 3 and the summary
-// line.
+// The sample package boots and runs to the frame limit, which comes long before Main: status 3 and the
+// summary line.
 TEST_F(Gamehost, TheSamplePackageRunsToTheFrameLimit) {
     Outcome o = RunGamehost(Args(Package(), {"--frames", "10", "--fixed-step", "0.02"}));
     EXPECT_EQ(o.exit, 3) << o.output;
@@ -98,7 +98,8 @@ TEST_F(Gamehost, AMissingAppFolderIsWrongUseAndTouchesNoData) {
     EXPECT_TRUE(Has(o, "--app: no folder '" + std::string(root / "nowhere") + "'")) << o.output;
     EXPECT_FALSE(fs::exists(root / "data"));
     Outcome help = RunGamehost({"--help"});
-    for (const char* status : {"  0  the game quit", "  1  the start failed", "  2  wrong use", "  3  a frame or time limit"})
+    for (const char* status :
+         {"  0  the game quit", "  1  the start failed", "  2  wrong use", "  3  a frame or time limit"})
         EXPECT_TRUE(Has(help, status)) << status;
 }
 
@@ -165,15 +166,16 @@ protected:
     // file"), read with the shipped key; none when the file or the key is missing.
     std::optional<std::string> KeychainBackup(const std::string& key) const {
         using KVPublic::Keychain::Utils::Util;
-        const std::string file = root / "sdcard/kovalt/com.kovalthk.tqx/userdata/" +
-                                 Util::ToString({}, "pubuserdata" + engine::DeviceFacts().deviceUniqueIdentifier);
+        const std::string file =
+            root / "sdcard/kovalt/com.kovalthk.tqx/userdata/" +
+            Util::ToString({}, "pubuserdata" + engine::DeviceFacts().deviceUniqueIdentifier);
         if (!fs::exists(file)) return std::nullopt;
         VAvivozozo::Secrets::Reset();
         VAvivozozo::Secrets::FilePath(ShippedSecrets());
         const std::string saveKey = VAvivozozo::Secrets::Get(VAvivozozo::Secrets::kKeychainSaveKey);
         VAvivozozo::Secrets::Reset();
-        auto stored = KVPublic::Keychain::Utils::ConfigHelper::LoadData(file, Util::EncryptText("game", saveKey),
-                                                                         Util::EncryptText(key, saveKey));
+        auto stored = KVPublic::Keychain::Utils::ConfigHelper::LoadData(
+            file, Util::EncryptText("game", saveKey), Util::EncryptText(key, saveKey));
         if (!stored) return std::nullopt;
         return Util::DecryptText(*stored, saveKey);
     }
@@ -295,14 +297,14 @@ TEST_F(GamehostToLua, ALocalManifestWithABlankKeyLineStillRecordsTheNextPatch) {
 
 // ---- headless runs that stop at a dialog
 
-// What stops the start, and the dialog it leaves for a player nobody is: the run ends at its limit with status
-// 3 and a summary naming that dialog, and what the run installed is whole.
+// What stops the start, and the dialog it leaves for a player nobody is: the run ends at its limit with
+// status 3 and a summary naming that dialog, and what the run installed is whole.
 struct DialogStop {
     const char* name;
     void (*breakIt)(GamehostToLua& t, testkit::UpdateServer& server, const std::string& app);
-    const char* dialog;     // the start of the dialog's description in the summary
-    const char* text;       // a part of its text
-    bool firstRunInstalled; // the first-run packages are in (else nothing is recorded as installed)
+    const char* dialog;      // the start of the dialog's description in the summary
+    const char* text;        // a part of its text
+    bool firstRunInstalled;  // the first-run packages are in (else nothing is recorded as installed)
 };
 
 void PrintTo(const DialogStop& c, std::ostream* os) {
@@ -367,7 +369,8 @@ TEST_P(GamehostDialogStop, TheRunEndsAtItsLimitNamingTheDialogAndTheInstallIsWho
         if (!entry.is_regular_file()) continue;
         const std::string rel = fs::relative(entry.path(), Built("sample/abs")).string();
         if (rel == "update.ini") continue;  // the package's manifest copy, which names the server
-        EXPECT_EQ(engine::files::ReadAllBytes(DataFolder() + "/abs/" + rel), engine::files::ReadAllBytes(entry.path()))
+        EXPECT_EQ(engine::files::ReadAllBytes(DataFolder() + "/abs/" + rel),
+                  engine::files::ReadAllBytes(entry.path()))
             << rel;
     }
 }

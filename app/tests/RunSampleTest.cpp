@@ -1,6 +1,6 @@
-// ./dev run as a developer meets it (tools/run_sample.sh on this build, in a folder of its own): both runs reach
-// Main, and the command it prints for its logs reads them, since the sample's settings encrypt the logs to the
-// sample's development key pair.
+// ./dev run as a developer meets it (tools/run_sample.sh on this build, in a folder of its own): both runs
+// reach Main, and the command it prints for its logs reads them, since the sample's settings encrypt the logs
+// to the sample's development key pair.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,12 +19,13 @@ constexpr const char* kReadThem = "run_sample: read them with: ";
 
 TEST(RunSample, ThePrintedCommandReadsTheRunsLogs) {
     testkit::TempFolder run;
-    testkit::CommandResult r = testkit::RunCommand(
-        "GH_BUILD_DIR=" + testkit::ShellQuoted(GH_BINARY_DIR) + " GH_RUN_DIR=" + testkit::ShellQuoted(run / "run") +
-        " " + testkit::ShellQuoted(Source("tools/run_sample.sh")) + " 2>&1");
+    testkit::CommandResult r =
+        testkit::RunCommand("GH_BUILD_DIR=" + testkit::ShellQuoted(GH_BINARY_DIR) +
+                            " GH_RUN_DIR=" + testkit::ShellQuoted(run / "run") + " " +
+                            testkit::ShellQuoted(Source("tools/run_sample.sh")) + " 2>&1");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("run_sample: the host's log files are in " + run / "run/data/sdcard/Android/data/"
-                                                                               "com.kovalthk.tqx/files/logfile"),
+                                                                            "com.kovalthk.tqx/files/logfile"),
               std::string::npos)
         << r.out;
     size_t at = r.out.find(kReadThem);

@@ -3,12 +3,12 @@
 // Widgets below the dialog object: the text "Tips/TipText", the buttons "Buttons/ButtonClose",
 // "Buttons/ButtonLeft", "Buttons/ButtonCenter" and "Buttons/ButtonRight"; each found on first use and cached.
 //
-// Open() returns the one dialog, shown: the object at "Root/Canvas/Tip" when there is one (a dialog that Close
-// hid is shown again rather than cloned anew), else a clone under "Root/Canvas" of the built-in template
-// "Launch/Prefab/Tip" while the resource manager has no bundle manifest, or of the template "Tip" of the
-// bundle "UI_Launch_Prefab" once it has one. Without "Root/Canvas" it writes "Unable to find tip canvas"
-// through VAvivozozo::Log.Error and returns null. A dialog found open keeps its text, buttons and actions until
-// Close. On the dialog's first frame its four buttons are wired to the click operations.
+// Open() returns the one dialog, shown: the object at "Root/Canvas/Tip" when there is one (a dialog that
+// Close hid is shown again rather than cloned anew), else a clone under "Root/Canvas" of the built-in
+// template "Launch/Prefab/Tip" while the resource manager has no bundle manifest, or of the template "Tip" of
+// the bundle "UI_Launch_Prefab" once it has one. Without "Root/Canvas" it writes "Unable to find tip canvas"
+// through VAvivozozo::Log.Error and returns null. A dialog found open keeps its text, buttons and actions
+// until Close. On the dialog's first frame its four buttons are wired to the click operations.
 //
 // A shown dialog reports itself (BootStatus::DialogShown) at the drawing point of the frame in
 // which it was opened or changed, so the line has the text and buttons its opener gave it in that frame; the

@@ -410,8 +410,8 @@ TEST_F(LaunchTest, TheQuitOnlyDialogQuitsFromBothButtons) {
 
 // ---------------------------------------------------------------- layout and camera fits
 
-// A shown dialog is one info line with what its opener gave it in that frame, and the last one is kept for the
-// program's summary; the same content is not said twice, a dialog opened again is.
+// A shown dialog is one info line with what its opener gave it in that frame, and the last one is kept for
+// the program's summary; the same content is not said twice, a dialog opened again is.
 TEST_F(LaunchTest, EveryDialogShownIsSaidOnceWithItsTextAndButtons) {
     build = [&] { MakeCanvas(); };
     Boot();

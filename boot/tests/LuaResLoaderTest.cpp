@@ -127,27 +127,30 @@ TEST_F(ScriptLookup, AFailedLookupSaysWhereItLooked) {
     const std::string downloaded = engine::Device().persistentDataPath + "/Android/Lua";
     const std::string resources = engine::resources::Folder();
     EXPECT_EQ(reader.FindFileError("ui/login/panel"),
-              "\n\tno file '" + downloaded + "/ui/login/panel.lua'\n\tno built-in resource 'Lua/ui/login/panel.lua' in " +
-                  resources + "\n\tno bundle 'lua_ui_login' among the 0 registered Lua bundles (for the asset "
+              "\n\tno file '" + downloaded +
+                  "/ui/login/panel.lua'\n\tno built-in resource 'Lua/ui/login/panel.lua' in " + resources +
+                  "\n\tno bundle 'lua_ui_login' among the 0 registered Lua bundles (for the asset "
                   "'panel.lua.bytes')");
     reader.AddSearchPath("/scripts/?.lua");
     reader.AddSearchBundle("lua", std::make_shared<lua::MemoryBundle>());
-    EXPECT_EQ(reader.FindFileError("Main.lua"), "\n\tno file '" + downloaded +
-                                                    "/Main.lua'\n\tno built-in resource 'Lua/Main.lua' in " +
-                                                    resources + "\n\tno asset 'Main.lua.bytes' in bundle 'lua'");
+    EXPECT_EQ(reader.FindFileError("Main.lua"),
+              "\n\tno file '" + downloaded + "/Main.lua'\n\tno built-in resource 'Lua/Main.lua' in " +
+                  resources + "\n\tno asset 'Main.lua.bytes' in bundle 'lua'");
     EXPECT_EQ(reader.FindFileError("/abs/name.lua"), "/abs/name.lua");
     EXPECT_EQ(reader.FindFileError("a/../b"), "\n\tnot looked up: the name leaves its folder");
     LuaResLoader release(false);
-    EXPECT_EQ(release.FindFileError("m"), "\n\tno built-in resource 'Lua/m.lua' in " + resources +
-                                              "\n\tno bundle 'lua' among the 0 registered Lua bundles (for the "
-                                              "asset 'm.lua.bytes')");
+    EXPECT_EQ(release.FindFileError("m"),
+              "\n\tno built-in resource 'Lua/m.lua' in " + resources +
+                  "\n\tno bundle 'lua' among the 0 registered Lua bundles (for the "
+                  "asset 'm.lua.bytes')");
 }
 
 TEST_F(ScriptLookup, AMissingScriptRunByNameOrRequiredCarriesTheLookupText) {
     Start({});
     const std::string places = "\n\tno file '" + engine::Device().persistentDataPath +
                                "/Android/Lua/ui/none.lua'\n\tno built-in resource 'Lua/ui/none.lua' in " +
-                               engine::resources::Folder() + "\n\tno asset 'none.lua.bytes' in bundle 'lua_ui'";
+                               engine::resources::Folder() +
+                               "\n\tno asset 'none.lua.bytes' in bundle 'lua_ui'";
     try {
         L().DoFile("ui/none.lua");
         FAIL() << "DoFile of a missing script did not fail";

@@ -286,7 +286,8 @@ std::string DeviceFacts::PhoneExternalFilesPath() const {
     if (p.filename() == "files" && !id.filename().empty() && data.filename() == "data" &&
         android.filename() == "Android" && !android.parent_path().empty())
         return persistent;
-    return files::Combine(files::FolderName(persistent), "sdcard/Android/data/" + applicationIdentifier + "/files");
+    return files::Combine(files::FolderName(persistent),
+                          "sdcard/Android/data/" + applicationIdentifier + "/files");
 }
 
 std::string DeviceFacts::DefaultRoot() {

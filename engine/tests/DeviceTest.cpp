@@ -141,7 +141,8 @@ TEST_F(DeviceTest, TheExternalFilesFolderKeepsThePhonesLayout) {
         {"/r/emulated/0/Android/data/other.id/files", "/r/emulated/0/Android/data/other.id/files"},
         {"/r/data", "/r/sdcard/Android/data/org.gamehost.game/files"},
         {"/r/Android/data/files", "/r/Android/data/sdcard/Android/data/org.gamehost.game/files"},
-        {"/r/sdcard/android/data/com.x/files", "/r/sdcard/android/data/com.x/sdcard/Android/data/org.gamehost.game/files"},
+        {"/r/sdcard/android/data/com.x/files",
+         "/r/sdcard/android/data/com.x/sdcard/Android/data/org.gamehost.game/files"},
     };
     for (const auto& c : cases) {
         DeviceFacts f("/r");

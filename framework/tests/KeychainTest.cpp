@@ -185,8 +185,9 @@ TEST_F(KeychainTest, NoBackupWithoutAPlaceInSharedStorage) {
     // Said once, with the folder that was refused.
     size_t skipped = 0;
     for (const auto& message : log.Messages(engine::log::Type::Warning))
-        skipped += message.rfind("Keychain backup skipped: its folder ", 0) == 0 &&
-                   message.find("/kovalt/org.gamehost.game lies outside the shared storage") != std::string::npos;
+        skipped +=
+            message.rfind("Keychain backup skipped: its folder ", 0) == 0 &&
+            message.find("/kovalt/org.gamehost.game lies outside the shared storage") != std::string::npos;
     EXPECT_EQ(skipped, 1u);
     for (const auto& line : log.Lines())
         EXPECT_EQ(line.message.find("v\""), std::string::npos);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/Errors.h"
-#include "engine/Player.h"
 #include "engine/Math.h"
+#include "engine/Player.h"
 #include "engine/text/Json.h"
 #include "lua/tests/LuaTestHelpers.h"
 

@@ -35,8 +35,8 @@ std::optional<std::string> InsideSharedStorage(std::string folder) {
         first = g_warnedFolders.insert(folder).second;
     }
     if (first)
-        engine::log::Warning("Keychain backup skipped: its folder " + folder + " lies outside the shared storage " +
-                             VAvivozozo::SharedStorage::Root() +
+        engine::log::Warning("Keychain backup skipped: its folder " + folder +
+                             " lies outside the shared storage " + VAvivozozo::SharedStorage::Root() +
                              " (the external files folder is not where a phone has it)");
     return std::nullopt;
 }
@@ -101,7 +101,8 @@ std::optional<std::string> KeychainAndroidWrapper::GetExternalSavePath() {
 std::optional<std::string> KeychainAndroidWrapper::CreateExternalSavePath(std::string_view dirName) {
     auto base = GetExternalSavePath();
     if (!base) return std::nullopt;
-    auto folder = InsideSharedStorage(VAvivozozo::SharedStorage::Normalize(engine::files::Combine(*base, dirName)));
+    auto folder =
+        InsideSharedStorage(VAvivozozo::SharedStorage::Normalize(engine::files::Combine(*base, dirName)));
     if (!folder) return std::nullopt;
     CreateOwnerOnly(*folder);
     return folder;
