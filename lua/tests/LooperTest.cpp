@@ -109,8 +109,8 @@ TEST_F(Looping, HandlersGetExactlyTheEventsArgumentsAndEventsNest) {
     EXPECT_EQ(Eval<int>("counts.late"), 0);
     EXPECT_EQ(Eval<int>("counts.fixed"), 1);
     EXPECT_EQ(Eval<std::string>("table.concat(trail, ',')"), "6,6,after,6,6,after");
-    EXPECT_EQ(log.Count(engine::log::Type::Error),
-              2u);  // each handler's first error; the second ones counted
+    // Each handler's first error; the second ones are counted.
+    EXPECT_EQ(log.Count(engine::log::Type::Error), 2u);
 }
 
 // A handler that fails every frame is logged in full once, then counted: one line a second at most, with the
