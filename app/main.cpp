@@ -31,7 +31,13 @@ namespace {
 constexpr const char* kUsage = R"(usage: gamehost [options]
 
 Runs the game host headless: boots the first scene and runs frames until the game quits, a limit is hit or
-the start fails. Exit status: 0 the game quit or a limit was hit, 1 the start failed, 2 wrong use.
+the start fails. The last line says how the run ended (and, before the game's Main, the last dialog shown).
+
+Exit status:
+  0  the game quit, or a limit was hit after the game's Main ran
+  1  the start failed (the error is in the log)
+  2  wrong use (an unknown option, a bad value, no --app folder)
+  3  a frame or time limit was hit before the game's Main ran (a dialog may be waiting for a button)
 
   --app DIR        application package folder: built-in resources (Resources/) and scenes (Scenes/), and
                    the package's assets (assets/, the streaming assets folder) (default: the current folder)
@@ -85,7 +91,7 @@ Options Parse(int argc, char** argv) {
         if (!o.profile.empty()) cli::CheckReadable(o.profile);
     } catch (const cli::FileError& e) {
         cl.ReportFile(e.File(), e.Reason());
-        std::exit(1);
+        std::exit(VAvivozozo::HostRunResult::kWrongUse);  // before anything is made in the data folder
     }
     return o;
 }
@@ -109,7 +115,7 @@ int main(int argc, char** argv) {
         engine::files::CreateFolder(opt.data);
         d.persistentDataPath = engine::files::CanonicalPath(opt.data);
         d.temporaryCachePath = d.persistentDataPath + "/cache";
-        d.externalFilesPath = d.persistentDataPath + "/external";
+        d.externalFilesPath = d.PhoneExternalFilesPath();
         d.workingDirectory = d.dataPath;
         if (!opt.profile.empty()) d.LoadProfile(opt.profile);
         engine::settings::Open(d.persistentDataPath);

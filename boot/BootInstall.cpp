@@ -32,6 +32,7 @@
 #include "framework/Utility.h"
 #include "framework/log/BuglyMgr.h"
 #include "framework/sdk/i18n/Misc.h"
+#include "framework/sdk/webutil/HttpClient.h"
 #include "lua/Binders.h"
 
 void InstallBoot() {
@@ -83,6 +84,8 @@ void InstallBoot() {
 void InstallBoot(engine::Player& player) {
     InstallBoot();
     player.BeforeFirstScene(&VAvivozozo::GameManager::Init);
+    // The HTTP helper's keep-alive object "HttpRoot", there when the first scene and the scripts look for it.
+    player.BeforeFirstScene(&KVPublic::WebUtil::HttpClient::Establish);
     // The SDK's localisation set-up runs once per process, on the first start.
     player.BeforeFirstScene([] {
         static const bool installed = (KVPublic::I18N::Misc::Init(), true);

@@ -15,10 +15,12 @@
 // (boot/DeviceTools.h).
 // What boot asks of the platform services, which come later, is boot/PlatformServices.h.
 //
-// The form with a player also adds the player's before-first-scene initialisers: GameManager::Init and (once
-// per process) the SDK's localisation set-up KVPublic::I18N::Misc::Init. Call it once per player, before
-// Boot: the program does so for its player, and a test that boots a player for that player. The form
-// without one is what a test binary installs before its first test; calling it again does nothing new.
+// The form with a player also adds the player's before-first-scene initialisers, in this order:
+// GameManager::Init, the HTTP helper's KVPublic::WebUtil::HttpClient::Establish (the keep-alive object
+// "HttpRoot") and (once per process) the SDK's localisation set-up KVPublic::I18N::Misc::Init. Call it once
+// per player, before Boot: the program does so for its player, and a test that boots a player for that
+// player. The form without one is what a test binary installs before its first test; calling it again does
+// nothing new.
 namespace engine {
 class Player;
 }

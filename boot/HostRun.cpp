@@ -76,7 +76,14 @@ HostRunResult RunHost(engine::Player& player, const HostRunLimits& limits,
     // it), or the last frame's.
     watch.Frame(player);
     result.quit = player.Quitted() || player.QuitRequested();
+    if (!result.secondsToMain) result.lastDialog = BootStatus::LastDialog();
     return result;
+}
+
+int HostRunResult::ExitCode() const {
+    if (!error.empty()) return kStartFailed;
+    if (!secondsToMain && !quit) return kStoppedBeforeMain;
+    return kDone;
 }
 
 std::string HostRunResult::Summary(double seconds) const {
@@ -94,6 +101,7 @@ std::string HostRunResult::Summary(double seconds) const {
     if (!error.empty()) line += ", start failed: " + error;
     else if (quit) line += ", quit by the game";
     else line += ", limit reached";
+    if (!secondsToMain) line += lastDialog ? ", last dialog: " + lastDialog->Describe() : ", no dialog shown";
     return line;
 }
 

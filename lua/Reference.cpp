@@ -1,5 +1,8 @@
 #include "lua/Reference.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <new>
 
 #include "engine/Player.h"
@@ -15,6 +18,48 @@ constexpr const char* kHostFunctionMeta = "lua.HostFunction";
 }  // namespace
 
 namespace detail {
+
+double ErrorClock() {
+    if (engine::Player* player = engine::Player::Current()) return player->GetTime().realtimeSinceStartup;
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void RepeatedErrors::Failed(std::string_view what, std::string_view errorText) {
+    const std::string_view message = errorText.substr(0, errorText.find("\nstack traceback:"));
+    std::string kind;
+    for (size_t i = 0; i < message.size(); ++i) {
+        if (message[i] >= '0' && message[i] <= '9') {
+            kind += '#';
+            while (i + 1 < message.size() && message[i + 1] >= '0' && message[i + 1] <= '9')
+                ++i;
+        } else {
+            kind += message[i];
+        }
+    }
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end() && kinds.size() < kDistinctKinds) {
+        kinds.push_back(std::move(kind));
+        Flush(what, true);  // what was counted of the earlier kinds is said first
+        lastLine = ErrorClock();
+        State::LogLuaError(errorText);
+        return;
+    }
+    ++count;
+    latest.assign(message);
+    Flush(what);
+}
+
+void RepeatedErrors::Flush(std::string_view what, bool force) {
+    if (count == 0) return;
+    const double now = ErrorClock();
+    if (now - lastLine < 1 && !force) return;
+    char span[48];
+    std::snprintf(span, sizeof span, " in %.1f s", now - lastLine);
+    engine::log::Error(std::string(what) + " failed again: " + std::to_string(count) +
+                       (count == 1 ? " more time" : " more times") + span + ", the latest: " + latest);
+    count = 0;
+    lastLine = now;
+}
 
 RefData::~RefData() {
     Unref();
@@ -155,10 +200,11 @@ bool Function::PCall() {
     int status = lua_pcall(L, nargs, LUA_MULTRET, f.base + 1);
     detail::RefData::Frame& after = keep->frames[at_index];
     if (status != 0) {
-        State::LogLuaError(detail::PopErrorText(L));
+        keep->errors.Failed("Lua function '" + keep->name + "'", detail::PopErrorText(L));
         after.called = false;
         return false;
     }
+    if (keep->errors.count) keep->errors.Flush("Lua function '" + keep->name + "'");
     after.called = true;
     after.next = f.base + 2;
     after.top = lua_gettop(L);

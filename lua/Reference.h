@@ -31,6 +31,27 @@ namespace lua {
 
 namespace detail {
 
+// Errors of one Lua function that the host calls again and again (a per-frame handler that raises every
+// time). An error is the same as an earlier one when its message (without the traceback), with every number
+// left out, is: the first of each kind is logged in full with its traceback (up to kDistinctKinds kinds), the
+// same again is counted and reported as one line a second at most, with the count and the latest message. The
+// clock is the player's real time since start (the manual clock in tests), or the process's steady clock
+// without a player.
+struct RepeatedErrors {
+    static constexpr size_t kDistinctKinds = 8;
+    std::vector<std::string> kinds;  // of the errors logged in full
+    uint64_t count = 0;              // errors counted since the last line
+    double lastLine = 0;             // when the last line was written
+    std::string latest;              // the latest counted error's message
+
+    // `what` names the function in the lines ("Lua function 'Main'"). The error text may carry a traceback.
+    void Failed(std::string_view what, std::string_view errorText);
+    // Writes the count line when errors are counted and a second has passed since the last line (or at once,
+    // with `force`).
+    void Flush(std::string_view what, bool force = false);
+};
+double ErrorClock();
+
 // The Lua side of a reference. Released when the last handle goes (or at Release).
 struct RefData {
     std::shared_ptr<Core> core;
@@ -38,6 +59,7 @@ struct RefData {
     const void* identity = nullptr;  // the referenced value's address, stable while referenced
     std::string name;                // for log lines: the dotted name it was fetched by, or "function"
     bool warned = false;
+    RepeatedErrors errors;  // of calls through this reference
     struct Frame {
         lua_State* L;
         int base;     // stack top before BeginPCall
@@ -96,7 +118,8 @@ public:
         if (!f.inert) lua::Push(f.L, value);
     }
     // Calls with the pushed arguments; keeps every result for the checks. False on a Lua error (logged as an
-    // engine error line with the Lua traceback) or when the call is inert.
+    // engine error line with the Lua traceback; a function that keeps failing is then counted, one line a
+    // second at most: detail::RepeatedErrors) or when the call is inert.
     bool PCall();
     // Results of the last PCall.
     int ResultCount();

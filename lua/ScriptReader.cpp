@@ -77,14 +77,19 @@ std::optional<engine::Bytes> ScriptReader::ReadFile(std::string_view name) {
 std::string ScriptReader::FindFileError(std::string_view name) {
     if (engine::files::IsAbsolute(name)) return std::string(name);
     std::string bare = WithoutLuaExtension(name);
+    if (m_bundleMode) return BundleLookupText(bare);
     std::string text;
     for (const std::string& path : m_searchPaths)
-        text += "\n\tno file '" + path + "'";
-    if (m_bundleMode) {
-        BundleLocation at = Locate(bare);
-        text += "\n\tno asset '" + at.asset + "' in bundle '" + at.bundle + "'";
-    }
-    return ReplaceAll(std::move(text), "?", bare);
+        text += "\n\tno file '" + ReplaceAll(path, "?", bare) + "'";
+    return text;
+}
+
+std::string ScriptReader::BundleLookupText(std::string_view bareName) const {
+    if (LeavesFolder(bareName)) return "\n\tnot looked up: the name leaves its folder";
+    BundleLocation at = Locate(bareName);
+    if (HasSearchBundle(at.bundle)) return "\n\tno asset '" + at.asset + "' in bundle '" + at.bundle + "'";
+    return "\n\tno bundle '" + at.bundle + "' among the " + std::to_string(m_bundles.size()) +
+           " registered Lua bundles (for the asset '" + at.asset + "')";
 }
 
 void ScriptReader::AddSearchPath(std::string path) {

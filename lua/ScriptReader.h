@@ -71,11 +71,11 @@ public:
     // The bytes of the script, or none when it is found nowhere. The default looks through the search paths
     // (file mode) or the registered bundles (bundle mode).
     virtual std::optional<engine::Bytes> ReadFile(std::string_view name);
-    // The text that says where the script was looked for; the layer puts it under "cannot open <name>: No
-    // such file or directory" for a script run by name, and it is the message of a failed `require`. An
-    // absolute name is returned as it is; otherwise a trailing ".lua" is removed and the text is
-    // "\n\tno file '<path>'" for each search path, every "?" replaced by the name (and, in bundle mode, one
-    // line naming the asset and bundle the naming rule gives).
+    // The text that says where the script was looked for, and only there; the layer puts it under "cannot
+    // open <name>: No such file or directory" for a script run by name, and it is the message of a failed
+    // `require`. An absolute name is returned as it is; otherwise a trailing ".lua" is removed and the text
+    // is, in file mode, "\n\tno file '<path>'" for each search path, every "?" replaced by the name; in
+    // bundle mode the line of BundleLookupText.
     virtual std::string FindFileError(std::string_view name);
 
     bool BundleMode() const { return m_bundleMode; }
@@ -97,6 +97,11 @@ public:
     static BundleLocation Locate(std::string_view name);
 
 protected:
+    // The bundle lookup of a name (without ".lua") as a failure line: "\n\tno asset '<asset>' in bundle
+    // '<bundle>'" when that bundle is registered, else "\n\tno bundle '<bundle>' among the <n> registered
+    // Lua bundles (for the asset '<asset>')"; for a name with a ".." segment "\n\tnot looked up: the name
+    // leaves its folder".
+    std::string BundleLookupText(std::string_view bareName) const;
     // The script from the registered bundles by the naming rule, or none.
     std::optional<engine::Bytes> ReadFromBundles(std::string_view name);
     // The script from the search paths (or the absolute file), or none.

@@ -289,9 +289,11 @@ void State::Start() {
     int top = lua_gettop(L);
     try {
         LoadBuffer(L, text, ChunkNameOf(kBootstrapName));
-        lua_createtable(L, 0, 1);
+        lua_createtable(L, 0, 2);
         lua_pushcfunction(L, &HostLog);
         lua_setfield(L, -2, "log");
+        lua_pushcfunction(L, &HostNow);
+        lua_setfield(L, -2, "now");
         ProtectedCall(L, 1, 0);
     } catch (...) {
         lua_settop(L, top);
@@ -683,6 +685,12 @@ int SearcherBody(lua_State* L, State* s) {
 
 int State::HostLog(lua_State* L) {
     return LogBody(L);
+}
+
+// The clock of the repeated-error reports (detail::ErrorClock), in seconds.
+int State::HostNow(lua_State* L) {
+    lua_pushnumber(L, detail::ErrorClock());
+    return 1;
 }
 
 int State::HostSearcher(lua_State* L) {

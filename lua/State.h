@@ -263,6 +263,7 @@ private:
     static int HostGc(lua_State* L);
     static int HostToString(lua_State* L);
     static int HostLog(lua_State* L);
+    static int HostNow(lua_State* L);
     static int HostSearcher(lua_State* L);
     static int Traceback(lua_State* L);
 

@@ -2,13 +2,18 @@
 # Runs the sample as a phone would, twice: lays out the application package (build/run/app) and a fresh
 # persistent data folder (build/run/data/...), starts the update server on loopback with the sample's patch and
 # the game server that the sample's connection talks to, runs gamehost headless (the first run installs and
-# updates), then runs it again on the same data folder (nothing to install, up to date). Exits 0 only when both runs did. Extra arguments go to both gamehost runs.
-# Expects a finished build (./dev run builds first).
+# updates), then runs it again on the same data folder (nothing to install, up to date). Exits 0 only when both
+# runs did. Extra arguments go to both gamehost runs.
+# At the end it says where the host's log files are and the xlogcat command that reads them (they are
+# encrypted to the sample's development key pair, app/sample/dev/). Expects a finished build (./dev run builds
+# first); GH_BUILD_DIR names another build folder, GH_RUN_DIR another folder for the run (default build/run).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="$ROOT/build"
-RUN="$BUILD/run"
+BUILD="${GH_BUILD_DIR:-$ROOT/build}"
+RUN="${GH_RUN_DIR:-$BUILD/run}"
 APP="$RUN/app"
+# The private half of the key pair whose public half the sample's settings hold: development only.
+LOG_KEY="$ROOT/app/sample/dev/xlog-dev-key.pem"
 # The phone's layout of the persistent folder: the expansion folder is found by replacing "Android/data".
 DATA="$RUN/data/sdcard/Android/data/com.kovalthk.tqx/files"
 
@@ -70,6 +75,14 @@ run() {
     fi
 }
 
-run first "$@"
-run second "$@"
-echo "run_sample: both runs done (logs in $RUN)"
+status=0
+if run first "$@" && run second "$@"; then
+    echo "run_sample: both runs done (logs in $RUN)"
+else
+    status=1
+fi
+# Where the host's own log files are, and the command that prints them.
+echo "run_sample: the host's log files are in $DATA/logfile"
+READ="$(printf '%q' "$BUILD/bin/xlogcat") --key $(printf '%q' "$LOG_KEY") $(printf '%q' "$DATA/logfile")/*.xlog"
+echo "run_sample: read them with: $READ"
+exit "$status"

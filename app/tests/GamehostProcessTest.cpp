@@ -7,13 +7,18 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/tests/SampleFixture.h"
 #include "boot/update/KVUpdateIni.h"
+#include "engine/device/Device.h"
 #include "engine/io/Zip.h"
+#include "framework/sdk/keychain/ConfigHelper.h"
+#include "framework/sdk/keychain/Util.h"
 #include "testkit/Command.h"
 #include "testkit/TempFolder.h"
 #include "testkit/boot/UpdateServer.h"
@@ -78,13 +83,26 @@ TEST_F(Gamehost, OptionErrorsExitWithStatusTwo) {
     EXPECT_TRUE(Has(help, "usage: gamehost"));
 }
 
-// The sample package boots and runs to the frame limit: status 0 and the summary line.
+// The sample package boots and runs to the frame limit, which comes long before Main: status 3 and the
+// summary line.
 TEST_F(Gamehost, TheSamplePackageRunsToTheFrameLimit) {
     Outcome o = RunGamehost(Args(Package(), {"--frames", "10", "--fixed-step", "0.02"}));
-    EXPECT_EQ(o.exit, 0) << o.output;
+    EXPECT_EQ(o.exit, 3) << o.output;
     EXPECT_TRUE(Has(o, "gamehost: 10 frames")) << o.output;
-    EXPECT_TRUE(Has(o, "limit reached")) << o.output;
+    EXPECT_TRUE(Has(o, "Main not reached, limit reached, no dialog shown")) << o.output;
     EXPECT_TRUE(fs::exists(root / "data/settings.sqlite3"));
+}
+
+// An --app folder that is not there is wrong use, said before anything is made in the data folder.
+TEST_F(Gamehost, AMissingAppFolderIsWrongUseAndTouchesNoData) {
+    Outcome o = RunGamehost(Args(root / "nowhere"));
+    EXPECT_EQ(o.exit, 2) << o.output;
+    EXPECT_TRUE(Has(o, "gamehost: " + std::string(root / "nowhere") + ": ")) << o.output;
+    EXPECT_FALSE(fs::exists(root / "data"));
+    Outcome help = RunGamehost({"--help"});
+    for (const char* status :
+         {"  0  the game quit", "  1  the start failed", "  2  wrong use", "  3  a frame or time limit"})
+        EXPECT_TRUE(Has(help, status)) << status;
 }
 
 // A package the start cannot use ends the run at once with status 1 and the reason in the log.
@@ -136,6 +154,33 @@ TEST_F(Gamehost, ABrokenPackageEndsTheStartWithStatusOne) {
 class GamehostToLua : public Gamehost {
 protected:
     std::string DataFolder() const { return root / "sdcard/Android/data/com.kovalthk.tqx/files"; }
+    // Installed as a first run leaves it: the zip's content and its manifest copy as the local one.
+    void InstallAsAFirstRunLeavesIt(const std::string& app) const {
+        const std::string abs = DataFolder() + "/abs";
+        fs::create_directories(abs);
+        fs::copy(Built("sample/abs"), abs, fs::copy_options::recursive);
+        fs::remove(abs + "/update.ini");
+        engine::zip::Reader zip = engine::zip::Reader::Open(app + "/assets/k27.zip");
+        std::vector<uint8_t> ini = zip.ReadAll(*zip.Find("update.ini"));
+        engine::files::WriteAllBytes(DataFolder() + "/update.ini", ini);
+    }
+    // The value of a keychain key in the backup file the program wrote (docs/formats.md, "Keychain backup
+    // file"), read with the shipped key; none when the file or the key is missing.
+    std::optional<std::string> KeychainBackup(const std::string& key) const {
+        using KVPublic::Keychain::Utils::Util;
+        const std::string file =
+            root / "sdcard/kovalt/com.kovalthk.tqx/userdata/" +
+            Util::ToString({}, "pubuserdata" + engine::DeviceFacts().deviceUniqueIdentifier);
+        if (!fs::exists(file)) return std::nullopt;
+        VAvivozozo::Secrets::Reset();
+        VAvivozozo::Secrets::FilePath(ShippedSecrets());
+        const std::string saveKey = VAvivozozo::Secrets::Get(VAvivozozo::Secrets::kKeychainSaveKey);
+        VAvivozozo::Secrets::Reset();
+        auto stored = KVPublic::Keychain::Utils::ConfigHelper::LoadData(
+            file, Util::EncryptText("game", saveKey), Util::EncryptText(key, saveKey));
+        if (!stored) return std::nullopt;
+        return Util::DecryptText(*stored, saveKey);
+    }
     std::vector<std::string> PhoneArgs(const std::string& app) {
         return {"--app",     app, "--data", DataFolder(), "--profile", Source("app/sample/profile.json"),
                 "--seconds", "60"};
@@ -179,6 +224,10 @@ TEST_F(GamehostToLua, TwoRunsAgainstTheUpdateServer) {
     EXPECT_TRUE(Has(first, "Main after")) << first.output;
     EXPECT_TRUE(Has(first, "quit by the game")) << first.output;
     EXPECT_TRUE(Has(first, "[sample] Main: game version 2")) << first.output;
+    // What the scripts find of the host: "HttpRoot" made before the first scene, and a keychain value that
+    // reached its backup in the shared storage, four levels above the external files folder.
+    EXPECT_TRUE(Has(first, "[sample] HttpRoot found")) << first.output;
+    EXPECT_EQ(KeychainBackup("sample_player"), "10001");
     KVPublic::KVUpdateIni local;
     local.Load(DataFolder() + "/update.ini");
     EXPECT_EQ(local.GetResVersion(), 6);
@@ -217,14 +266,8 @@ TEST_F(GamehostToLua, AFailedLuaStartExitsWithStatusOne) {
         fs::remove_all(root / "sdcard");
         const std::string app = CopyPackage();
         NameServer(app, server.BaseUrl());
-        // Installed as a first run leaves it: the zip's content and its manifest copy as the local one.
+        InstallAsAFirstRunLeavesIt(app);
         const std::string abs = DataFolder() + "/abs";
-        fs::create_directories(abs);
-        fs::copy(Built("sample/abs"), abs, fs::copy_options::recursive);
-        fs::remove(abs + "/update.ini");
-        engine::zip::Reader zip = engine::zip::Reader::Open(app + "/assets/k27.zip");
-        std::vector<uint8_t> ini = zip.ReadAll(*zip.Find("update.ini"));
-        engine::files::WriteAllBytes(DataFolder() + "/update.ini", ini);
         if (c.remove) fs::remove(abs + "/" + c.remove);
         if (c.damage) engine::files::WriteAllText(abs + "/" + c.damage, "not a bundle");
         Outcome o = RunGamehost(PhoneArgs(app));
@@ -326,4 +369,107 @@ TEST_F(GamehostToLua, EveryLuaFacingMemberIsReachableFromTheGamesScripts) {
               std::to_string(classes.size()) + " classes, " + std::to_string(members - leftOutMembers) + " members");
 }
 
+// A local manifest edited by hand with a line of a blank key (" =x") is read without it, so the update still
+// records the next patch in it.
+TEST_F(GamehostToLua, ALocalManifestWithABlankKeyLineStillRecordsTheNextPatch) {
+    testkit::UpdateServer server(Built("sample/server"));
+    server.Start();
+    const std::string app = CopyPackage();
+    NameServer(app, server.BaseUrl());
+    InstallAsAFirstRunLeavesIt(app);
+    std::string text = engine::files::ReadAllText(DataFolder() + "/update.ini");
+    const size_t setting = text.find("[Setting]");
+    ASSERT_NE(setting, std::string::npos) << text;
+    text.insert(text.find('\n', setting) + 1, " =x\n");
+    engine::files::WriteAllText(DataFolder() + "/update.ini", text);
+    Outcome o = RunGamehost(PhoneArgs(app));
+    EXPECT_EQ(o.exit, 0) << o.output;
+    KVPublic::KVUpdateIni local;
+    local.Load(DataFolder() + "/update.ini");
+    EXPECT_EQ(local.GetResVersion(), 6);
+    EXPECT_EQ(engine::files::ReadAllText(DataFolder() + "/update.ini").find(" =x"), std::string::npos);
+}
+
+// ---- headless runs that stop at a dialog
+
+// What stops the start, and the dialog it leaves for a player nobody is: the run ends at its limit with
+// status 3 and a summary naming that dialog, and what the run installed is whole.
+struct DialogStop {
+    const char* name;
+    void (*breakIt)(GamehostToLua& t, testkit::UpdateServer& server, const std::string& app);
+    const char* dialog;      // the start of the dialog's description in the summary
+    const char* text;        // a part of its text
+    bool firstRunInstalled;  // the first-run packages are in (else nothing is recorded as installed)
+};
+
+void PrintTo(const DialogStop& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GamehostDialogStop : public GamehostToLua, public ::testing::WithParamInterface<DialogStop> {
+public:
+    using GamehostToLua::CopyPackage;
+    using GamehostToLua::NameServer;
+};
+
+const DialogStop kDialogStops[] = {
+    {"UpdateServerDown",
+     [](GamehostToLua&, testkit::UpdateServer& server, const std::string& app) {
+         const std::string address = server.BaseUrl();
+         server.Stop();  // nothing listens there any more
+         GamehostDialogStop::NameServer(app, address);
+     },
+     "Tip: \"", "（错误码 1）\" [X | 重试]", true},
+    {"DamagedPatchFile",
+     [](GamehostToLua&, testkit::UpdateServer& server, const std::string& app) {
+         server.SetFault("/patch/6/lua_game", testkit::UpdateFault{.corrupt = true});
+         GamehostDialogStop::NameServer(app, server.BaseUrl());
+     },
+     "Tip: \"", "（错误码 8）\" [X | 重试]", true},
+    {"DamagedFirstRunPackage",
+     [](GamehostToLua&, testkit::UpdateServer& server, const std::string& app) {
+         GamehostDialogStop::NameServer(app, server.BaseUrl());
+         std::vector<uint8_t> zip = engine::files::ReadAllBytes(app + "/assets/k27mini.zip");
+         for (size_t i = 200; i + 200 < zip.size(); i += 97)
+             zip[i] ^= 0x5a;
+         engine::files::WriteAllBytes(app + "/assets/k27mini.zip", zip);
+     },
+     "InitTip: \"", "\" [X | 确定]", false},
+};
+
+TEST_P(GamehostDialogStop, TheRunEndsAtItsLimitNamingTheDialogAndTheInstallIsWhole) {
+    const DialogStop& c = GetParam();
+    testkit::UpdateServer server(Built("sample/server"));
+    server.Start();
+    const std::string app = CopyPackage();
+    c.breakIt(*this, server, app);
+    std::vector<std::string> args = PhoneArgs(app);
+    args.back() = "8";  // seconds: the dialog is up after about two
+    Outcome o = RunGamehost(args);
+    EXPECT_EQ(o.exit, 3) << o.output;
+    EXPECT_TRUE(Has(o, std::string("Main not reached, limit reached, last dialog: ") + c.dialog)) << o.output;
+    EXPECT_TRUE(Has(o, c.text)) << o.output;
+    EXPECT_TRUE(Has(o, std::string("dialog shown: ") + c.dialog)) << o.output;  // said when it opened
+
+    // The first-run install whole, at the packaged patch: every file of the packages as built, recorded with
+    // its digest; nothing of the patch in the asset folder.
+    KVPublic::KVUpdateIni local;
+    if (!c.firstRunInstalled) {
+        EXPECT_FALSE(fs::exists(DataFolder() + "/update.ini"));  // the next start installs again
+        return;
+    }
+    local.Load(DataFolder() + "/update.ini");
+    EXPECT_EQ(local.GetResVersion(), 5);
+    for (const auto& entry : fs::recursive_directory_iterator(Built("sample/abs"))) {
+        if (!entry.is_regular_file()) continue;
+        const std::string rel = fs::relative(entry.path(), Built("sample/abs")).string();
+        if (rel == "update.ini") continue;  // the package's manifest copy, which names the server
+        EXPECT_EQ(engine::files::ReadAllBytes(DataFolder() + "/abs/" + rel),
+                  engine::files::ReadAllBytes(entry.path()))
+            << rel;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gamehost, GamehostDialogStop, ::testing::ValuesIn(kDialogStops),
+                         [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

@@ -167,7 +167,8 @@ TEST(HostRunLimits, TheSmallerLimitStopsTheRun) {
         HostRunResult r = RunHost(player, c.limits);
         EXPECT_EQ(r.frames, c.frames) << c.limits.frames << " frames, " << c.limits.seconds << " s";
         EXPECT_FALSE(r.quit);
-        EXPECT_EQ(r.ExitCode(), 0);
+        // A limit before Main is a status of its own.
+        EXPECT_EQ(r.ExitCode(), HostRunResult::kStoppedBeforeMain);
         EXPECT_FALSE(r.secondsToMain);
     }
 }
@@ -177,12 +178,25 @@ TEST(HostRunSummary, OneLineSaysHowTheRunEnded) {
         HostRunResult result;
         const char* line;
     };
+    const BootStatus::Dialog retry{"Tip", "网络异常(1)\n请重试", {"X", "重试"}};
+    const BootStatus::Dialog initTip{"InitTip", "失败", {"X", "确定"}};
     for (const Case& c : std::vector<Case>{
              {{312, true, 2.434, ""}, "gamehost: 312 frames, 5.21 s, Main after 2.43 s, quit by the game"},
-             {{300, false, {}, ""}, "gamehost: 300 frames, 5.21 s, Main not reached, limit reached"},
-             {{2, true, {}, "Lua host start failed: no list"},
-              "gamehost: 2 frames, 5.21 s, Main not reached, start failed: Lua host start failed: no list"}})
+             {{400, false, 2.434, ""}, "gamehost: 400 frames, 5.21 s, Main after 2.43 s, limit reached"},
+             {{300, false, {}, ""},
+              "gamehost: 300 frames, 5.21 s, Main not reached, limit reached, no dialog shown"},
+             {{300, false, {}, "", retry},
+              "gamehost: 300 frames, 5.21 s, Main not reached, limit reached, last dialog: "
+              "Tip: \"网络异常(1)\\n请重试\" [X | 重试]"},
+             {{2, true, {}, "Lua host start failed: no list", initTip},
+              "gamehost: 2 frames, 5.21 s, Main not reached, start failed: Lua host start failed: no list, "
+              "last dialog: InitTip: \"失败\" [X | 确定]"}})
         EXPECT_EQ(c.result.Summary(5.212), c.line);
+    // The statuses: a start that failed, a limit before Main, and everything else.
+    EXPECT_EQ((HostRunResult{2, true, {}, "no list"}).ExitCode(), 1);
+    EXPECT_EQ((HostRunResult{300, false, {}, ""}).ExitCode(), 3);
+    EXPECT_EQ((HostRunResult{300, true, {}, ""}).ExitCode(), 0);  // quit before Main: the player asked
+    EXPECT_EQ((HostRunResult{300, false, 1.0, ""}).ExitCode(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "boot/launch/InitTip.h"
 
+#include "boot/BootStatus.h"
+#include "boot/launch/LaunchTip.h"
+#include "engine/GameObject.h"
 #include "engine/Player.h"
 
 namespace {
@@ -13,6 +16,10 @@ void QuitApplication() {
 InitTip::InitTip() {
     OnMessage("OnConfirm", [this](const std::string&) { OnConfirm(); });
     OnMessage("OnClose", [this](const std::string&) { OnClose(); });
+}
+
+void InitTip::OnCreate() {
+    BootStatus::DialogShown(LaunchTip::ReadDialog(Owner()));
 }
 
 void InitTip::OnConfirm() {

@@ -1,6 +1,10 @@
 #include "boot/launch/LaunchTip.h"
 
+#include <memory>
+
+#include "boot/BootStatus.h"
 #include "engine/GameObject.h"
+#include "engine/Player.h"
 #include "engine/Scene.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
@@ -52,7 +56,49 @@ LaunchTip* LaunchTip::Open() {
         if (!tip) return nullptr;
     }
     tip->SetActive(true);
-    return tip->GetOrAddComponent<LaunchTip>();
+    LaunchTip* dialog = tip->GetOrAddComponent<LaunchTip>();
+    dialog->AnnounceAtDraw();
+    return dialog;
+}
+
+BootStatus::Dialog LaunchTip::ReadDialog(const engine::GameObject& dialog) {
+    BootStatus::Dialog shown;
+    shown.title = dialog.Name();
+    if (engine::GameObject* text = dialog.Find(kTextPath))
+        if (auto* t = text->GetComponent<engine::ui::Text>()) shown.text = t->GetText();
+    if (engine::GameObject* buttons = dialog.Find("Buttons")) {
+        for (size_t i = 0; i < buttons->ChildCount(); ++i) {
+            engine::GameObject* b = buttons->Child(i);
+            if (!b->ActiveSelf() || !b->GetComponent<engine::ui::Button>()) continue;
+            auto* caption = b->GetComponentInChildren<engine::ui::Text>(true);
+            shown.buttons.push_back(caption ? caption->GetText() : b->Name());
+        }
+    }
+    return shown;
+}
+
+void LaunchTip::AnnounceAtDraw() {
+    engine::Player* player = engine::Player::Current();
+    if (_announcePending || !player) return;
+    _announcePending = true;
+    // A system that runs once: it reports the dialog as its opener left it, then takes itself out.
+    auto token = std::make_shared<uint64_t>(0);
+    engine::Ref<LaunchTip> self = this;
+    *token = player->AddSystem(
+        engine::SystemPhase::Draw,
+        [self, token, player] {
+            player->RemoveSystem(*token);
+            LaunchTip* tip = self.get();
+            if (!tip) return;
+            tip->_announcePending = false;
+            if (!tip->Owner().ActiveInHierarchy()) return;
+            BootStatus::Dialog shown = ReadDialog(tip->Owner());
+            std::string described = shown.Describe();
+            if (described == tip->_announced) return;
+            tip->_announced = std::move(described);
+            BootStatus::DialogShown(std::move(shown));
+        },
+        "launch dialog report");
 }
 
 engine::ui::Text* LaunchTip::TextWidget() {
@@ -73,6 +119,7 @@ engine::ui::Button* LaunchTip::RightButton() {
 
 void LaunchTip::SetText(std::string_view tip) {
     if (engine::ui::Text* t = TextWidget()) t->SetText(std::string(tip));
+    AnnounceAtDraw();
 }
 
 void LaunchTip::SetButton(engine::ui::Button* button, std::string_view name, Action onClick, Action& slot) {
@@ -82,6 +129,7 @@ void LaunchTip::SetButton(engine::ui::Button* button, std::string_view name, Act
             caption->SetText(std::string(name));
     }
     slot = std::move(onClick);
+    AnnounceAtDraw();
 }
 
 void LaunchTip::SetBtnLeft(std::string_view name, Action onClick) {
@@ -100,6 +148,7 @@ void LaunchTip::SetClose(Action onClick) {
 void LaunchTip::Close() {
     SetDefault();
     Owner().SetActive(false);
+    _announced.clear();  // opened again, it is reported again
 }
 
 void LaunchTip::SetDefault() {

@@ -54,18 +54,9 @@ std::string LuaResLoader::FindFileError(std::string_view fileName) {
     if (engine::files::IsAbsolute(fileName)) return std::string(fileName);
     std::string name(fileName);
     if (EndsWithLua(name)) name.resize(name.size() - 4);
+    if (Unusable(name)) return BundleLookupText(name);
     std::string text;
-    for (const std::string& path : SearchPaths())
-        text += "\n\tno file '" + path + "'";
-    text += "\n\tno file './Resources/" + name + ".lua'";
-    text += "\n\tno file '" + LuaConst::luaResDir() + "/" + name + ".lua'";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '?')
-            out += name;
-        else
-            out += c;
-    }
-    return out;
+    if (m_readDownloaded) text += "\n\tno file '" + LuaConst::luaResDir() + "/" + name + ".lua'";
+    text += "\n\tno built-in resource 'Lua/" + name + ".lua' in " + engine::resources::Folder();
+    return text + BundleLookupText(name);
 }

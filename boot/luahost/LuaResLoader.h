@@ -34,9 +34,11 @@ public:
     std::optional<engine::Bytes> ReadDownLoadFile(std::string_view fileName);
     // Step 2 alone.
     std::optional<engine::Bytes> ReadResourceFile(std::string_view fileName);
-    // Where the script was looked for: an absolute name as it is; otherwise, with a trailing ".lua" removed,
-    // "\n\tno file '<path>'" for each search path, then "\n\tno file './Resources/<name>.lua'" and
-    // "\n\tno file '<luaResDir>/<name>.lua'", every "?" replaced by the name.
+    // Where the script was looked for, in the order of the lookup and nowhere else: an absolute name as it
+    // is; otherwise, with a trailing ".lua" removed, "\n\tno file '<luaResDir>/<name>.lua'" (when the
+    // downloaded folder is read), "\n\tno built-in resource 'Lua/<name>.lua' in <resources folder>", then the
+    // bundle line of lua::ScriptReader (the bundle and asset the naming rule gives, or that no such bundle
+    // is registered).
     std::string FindFileError(std::string_view fileName) override;
 
     bool ReadsDownloaded() const { return m_readDownloaded; }

@@ -39,7 +39,13 @@ TEST_F(GameManagerTest, InitClonesTheKeptTreeAndTheCreationStepAppliesTheConstru
     engine::Device().dpi = 0;
     engine::Device().runInBackground = false;
     player->GetTime().targetFrameRate = -1;
-    player->Boot("First");
+    // What the first scene finds when it is built: the initialisers have run before it.
+    bool httpRootBeforeFirstScene = false;
+    player->Scenes().Register("WithProbe", [&](engine::Scene&) {
+        httpRootBeforeFirstScene = engine::scene::Find("HttpRoot") != nullptr;
+    });
+    player->Boot("WithProbe");
+    EXPECT_TRUE(httpRootBeforeFirstScene);
 
     GameManager* gm = Manager();
     ASSERT_NE(gm, nullptr);

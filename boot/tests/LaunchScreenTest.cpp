@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "boot/BootStatus.h"
 #include "boot/launch/LoadingTip.h"
 #include "boot/tests/LaunchFixture.h"
 #include "engine/assets/Template.h"
@@ -408,6 +409,45 @@ TEST_F(LaunchTest, TheQuitOnlyDialogQuitsFromBothButtons) {
 }
 
 // ---------------------------------------------------------------- layout and camera fits
+
+// A shown dialog is one info line with what its opener gave it in that frame, and the last one is kept for
+// the program's summary; the same content is not said twice, a dialog opened again is.
+TEST_F(LaunchTest, EveryDialogShownIsSaidOnceWithItsTextAndButtons) {
+    build = [&] { MakeCanvas(); };
+    Boot();
+    BootStatus::Reset();
+    auto shown = [&] {
+        std::vector<std::string> lines;
+        for (const auto& m : log.Messages(engine::log::Type::Plain))
+            if (m.rfind("dialog shown: ", 0) == 0) lines.push_back(m);
+        return lines;
+    };
+    log.Clear();
+    LaunchTip* tip = LaunchTip::Open();
+    ASSERT_NE(tip, nullptr);
+    tip->SetText("网络异常\n(1)");
+    tip->SetBtnCenter("重试", [] {});
+    EXPECT_TRUE(shown().empty());  // said at the frame's drawing point, once the opener is done
+    Frames(1);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"dialog shown: Tip: \"网络异常\\n(1)\" [X | 重试]"}));
+    ASSERT_TRUE(BootStatus::LastDialog());
+    EXPECT_EQ(*BootStatus::LastDialog(), (BootStatus::Dialog{"Tip", "网络异常\n(1)", {"X", "重试"}}));
+    EXPECT_EQ(LaunchTip::Open(), tip);  // open again, nothing changed
+    Frames(2);
+    EXPECT_EQ(shown().size(), 1u);
+    tip->Close();
+    LaunchTip::Open()->SetText("again");
+    Frames(1);
+    EXPECT_EQ(shown().back(), "dialog shown: Tip: \"again\" [X]");
+
+    // The quit-only prompt says itself when it is made.
+    auto* tmpl = engine::resources::Load<engine::Template>("Tip/Prefab/Tip");
+    ASSERT_NE(tmpl, nullptr);
+    tmpl->Instantiate();
+    EXPECT_EQ(shown().back(), "dialog shown: InitTip: \"游戏资源初始化失败，请重新启动游戏。\" [X | 确定]");
+    EXPECT_EQ(BootStatus::LastDialog()->title, "InitTip");
+    BootStatus::Reset();
+}
 
 TEST_F(LaunchTest, TheAdaptersFitTheLayoutToTheScreen) {
     struct Case {

@@ -427,11 +427,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Replace(t, "lua",
                             AesFast::Encrypt(luapack::Build(s).bundles[0].plain, StartFailure::Key()));
                 },
-                "cannot open Main.lua: No such file or directory\n\tno file './Resources/Main.lua'"},
+                "cannot open Main.lua: No such file or directory\n\tno file '"},
         Failure{
             "MissingModule",
             [](auto& t) { RepackMain(t, "require 'game.absent'\nfunction Main() HostRecord('Main') end\n"); },
-            "module 'game.absent' not found"},
+            "module 'game.absent' not found:\n\tno field package.preload['game.absent']\n\tno file '"},
         Failure{"BindingEntryThatThrows",
                 [](auto&) {
                     lua::AddBinder("boot tests",

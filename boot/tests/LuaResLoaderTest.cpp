@@ -4,6 +4,7 @@
 
 #include "boot/luahost/LuaConst.h"
 #include "boot/luahost/LuaResLoader.h"
+#include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "testkit/boot/LuaHostFixture.h"
 
@@ -119,38 +120,45 @@ TEST_F(ScriptLookup, TheNamingRulePutsEachScriptWhereRequireLooks) {
     EXPECT_EQ(lua::ScriptReader::Locate("/Main"), (lua::BundleLocation{"lua", "Main.lua.bytes"}));
 }
 
+// The text names the places the lookup reads, in its order, and nothing it never reads (search paths are not
+// read by this reader).
 TEST_F(ScriptLookup, AFailedLookupSaysWhereItLooked) {
     LuaResLoader reader;
-    const std::string persistent = engine::Device().persistentDataPath;
+    const std::string downloaded = engine::Device().persistentDataPath + "/Android/Lua";
+    const std::string resources = engine::resources::Folder();
     EXPECT_EQ(reader.FindFileError("ui/login/panel"),
-              "\n\tno file './Resources/ui/login/panel.lua'\n\tno file '" + persistent +
-                  "/Android/Lua/ui/login/panel.lua'");
-    EXPECT_EQ(reader.FindFileError("Main.lua"),
-              "\n\tno file './Resources/Main.lua'\n\tno file '" + persistent + "/Android/Lua/Main.lua'");
-    EXPECT_EQ(reader.FindFileError("/abs/name.lua"), "/abs/name.lua");
+              "\n\tno file '" + downloaded +
+                  "/ui/login/panel.lua'\n\tno built-in resource 'Lua/ui/login/panel.lua' in " + resources +
+                  "\n\tno bundle 'lua_ui_login' among the 0 registered Lua bundles (for the asset "
+                  "'panel.lua.bytes')");
     reader.AddSearchPath("/scripts/?.lua");
-    EXPECT_EQ(reader.FindFileError("m"),
-              "\n\tno file '/scripts/m.lua'\n\tno file './Resources/m.lua'\n\tno file '" + persistent +
-                  "/Android/Lua/m.lua'");
+    reader.AddSearchBundle("lua", std::make_shared<lua::MemoryBundle>());
+    EXPECT_EQ(reader.FindFileError("Main.lua"),
+              "\n\tno file '" + downloaded + "/Main.lua'\n\tno built-in resource 'Lua/Main.lua' in " +
+                  resources + "\n\tno asset 'Main.lua.bytes' in bundle 'lua'");
+    EXPECT_EQ(reader.FindFileError("/abs/name.lua"), "/abs/name.lua");
+    EXPECT_EQ(reader.FindFileError("a/../b"), "\n\tnot looked up: the name leaves its folder");
+    LuaResLoader release(false);
+    EXPECT_EQ(release.FindFileError("m"),
+              "\n\tno built-in resource 'Lua/m.lua' in " + resources +
+                  "\n\tno bundle 'lua' among the 0 registered Lua bundles (for the "
+                  "asset 'm.lua.bytes')");
 }
 
 TEST_F(ScriptLookup, AMissingScriptRunByNameOrRequiredCarriesTheLookupText) {
     Start({});
-    const std::string persistent = engine::Device().persistentDataPath;
+    const std::string places = "\n\tno file '" + engine::Device().persistentDataPath +
+                               "/Android/Lua/ui/none.lua'\n\tno built-in resource 'Lua/ui/none.lua' in " +
+                               engine::resources::Folder() +
+                               "\n\tno asset 'none.lua.bytes' in bundle 'lua_ui'";
     try {
         L().DoFile("ui/none.lua");
         FAIL() << "DoFile of a missing script did not fail";
     } catch (const lua::LuaError& e) {
-        EXPECT_EQ(e.Message(),
-                  "cannot open ui/none.lua: No such file or directory\n\tno file './Resources/ui/none.lua'"
-                  "\n\tno file '" +
-                      persistent + "/Android/Lua/ui/none.lua'");
+        EXPECT_EQ(e.Message(), "cannot open ui/none.lua: No such file or directory" + places);
     }
     EXPECT_EQ(Eval<std::string>("select(2, pcall(require, 'ui.none'))"),
-              "module 'ui.none' not found:\n\tno field package.preload['ui.none']\n\tno file "
-              "'./Resources/ui/none.lua'"
-              "\n\tno file '" +
-                  persistent + "/Android/Lua/ui/none.lua'");
+              "module 'ui.none' not found:\n\tno field package.preload['ui.none']" + places);
 }
 
 TEST_F(ScriptLookup, LuaConstFollowsTheDevice) {

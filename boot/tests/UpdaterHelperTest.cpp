@@ -207,6 +207,17 @@ const Scenario kScenarios[] = {
          EXPECT_EQ(t.LogCount("[UpdaterHelper] localBundleVer:1.9.0 remoteBundleVer:1.10.0"), 1u);
          EXPECT_EQ(t.server.Requests(t.server.PatchListPath()).size(), 0u);
      }},
+    {"ABlankKeyLineInTheLocalManifest",
+     [](UpdaterScenario& t) {
+         // A hand-edited manifest: the line is skipped on reading, so the patch is still recorded.
+         std::string text = engine::files::ReadAllText(t.LocalPath());
+         text.insert(text.find("[Setting]\n") + 10, " =x\n");
+         t.Write(t.LocalPath(), text);
+     },
+     {}, kPatch, 1, Expect::NewFiles, 6,
+     [](UpdaterScenario& t) {
+         EXPECT_EQ(engine::files::ReadAllText(t.LocalPath()).find("=x"), std::string::npos);
+     }},
     {"ShorterVersionIsNotNewer", [](UpdaterScenario& t) { t.server.SetSetting("AppVersion", "1.2"); }, {}, kPatch,
      1, Expect::NewFiles, 6, nullptr},
     {"PatchApplied", nullptr, {}, kPatch, 1, Expect::NewFiles, 6,

@@ -351,7 +351,21 @@ DeviceFacts::DeviceFacts(const std::string& root) : workingDirectory(AbsoluteRoo
     streamingAssetsPath = files::Combine(workingDirectory, "data/StreamingAssets");
     persistentDataPath = files::Combine(workingDirectory, "persistent");
     temporaryCachePath = files::Combine(workingDirectory, "cache");
-    externalFilesPath = files::Combine(workingDirectory, "persistent/external");
+    externalFilesPath = PhoneExternalFilesPath();
+}
+
+std::string DeviceFacts::PhoneExternalFilesPath() const {
+    std::string persistent = std::filesystem::path(persistentDataPath).lexically_normal().string();
+    while (persistent.size() > 1 && persistent.back() == '/')
+        persistent.pop_back();
+    // <shared storage>/Android/data/<id>/files
+    const std::filesystem::path p(persistent);
+    const std::filesystem::path id = p.parent_path(), data = id.parent_path(), android = data.parent_path();
+    if (p.filename() == "files" && !id.filename().empty() && data.filename() == "data" &&
+        android.filename() == "Android" && !android.parent_path().empty())
+        return persistent;
+    return files::Combine(files::FolderName(persistent),
+                          "sdcard/Android/data/" + applicationIdentifier + "/files");
 }
 
 std::string DeviceFacts::DefaultRoot() {
@@ -400,9 +414,11 @@ void DeviceFacts::LoadProfile(const std::string& path) {
             throw FormatError("Device profile '" + path + "': unknown key '" + key + "'");
         it->second(next, reader, key, value);
     }
-    // The external folder follows a moved persistent folder unless the profile places it too.
-    if (doc.contains("persistentDataPath") && !doc.contains("externalFilesPath"))
-        next.externalFilesPath = files::Combine(next.persistentDataPath, "external");
+    // Unless the profile places it, the external folder follows a moved persistent folder, and keeps the
+    // phone's layout when it has it.
+    if (!doc.contains("externalFilesPath") &&
+        (doc.contains("persistentDataPath") || externalFilesPath == PhoneExternalFilesPath()))
+        next.externalFilesPath = next.PhoneExternalFilesPath();
     if (next.qualityLevel >= static_cast<int>(next.qualityNames.size()))
         reader.Bad("qualityLevel", "must be below the number of quality names (" +
                                        std::to_string(next.qualityNames.size()) + ")");

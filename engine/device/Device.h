@@ -70,8 +70,8 @@ struct DeviceFacts {
     DeviceFacts();
     // Defaults with every folder under root:
     //   dataPath root/data, streamingAssetsPath root/data/StreamingAssets, persistentDataPath
-    //   root/persistent, externalFilesPath root/persistent/external, temporaryCachePath root/cache,
-    //   workingDirectory root.
+    //   root/persistent, externalFilesPath root/sdcard/Android/data/<applicationIdentifier>/files (the
+    //   phone's layout, PhoneExternalFilesPath), temporaryCachePath root/cache, workingDirectory root.
     // Nothing is created on disk.
     explicit DeviceFacts(const std::string& root);
     // "<system temporary folder>/gamehost".
@@ -84,6 +84,14 @@ struct DeviceFacts {
     std::string temporaryCachePath;
     std::string externalFilesPath;  // the application's folder on shared storage
     std::string workingDirectory;
+
+    // The application's external files folder where a phone has it, for these facts: the persistent data
+    // folder itself when it has a phone's shape "<shared storage>/Android/data/<id>/files" (a phone keeps
+    // the application's persistent data in its external files folder), else
+    // "<folder holding the persistent folder>/sdcard/Android/data/<applicationIdentifier>/files", the
+    // application's folder in a shared storage emulated beside the persistent folder. Either way the shared
+    // storage root lies four levels above it, as on a phone.
+    std::string PhoneExternalFilesPath() const;
 
     // Platform and build.
     PlatformKind platform = PlatformKind::Android;
@@ -158,7 +166,10 @@ struct DeviceFacts {
     std::vector<std::string> installedPackages;
     std::string clipboard;
 
-    // Applies a device profile on top of these facts: keys present replace the fact, missing keys keep it.
+    // Applies a device profile on top of these facts: keys present replace the fact, missing keys keep it,
+    // but for the external files folder: unless the profile names it, it follows a profile that moves the
+    // persistent folder, and while it is the phone's layout (PhoneExternalFilesPath) it keeps that layout
+    // for the new facts (a new application identifier).
     // A missing or unreadable file is an IoError; malformed JSON, an unknown key (named in what()), a value
     // of the wrong type or out of range is a FormatError, and then no fact changes.
     void LoadProfile(const std::string& path);

@@ -30,7 +30,7 @@ TEST_F(DeviceTest, DefaultsPutEveryFolderUnderTheRoot) {
     EXPECT_EQ(f.dataPath, "/srv/game/data");
     EXPECT_EQ(f.streamingAssetsPath, "/srv/game/data/StreamingAssets");
     EXPECT_EQ(f.persistentDataPath, "/srv/game/persistent");
-    EXPECT_EQ(f.externalFilesPath, "/srv/game/persistent/external");
+    EXPECT_EQ(f.externalFilesPath, "/srv/game/sdcard/Android/data/org.gamehost.game/files");
     EXPECT_EQ(f.temporaryCachePath, "/srv/game/cache");
     EXPECT_EQ(f.workingDirectory, "/srv/game");
     EXPECT_EQ(DeviceFacts("/srv/game/").dataPath, "/srv/game/data");
@@ -140,7 +140,8 @@ TEST_F(DeviceTest, ProfileSetsWhatItNamesAndKeepsTheRest) {
     std::string folder = files::CanonicalPath(dir / "profiles");
     EXPECT_EQ(f.platform, PlatformKind::IPhonePlayer);
     EXPECT_EQ(f.persistentDataPath, folder + "/save");          // relative to the profile
-    EXPECT_EQ(f.externalFilesPath, folder + "/save/external");  // follows the persistent folder
+    // follows the persistent folder, in the phone's layout
+    EXPECT_EQ(f.externalFilesPath, folder + "/sdcard/Android/data/org.gamehost.game/files");
     EXPECT_EQ(f.streamingAssetsPath, "/opt/game/assets");
     EXPECT_EQ(f.dataPath, "/root/data");  // not named: kept
     EXPECT_EQ(f.screenWidth, 1170);
@@ -170,6 +171,35 @@ TEST_F(DeviceTest, ProfileSetsWhatItNamesAndKeepsTheRest) {
     files::WriteAllText(path, R"({"persistentDataPath": "/p", "externalFilesPath": "/sd/app"})");
     f.LoadProfile(path);
     EXPECT_EQ(f.externalFilesPath, "/sd/app");
+}
+
+// The external files folder where a phone has it: the persistent folder itself when that has a phone's shape,
+// else the application's folder in a shared storage beside it; a profile's new identifier moves the latter.
+TEST_F(DeviceTest, TheExternalFilesFolderKeepsThePhonesLayout) {
+    struct Case {
+        const char* persistent;
+        const char* external;
+    } cases[] = {
+        {"/r/sdcard/Android/data/com.x/files", "/r/sdcard/Android/data/com.x/files"},
+        {"/r/sdcard/Android/data/com.x/files/", "/r/sdcard/Android/data/com.x/files"},
+        {"/r/emulated/0/Android/data/other.id/files", "/r/emulated/0/Android/data/other.id/files"},
+        {"/r/data", "/r/sdcard/Android/data/org.gamehost.game/files"},
+        {"/r/Android/data/files", "/r/Android/data/sdcard/Android/data/org.gamehost.game/files"},
+        {"/r/sdcard/android/data/com.x/files",
+         "/r/sdcard/android/data/com.x/sdcard/Android/data/org.gamehost.game/files"},
+    };
+    for (const auto& c : cases) {
+        DeviceFacts f("/r");
+        f.persistentDataPath = c.persistent;
+        EXPECT_EQ(f.PhoneExternalFilesPath(), c.external) << c.persistent;
+    }
+
+    DeviceFacts f("/root");
+    f.LoadProfile(Profile(R"({"applicationIdentifier": "com.kovalthk.tqx"})"));
+    EXPECT_EQ(f.externalFilesPath, "/root/sdcard/Android/data/com.kovalthk.tqx/files");
+    f.externalFilesPath = "/elsewhere";  // set by hand: a profile leaves it
+    f.LoadProfile(Profile(R"({"applicationIdentifier": "org.y"})"));
+    EXPECT_EQ(f.externalFilesPath, "/elsewhere");
 }
 
 TEST_F(DeviceTest, BadProfilesChangeNothing) {

@@ -18,8 +18,10 @@ IniFile::KeyValue IniFile::LoadValue(std::string_view line) {
     KeyValue kv;
     size_t eq = line.find('=');
     if (eq == std::string_view::npos || eq == 0) return kv;
+    std::string_view key = Cmp::Trim(line.substr(0, eq));
+    if (key.empty()) return kv;
     kv.found = true;
-    kv.key = std::string(Cmp::Trim(line.substr(0, eq)));
+    kv.key = std::string(key);
     kv.val = std::string(line.substr(eq + 1));
     return kv;
 }

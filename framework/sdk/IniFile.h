@@ -44,7 +44,9 @@ public:
     std::string GetContents() const;
 
     // The key/value split of a line: the first "=" that is not the line's first character; the key trimmed,
-    // the value everything after the "=".
+    // the value everything after the "=". A line whose key is blank once trimmed (" =x") holds no key, as one
+    // that starts with "=": an empty key would never be written back, so keeping it would make every later
+    // save of the document fail.
     struct KeyValue {
         bool found = false;
         std::string key;

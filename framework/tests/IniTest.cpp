@@ -45,7 +45,7 @@ TEST(IniFile, ParserCases) {
         {"'[' without ']' keeps the section before", "[A]\n[broken\nk=v\n", "[A]k='v';"},
         {"'[' without ']' before any section drops the keys", "[broken\nk=v\n", ""},
         {"key lines before the first header", "k=v\n[A]\nx=1\n", "[A]x='1';"},
-        {"'=' first is skipped, ' =' is the empty key", "[A]\n=skip\n =kept\n", "[A]='kept';"},
+        {"'=' first and a blank key are skipped", "[A]\n=skip\n =skip\n\t = skip\nk=v\n", "[A]k='v';"},
         {"value keeps blanks and ';'", "[A]\nKey = some value ; comment\n",
          "[A]Key=' some value ; comment';"},
         {"comment lines", "[A]\n; note\n  ;indented note\nk=v\n", "[A]k='v';"},

@@ -186,6 +186,13 @@ TEST_F(KeychainTest, NoBackupWithoutAPlaceInSharedStorage) {
     Keychain::SaveUserData("k", std::string("v"));
     EXPECT_FALSE(KeychainAndroidWrapper::GetSaveFile().has_value());
     EXPECT_FALSE(engine::files::FolderExists(root.path() + "/kovalt"));
+    // Said once, with the folder that was refused.
+    size_t skipped = 0;
+    for (const auto& message : log.Messages(engine::log::Type::Warning))
+        skipped +=
+            message.rfind("Keychain backup skipped: its folder ", 0) == 0 &&
+            message.find("/kovalt/org.gamehost.game lies outside the shared storage") != std::string::npos;
+    EXPECT_EQ(skipped, 1u);
     for (const auto& line : log.Lines())
         EXPECT_EQ(line.message.find("v\""), std::string::npos);
 }

@@ -7,13 +7,16 @@
 -- them out with event:Remove(func[, obj]), which removes the most recently added equal handler. Handlers
 -- run in the order added; one added while the event runs starts with the next raise, one removed while it
 -- runs is not called again. An error in a handler is logged with its traceback and the other handlers
--- still run.
+-- still run; a handler that keeps failing with the same error (every frame, say) is logged in full once, then
+-- counted: one line a second at most, with the count and the latest message.
 local host = ...
 local log = host.log
+local now = host.now or os.clock
 
 local error, select, setmetatable, tostring, type = error, select, setmetatable, tostring, type
 local xpcall = xpcall
 local traceback = debug.traceback
+local format, find, gsub, sub = string.format, string.find, string.gsub, string.sub
 
 local NONE = {}  -- "no object" in the handler lists (nil would leave holes)
 
@@ -151,8 +154,77 @@ local function runN(self, from, limit, ...)
 end
 local runs = {[0] = run0, run1, run2, run3, run4}
 
--- Raises the event: every handler present when the raise starts, in order; an error in one is logged and
--- the next one runs.
+-- The errors of each handler (function, object) that has failed. An error is the same as an earlier one when
+-- its message, with every number left out, is: the first of each kind is logged with its traceback (up to
+-- `distinctKinds` kinds a handler), the same again is counted in the handler's record and reported when a
+-- second has passed since the record's last line. Records with counted errors wait in `pending`, so that the
+-- count is reported also once the handler stops failing.
+local failures = setmetatable({}, {__mode = "k"})  -- func -> obj -> record
+local pending = {}
+local distinctKinds = 8
+
+local function report(r, t)
+    log(0, format("error in a handler of '%s' again: %d more time%s in %.1f s, the latest: %s", r.event,
+        r.count, r.count == 1 and "" or "s", t - r.at, r.latest))
+    r.count = 0
+    r.at = t
+end
+
+local function flush(t)
+    local j = 0
+    for i = 1, #pending do
+        local r = pending[i]
+        pending[i] = nil
+        if r.count > 0 then
+            if t - r.at >= 1 then
+                report(r, t)
+            else
+                j = j + 1
+                pending[j] = r
+            end
+        end
+    end
+end
+
+local function failed(self, i, err)
+    local f, o = self.funcs[i], self.objs[i]
+    local text = tostring(err)
+    local cut = find(text, "\nstack traceback:", 1, true)
+    local message = cut and sub(text, 1, cut - 1) or text
+    local t = now()
+    -- A handler removed while it ran is no longer known by its function: its error is logged as it is.
+    local r
+    if f then
+        local byObj = failures[f]
+        if byObj == nil then
+            byObj = setmetatable({}, {__mode = "k"})
+            failures[f] = byObj
+        end
+        r = byObj[o]
+        if r == nil then
+            r = {event = self.name, count = 0, at = t, latest = "", kinds = {}, nkinds = 0}
+            byObj[o] = r
+        end
+    end
+    local kind = gsub(message, "%d+", "#")
+    if r == nil or (not r.kinds[kind] and r.nkinds < distinctKinds) then
+        if r ~= nil then
+            r.kinds[kind] = true
+            r.nkinds = r.nkinds + 1
+            if r.count > 0 then report(r, t) end
+            r.at = t
+        end
+        log(0, "error in a handler of '" .. self.name .. "': " .. text)
+        return
+    end
+    r.latest = message
+    if r.count == 0 then pending[#pending + 1] = r end
+    r.count = r.count + 1
+    if t - r.at >= 1 then report(r, t) end
+end
+
+-- Raises the event: every handler present when the raise starts, in order; an error in one is logged (or
+-- counted, above) and the next one runs.
 function Event:Raise(...)
     local limit = self.n
     if limit == 0 then return end
@@ -163,13 +235,14 @@ function Event:Raise(...)
     while true do
         local ok, err = xpcall(run, traceback, self, from, limit, ...)
         if ok then break end
-        log(0, "error in a handler of '" .. self.name .. "': " .. tostring(err))
+        failed(self, cursor, err)
         from = cursor + 1
         if from > limit then break end
     end
     cursor = saved
     self.busy = self.busy - 1
     if self.busy == 0 and self.dirty then compact(self) end
+    if pending[1] ~= nil then flush(now()) end
 end
 Event.__call = Event.Raise
 

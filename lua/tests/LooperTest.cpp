@@ -81,7 +81,7 @@ TEST_F(Looping, HandlersRunInOrderAndAnErrorInOneLeavesTheOthers) {
     Frames(2);
     EXPECT_EQ(Eval<std::string>("table.concat(seen, ',')"), "a,obj,a,obj");
     auto errors = log.Lines();
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 1u);  // the second frame's error is counted (below)
     EXPECT_EQ(errors[0].type, engine::log::Type::Error);
     EXPECT_NE(
         errors[0].message.find("error in a handler of 'UpdateBeat': [string \"test\"]:5: handler failed"),
@@ -109,7 +109,39 @@ TEST_F(Looping, HandlersGetExactlyTheEventsArgumentsAndEventsNest) {
     EXPECT_EQ(Eval<int>("counts.late"), 0);
     EXPECT_EQ(Eval<int>("counts.fixed"), 1);
     EXPECT_EQ(Eval<std::string>("table.concat(trail, ',')"), "6,6,after,6,6,after");
-    EXPECT_EQ(log.Count(engine::log::Type::Error), 4u);
+    // Each handler's first error; the second ones are counted.
+    EXPECT_EQ(log.Count(engine::log::Type::Error), 2u);
+}
+
+// A handler that fails every frame is logged in full once, then counted: one line a second at most, with the
+// count and the latest message, and the last count once it stops. Other handlers' errors are their own.
+TEST_F(Looping, AHandlerThatKeepsFailingIsLoggedOnceThenCounted) {
+    Run(R"(
+        fails = true
+        UpdateBeat:Add(function() if fails then error("every frame " .. frame) end end)
+        UpdateBeat:Add(function() if frame == 70 then error("once") end end)
+    )");
+    log.Clear();
+    Frames(3 * 64);  // 3 s; the first error at 1/64 s, so lines at 1/64, 1 + 1/64 and 2 + 1/64 s
+    Run("fails = false");
+    Frames(64);  // the 63 errors after the last line are reported a second after it
+    std::vector<std::string> expected = {
+        "error in a handler of 'UpdateBeat': [string \"test\"]:3: every frame 1",
+        "error in a handler of 'UpdateBeat' again: 64 more times in 1.0 s, the latest: [string \"test\"]:3: "
+        "every frame 65",
+        "error in a handler of 'UpdateBeat': [string \"test\"]:4: once",
+        "error in a handler of 'UpdateBeat' again: 64 more times in 1.0 s, the latest: [string \"test\"]:3: "
+        "every frame 129",
+        "error in a handler of 'UpdateBeat' again: 63 more times in 1.0 s, the latest: [string \"test\"]:3: "
+        "every frame 192",
+    };
+    auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].type, engine::log::Type::Error);
+        EXPECT_EQ(lines[i].message.substr(0, expected[i].size()), expected[i]) << i;
+        EXPECT_EQ(lines[i].stack.empty(), i != 0 && i != 2) << i;  // the full reports carry the traceback
+    }
 }
 
 TEST_F(Looping, AddAndRemoveWhileTheEventRuns) {

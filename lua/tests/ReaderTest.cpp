@@ -76,10 +76,13 @@ TEST(ScriptReader, FailureText) {
     EXPECT_EQ(reader.FindFileError("ui/panel.lua"),
               "\n\tno file '/game/ui/panel.lua'\n\tno file '/more/ui/panel.lua'");
     EXPECT_EQ(reader.FindFileError("/abs/name.lua"), "/abs/name.lua");
+    // Bundle mode reads no search path, so the text names only the bundle.
     reader.BundleMode(true);
     EXPECT_EQ(reader.FindFileError("Main"),
-              "\n\tno file '/game/Main.lua'\n\tno file '/more/Main.lua'\n\tno asset 'Main.lua.bytes' in "
-              "bundle 'lua'");
+              "\n\tno bundle 'lua' among the 0 registered Lua bundles (for the asset 'Main.lua.bytes')");
+    reader.AddSearchBundle("lua", std::make_shared<lua::MemoryBundle>());
+    EXPECT_EQ(reader.FindFileError("Main"), "\n\tno asset 'Main.lua.bytes' in bundle 'lua'");
+    EXPECT_EQ(reader.FindFileError("../Main"), "\n\tnot looked up: the name leaves its folder");
 }
 
 TEST(ScriptReader, TheNewestReaderIsCurrent) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "engine/Errors.h"
 #include "engine/Math.h"
+#include "engine/Player.h"
 #include "engine/text/Json.h"
 #include "lua/tests/LuaTestHelpers.h"
 
@@ -54,8 +56,8 @@ TEST_F(StateTest, ScriptsRunByNameComeFromTheReaderAndAMissingOneFailsWithItsTex
         FAIL() << "no error";
     } catch (const lua::LuaError& e) {
         EXPECT_EQ(e.Message(),
-                  "cannot open ui/Missing.lua: No such file or directory\n\tno asset 'Missing.lua.bytes' in "
-                  "bundle 'lua_ui'");
+                  "cannot open ui/Missing.lua: No such file or directory\n\tno bundle 'lua_ui' among the 1 "
+                  "registered Lua bundles (for the asset 'Missing.lua.bytes')");
     }
     // An error inside a script names it.
     reader.AddSearchBundle("lua_game", BundleWith("bad.lua.bytes", "\nerror('boom')"));
@@ -155,6 +157,36 @@ TEST_F(StateTest, LuaErrorsInCallsAreEngineErrorLinesWithTheTraceback) {
     EXPECT_EQ(lines[0].stack.rfind("stack traceback:", 0), 0u);
     EXPECT_EQ(f.Invoke<int>(1), std::nullopt);
     EXPECT_EQ(lua_gettop(state.L()), 0);
+}
+
+// A function the host calls again and again while it fails: the first error of each kind in full (numbers in
+// the message do not make a new kind), then the count, one line a second at most (on the player's clock), and
+// what is still counted at the next call that succeeds.
+TEST_F(StateTest, AFunctionThatKeepsFailingIsCountedOneLineASecond) {
+    engine::Player player;
+    player.Boot();
+    Run("fails = true\nfunction Tick(n)\n if n == 3 then local t = nil; return t.x end\n"
+        " if fails then error('tick ' .. n) end end");
+    lua::Function f = state.GetFunction("Tick");
+    log.Clear();
+    for (int n = 1; n <= 10; ++n) {  // calls at 0, 0.25, ..., 2.25 s
+        EXPECT_FALSE(f.Call(n));
+        player.Step(0.25);
+    }
+    Run("fails = false");
+    player.Step(1);
+    EXPECT_TRUE(f.Call(11));
+    std::vector<std::string> expected = {
+        "[string \"test\"]:4: tick 1\nstack traceback:",
+        "Lua function 'Tick' failed again: 1 more time in 0.5 s, the latest: [string \"test\"]:4: tick 2",
+        "[string \"test\"]:3: attempt to index local 't'",
+        "Lua function 'Tick' failed again: 4 more times in 1.0 s, the latest: [string \"test\"]:4: tick 7",
+        "Lua function 'Tick' failed again: 3 more times in 2.0 s, the latest: [string \"test\"]:4: tick 10",
+    };
+    std::vector<std::string> messages = log.Messages(engine::log::Type::Error);
+    ASSERT_EQ(messages.size(), expected.size());
+    for (size_t i = 0; i < messages.size(); ++i)
+        EXPECT_EQ(messages[i].substr(0, expected[i].size()), expected[i]) << messages[i];
 }
 
 TEST_F(StateTest, TablesAreReadAtEachCall) {

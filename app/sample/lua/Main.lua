@@ -92,9 +92,18 @@ local function onUpdate(dt, udt)
     end
 end
 
+-- What the host gives every game before it starts: the HTTP helper's keep-alive object, and the keychain,
+-- whose values are also backed up in the shared storage.
+local function useHostServices()
+    Trace.httpRoot = engine.GameObject.Find("HttpRoot") ~= nil
+    log("HttpRoot " .. (Trace.httpRoot and "found" or "missing"))
+    KVPublic.Keychain.Keychain.SaveUserData("sample_player", tostring(ArchiveManager.GetPlayerID()))
+end
+
 function Main()
     Trace.main = Trace.main + 1
     readHost()
+    useHostServices()
     ui.Open(state)
     connect()
     UpdateBeat:Add(onUpdate)

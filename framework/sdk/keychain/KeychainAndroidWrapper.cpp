@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <mutex>
+#include <set>
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
@@ -22,6 +23,23 @@ std::mutex g_mutex;
 std::shared_ptr<KeychainBackend> g_backend;
 std::shared_ptr<KeychainBackend> g_default;
 bool g_defaultAndroid = false;
+std::set<std::string> g_warnedFolders;  // backup folders already reported as outside the shared storage
+
+// The folder when it lies inside the emulated shared storage; otherwise none, and once per folder a warning
+// that the backup is skipped (paths only: nothing of a key or a value).
+std::optional<std::string> InsideSharedStorage(std::string folder) {
+    if (VAvivozozo::SharedStorage::Contains(folder)) return folder;
+    bool first;
+    {
+        std::lock_guard lock(g_mutex);
+        first = g_warnedFolders.insert(folder).second;
+    }
+    if (first)
+        engine::log::Warning("Keychain backup skipped: its folder " + folder +
+                             " lies outside the shared storage " + VAvivozozo::SharedStorage::Root() +
+                             " (the external files folder is not where a phone has it)");
+    return std::nullopt;
+}
 
 // Creates each missing folder of the chain below an existing one, owner-only.
 void CreateOwnerOnly(const std::string& folder) {
@@ -76,18 +94,17 @@ std::string KeychainAndroidWrapper::GetAndroidContextExternalFilesDir() {
 std::optional<std::string> KeychainAndroidWrapper::GetExternalSavePath() {
     std::string base = GetAndroidContextExternalFilesDir();
     if (base.empty()) return std::nullopt;
-    std::string folder = VAvivozozo::SharedStorage::Normalize(engine::files::Combine(
-        base + "/../../../../", "kovalt/" + engine::Device().applicationIdentifier + "/"));
-    if (!VAvivozozo::SharedStorage::Contains(folder)) return std::nullopt;
-    return folder;
+    return InsideSharedStorage(VAvivozozo::SharedStorage::Normalize(engine::files::Combine(
+        base + "/../../../../", "kovalt/" + engine::Device().applicationIdentifier + "/")));
 }
 
 std::optional<std::string> KeychainAndroidWrapper::CreateExternalSavePath(std::string_view dirName) {
     auto base = GetExternalSavePath();
     if (!base) return std::nullopt;
-    std::string folder = VAvivozozo::SharedStorage::Normalize(engine::files::Combine(*base, dirName));
-    if (!VAvivozozo::SharedStorage::Contains(folder)) return std::nullopt;
-    CreateOwnerOnly(folder);
+    auto folder =
+        InsideSharedStorage(VAvivozozo::SharedStorage::Normalize(engine::files::Combine(*base, dirName)));
+    if (!folder) return std::nullopt;
+    CreateOwnerOnly(*folder);
     return folder;
 }
 

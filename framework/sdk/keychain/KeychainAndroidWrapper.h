@@ -6,8 +6,8 @@
 // The backup key is the setting "KeychainSaveKey" (VAvivozozo::Secrets). Keys and values are encrypted over
 // their UTF-8 bytes, so text outside ASCII survives. The backup is written atomically and owner-only, and is
 // absent (saves skip it, loads answer from the primary store) when the platform gives no external folder or
-// the path would leave the emulated shared storage. Errors of the backup are swallowed; nothing of a key or a
-// value is ever logged.
+// the path would leave the emulated shared storage; the latter is a warning naming the folder, once per
+// folder. Other errors of the backup are swallowed; nothing of a key or a value is ever logged.
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,7 +41,7 @@ public:
     // (after the warning "Error fetching native Android external storage dir: " + the reason).
     static std::string GetAndroidContextExternalFilesDir();
     // base + "/../../../../" joined with "kovalt/<application identifier>/", normalised; nullopt without a
-    // base or when the result leaves the shared storage.
+    // base or when the result leaves the shared storage (with the warning above).
     static std::optional<std::string> GetExternalSavePath();
     // That folder joined with dirName, created (owner-only) when missing.
     static std::optional<std::string> CreateExternalSavePath(std::string_view dirName);

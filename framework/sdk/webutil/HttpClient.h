@@ -33,8 +33,9 @@ public:
     // The total time-out of every request, in whole seconds (0: none).
     static inline int DefaultTimeout = 60;
 
-    // Creates "HttpRoot" and keeps it alive across scene loads; does nothing while it exists. Runs once before
-    // the first scene loads; the starting calls run it too when the object is gone (a new player).
+    // Creates "HttpRoot" and keeps it alive across scene loads; does nothing while it exists. The program
+    // runs it before the first scene loads (a before-first-scene initialiser that InstallBoot(player) adds);
+    // the starting calls run it too when the object is gone (a new player).
     static void Establish();
     // A plain GET of `uri`.
     static void Get(std::string uri, HttpCallBack cb);
