@@ -75,8 +75,8 @@ Options Parse(int argc, char** argv) {
         const double n = cli::Number("--frames", v, 0);
         o.frames = n >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(n);
     });
-    app.add_option_function<std::string>("--seconds",
-                                         [&](const std::string& v) { o.seconds = cli::Number("--seconds", v, 0); });
+    app.add_option_function<std::string>(
+        "--seconds", [&](const std::string& v) { o.seconds = cli::Number("--seconds", v, 0); });
     app.add_option_function<std::string>("--fixed-step", [&](const std::string& v) {
         o.fixedStep = cli::Number("--fixed-step", v, 0);
         if (o.fixedStep <= 0) throw cli::WrongUse("--fixed-step needs a positive number of seconds");

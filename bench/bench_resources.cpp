@@ -63,8 +63,8 @@ Fixture& F() {
 }
 
 void Allocs(benchmark::State& state, uint64_t before) {
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(testkit::AllocationCounter::All() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] = benchmark::Counter(
+        static_cast<double>(testkit::AllocationCounter::All() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_SpriteFromOpenedBundle(benchmark::State& state) {

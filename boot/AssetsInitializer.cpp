@@ -39,16 +39,26 @@ using KVPublic::UpdaterError;
 
 const char* ErrorName(UpdaterError e) {
     switch (e) {
-        case UpdaterError::RemoteIniUrlError: return "RemoteIniUrlError";
-        case UpdaterError::GetRemoteIniError: return "GetRemoteIniError";
-        case UpdaterError::LoadRemoteIniFailed: return "LoadRemoteIniFailed";
-        case UpdaterError::IllegalPatchUrl: return "IllegalPatchUrl";
-        case UpdaterError::GetPatchIniFailed: return "GetPatchIniFailed";
-        case UpdaterError::LoadPatchIniFailed: return "LoadPatchIniFailed";
-        case UpdaterError::DownloadResourceFailed: return "DownloadResourceFailed";
-        case UpdaterError::SaveResourceFailed: return "SaveResourceFailed";
-        case UpdaterError::CheckMD5Exception: return "CheckMD5Exception";
-        case UpdaterError::FailExceedTheLimit: return "FailExceedTheLimit";
+        case UpdaterError::RemoteIniUrlError:
+            return "RemoteIniUrlError";
+        case UpdaterError::GetRemoteIniError:
+            return "GetRemoteIniError";
+        case UpdaterError::LoadRemoteIniFailed:
+            return "LoadRemoteIniFailed";
+        case UpdaterError::IllegalPatchUrl:
+            return "IllegalPatchUrl";
+        case UpdaterError::GetPatchIniFailed:
+            return "GetPatchIniFailed";
+        case UpdaterError::LoadPatchIniFailed:
+            return "LoadPatchIniFailed";
+        case UpdaterError::DownloadResourceFailed:
+            return "DownloadResourceFailed";
+        case UpdaterError::SaveResourceFailed:
+            return "SaveResourceFailed";
+        case UpdaterError::CheckMD5Exception:
+            return "CheckMD5Exception";
+        case UpdaterError::FailExceedTheLimit:
+            return "FailExceedTheLimit";
     }
     return nullptr;
 }
@@ -92,9 +102,13 @@ std::string AssetsInitializer::Megabytes(int64_t bytes) {
 
 std::optional<int64_t> AssetsInitializer::ParseChannelId(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
     if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     return engine::text::TryParseInt64(text);
@@ -178,8 +192,9 @@ engine::Routine AssetsInitializer::CoInitialize() {
         ResourceMgr::Instance().InitManifest();
         OpenLaunch();
         co_await ShowVersionInfoInternal();
-        co_await _installer->Handle([this](int64_t cur, int64_t total) { OnDownloadPackageRefresh(cur, total); },
-                                    [this](float p) { OnDecompressPackageRefresh(p); });
+        co_await _installer->Handle(
+            [this](int64_t cur, int64_t total) { OnDownloadPackageRefresh(cur, total); },
+            [this](float p) { OnDecompressPackageRefresh(p); });
         if (!_installer->IsSucceed()) {
             ShowPackageHandlerException();
             co_return;
@@ -277,7 +292,8 @@ void AssetsInitializer::OnDownloadPackageRefresh(int64_t curSize, int64_t totalS
     Loading* loading = _loading.get();
     if (!loading) return;
     loading->Refresh(totalSize > 0 ? static_cast<float>(static_cast<double>(curSize) / totalSize) : 0.0f);
-    loading->RefreshTip(Fill(GetLan(Texts().UpdateTip), Megabytes(curSize), Megabytes(std::max<int64_t>(totalSize, 0))));
+    loading->RefreshTip(
+        Fill(GetLan(Texts().UpdateTip), Megabytes(curSize), Megabytes(std::max<int64_t>(totalSize, 0))));
 }
 
 void AssetsInitializer::OnDecompressPackageRefresh(float progress) {
@@ -356,11 +372,17 @@ void AssetsInitializer::OnUpdateError(KVPublic::UpdaterHelper& sender, const KVP
     const LoadingTip& texts = Texts();
     const std::string* message = nullptr;
     switch (e.error) {
-        case UpdaterError::RemoteIniUrlError: message = &texts.UpdateException1; break;
+        case UpdaterError::RemoteIniUrlError:
+            message = &texts.UpdateException1;
+            break;
         case UpdaterError::GetRemoteIniError:
         case UpdaterError::GetPatchIniFailed:
-        case UpdaterError::DownloadResourceFailed: message = &texts.UpdateException2; break;
-        default: message = &texts.UpdateException3; break;
+        case UpdaterError::DownloadResourceFailed:
+            message = &texts.UpdateException2;
+            break;
+        default:
+            message = &texts.UpdateException3;
+            break;
     }
     const int code = static_cast<int>(e.error);
     LaunchTip* tip = OpenDialog(Fill(GetLan(*message), std::to_string(code)));
@@ -402,7 +424,8 @@ void AssetsInitializer::OnNewAppFound(KVPublic::UpdaterHelper&, const KVPublic::
     tip->SetClose(&AssetsInitializer::QuitApplication);
     tip->SetBtnLeft(GetLan(texts.Cancel), &AssetsInitializer::QuitApplication);
     tip->SetBtnRight(GetLan(texts.Confirm), [self, dialog, bundle] {
-        if (auto* t = self.get()) t->NewAppUpdate(dialog.get(), bundle.newBundleVer, bundle.appDownloadUrl, bundle.md5);
+        if (auto* t = self.get())
+            t->NewAppUpdate(dialog.get(), bundle.newBundleVer, bundle.appDownloadUrl, bundle.md5);
     });
 }
 
@@ -412,14 +435,20 @@ void AssetsInitializer::NewAppUpdate(LaunchTip* tip, const std::string& appVersi
     try {
         std::string text = PlatformServices::GetChanelID();
         channel = ParseChannelId(text);
-        if (!channel) Log::Warning("The channel id \"" + text + "\" is not a number; the new application is downloaded");
+        if (!channel)
+            Log::Warning("The channel id \"" + text +
+                         "\" is not a number; the new application is downloaded");
     } catch (const std::exception& ex) {
-        Log::Warning(std::string("Unable to read the channel id: ") + ex.what() + "; the new application is downloaded");
+        Log::Warning(std::string("Unable to read the channel id: ") + ex.what() +
+                     "; the new application is downloaded");
     }
     if (channel && std::find(std::begin(kBrowserChannels), std::end(kBrowserChannels), *channel) !=
                        std::end(kBrowserChannels)) {
-        if (IsWebAddress(url)) engine::OpenURL(url);
-        else Log::Error("The new application's address \"" + url + "\" is not a web address; it is not opened");
+        if (IsWebAddress(url))
+            engine::OpenURL(url);
+        else
+            Log::Error("The new application's address \"" + url +
+                       "\" is not a web address; it is not opened");
         return;  // the dialog stays
     }
     if (_downloader) return;  // a download already runs
@@ -427,7 +456,8 @@ void AssetsInitializer::NewAppUpdate(LaunchTip* tip, const std::string& appVersi
     if (tip) tip->Close();
 }
 
-engine::Routine AssetsInitializer::UpdateAndroidApp(std::string appVersion, std::string url, std::string md5) {
+engine::Routine AssetsInitializer::UpdateAndroidApp(std::string appVersion, std::string url,
+                                                    std::string md5) {
     auto fail = [this](const std::string& error, const std::string& folder) {
         engine::log::Error("Download New App Error: " + error);
         if (!folder.empty()) {
@@ -448,8 +478,8 @@ engine::Routine AssetsInitializer::UpdateAndroidApp(std::string appVersion, std:
     try {
         if (!KVPublic::KVUpdateIni::ParseVersion(appVersion))
             throw engine::ArgumentError("the new version \"" + appVersion + "\" is not a version number");
-        folder = engine::files::JoinInside(engine::files::Combine(engine::Device().persistentDataPath, "downloads"),
-                                           appVersion);
+        folder = engine::files::JoinInside(
+            engine::files::Combine(engine::Device().persistentDataPath, "downloads"), appVersion);
         engine::files::DeleteFolder(folder);
         engine::files::CreateFolder(folder);
     } catch (const std::exception& ex) {
@@ -463,7 +493,8 @@ engine::Routine AssetsInitializer::UpdateAndroidApp(std::string appVersion, std:
         if (Loading* loading = _loading.get()) {
             const int64_t done = _downloader->CurByteNum(), total = _downloader->TotalSize();
             loading->Refresh(total > 0 ? static_cast<float>(static_cast<double>(done) / total) : 0.0f);
-            loading->RefreshTip(Fill(GetLan(Texts().UpdatingNewApp), Megabytes(done), Megabytes(std::max<int64_t>(total, 0))));
+            loading->RefreshTip(Fill(GetLan(Texts().UpdatingNewApp), Megabytes(done),
+                                     Megabytes(std::max<int64_t>(total, 0))));
         }
         co_await engine::NextFrame{};
     }
@@ -471,8 +502,10 @@ engine::Routine AssetsInitializer::UpdateAndroidApp(std::string appVersion, std:
     const std::string error = _downloader->Error();
     _downloader->Dispose();
     _downloader.reset();
-    if (error.empty()) AndroidTools::InstallApk_Native(info.path);
-    else fail(error, folder);
+    if (error.empty())
+        AndroidTools::InstallApk_Native(info.path);
+    else
+        fail(error, folder);
 }
 
 void AssetsInitializer::CompleteWithoutUpdate() {
@@ -504,7 +537,8 @@ void AssetsInitializer::EnterLua() {
     _enteredLua = true;
     if (Loading* loading = _loading.get()) loading->StopSmoothCo();
     Unsubscribe();
-    if (engine::GameObject* eventSystem = engine::scene::Find(kEventSystemPath)) eventSystem->SetActive(false);
+    if (engine::GameObject* eventSystem = engine::scene::Find(kEventSystemPath))
+        eventSystem->SetActive(false);
     engine::GameObject* object = engine::scene::Find(kLuaManagerPath);
     LuaClient* host = object ? object->GetComponent<LuaClient>() : nullptr;
     if (!host) {

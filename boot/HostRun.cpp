@@ -60,7 +60,8 @@ HostRunResult RunHost(engine::Player& player, const HostRunLimits& limits,
                 if (frames == 0 || bySeconds < frames) frames = bySeconds ? bySeconds : 1;
             }
             if (frames == 0) {
-                while (player.Step(limits.fixedStep)) ++result.frames;
+                while (player.Step(limits.fixedStep))
+                    ++result.frames;
             } else {
                 result.frames = player.RunFrames(frames, limits.fixedStep);
             }
@@ -98,9 +99,12 @@ std::string HostRunResult::Summary(double seconds) const {
     } else {
         line += ", Main not reached";
     }
-    if (!error.empty()) line += ", start failed: " + error;
-    else if (quit) line += ", quit by the game";
-    else line += ", limit reached";
+    if (!error.empty())
+        line += ", start failed: " + error;
+    else if (quit)
+        line += ", quit by the game";
+    else
+        line += ", limit reached";
     if (!secondsToMain) line += lastDialog ? ", last dialog: " + lastDialog->Describe() : ", no dialog shown";
     return line;
 }

@@ -28,9 +28,9 @@ class Player;
 namespace VAvivozozo {
 
 struct HostRunLimits {
-    uint64_t frames = 0;    // stop after this many frames; 0: no limit
-    double seconds = 0;     // stop after this much run time (real, or game time with fixedStep); 0: no limit
-    double fixedStep = 0;   // step frames by this many seconds of game time; 0: the real clock
+    uint64_t frames = 0;   // stop after this many frames; 0: no limit
+    double seconds = 0;    // stop after this much run time (real, or game time with fixedStep); 0: no limit
+    double fixedStep = 0;  // step frames by this many seconds of game time; 0: the real clock
 };
 
 struct HostRunResult {
@@ -40,10 +40,10 @@ struct HostRunResult {
     static constexpr int kWrongUse = 2;           // the command line was wrong (the program's own)
     static constexpr int kStoppedBeforeMain = 3;  // a frame or time limit was reached before `Main` ran
 
-    uint64_t frames = 0;                  // frames run
-    bool quit = false;                    // the player quit (the game asked, or a failure did)
-    std::optional<double> secondsToMain;  // from `began` to the end of the frame in which `Main` ran
-    std::string error;                    // what stopped the start; empty when it did not fail
+    uint64_t frames = 0;                           // frames run
+    bool quit = false;                             // the player quit (the game asked, or a failure did)
+    std::optional<double> secondsToMain;           // from `began` to the end of the frame in which `Main` ran
+    std::string error;                             // what stopped the start; empty when it did not fail
     std::optional<BootStatus::Dialog> lastDialog;  // the last dialog shown, when `Main` was not reached
 
     int ExitCode() const;

@@ -20,7 +20,8 @@ void AsyncOperation::Complete() {
     auto keep = weak_from_this().lock();  // a handler may drop the last outside reference
     auto handlers = std::move(m_handlers);
     m_handlers.clear();
-    for (auto& h : handlers) log::Guard("async completion", [&] { h(*this); });
+    for (auto& h : handlers)
+        log::Guard("async completion", [&] { h(*this); });
 }
 
 }  // namespace engine

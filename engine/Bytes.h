@@ -31,6 +31,8 @@ inline std::string_view AsText(ByteView bytes) {
 }
 
 // A copy of bytes as a text (no check of the encoding).
-inline std::string ToText(ByteView bytes) { return std::string(AsText(bytes)); }
+inline std::string ToText(ByteView bytes) {
+    return std::string(AsText(bytes));
+}
 
 }  // namespace engine

@@ -53,7 +53,9 @@ void Component::CancelScheduled() {
     if (FrameLoop* loop = FrameLoop::Current()) loop->CancelScheduledOf(this);
 }
 
-bool Component::IsScheduled() const { return m_scheduleCount > 0; }
+bool Component::IsScheduled() const {
+    return m_scheduleCount > 0;
+}
 
 void Component::OnMessage(std::string method, MessageHandler handler) {
     for (auto& m : m_messages)

@@ -4,9 +4,9 @@
 // exception as an engine exception and carries on.
 //
 // A component reaches the frame loop that runs it (routines, delayed calls, the frame's lists) through
-// engine/FrameLoop.h. What it does through its object (its transform, its name, whether it is active, enabling
-// and destroying it) is defined with the scene objects in engine/GameObject.cpp, beside the object's data it
-// reads and changes, so that this unit needs nothing above it.
+// engine/FrameLoop.h. What it does through its object (its transform, its name, whether it is active,
+// enabling and destroying it) is defined with the scene objects in engine/GameObject.cpp, beside the object's
+// data it reads and changes, so that this unit needs nothing above it.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,15 +45,15 @@ public:
     // The creation hook has run.
     bool Created() const { return m_created; }
 
-    // Routines. The first segment runs inside StartRoutine; later segments resume from the frame loop. Starting
-    // on a component whose object is inactive logs an error and returns an empty handle.
+    // Routines. The first segment runs inside StartRoutine; later segments resume from the frame loop.
+    // Starting on a component whose object is inactive logs an error and returns an empty handle.
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
-    // Delayed and repeated calls on scaled time: fn runs at the first routine phase where `delay` seconds have
-    // passed (never inside the call that scheduled it), and for a repeated call every `every` seconds after
-    // that. They stop with the component's destruction or CancelScheduled, not with deactivation.
+    // Delayed and repeated calls on scaled time: fn runs at the first routine phase where `delay` seconds
+    // have passed (never inside the call that scheduled it), and for a repeated call every `every` seconds
+    // after that. They stop with the component's destruction or CancelScheduled, not with deactivation.
     ScheduleToken Schedule(std::function<void()> fn, float delay);
     ScheduleToken ScheduleRepeating(std::function<void()> fn, float delay, float every);
     void CancelScheduled(ScheduleToken token);
@@ -75,14 +75,14 @@ public:
 
 protected:
     // Lifecycle hooks, called by the frame loop (see docs/engine.md for the order).
-    virtual void OnCreate() {}                 // once, when the object is first active in the tree
-    virtual void OnEnabled() {}                // each time the component becomes active and enabled
+    virtual void OnCreate() {}   // once, when the object is first active in the tree
+    virtual void OnEnabled() {}  // each time the component becomes active and enabled
     virtual void OnFirstFrame() { Miss(kFirstFrameHook); }  // once, before the first OnFrame
     virtual void OnFrame() { Miss(kFrameHook); }
     virtual void OnLateFrame() { Miss(kLateHook); }
     virtual void OnFixedStep() { Miss(kFixedHook); }
     virtual void OnDisabled() {}
-    virtual void OnDestroyed() {}              // only when OnCreate ran
+    virtual void OnDestroyed() {}  // only when OnCreate ran
     virtual void OnPause(bool paused) {}
     virtual void OnFocus(bool focused) {}
     virtual void OnQuit() {}
@@ -116,7 +116,7 @@ private:
     bool m_enabled = true;
     bool m_created = false;
     bool m_started = false;
-    bool m_live = false;        // OnEnabled ran and OnDisabled has not
+    bool m_live = false;  // OnEnabled ran and OnDisabled has not
     bool m_destroying = false;
 };
 

@@ -18,12 +18,13 @@ public:
     using Error::Error;
 };
 
-// A required argument was not given (empty or absent). what() is "Value cannot be null. (Parameter '<name>')",
-// and ParamName() is the name alone (which some callers use for a whole sentence).
+// A required argument was not given (empty or absent). what() is "Value cannot be null. (Parameter
+// '<name>')", and ParamName() is the name alone (which some callers use for a whole sentence).
 class MissingArgumentError : public ArgumentError {
 public:
     explicit MissingArgumentError(std::string paramName)
-        : ArgumentError("Value cannot be null. (Parameter '" + paramName + "')"), m_paramName(std::move(paramName)) {}
+        : ArgumentError("Value cannot be null. (Parameter '" + paramName + "')"),
+          m_paramName(std::move(paramName)) {}
     const std::string& ParamName() const { return m_paramName; }
 
 private:

@@ -40,7 +40,8 @@ public:
         if (m_entries.empty()) return;
         std::vector<std::shared_ptr<Handler>> snapshot;
         snapshot.reserve(m_entries.size());
-        for (const auto& e : m_entries) snapshot.push_back(e.fn);
+        for (const auto& e : m_entries)
+            snapshot.push_back(e.fn);
         for (const auto& fn : snapshot) {
             try {
                 (*fn)(args...);

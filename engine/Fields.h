@@ -17,7 +17,9 @@ namespace engine {
 class FieldVisitor;
 
 template <class T>
-concept Reflectable = requires(T& t, FieldVisitor& v) { t.Reflect(v); };
+concept Reflectable = requires(T& t, FieldVisitor& v) {
+    t.Reflect(v);
+};
 
 class FieldVisitor {
 public:
@@ -29,7 +31,8 @@ public:
     virtual void Visit(std::string_view name, int64_t& v) = 0;
     virtual void Visit(std::string_view name, double& v) = 0;
     virtual void Visit(std::string_view name, std::string& v) = 0;
-    virtual void Visit(std::string_view name, Vec4& v) = 0;  // Vec2, Vec3, Quat, Color and Rect travel as Vec4
+    virtual void Visit(std::string_view name,
+                       Vec4& v) = 0;  // Vec2, Vec3, Quat, Color and Rect travel as Vec4
     // A reference to another engine object (null allowed). `isA` tells whether an object fits the declared
     // type of the field (derived types included); `type` is that declared type.
     using IsA = bool (*)(const Object*);
@@ -104,7 +107,8 @@ void FieldVisitor::Field(std::string_view name, T& value) {
         size_t n = value.size();
         if (!BeginList(name, n)) return;
         if (Reading()) value.resize(n);
-        for (auto& element : value) Field({}, element);
+        for (auto& element : value)
+            Field({}, element);
         EndList();
     } else if constexpr (Reflectable<T>) {
         if (!BeginRecord(name)) return;

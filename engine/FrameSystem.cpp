@@ -23,15 +23,21 @@ struct FrameSystem::Membership {
 FrameSystem::FrameSystem(std::string name, SystemPhase phase, int order, std::function<void()> tick,
                          std::function<void()> reset)
     : m_name(std::move(name)),
-      m_phase(phase), m_order(order), m_tick(std::move(tick)), m_reset(std::move(reset)) {}
+      m_phase(phase),
+      m_order(order),
+      m_tick(std::move(tick)),
+      m_reset(std::move(reset)) {}
 
 void FrameSystem::Join() {
     if (m_joined) return;
     Player* player = Player::Current();
     if (!player) return;
     auto membership = std::make_shared<Membership>(this);
-    if (m_tick) player->AddSystem(m_phase, m_order, [membership, this] { m_tick(); }, m_name);
-    else player->HoldForRun(std::move(membership));
+    if (m_tick)
+        player->AddSystem(
+            m_phase, m_order, [membership, this] { m_tick(); }, m_name);
+    else
+        player->HoldForRun(std::move(membership));
     m_joined = true;
 }
 

@@ -22,7 +22,8 @@ void RequireMainThread(const char* what) {
 std::vector<Ref<Component>> SnapshotComponents(const std::vector<std::unique_ptr<Component>>& list) {
     std::vector<Ref<Component>> out;
     out.reserve(list.size());
-    for (const auto& c : list) out.emplace_back(c.get());
+    for (const auto& c : list)
+        out.emplace_back(c.get());
     return out;
 }
 
@@ -47,7 +48,8 @@ Quat Transform::Rotation() const {
 
 void Transform::Rotation(Quat world) {
     const GameObject* parent = Owner().Parent();
-    m_rotation = (parent ? parent->GetTransform().Rotation().Inverse() * world.Normalized() : world.Normalized());
+    m_rotation =
+        (parent ? parent->GetTransform().Rotation().Inverse() * world.Normalized() : world.Normalized());
 }
 
 Vec3 Transform::LossyScale() const {
@@ -64,8 +66,10 @@ void Transform::Rotate(Vec3 axis, float degrees, Space space) {
 }
 
 void Transform::Translate(Vec3 delta, Space space) {
-    if (space == Space::Self) Position(Position() + TransformDirection(delta));
-    else Position(Position() + delta);
+    if (space == Space::Self)
+        Position(Position() + TransformDirection(delta));
+    else
+        Position(Position() + delta);
 }
 
 // Each level scales, rotates and moves the point, as the product of the local matrices up the tree does;
@@ -117,11 +121,15 @@ void Transform::Reflect(FieldVisitor& v) {
 // What a component is and does through its object: its transform and name, whether it is active, enabling and
 // destroying it. Defined here, with the object's data they read and change.
 
-Transform& Component::GetTransform() const { return m_owner->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return m_owner->GetTransform();
+}
 
 void Component::Name(std::string name) {
-    if (m_owner) m_owner->Name(std::move(name));
-    else Object::Name(std::move(name));
+    if (m_owner)
+        m_owner->Name(std::move(name));
+    else
+        Object::Name(std::move(name));
 }
 
 bool Component::IsActiveAndEnabled() const {
@@ -224,7 +232,8 @@ std::unique_ptr<GameObject> GameObject::CreateDormant(std::string name, bool act
 }
 
 void GameObject::Name(std::string name) {
-    for (auto& c : m_components) c->Object::Name(name);
+    for (auto& c : m_components)
+        c->Object::Name(name);
     Object::Name(std::move(name));
 }
 
@@ -262,7 +271,8 @@ Component* GameObject::AddComponent(std::string_view typeName) {
 
 GameObject* GameObject::Root() {
     GameObject* o = this;
-    while (o->m_parent) o = o->m_parent;
+    while (o->m_parent)
+        o = o->m_parent;
     return o;
 }
 
@@ -292,7 +302,8 @@ void GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
 
 void GameObject::AttachToScene(Scene* scene) {
     m_scene = scene;
-    for (auto& c : m_children) c->AttachToScene(scene);
+    for (auto& c : m_children)
+        c->AttachToScene(scene);
 }
 
 void GameObject::SetParent(GameObject* parent, bool keepWorld) {
@@ -359,7 +370,8 @@ GameObject* GameObject::Find(std::string_view path) const {
     size_t pos = 0;
     while (cur) {
         size_t slash = path.find('/', pos);
-        std::string_view seg = path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+        std::string_view seg =
+            path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
         if (seg.empty()) return nullptr;
         const GameObject* next = nullptr;
         for (const auto& c : cur->m_children)
@@ -376,7 +388,8 @@ GameObject* GameObject::Find(std::string_view path) const {
 
 std::string GameObject::Path() const {
     std::string p = Name();
-    for (const GameObject* o = m_parent; o; o = o->m_parent) p = o->Name() + "/" + p;
+    for (const GameObject* o = m_parent; o; o = o->m_parent)
+        p = o->Name() + "/" + p;
     return p;
 }
 
@@ -426,7 +439,8 @@ void GameObject::RefreshActive(bool parentActive) {
     }
     std::vector<Ref<GameObject>> kids;
     kids.reserve(m_children.size());
-    for (auto& k : m_children) kids.emplace_back(k.get());
+    for (auto& k : m_children)
+        kids.emplace_back(k.get());
     for (auto& k : kids) {
         if (!self || m_activeInTree != now) return;
         if (GameObject* child = k.get()) child->RefreshActive(m_activeInTree);
@@ -450,7 +464,8 @@ namespace {
 // Marks the subtree as being destroyed so that look-ups skip it and nested destroys of its parts do nothing.
 void MarkDestroying(GameObject* o, std::vector<GameObject*>& order) {
     order.push_back(o);
-    for (size_t i = 0; i < o->ChildCount(); ++i) MarkDestroying(o->Child(i), order);
+    for (size_t i = 0; i < o->ChildCount(); ++i)
+        MarkDestroying(o->Child(i), order);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 //
 // Scene objects sit below scenes in the engine core: an object keeps its scene as an opaque pointer, and the
 // few members that work on a scene's list of root objects (finding an object's siblings, adding a root, the
-// scene new objects go to, keeping a tree across scene loads) are defined with the scenes in engine/Scene.cpp,
-// which own that list. Objects reach the frame loop through engine/FrameLoop.h.
+// scene new objects go to, keeping a tree across scene loads) are defined with the scenes in
+// engine/Scene.cpp, which own that list. Objects reach the frame loop through engine/FrameLoop.h.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,7 +74,8 @@ class GameObject final : public Object {
 public:
     // A new object: under `parent` (keeping local placement) or at the root of the scene being built or the
     // active scene. Main thread only.
-    static GameObject* Create(std::string name = "GameObject", GameObject* parent = nullptr, bool active = true);
+    static GameObject* Create(std::string name = "GameObject", GameObject* parent = nullptr,
+                              bool active = true);
     // A dormant object outside any scene, owned by the caller (template trees).
     static std::unique_ptr<GameObject> CreateDormant(std::string name = "GameObject", bool active = true);
 
@@ -90,7 +91,9 @@ public:
     // ---- hierarchy
     GameObject* Parent() const { return m_parent; }
     size_t ChildCount() const { return m_children.size(); }
-    GameObject* Child(size_t index) const { return index < m_children.size() ? m_children[index].get() : nullptr; }
+    GameObject* Child(size_t index) const {
+        return index < m_children.size() ? m_children[index].get() : nullptr;
+    }
     GameObject* Root();
     bool IsChildOf(const GameObject* ancestor) const;  // true for itself
     // Re-parents (to the scene root when null), appending as the last child. With keepWorld the world
@@ -124,7 +127,9 @@ public:
     // By dotted type name (the type must be registered); null when unknown.
     Component* AddComponent(std::string_view typeName);
     size_t ComponentCount() const { return m_components.size(); }
-    Component* ComponentAt(size_t i) const { return i < m_components.size() ? m_components[i].get() : nullptr; }
+    Component* ComponentAt(size_t i) const {
+        return i < m_components.size() ? m_components[i].get() : nullptr;
+    }
 
     template <class T>
     T* GetComponent() const;
@@ -160,7 +165,8 @@ private:
     void RefreshActive(bool parentActive);
     void AttachToScene(Scene* scene);
     std::unique_ptr<GameObject> Detach();
-    // The list the object sits in: its parent's children, or its scene's roots; null for the root of a template.
+    // The list the object sits in: its parent's children, or its scene's roots; null for the root of a
+    // template.
     std::vector<std::unique_ptr<GameObject>>* Siblings() const;
     // Appends a parentless tree to the roots of `scene` (not null).
     static void AddRoot(Scene* scene, std::unique_ptr<GameObject> root);
@@ -190,7 +196,8 @@ private:
 // under `parent` (or at the scene root), and its creation and enable hooks run before this returns.
 // References between objects and components inside the tree point into the clone.
 GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr, bool keepWorld = false);
-GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation, GameObject* parent = nullptr);
+GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                        GameObject* parent = nullptr);
 
 // Keeps the object's whole tree (its root) alive across single scene loads.
 void KeepAcrossSceneLoads(GameObject* object);
@@ -198,14 +205,15 @@ void KeepAcrossSceneLoads(GameObject* object);
 // ---- component type registry: dotted name -> factory, for templates and cloning.
 using ComponentFactory = std::unique_ptr<Component> (*)();
 void RegisterComponentType(const std::type_info& type, ComponentFactory factory);
-// The same under a dotted name of the caller's choosing: a test stands in for a component type of a later folder
-// that a shipped template names. A name registered already keeps its factory.
+// The same under a dotted name of the caller's choosing: a test stands in for a component type of a later
+// folder that a shipped template names. A name registered already keeps its factory.
 void RegisterComponentType(std::string dottedName, ComponentFactory factory);
 ComponentFactory FindComponentFactory(std::string_view dottedName);
 template <class T>
 void RegisterComponent() {
     if constexpr (std::is_default_constructible_v<T>)
-        RegisterComponentType(typeid(T), []() -> std::unique_ptr<Component> { return std::make_unique<T>(); });
+        RegisterComponentType(typeid(T),
+                              []() -> std::unique_ptr<Component> { return std::make_unique<T>(); });
 }
 
 // Layer numbers by name (0 "Default", 1 "TransparentFX", 2 "Ignore Raycast", 4 "Water", 5 "UI"; others
@@ -250,7 +258,8 @@ T* GameObject::GetOrAddComponent() {
 template <class F>
 void GameObject::Visit(F&& visitor) {
     if (!visitor(this)) return;
-    for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->Visit(visitor);
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->Visit(visitor);
 }
 
 template <class T>
@@ -269,7 +278,8 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     std::vector<T*> out;
     const_cast<GameObject*>(this)->Visit([&](GameObject* o) {
         if (!includeInactive && !VisibleForSearch(o)) return false;
-        for (T* t : o->GetComponents<T>()) out.push_back(t);
+        for (T* t : o->GetComponents<T>())
+            out.push_back(t);
         return true;
     });
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the frame loop: a list of components kept in creation order, with O(1) removal (the slot
-// becomes a hole) that is safe while the list is being walked. Additions made during a walk wait until it ends.
+// becomes a hole) that is safe while the list is being walked. Additions made during a walk wait until it
+// ends.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -72,7 +73,8 @@ public:
         out.reserve(Size());
         for (Component* c : m_items)
             if (c) out.push_back(c);
-        for (Component* c : m_deferred) out.push_back(c);
+        for (Component* c : m_deferred)
+            out.push_back(c);
         return out;
     }
 
@@ -92,10 +94,12 @@ private:
             return;
         }
         Compact();
-        auto it = std::lower_bound(m_items.begin(), m_items.end(), c,
-                                   [](const Component* a, const Component* b) { return a->m_seq < b->m_seq; });
+        auto it =
+            std::lower_bound(m_items.begin(), m_items.end(), c,
+                             [](const Component* a, const Component* b) { return a->m_seq < b->m_seq; });
         it = m_items.insert(it, c);
-        for (auto j = it; j != m_items.end(); ++j) (*j)->m_slot[m_slot] = static_cast<int32_t>(j - m_items.begin());
+        for (auto j = it; j != m_items.end(); ++j)
+            (*j)->m_slot[m_slot] = static_cast<int32_t>(j - m_items.begin());
     }
 
     void Compact() {

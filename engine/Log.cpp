@@ -35,7 +35,8 @@ State& S() {
 
 thread_local int t_depth = 0;
 
-void Dispatch(const std::vector<Entry>& listeners, const std::string& msg, const std::string& stack, Type type) {
+void Dispatch(const std::vector<Entry>& listeners, const std::string& msg, const std::string& stack,
+              Type type) {
     for (const auto& e : listeners) {
         try {
             e.listener(msg, stack, type);
@@ -56,11 +57,16 @@ std::vector<Entry> Snapshot(std::vector<Entry> State::*list) {
 
 const char* TypeName(Type t) {
     switch (t) {
-        case Type::Error: return "Error";
-        case Type::Assert: return "Assert";
-        case Type::Warning: return "Warning";
-        case Type::Plain: return "Log";
-        case Type::Exception: return "Exception";
+        case Type::Error:
+            return "Error";
+        case Type::Assert:
+            return "Assert";
+        case Type::Warning:
+            return "Warning";
+        case Type::Plain:
+            return "Log";
+        case Type::Exception:
+            return "Exception";
     }
     return "Log";
 }
@@ -86,7 +92,9 @@ void Write(Type type, std::string_view message, std::string_view stack, const Ob
     --t_depth;
 }
 
-void Exception(std::string_view what, std::string_view stack) { Write(Type::Exception, what, stack); }
+void Exception(std::string_view what, std::string_view stack) {
+    Write(Type::Exception, what, stack);
+}
 
 bool Guard(std::string_view where, const std::function<void()>& fn) {
     try {
@@ -137,7 +145,9 @@ std::thread::id MainThreadId() {
     return S().mainThread;
 }
 
-bool OnMainThread() { return std::this_thread::get_id() == MainThreadId(); }
+bool OnMainThread() {
+    return std::this_thread::get_id() == MainThreadId();
+}
 
 void DeliverPending() {
     std::vector<Pending> lines;
@@ -147,10 +157,13 @@ void DeliverPending() {
     }
     if (lines.empty()) return;
     auto listeners = Snapshot(&State::mainListeners);
-    for (const auto& l : lines) Dispatch(listeners, l.message, l.stack, l.type);
+    for (const auto& l : lines)
+        Dispatch(listeners, l.message, l.stack, l.type);
 }
 
-void SetConsole(bool on) { S().console.store(on, std::memory_order_relaxed); }
+void SetConsole(bool on) {
+    S().console.store(on, std::memory_order_relaxed);
+}
 
 Capture::Capture() {
     m_token = SubscribeThreaded([this](const std::string& m, const std::string& s, Type t) {
@@ -159,7 +172,9 @@ Capture::Capture() {
     });
 }
 
-Capture::~Capture() { Unsubscribe(m_token); }
+Capture::~Capture() {
+    Unsubscribe(m_token);
+}
 
 std::vector<Capture::Line> Capture::Lines() const {
     std::lock_guard lock(m_mutex);
@@ -169,7 +184,8 @@ std::vector<Capture::Line> Capture::Lines() const {
 std::vector<std::string> Capture::Messages() const {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> out;
-    for (const auto& l : m_lines) out.push_back(l.message);
+    for (const auto& l : m_lines)
+        out.push_back(l.message);
     return out;
 }
 
@@ -191,7 +207,8 @@ bool Capture::Contains(std::string_view fragment) const {
 size_t Capture::Count(Type type) const {
     std::lock_guard lock(m_mutex);
     size_t n = 0;
-    for (const auto& l : m_lines) n += l.type == type;
+    for (const auto& l : m_lines)
+        n += l.type == type;
     return n;
 }
 

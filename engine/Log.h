@@ -30,10 +30,18 @@ using Token = uint64_t;
 
 void Write(Type type, std::string_view message, std::string_view stack = {}, const Object* context = nullptr);
 
-inline void Info(std::string_view m) { Write(Type::Plain, m); }
-inline void Warning(std::string_view m) { Write(Type::Warning, m); }
-inline void Error(std::string_view m) { Write(Type::Error, m); }
-inline void Assert(std::string_view m) { Write(Type::Assert, m); }
+inline void Info(std::string_view m) {
+    Write(Type::Plain, m);
+}
+inline void Warning(std::string_view m) {
+    Write(Type::Warning, m);
+}
+inline void Error(std::string_view m) {
+    Write(Type::Error, m);
+}
+inline void Assert(std::string_view m) {
+    Write(Type::Assert, m);
+}
 // An exception caught by a guard: the line is "<what>" with the kind Exception and the given stack text.
 void Exception(std::string_view what, std::string_view stack = {});
 

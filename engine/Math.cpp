@@ -162,7 +162,8 @@ Quat Quat::Slerp(Quat a, Quat b, float t) {
     float theta = std::acos(d);
     float s = std::sin(theta);
     float wa = std::sin((1 - t) * theta) / s, wb = std::sin(t * theta) / s;
-    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
+    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
+        .Normalized();
 }
 
 float Quat::Angle(Quat a, Quat b) {
@@ -188,7 +189,8 @@ Vec3 Quat::EulerAngles() const {
 
 Mat4 Mat4::Identity() {
     Mat4 r;
-    for (int i = 0; i < 4; ++i) r.m[i][i] = 1;
+    for (int i = 0; i < 4; ++i)
+        r.m[i][i] = 1;
     return r;
 }
 
@@ -204,7 +206,8 @@ Mat4 Mat4::Rotate(Quat q) {
     Rot3 rot = ToRot3(q);
     Mat4 r = Identity();
     for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) r.At(row, col) = rot.r[row][col];
+        for (int col = 0; col < 3; ++col)
+            r.At(row, col) = rot.r[row][col];
     return r;
 }
 
@@ -217,7 +220,9 @@ Mat4 Mat4::Scale(Vec3 s) {
     return r;
 }
 
-Mat4 Mat4::TRS(Vec3 t, Quat q, Vec3 s) { return Translate(t) * Rotate(q) * Scale(s); }
+Mat4 Mat4::TRS(Vec3 t, Quat q, Vec3 s) {
+    return Translate(t) * Rotate(q) * Scale(s);
+}
 
 Mat4 Mat4::Ortho(float l, float r, float b, float t, float n, float f) {
     Mat4 o = Identity();
@@ -255,7 +260,8 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) {
             float s = 0;
-            for (int k = 0; k < 4; ++k) s += At(row, k) * o.At(k, col);
+            for (int k = 0; k < 4; ++k)
+                s += At(row, k) * o.At(k, col);
             r.At(row, col) = s;
         }
     return r;
@@ -265,7 +271,8 @@ Vec4 Mat4::operator*(Vec4 v) const {
     float in[4] = {v.x, v.y, v.z, v.w}, out[4];
     for (int row = 0; row < 4; ++row) {
         out[row] = 0;
-        for (int k = 0; k < 4; ++k) out[row] += At(row, k) * in[k];
+        for (int k = 0; k < 4; ++k)
+            out[row] += At(row, k) * in[k];
     }
     return {out[0], out[1], out[2], out[3]};
 }
@@ -289,7 +296,8 @@ Vec3 Mat4::MultiplyVector(Vec3 v) const {
 Mat4 Mat4::Transposed() const {
     Mat4 r;
     for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) r.At(row, col) = At(col, row);
+        for (int col = 0; col < 4; ++col)
+            r.At(row, col) = At(col, row);
     return r;
 }
 
@@ -307,19 +315,23 @@ Mat4 Mat4::Inverse() const {
             if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
         if (std::fabs(a[pivot][col]) < 1e-12) return Mat4{};
         if (pivot != col)
-            for (int c = 0; c < 8; ++c) std::swap(a[pivot][c], a[col][c]);
+            for (int c = 0; c < 8; ++c)
+                std::swap(a[pivot][c], a[col][c]);
         double inv = 1.0 / a[col][col];
-        for (int c = 0; c < 8; ++c) a[col][c] *= inv;
+        for (int c = 0; c < 8; ++c)
+            a[col][c] *= inv;
         for (int r = 0; r < 4; ++r) {
             if (r == col) continue;
             double f = a[r][col];
             if (f == 0) continue;
-            for (int c = 0; c < 8; ++c) a[r][c] -= f * a[col][c];
+            for (int c = 0; c < 8; ++c)
+                a[r][c] -= f * a[col][c];
         }
     }
     Mat4 out;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out.At(r, c) = static_cast<float>(a[r][c + 4]);
+        for (int c = 0; c < 4; ++c)
+            out.At(r, c) = static_cast<float>(a[r][c + 4]);
     return out;
 }
 
@@ -337,7 +349,9 @@ Color Color::Lerp(Color x, Color y, float t) {
     return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
 }
 
-static uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+static uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
+}
 
 Color32::Color32(Color c) : r(ToByte(c.r)), g(ToByte(c.g)), b(ToByte(c.b)), a(ToByte(c.a)) {}
 
@@ -360,9 +374,11 @@ bool ParseHexColor(std::string_view t, Color& out) {
         if (hex(ch) < 0) return false;
     uint8_t v[4] = {0, 0, 0, 255};
     if (t.size() == 3) {
-        for (int i = 0; i < 3; ++i) v[i] = static_cast<uint8_t>(hex(t[i]) * 17);
+        for (int i = 0; i < 3; ++i)
+            v[i] = static_cast<uint8_t>(hex(t[i]) * 17);
     } else if (t.size() == 6 || t.size() == 8) {
-        for (size_t i = 0; i < t.size() / 2; ++i) v[i] = static_cast<uint8_t>(hex(t[2 * i]) * 16 + hex(t[2 * i + 1]));
+        for (size_t i = 0; i < t.size() / 2; ++i)
+            v[i] = static_cast<uint8_t>(hex(t[2 * i]) * 16 + hex(t[2 * i + 1]));
     } else {
         return false;
     }

@@ -16,8 +16,12 @@ constexpr float kRad2Deg = 180.0f / kPi;
 
 // True when a and b differ by less than a tolerance scaled to their size (and at least a few float epsilons).
 bool Approximately(float a, float b);
-inline float Clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+inline float Clamp01(float t) {
+    return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 
 struct Vec2 {
     float x = 0, y = 0;
@@ -40,7 +44,9 @@ struct Vec2 {
     static float SignedAngle(Vec2 from, Vec2 to);  // counter-clockwise positive, degrees
     static Vec2 Lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * Clamp01(t); }
 };
-constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
+constexpr Vec2 operator*(float s, Vec2 v) {
+    return v * s;
+}
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
@@ -66,8 +72,8 @@ struct Vec3 {
     }
     static constexpr Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
     static float Distance(Vec3 a, Vec3 b) { return (a - b).Magnitude(); }
-    static float Angle(Vec3 from, Vec3 to);                     // unsigned, degrees
-    static float SignedAngle(Vec3 from, Vec3 to, Vec3 axis);    // sign from the axis, degrees
+    static float Angle(Vec3 from, Vec3 to);                   // unsigned, degrees
+    static float SignedAngle(Vec3 from, Vec3 to, Vec3 axis);  // sign from the axis, degrees
     static Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * Clamp01(t); }
 
     static constexpr Vec3 Zero() { return {0, 0, 0}; }
@@ -76,7 +82,9 @@ struct Vec3 {
     static constexpr Vec3 Forward() { return {0, 0, 1}; }
     static constexpr Vec3 Right() { return {1, 0, 0}; }
 };
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
+constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
 
 struct Vec4 {
     float x = 0, y = 0, z = 0, w = 0;
@@ -135,11 +143,11 @@ struct Mat4 {
     float At(int row, int col) const { return m[col][row]; }
     Mat4 operator*(const Mat4& o) const;
     Vec4 operator*(Vec4 v) const;
-    Vec3 MultiplyPoint(Vec3 p) const;       // with the projective divide
-    Vec3 MultiplyPoint3x4(Vec3 p) const;    // affine part only
-    Vec3 MultiplyVector(Vec3 v) const;      // rotation and scale only
+    Vec3 MultiplyPoint(Vec3 p) const;     // with the projective divide
+    Vec3 MultiplyPoint3x4(Vec3 p) const;  // affine part only
+    Vec3 MultiplyVector(Vec3 v) const;    // rotation and scale only
     Mat4 Transposed() const;
-    Mat4 Inverse() const;                   // general inverse; the zero matrix when singular
+    Mat4 Inverse() const;  // general inverse; the zero matrix when singular
     bool operator==(const Mat4& o) const;
 };
 
@@ -183,7 +191,9 @@ struct Rect {
     constexpr float xMax() const { return x + width; }
     constexpr float yMax() const { return y + height; }
     constexpr Vec2 center() const { return {x + width / 2, y + height / 2}; }
-    constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    constexpr bool Contains(Vec2 p) const {
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    }
     constexpr bool Overlaps(const Rect& o) const {
         return o.xMax() > xMin() && o.xMin() < xMax() && o.yMax() > yMin() && o.yMin() < yMax();
     }

@@ -30,8 +30,8 @@ Registry& R() {
 
 std::string DottedTypeName(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                      std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     std::string name = status == 0 && demangled ? demangled.get() : type.name();
     std::string out;
     out.reserve(name.size());
@@ -56,7 +56,8 @@ std::string SimpleTypeName(const std::type_info& type) {
 
 Object::Object() : Object(std::string()) {}
 
-Object::Object(std::string name) : m_name(std::move(name)), m_id(g_nextId.fetch_add(1, std::memory_order_relaxed)) {
+Object::Object(std::string name)
+    : m_name(std::move(name)), m_id(g_nextId.fetch_add(1, std::memory_order_relaxed)) {
     std::lock_guard lock(R().mutex);
     m_registryIndex = R().objects.size();
     R().objects.push_back(this);
@@ -84,7 +85,9 @@ detail::Anchor* Object::Anchor() {
     return m_anchor;
 }
 
-void Object::DestroyNow() { delete this; }
+void Object::DestroyNow() {
+    delete this;
+}
 
 std::vector<Object*> AllObjects() {
     std::vector<Object*> out;

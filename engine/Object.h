@@ -53,7 +53,8 @@ public:
     void SetRuntimeMemorySize(size_t bytes) { m_memorySize = bytes; }
 
     detail::Anchor* Anchor();
-    // Number of engine::Ref handles that hold this object now (raw pointers are not counted). Main thread only.
+    // Number of engine::Ref handles that hold this object now (raw pointers are not counted). Main thread
+    // only.
     uint32_t RefCount() const { return m_anchor ? m_anchor->refs - 1 : 0; }
 
 protected:

@@ -160,31 +160,42 @@ Player::~Player() {
 }
 
 // The player is the only kind of frame loop (FrameLoop's constructor is the player's alone).
-Player* Player::Current() { return static_cast<Player*>(s_current); }
+Player* Player::Current() {
+    return static_cast<Player*>(s_current);
+}
 
-Player& Player::Get() { return static_cast<Player&>(FrameLoop::Get()); }
+Player& Player::Get() {
+    return static_cast<Player&>(FrameLoop::Get());
+}
 
-void Player::BeforeFirstScene(std::function<void()> fn) { m_impl->beforeFirst.push_back(std::move(fn)); }
-void Player::AfterFirstScene(std::function<void()> fn) { m_impl->afterFirst.push_back(std::move(fn)); }
+void Player::BeforeFirstScene(std::function<void()> fn) {
+    m_impl->beforeFirst.push_back(std::move(fn));
+}
+void Player::AfterFirstScene(std::function<void()> fn) {
+    m_impl->afterFirst.push_back(std::move(fn));
+}
 
 void Player::Boot(std::string_view firstScene) {
     if (m_booted) throw InvalidOperation("the player has already booted");
     m_booted = true;
-    for (auto& fn : m_impl->beforeFirst) log::Guard("initialiser before the first scene", fn);
+    for (auto& fn : m_impl->beforeFirst)
+        log::Guard("initialiser before the first scene", fn);
     if (m_scenes->BuildCount() > 0 || !firstScene.empty()) {
         int index = firstScene.empty() ? 0 : m_scenes->BuildIndexOf(firstScene);
         if (index < 0) throw ArgumentError("Boot: no scene named '" + std::string(firstScene) + "'");
         m_scenes->Perform({index, LoadMode::Single, false, 0, nullptr});
     }
     m_running = true;
-    for (auto& fn : m_impl->afterFirst) log::Guard("initialiser after the first scene", fn);
+    for (auto& fn : m_impl->afterFirst)
+        log::Guard("initialiser after the first scene", fn);
 }
 
 // ================================================================ driving
 
 bool Player::Step(double dt) {
     if (m_quit) return false;
-    if (!(dt > 0) || !std::isfinite(dt)) throw ArgumentError("Step: the frame time must be a positive finite number");
+    if (!(dt > 0) || !std::isfinite(dt))
+        throw ArgumentError("Step: the frame time must be a positive finite number");
     if (!m_booted) Boot();
     ApplyApplicationEvents();
     if (m_quit) return false;
@@ -232,13 +243,15 @@ bool Player::Step(double dt) {
 uint64_t Player::Run(double seconds, double dt) {
     uint64_t frames = 0;
     double end = m_time.unscaledTime + seconds;
-    while (m_time.unscaledTime + dt * 0.5 < end && Step(dt)) ++frames;
+    while (m_time.unscaledTime + dt * 0.5 < end && Step(dt))
+        ++frames;
     return frames;
 }
 
 uint64_t Player::RunFrames(uint64_t n, double dt) {
     uint64_t frames = 0;
-    while (frames < n && Step(dt)) ++frames;
+    while (frames < n && Step(dt))
+        ++frames;
     return frames;
 }
 
@@ -250,9 +263,11 @@ uint64_t Player::RunRealtime(uint64_t maxFrames, double maxSeconds) {
     uint64_t frames = 0;
     while (!m_quit) {
         if (maxFrames && frames >= maxFrames) break;
-        if (maxSeconds > 0 && std::chrono::duration<double>(clock::now() - begin).count() >= maxSeconds) break;
+        if (maxSeconds > 0 && std::chrono::duration<double>(clock::now() - begin).count() >= maxSeconds)
+            break;
         int fps = m_time.targetFrameRate > 0 ? m_time.targetFrameRate : 60;
-        auto next = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        auto next =
+            last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
         std::this_thread::sleep_until(next);
         auto now = clock::now();
         double dt = std::max(1e-6, std::chrono::duration<double>(now - last).count());
@@ -263,10 +278,18 @@ uint64_t Player::RunRealtime(uint64_t maxFrames, double maxSeconds) {
     return frames;
 }
 
-void Player::Pause(bool paused) { m_impl->pause = paused; }
-void Player::Focus(bool focused) { m_impl->focus = focused; }
-void Player::Quit() { m_quitRequested = true; }
-void Player::RaiseLowMemory() { m_impl->lowMemory = true; }
+void Player::Pause(bool paused) {
+    m_impl->pause = paused;
+}
+void Player::Focus(bool focused) {
+    m_impl->focus = focused;
+}
+void Player::Quit() {
+    m_quitRequested = true;
+}
+void Player::RaiseLowMemory() {
+    m_impl->lowMemory = true;
+}
 
 void Player::ApplyApplicationEvents() {
     Impl& im = *m_impl;
@@ -274,13 +297,15 @@ void Player::ApplyApplicationEvents() {
         bool f = *im.focus;
         im.focus.reset();
         for (Component* c : im.created.Items())
-            if (im.created.Contains(c) && c->IsActiveAndEnabled()) CallHook(c, "OnFocus", [&] { c->OnFocus(f); });
+            if (im.created.Contains(c) && c->IsActiveAndEnabled())
+                CallHook(c, "OnFocus", [&] { c->OnFocus(f); });
     }
     if (im.pause) {
         bool p = *im.pause;
         im.pause.reset();
         for (Component* c : im.created.Items())
-            if (im.created.Contains(c) && c->IsActiveAndEnabled()) CallHook(c, "OnPause", [&] { c->OnPause(p); });
+            if (im.created.Contains(c) && c->IsActiveAndEnabled())
+                CallHook(c, "OnPause", [&] { c->OnPause(p); });
     }
     if (im.lowMemory) {
         im.lowMemory = false;
@@ -366,9 +391,11 @@ void Player::DeliverMessages() {
             if (target) break;
         }
         if (!target) {
-            log::Warning("engine message '" + it.method + "' dropped: no active object named '" + it.object + "'");
+            log::Warning("engine message '" + it.method + "' dropped: no active object named '" + it.object +
+                         "'");
         } else if (!target->SendMessage(it.method, it.argument)) {
-            log::Warning("engine message '" + it.method + "' dropped: '" + it.object + "' has no such method");
+            log::Warning("engine message '" + it.method + "' dropped: '" + it.object +
+                         "' has no such method");
         }
     }
 }
@@ -405,11 +432,14 @@ void Player::RemoveSystem(uint64_t token) {
 std::vector<SystemInfo> Player::Systems() const {
     std::vector<SystemInfo> out;
     out.reserve(m_impl->systems.size());
-    for (const auto& s : m_impl->systems) out.push_back({s->phase, s->order, s->name});
+    for (const auto& s : m_impl->systems)
+        out.push_back({s->phase, s->order, s->name});
     return out;
 }
 
-void Player::HoldForRun(std::shared_ptr<void> object) { m_impl->heldForRun.push_back(std::move(object)); }
+void Player::HoldForRun(std::shared_ptr<void> object) {
+    m_impl->heldForRun.push_back(std::move(object));
+}
 
 void Player::RunSystems(SystemPhase phase) {
     // The phase's systems as they stand when it begins: a system may add or remove systems.
@@ -419,14 +449,17 @@ void Player::RunSystems(SystemPhase phase) {
         if (s->phase == phase) running.push_back(s);
     for (size_t i = 0; i < running.size(); ++i) {
         const System& s = *running[i];
-        if (s.fn) log::Guard(s.name.empty() ? std::string_view("platform system") : std::string_view(s.name), s.fn);
+        if (s.fn)
+            log::Guard(s.name.empty() ? std::string_view("platform system") : std::string_view(s.name), s.fn);
     }
     running.clear();
 }
 
 // ================================================================ component bookkeeping
 
-void Player::ComponentCreated(Component* c) { m_impl->created.Add(c); }
+void Player::ComponentCreated(Component* c) {
+    m_impl->created.Add(c);
+}
 
 void Player::ComponentLive(Component* c, bool live) {
     Impl& im = *m_impl;
@@ -446,7 +479,9 @@ void Player::ComponentLive(Component* c, bool live) {
     }
 }
 
-void Player::NoteMissingHook(Component* c) { m_impl->missing.push_back(c); }
+void Player::NoteMissingHook(Component* c) {
+    m_impl->missing.push_back(c);
+}
 
 void Player::DropMissingHooks() {
     Impl& im = *m_impl;
@@ -468,7 +503,9 @@ void Player::ComponentGone(Component* c) {
     im.created.Remove(c);
 }
 
-size_t Player::FrameHookCount() const { return m_impl->frame.Size(); }
+size_t Player::FrameHookCount() const {
+    return m_impl->frame.Size();
+}
 
 // ================================================================ the hook phases
 
@@ -480,7 +517,8 @@ void Player::RunStarts() {
         if (!c->IsActiveAndEnabled() || c->m_started) return true;
         c->m_started = true;
         Ref<Component> self(c);
-        if (!(c->m_missing & Component::kFirstFrameHook)) CallHook(c, "OnFirstFrame", [&] { c->OnFirstFrame(); });
+        if (!(c->m_missing & Component::kFirstFrameHook))
+            CallHook(c, "OnFirstFrame", [&] { c->OnFirstFrame(); });
         if (self && c->m_live) ComponentLive(c, true);
         return true;
     });
@@ -510,7 +548,8 @@ void Player::RunFixedSteps() {
         const size_t n = rs.size();
         for (size_t i = 0; i < n; ++i) {
             RoutineState* st = rs[i].get();
-            if (!st->done && !st->running && st->wait == Wait::FixedStep && t.fixedStepCount >= st->frame) Resume(st);
+            if (!st->done && !st->running && st->wait == Wait::FixedStep && t.fixedStepCount >= st->frame)
+                Resume(st);
         }
     }
 }
@@ -603,8 +642,10 @@ void Player::Finish(RoutineState* st, bool failed) {
             RoutineState* parent = it->second;
             if (parent->wait == Wait::Child && parent->childId == st->id) {
                 parent->childId = 0;
-                if (failed) Finish(parent, true);
-                else Resume(parent);
+                if (failed)
+                    Finish(parent, true);
+                else
+                    Resume(parent);
             }
         }
     }
@@ -626,10 +667,13 @@ void Player::StopRoutinesOf(Component* owner) {
     std::vector<uint64_t> ids;
     for (auto& st : m_impl->routines)
         if (!st->done && st->owner == owner) ids.push_back(st->id);
-    for (uint64_t id : ids) StopRoutine(id);
+    for (uint64_t id : ids)
+        StopRoutine(id);
 }
 
-size_t Player::LiveRoutineCount() const { return m_impl->routineById.size(); }
+size_t Player::LiveRoutineCount() const {
+    return m_impl->routineById.size();
+}
 
 RoutineState* Player::StateOf(Routine::Handle h) {
     RoutineState* st = h.promise().state;
@@ -655,10 +699,18 @@ void Player::RunRoutines() {
         if (st->done || st->running) continue;
         bool ready = false;
         switch (st->wait) {
-            case Wait::NextFrame: ready = t.frameCount > st->frame; break;
-            case Wait::Seconds: ready = t.frameCount > st->frame && t.time >= st->until; break;
-            case Wait::Unscaled: ready = t.frameCount > st->frame && t.unscaledTime >= st->until; break;
-            case Wait::Operation: ready = !st->op || st->op->IsDone(); break;
+            case Wait::NextFrame:
+                ready = t.frameCount > st->frame;
+                break;
+            case Wait::Seconds:
+                ready = t.frameCount > st->frame && t.time >= st->until;
+                break;
+            case Wait::Unscaled:
+                ready = t.frameCount > st->frame && t.unscaledTime >= st->until;
+                break;
+            case Wait::Operation:
+                ready = !st->op || st->op->IsDone();
+                break;
             case Wait::Until:
                 if (t.frameCount > st->frame) {
                     try {
@@ -670,7 +722,8 @@ void Player::RunRoutines() {
                     }
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         if (ready) Resume(st);
     }
@@ -683,7 +736,8 @@ void Player::RunEndOfFrame() {
     const size_t n = rs.size();
     for (size_t i = 0; i < n; ++i) {
         RoutineState* st = rs[i].get();
-        if (!st->done && !st->running && st->wait == Wait::EndOfFrame && m_time.frameCount >= st->frame) Resume(st);
+        if (!st->done && !st->running && st->wait == Wait::EndOfFrame && m_time.frameCount >= st->frame)
+            Resume(st);
     }
 }
 
@@ -713,7 +767,9 @@ void Routine::await_resume() {
     if (m_childFailed) throw detail::RoutineAborted{};
 }
 
-void NextFrame::await_suspend(Routine::Handle h) { Player::Get().BeginWait(h, Wait::NextFrame); }
+void NextFrame::await_suspend(Routine::Handle h) {
+    Player::Get().BeginWait(h, Wait::NextFrame);
+}
 
 void Seconds::await_suspend(Routine::Handle h) {
     Player& p = Player::Get();
@@ -740,18 +796,24 @@ void Until::await_suspend(Routine::Handle h) {
     Player::Get().BeginWait(h, Wait::Until)->predicate = std::move(predicate);
 }
 
-bool AwaitOperation::await_ready() const noexcept { return !op || op->IsDone(); }
+bool AwaitOperation::await_ready() const noexcept {
+    return !op || op->IsDone();
+}
 
-void AwaitOperation::await_suspend(Routine::Handle h) { Player::Get().BeginWait(h, Wait::Operation)->op = op; }
+void AwaitOperation::await_suspend(Routine::Handle h) {
+    Player::Get().BeginWait(h, Wait::Operation)->op = op;
+}
 
-AwaitOperation operator co_await(std::shared_ptr<AsyncOperation> op) { return AwaitOperation{std::move(op)}; }
+AwaitOperation operator co_await(std::shared_ptr<AsyncOperation> op) {
+    return AwaitOperation{std::move(op)};
+}
 
 // ================================================================ scheduled calls
 
 ScheduleToken Player::Schedule(Component* owner, std::function<void()> fn, float delay, float every) {
     uint64_t id = m_impl->nextScheduleId++;
-    m_impl->scheduled.push_back({id, owner, std::move(fn), m_time.time + std::max(0.0f, delay), every,
-                                 m_time.frameCount});
+    m_impl->scheduled.push_back(
+        {id, owner, std::move(fn), m_time.time + std::max(0.0f, delay), every, m_time.frameCount});
     owner->m_scheduleCount++;
     return id;
 }

@@ -4,8 +4,8 @@
 // real clock in the program (RunRealtime). The frame order is written down in docs/engine.md.
 //
 // The player is the top of the engine core: it implements engine::FrameLoop, the interface through which
-// objects, components and scenes tell it about components, routines, delayed calls and destroys, and it is the
-// current loop from its construction to the end of its destruction.
+// objects, components and scenes tell it about components, routines, delayed calls and destroys, and it is
+// the current loop from its construction to the end of its destruction.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -29,18 +29,18 @@ enum class Wait : int;
 class HookList;
 
 struct Time {
-    float deltaTime = 0;          // scaled, clamped to maximumDeltaTime
+    float deltaTime = 0;  // scaled, clamped to maximumDeltaTime
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
-    float timeScale = 1;          // 0 stops scaled time; negative values are stored as 0
-    double time = 0;              // scaled seconds since the start
+    float timeScale = 1;  // 0 stops scaled time; negative values are stored as 0
+    double time = 0;      // scaled seconds since the start
     double unscaledTime = 0;
     double fixedTime = 0;
     double realtimeSinceStartup = 0;
     uint64_t frameCount = 0;
     uint64_t fixedStepCount = 0;
-    int targetFrameRate = -1;     // -1: the platform's default (60 headless)
+    int targetFrameRate = -1;  // -1: the platform's default (60 headless)
     bool inFixedStep = false;
 };
 
@@ -95,9 +95,9 @@ struct SystemInfo {
 };
 
 // A system that every player runs from its creation to its end: registered once per process by the part of
-// the engine that owns it (its install; engine/EngineInstall.h), never by the core. `begin` runs when a player
-// is made (per-run state is reset there), before anything else can run; `tick` runs once a frame at its
-// place. Registering a name again replaces that entry; players made later see the change. Any thread.
+// the engine that owns it (its install; engine/EngineInstall.h), never by the core. `begin` runs when a
+// player is made (per-run state is reset there), before anything else can run; `tick` runs once a frame at
+// its place. Registering a name again replaces that entry; players made later see the change. Any thread.
 void AddStandingSystem(std::string name, SystemPhase phase, int order, std::function<void()> tick,
                        std::function<void()> begin = {});
 
@@ -153,7 +153,8 @@ public:
     // Runs fn on the main thread at the message phase of the next frame, in arrival order with messages.
     void Post(std::function<void()> fn);
     // Delivers (object name, method, one text argument) to the components of the active object of that
-    // name at the message phase of a later frame; dropped with a warning when the object or method is missing.
+    // name at the message phase of a later frame; dropped with a warning when the object or method is
+    // missing.
     void PostMessage(std::string object, std::string method, std::string argument);
 
     // ---- platform systems
@@ -234,7 +235,9 @@ private:
 };
 
 // Convenience for the current player's time.
-inline const Time& GetTime() { return Player::Get().GetTime(); }
+inline const Time& GetTime() {
+    return Player::Get().GetTime();
+}
 
 // Posts to the current player's main thread from any thread; dropped with a warning when no player runs.
 void PostToMainThread(std::function<void()> fn);

@@ -26,8 +26,10 @@ std::vector<GameObject*> Scene::Roots() const {
 
 void Scene::Adopt(std::unique_ptr<GameObject> root, size_t index) {
     root->m_parent = nullptr;
-    if (index >= m_roots.size()) m_roots.push_back(std::move(root));
-    else m_roots.insert(m_roots.begin() + static_cast<std::ptrdiff_t>(index), std::move(root));
+    if (index >= m_roots.size())
+        m_roots.push_back(std::move(root));
+    else
+        m_roots.insert(m_roots.begin() + static_cast<std::ptrdiff_t>(index), std::move(root));
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject* root) {
@@ -48,14 +50,16 @@ int Scene::IndexOf(const GameObject* root) const {
 
 void Scene::DestroyAll() {
     std::vector<Ref<GameObject>> roots;
-    for (auto& r : m_roots) roots.emplace_back(r.get());
+    for (auto& r : m_roots)
+        roots.emplace_back(r.get());
     for (auto& r : roots)
         if (GameObject* o = r.get()) DestroyImmediate(o);
     // Objects created by destroy hooks of this scene, or a destroy that had to wait: released without hooks
     // of their own only as a last resort.
     for (int round = 0; round < 4 && !m_roots.empty(); ++round) {
         roots.clear();
-        for (auto& r : m_roots) roots.emplace_back(r.get());
+        for (auto& r : m_roots)
+            roots.emplace_back(r.get());
         for (auto& r : roots)
             if (GameObject* o = r.get()) DestroyImmediate(o);
     }
@@ -71,9 +75,13 @@ std::vector<std::unique_ptr<GameObject>>* GameObject::Siblings() const {
     return m_scene ? &m_scene->m_roots : nullptr;
 }
 
-void GameObject::AddRoot(Scene* scene, std::unique_ptr<GameObject> root) { scene->Adopt(std::move(root)); }
+void GameObject::AddRoot(Scene* scene, std::unique_ptr<GameObject> root) {
+    scene->Adopt(std::move(root));
+}
 
-Scene* GameObject::SceneForNewRoots(FrameLoop& loop) { return loop.Scenes().Target(); }
+Scene* GameObject::SceneForNewRoots(FrameLoop& loop) {
+    return loop.Scenes().Target();
+}
 
 void KeepAcrossSceneLoads(GameObject* object) {
     if (!object) return;
@@ -91,7 +99,9 @@ void KeepAcrossSceneLoads(GameObject* object) {
 
 // ---------------------------------------------------------------- SceneManager
 
-SceneManager::SceneManager(const FrameLoop& clock) : SceneManager() { m_clock = &clock; }
+SceneManager::SceneManager(const FrameLoop& clock) : SceneManager() {
+    m_clock = &clock;
+}
 
 SceneManager::SceneManager() {
     auto first = std::make_unique<Scene>();
@@ -107,9 +117,13 @@ SceneManager::SceneManager() {
     m_keepAlive->m_keepAlive = true;
 }
 
-SceneManager::~SceneManager() { UnloadEverything(); }
+SceneManager::~SceneManager() {
+    UnloadEverything();
+}
 
-const FrameLoop* SceneManager::Clock() const { return m_clock ? m_clock : FrameLoop::Current(); }
+const FrameLoop* SceneManager::Clock() const {
+    return m_clock ? m_clock : FrameLoop::Current();
+}
 
 int SceneManager::Register(std::string name, SceneBuilder builder, std::string path) {
     if (name.empty()) throw ArgumentError("a scene needs a name");
@@ -140,8 +154,10 @@ void SceneManager::Load(int buildIndex, LoadMode mode) {
         throw ArgumentError("Scene with build index " + std::to_string(buildIndex) + " is not registered");
     const FrameLoop* clock = Clock();
     Request r{buildIndex, mode, false, 0, nullptr};
-    if (clock && clock->Running()) m_requests.push_back(r);
-    else Perform(r);
+    if (clock && clock->Running())
+        m_requests.push_back(r);
+    else
+        Perform(r);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadAsync(std::string_view name, LoadMode mode) {
@@ -170,7 +186,9 @@ bool SceneManager::SetActive(Scene* scene) {
     return true;
 }
 
-size_t SceneManager::LoadedCount() const { return m_loaded.size(); }
+size_t SceneManager::LoadedCount() const {
+    return m_loaded.size();
+}
 
 Scene* SceneManager::LoadedAt(size_t index) const {
     return index < m_loaded.size() ? m_loaded[index].get() : nullptr;
@@ -185,7 +203,8 @@ Scene* SceneManager::ByName(std::string_view name) const {
 std::vector<Scene*> SceneManager::SearchOrder() const {
     std::vector<Scene*> out;
     out.reserve(m_loaded.size() + 1);
-    for (const auto& s : m_loaded) out.push_back(s.get());
+    for (const auto& s : m_loaded)
+        out.push_back(s.get());
     out.push_back(m_keepAlive.get());
     return out;
 }
@@ -230,7 +249,8 @@ void SceneManager::Perform(const Request& r) {
         // Everything not kept alive goes; objects that destroy hooks create land in the new scene.
         auto old = std::move(m_loaded);
         m_loaded.clear();
-        for (auto& s : old) s->DestroyAll();
+        for (auto& s : old)
+            s->DestroyAll();
         for (auto& s : old) {
             s->m_loaded = false;
             sceneUnloaded.Invoke(*s);
@@ -252,20 +272,25 @@ void SceneManager::Perform(const Request& r) {
 void SceneManager::ProcessRequests(uint64_t frame) {
     if (m_requests.empty()) return;
     std::vector<Request> due, later;
-    for (auto& r : m_requests) (r.notBeforeFrame <= frame ? due : later).push_back(std::move(r));
+    for (auto& r : m_requests)
+        (r.notBeforeFrame <= frame ? due : later).push_back(std::move(r));
     m_requests = std::move(later);
-    for (auto& r : due) Perform(r);
+    for (auto& r : due)
+        Perform(r);
 }
 
 void SceneManager::UnloadEverything() {
     m_requests.clear();
-    for (auto& s : m_loaded) s->DestroyAll();
+    for (auto& s : m_loaded)
+        s->DestroyAll();
     if (m_keepAlive) m_keepAlive->DestroyAll();
 }
 
 // ---------------------------------------------------------------- look-ups
 
-SceneManager& scene::Manager() { return FrameLoop::Get().Scenes(); }
+SceneManager& scene::Manager() {
+    return FrameLoop::Get().Scenes();
+}
 
 namespace {
 
@@ -285,7 +310,8 @@ GameObject* scene::Find(std::string_view nameOrPath, bool includeInactive) {
         if (nameOrPath.front() == '/') nameOrPath.remove_prefix(1);
         size_t slash = nameOrPath.find('/');
         std::string_view first = nameOrPath.substr(0, slash);
-        std::string_view rest = slash == std::string_view::npos ? std::string_view() : nameOrPath.substr(slash + 1);
+        std::string_view rest =
+            slash == std::string_view::npos ? std::string_view() : nameOrPath.substr(slash + 1);
         if (first.empty() || (slash != std::string_view::npos && rest.empty())) return nullptr;
         for (Scene* s : scenes)
             for (GameObject* root : s->Roots())

@@ -5,8 +5,8 @@
 //
 // Scenes sit above scene objects and below the player in the engine core. The player makes its scene manager
 // and hands it the clock it reads (whether frames run, the frame count); the scene-wide look-ups reach the
-// current player's scenes through engine/FrameLoop.h. The members of GameObject that work on a scene's list of
-// roots are defined in Scene.cpp, beside that list.
+// current player's scenes through engine/FrameLoop.h. The members of GameObject that work on a scene's list
+// of roots are defined in Scene.cpp, beside that list.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,9 +62,9 @@ using SceneBuilder = std::function<void(Scene&)>;
 
 class SceneManager {
 public:
-    // `clock` is the frame loop that owns the manager (the player hands itself to the manager it makes): while
-    // it runs, loads wait for the end of its frame. A manager made on its own (to read a scene list, say)
-    // follows the current loop, if any.
+    // `clock` is the frame loop that owns the manager (the player hands itself to the manager it makes):
+    // while it runs, loads wait for the end of its frame. A manager made on its own (to read a scene list,
+    // say) follows the current loop, if any.
     explicit SceneManager(const FrameLoop& clock);
     SceneManager();
     ~SceneManager();
@@ -121,7 +121,7 @@ private:
     const FrameLoop* Clock() const;
     void Perform(const Request& r);
     void ProcessRequests(uint64_t frame);  // end-of-frame step
-    void UnloadEverything();                // quit
+    void UnloadEverything();               // quit
 
     const FrameLoop* m_clock = nullptr;
     std::vector<Def> m_defs;
@@ -158,7 +158,8 @@ std::vector<T*> scene::FindAll(bool includeInactive) {
     std::vector<T*> out;
     for (Scene* s : Manager().SearchOrder())
         for (GameObject* root : s->Roots())
-            for (T* t : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+            for (T* t : root->GetComponentsInChildren<T>(includeInactive))
+                out.push_back(t);
     return out;
 }
 

@@ -18,8 +18,8 @@
 // twice is an overload set, chosen at the call by argument count and kinds (the first that fits, in the order
 // registered); a form whose parameter list the name has already is not added again, so a class bound again
 // (by a second list, in either order) is completed, never doubled. What is bound is recorded with its types
-// (lua/Registry.h). Arguments a function declares with defaults may be omitted (or nil). A function returning a
-// std::tuple or std::pair, or a type with a lua::ResultsOf specialisation (how out-parameters cross), gives
+// (lua/Registry.h). Arguments a function declares with defaults may be omitted (or nil). A function returning
+// a std::tuple or std::pair, or a type with a lua::ResultsOf specialisation (how out-parameters cross), gives
 // Lua one result per element.
 //
 // Errors: a wrong argument is the Lua error "bad argument #<n> to '<Class.Function>' (<what>)"; an exception
@@ -400,7 +400,8 @@ std::vector<TypeNameFn> ResultNames() {
     } else if constexpr (IsTupleLike<B>::value) {
         return []<size_t... I>(std::index_sequence<I...>) {
             return std::vector<TypeNameFn>{&TypeNameOf<std::tuple_element_t<I, B>>...};
-        }(std::make_index_sequence<std::tuple_size_v<B>>{});
+        }
+        (std::make_index_sequence<std::tuple_size_v<B>>{});
     } else if constexpr (requires(const B& v) { ResultsOf<B>::Tie(v); }) {
         using Tied = decltype(ResultsOf<B>::Tie(std::declval<const B&>()));
         return TypeNamesOf<std::remove_cvref_t<Tied>>::Get();
@@ -424,8 +425,8 @@ FormRecord FormOf() {
     return form;
 }
 
-// A constant's value as text for the registry (JSON's form, which is Lua's for these values); "" for values of
-// other kinds.
+// A constant's value as text for the registry (JSON's form, which is Lua's for these values); "" for values
+// of other kinds.
 std::string ValueText(const engine::Json& value);
 template <class V>
 std::string ConstantText(const V& value) {
@@ -724,10 +725,11 @@ private:
         detail::RequireUsable(m_state);
         using Rec = detail::FunctionRecord<T, F, M, std::tuple<D...>>;
         // A form the member has already (the same class bound again) is not added twice.
-        MemberKind kind = instance         ? MemberKind::Method
+        MemberKind kind = instance        ? MemberKind::Method
                           : name == "New" ? MemberKind::Constructor
                                           : MemberKind::Function;
-        if (!detail::AddForm(detail::MemberOf(m_cls->members, kind, name), detail::FormOf<Rec>())) return *this;
+        if (!detail::AddForm(detail::MemberOf(m_cls->members, kind, name), detail::FormOf<Rec>()))
+            return *this;
         auto rec = std::make_unique<Rec>(std::move(f), detail::TupleOf(std::move(defaults)));
         rec->state = &m_state;
         rec->name = QualifiedName(name);

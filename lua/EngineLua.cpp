@@ -180,7 +180,8 @@ void BindAssets(State& state) {
     using engine::FloatCurve;
     Class<FloatCurve>(state, "engine.FloatCurve")
         .Constructor<>()
-        .Static("Linear", [](float t0, float v0, float t1, float v1) { return FloatCurve::Linear(t0, v0, t1, v1); })
+        .Static("Linear",
+                [](float t0, float v0, float t1, float v1) { return FloatCurve::Linear(t0, v0, t1, v1); })
         .Method("AddKey", [](FloatCurve& c, float time, float value) { c.AddKey(time, value); })
         .Method("Evaluate", [](FloatCurve& c, float time) { return c.Evaluate(time); })
         .Property("length", [](FloatCurve& c) { return static_cast<int>(c.keys.size()); });

@@ -667,8 +667,8 @@ int SearcherBody(lua_State* L, State* s) {
         if (chunk.size() >= 3 && std::memcmp(chunk.data(), "\xEF\xBB\xBF", 3) == 0) chunk.remove_prefix(3);
         std::string name = ChunkNameOf(path);
         if (luaL_loadbuffer(L, chunk.data(), chunk.size(), name.c_str()) != 0) {
-            std::string text =
-                "error loading module '" + module + "' through the script reader:\n\t" + detail::PopErrorText(L);
+            std::string text = "error loading module '" + module + "' through the script reader:\n\t" +
+                               detail::PopErrorText(L);
             lua_pushlstring(L, text.data(), text.size());
             return -1;
         }

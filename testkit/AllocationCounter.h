@@ -1,7 +1,7 @@
 #pragma once
-// Heap allocations counted by a replacement of the global operator new and delete (AllocationCounter.cpp). The
-// replacement takes effect in a program that reads one of these counts (the linker then pulls it in from the
-// testkit library), and only there.
+// Heap allocations counted by a replacement of the global operator new and delete (AllocationCounter.cpp).
+// The replacement takes effect in a program that reads one of these counts (the linker then pulls it in from
+// the testkit library), and only there.
 #include <cstdint>
 
 namespace testkit {

@@ -378,8 +378,10 @@ int HttpServer::Start(int port) {
         }
         listening = sock;
     });
-    if (port > 0) m->port = s.bind_to_port("127.0.0.1", port) ? port : -1;
-    else m->port = s.bind_to_any_port("127.0.0.1");
+    if (port > 0)
+        m->port = s.bind_to_port("127.0.0.1", port) ? port : -1;
+    else
+        m->port = s.bind_to_any_port("127.0.0.1");
     if (m->port <= 0) {
         m->server.reset();
         throw engine::IoError(port > 0 ? "the test HTTP server cannot bind 127.0.0.1:" + std::to_string(port)

@@ -105,7 +105,8 @@ public:
         std::string method;
         std::string path;
         int status = 0;
-        int64_t bytes = -1;  // the body's length as announced (for HEAD, what GET would send); -1 when unknown
+        int64_t bytes =
+            -1;  // the body's length as announced (for HEAD, what GET would send); -1 when unknown
     };
     using ServedLog = std::function<void(const Served&)>;
     void OnServed(ServedLog log);

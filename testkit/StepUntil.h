@@ -1,7 +1,7 @@
 #pragma once
 // Frames stepped until something has happened that other threads bring about (a loader thread, a download,
-// a loopback server): each frame is followed by a short pause so those threads get their turn, and the wait is
-// bounded by real time. Stops early when the player has quit.
+// a loopback server): each frame is followed by a short pause so those threads get their turn, and the wait
+// is bounded by real time. Stops early when the player has quit.
 #include <chrono>
 #include <functional>
 #include <thread>

@@ -33,11 +33,14 @@ struct Outcome {
     std::string output;  // standard output and standard error together
 };
 
-std::string Quoted(const std::string& arg) { return testkit::ShellQuoted(arg); }
+std::string Quoted(const std::string& arg) {
+    return testkit::ShellQuoted(arg);
+}
 
 Outcome RunGamehost(const std::vector<std::string>& args) {
     std::string command = Quoted(Program("gamehost"));
-    for (const std::string& a : args) command += " " + Quoted(a);
+    for (const std::string& a : args)
+        command += " " + Quoted(a);
     testkit::CommandResult r = testkit::RunCommand(command + " 2>&1");
     return Outcome{r.status, std::move(r.out)};
 }
@@ -114,7 +117,9 @@ TEST_F(Gamehost, ABrokenPackageEndsTheStartWithStatusOne) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"no scene list", [](const std::string& app) { fs::remove(app + "/Scenes/scenes.json"); }, {},
+        {"no scene list",
+         [](const std::string& app) { fs::remove(app + "/Scenes/scenes.json"); },
+         {},
          "no built-in scene"},
         {"damaged scene",
          [](const std::string& app) { engine::files::WriteAllText(app + "/Scenes/Splash.json", "[{"); },
@@ -124,9 +129,14 @@ TEST_F(Gamehost, ABrokenPackageEndsTheStartWithStatusOne) {
          [](const std::string& app) { fs::remove(app + "/Resources/GameManager.prefab"); },
          {},
          "The built-in template \"GameManager\""},
-        {"unknown first scene", [](const std::string&) {}, {"--scene", "Nowhere"}, "no scene named 'Nowhere'"},
+        {"unknown first scene",
+         [](const std::string&) {},
+         {"--scene", "Nowhere"},
+         "no scene named 'Nowhere'"},
         {"damaged profile",
-         [](const std::string& app) { engine::files::WriteAllText(app + "/profile.json", "{\"dpi\": \"high\"}"); },
+         [](const std::string& app) {
+             engine::files::WriteAllText(app + "/profile.json", "{\"dpi\": \"high\"}");
+         },
          {"--profile", "PROFILE"},
          "dpi"},
     };
@@ -197,16 +207,18 @@ protected:
         const std::string zipPath = app + "/assets/k27.zip";
         engine::zip::Writer out;
         {
-        engine::zip::Reader in = engine::zip::Reader::Open(zipPath);
-        for (size_t i = 0; i < in.Count(); ++i) {
-            if (in.IsFolder(i)) {
-                out.AddFolder(in.Name(i));
-                continue;
+            engine::zip::Reader in = engine::zip::Reader::Open(zipPath);
+            for (size_t i = 0; i < in.Count(); ++i) {
+                if (in.IsFolder(i)) {
+                    out.AddFolder(in.Name(i));
+                    continue;
+                }
+                std::vector<uint8_t> data = in.ReadAll(i);
+                if (in.Name(i) == "update.ini")
+                    out.AddFile("update.ini", rewrite(std::string(data.begin(), data.end())));
+                else
+                    out.AddFile(in.Name(i), data);
             }
-            std::vector<uint8_t> data = in.ReadAll(i);
-            if (in.Name(i) == "update.ini") out.AddFile("update.ini", rewrite(std::string(data.begin(), data.end())));
-            else out.AddFile(in.Name(i), data);
-        }
         }
         out.Write(zipPath);
     }
@@ -237,7 +249,8 @@ TEST_F(GamehostToLua, TwoRunsAgainstTheUpdateServer) {
         EXPECT_EQ(engine::files::ReadAllBytes(DataFolder() + "/abs/" + patched),
                   engine::files::ReadAllBytes(Built(std::string("sample/server/patch/6/") + patched)))
             << patched;
-    EXPECT_EQ(engine::files::ReadAllBytes(DataFolder() + "/abs/lua"), engine::files::ReadAllBytes(Installed("lua")));
+    EXPECT_EQ(engine::files::ReadAllBytes(DataFolder() + "/abs/lua"),
+              engine::files::ReadAllBytes(Installed("lua")));
     EXPECT_TRUE(fs::exists(DataFolder() + "/abs/extra/data.bin"));
     for (const char* zip : {"k27mini.zip", "k27.zip"})
         EXPECT_TRUE(fs::exists(DataFolder() + "/Temp/" + zip)) << zip;
@@ -327,9 +340,9 @@ std::map<std::string, Reach> ReachLines(const std::string& output) {
     return out;
 }
 
-// The program boots the sample with a Main.lua of the test's that reaches, from the game's own Lua state, every
-// class and member of app/tests/LuaFacing.txt. A second pass without one class (taken out of the state, as a
-// program that leaves its binding out has it) must name that class and nothing else.
+// The program boots the sample with a Main.lua of the test's that reaches, from the game's own Lua state,
+// every class and member of app/tests/LuaFacing.txt. A second pass without one class (taken out of the state,
+// as a program that leaves its binding out has it) must name that class and nothing else.
 TEST_F(GamehostToLua, EveryLuaFacingMemberIsReachableFromTheGamesScripts) {
     const std::string list = engine::files::ReadAllText(Source("app/tests/LuaFacing.txt"));
     const std::string leaveOut = "VAvivozozo.LuaUtility";
@@ -341,7 +354,8 @@ TEST_F(GamehostToLua, EveryLuaFacingMemberIsReachableFromTheGamesScripts) {
     fs::create_directories(app + "/Resources/Lua");
     engine::files::WriteAllText(app + "/Resources/Lua/Main.lua.txt",
                                 "local LIST_TEXT = [==[\n" + list + "]==]\nlocal LEAVE_OUT = \"" + leaveOut +
-                                    "\"\n" + engine::files::ReadAllText(Source("app/tests/LuaFacingCheck.lua")));
+                                    "\"\n" +
+                                    engine::files::ReadAllText(Source("app/tests/LuaFacingCheck.lua")));
 
     Outcome o = RunGamehost(PhoneArgs(app));
     ASSERT_EQ(o.exit, 0) << o.output;
@@ -352,7 +366,8 @@ TEST_F(GamehostToLua, EveryLuaFacingMemberIsReachableFromTheGamesScripts) {
     for (const auto& c : classes)
         members += c.second;
     ASSERT_GT(members, 200u);
-    const std::string summary = std::to_string(classes.size()) + " classes, " + std::to_string(members) + " members";
+    const std::string summary =
+        std::to_string(classes.size()) + " classes, " + std::to_string(members) + " members";
 
     std::map<std::string, Reach> passes = ReachLines(o.output);
     const Reach& bound = passes["as bound"];
@@ -365,8 +380,8 @@ TEST_F(GamehostToLua, EveryLuaFacingMemberIsReachableFromTheGamesScripts) {
     for (const auto& c : classes)
         if (c.first == leaveOut) leftOutMembers = c.second;
     EXPECT_EQ(leftOutMembers, 52u);
-    EXPECT_EQ(without.summary,
-              std::to_string(classes.size()) + " classes, " + std::to_string(members - leftOutMembers) + " members");
+    EXPECT_EQ(without.summary, std::to_string(classes.size()) + " classes, " +
+                                   std::to_string(members - leftOutMembers) + " members");
 }
 
 // A local manifest edited by hand with a line of a blank key (" =x") is read without it, so the update still

@@ -32,8 +32,8 @@ protected:
         engine::settings::Open(engine::Device().persistentDataPath);
         BootStatus::Reset();
         VAvivozozo::Log::SetLogHelperForTest(std::make_shared<EngineLogHelper>());
-        for (const char* name : {"assetbundles", "ui_common", "multilanguage", "lua", "lua_game", "lua_ui",
-                                 "luaconfig"})
+        for (const char* name :
+             {"assetbundles", "ui_common", "multilanguage", "lua", "lua_game", "lua_ui", "luaconfig"})
             engine::files::Copy(sampletest::Installed(name), AssetsPath() + "/" + name, true);
         VAvivozozo::ResourceMgr::Instance().InitManifest();  // as the start-up routine does once installed
     }
@@ -85,7 +85,8 @@ TEST_F(SampleRun, TheGameCountsItsFramesAndAnswersTheHostsCalls) {
     EXPECT_EQ(Eval<std::string>("Trace.ui"), "main screen");
     EXPECT_GE(*Eval<int>("Trace.update"), 4);
     EXPECT_EQ(Eval<int>("Trace.update"), Eval<int>("Trace.late"));
-    EXPECT_GT(Eval<int>("Trace.languageTable").value_or(0), 0) << *Eval<std::string>("tostring(Trace.languageError)");
+    EXPECT_GT(Eval<int>("Trace.languageTable").value_or(0), 0)
+        << *Eval<std::string>("tostring(Trace.languageError)");
     EXPECT_EQ(Eval<std::string>("GameConstant.GATE"), "127.0.0.1:17000");
     EXPECT_EQ(Eval<int>("ArchiveManager.GetPlayerID()"), 10001);
     CommandExecutor::SetMainStateSource(&LuaClient::GetMainState);
@@ -101,7 +102,8 @@ TEST_F(SampleRun, TheGameCountsItsFramesAndAnswersTheHostsCalls) {
 
 // The patch's "lua_game" is what the game runs once installed.
 TEST_F(SampleRun, ThePatchedModuleRuns) {
-    engine::files::Copy(sampletest::Built("sample/server/patch/6/lua_game"), AssetsPath() + "/lua_game", true);
+    engine::files::Copy(sampletest::Built("sample/server/patch/6/lua_game"), AssetsPath() + "/lua_game",
+                        true);
     Run(2);
     EXPECT_EQ(Eval<int>("Trace.version"), 2);
 }
@@ -115,17 +117,20 @@ TEST_F(SampleRun, AFailedStartEndsTheRunWithTheError) {
         const char* error;  // part of the run's error
     };
     const std::vector<Case> cases = {
-        {"missing list", [this] { engine::files::DeleteFile(AssetsPath() + "/luaconfig"); },
-         "luaconfig"},
-        {"damaged list",
-         [this] { engine::files::WriteAllText(AssetsPath() + "/luaconfig", "not a bundle"); },
+        {"missing list", [this] { engine::files::DeleteFile(AssetsPath() + "/luaconfig"); }, "luaconfig"},
+        {"damaged list", [this] { engine::files::WriteAllText(AssetsPath() + "/luaconfig", "not a bundle"); },
          "Lua host start failed"},
-        {"listed bundle missing",
-         [this] { engine::files::DeleteFile(AssetsPath() + "/lua_game"); }, "lua_game"},
-        {"error in Main.lua", [this] { PackScripts({{"Main.lua", "local broken = nil + 1\n"}}); },
+        {"listed bundle missing", [this] { engine::files::DeleteFile(AssetsPath() + "/lua_game"); },
+         "lua_game"},
+        {"error in Main.lua",
+         [this] {
+             PackScripts({{"Main.lua", "local broken = nil + 1\n"}});
+         },
          "attempt to perform arithmetic"},
         {"error in Main",
-         [this] { PackScripts({{"Main.lua", "function Main() error('no game today') end\n"}}); },
+         [this] {
+             PackScripts({{"Main.lua", "function Main() error('no game today') end\n"}});
+         },
          "no game today"},
     };
     for (const Case& c : cases) {
@@ -160,8 +165,11 @@ TEST(HostRunLimits, TheSmallerLimitStopsTheRun) {
         VAvivozozo::HostRunLimits limits;
         uint64_t frames;
     };
-    for (const Case& c : std::vector<Case>{{{10, 0, 0.25}, 10}, {{0, 1.0, 0.25}, 4}, {{10, 1.0, 0.25}, 4},
-                                           {{3, 1.0, 0.25}, 3}, {{0, 0.1, 0.25}, 1}}) {
+    for (const Case& c : std::vector<Case>{{{10, 0, 0.25}, 10},
+                                           {{0, 1.0, 0.25}, 4},
+                                           {{10, 1.0, 0.25}, 4},
+                                           {{3, 1.0, 0.25}, 3},
+                                           {{0, 0.1, 0.25}, 1}}) {
         engine::Player player;
         player.Boot();
         HostRunResult r = RunHost(player, c.limits);

@@ -1,4 +1,5 @@
 // What the program installs at start, every install in layer order, for every test of this binary.
+#include "testkit/Installs.h"
 #include "boot/BootInstall.h"
 #include "engine/EngineInstall.h"
 #include "framework/FrameworkInstall.h"
@@ -7,7 +8,6 @@
 #include "net/NetInstall.h"
 #include "presentation/PresentationInstall.h"
 #include "services/ServicesInstall.h"
-#include "testkit/Installs.h"
 
 namespace {
 const bool kInstalled = testkit::InstallBeforeTests([] {

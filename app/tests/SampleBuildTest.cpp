@@ -24,7 +24,8 @@ using namespace sampletest;
 
 std::vector<std::string> EntryNames(const engine::zip::Reader& zip) {
     std::vector<std::string> names;
-    for (size_t i = 0; i < zip.Count(); ++i) names.push_back(zip.Name(i));
+    for (size_t i = 0; i < zip.Count(); ++i)
+        names.push_back(zip.Name(i));
     return names;
 }
 
@@ -40,7 +41,8 @@ protected:
 // The package folder holds the package and nothing of the build's own.
 TEST_F(SampleBuild, ThePackageFolderHoldsOnlyThePackage) {
     std::vector<std::string> top;
-    for (const auto& e : std::filesystem::directory_iterator(Package())) top.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(Package()))
+        top.push_back(e.path().filename().string());
     std::sort(top.begin(), top.end());
     EXPECT_EQ(top, (std::vector<std::string>{"Resources", "Scenes", "assets", "config"}));
 }
@@ -53,7 +55,7 @@ TEST_F(SampleBuild, TheFullPackageHoldsEveryFileWithItsDigestAndSize) {
     std::vector<std::string> names = EntryNames(zip);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "update.ini");
-    std::vector<std::string> expected = {"assetbundles", "ui_common", "multilanguage", "luaconfig", "lua",
+    std::vector<std::string> expected = {"assetbundles", "ui_common", "multilanguage", "luaconfig",     "lua",
                                          "lua_game",     "lua_ui",    "extra/",        "extra/data.bin"};
     for (const char* launch : {"ui_launch_prefab", "ui_launch_tips"})
         if (HasBundleSource(launch)) expected.push_back(launch);
@@ -166,7 +168,8 @@ TEST_F(SampleBuild, TheManifestListsTheLaunchScreensDependency) {
 }
 
 // Patch 6 on the server: two files changed and shipped (one digest in lower case), "lua" listed with the
-// installed digest (so a device skips it), the remote manifest one common version and one patch ahead, and the patched module says so.
+// installed digest (so a device skips it), the remote manifest one common version and one patch ahead, and
+// the patched module says so.
 TEST_F(SampleBuild, ThePatchChangesTwoFilesAndListsTheThirdUnchanged) {
     KVPublic::KVUpdateIni remote;
     remote.Load(Built("sample/server/update.ini"));
@@ -189,9 +192,10 @@ TEST_F(SampleBuild, ThePatchChangesTwoFilesAndListsTheThirdUnchanged) {
         EXPECT_EQ(patch.GetFileMD5(changed), digest(shipped)) << changed;
     }
     // One digest in lower case, which a device must take as the same digest.
-    EXPECT_NE(engine::files::ReadAllText(Built("sample/server/patch/6/patch.txt"))
-                  .find("lua_game=" + engine::text::AsciiLower(digest(Built("sample/server/patch/6/lua_game")))),
-              std::string::npos);
+    EXPECT_NE(
+        engine::files::ReadAllText(Built("sample/server/patch/6/patch.txt"))
+            .find("lua_game=" + engine::text::AsciiLower(digest(Built("sample/server/patch/6/lua_game")))),
+        std::string::npos);
     EXPECT_FALSE(engine::files::FileExists(Built("sample/server/patch/6/lua")));
     engine::AssetBundle* game = engine::AssetBundle::OpenMemory(
         AesFast::Decrypt(engine::files::ReadAllBytes(Built("sample/server/patch/6/lua_game")), LuaKey()));

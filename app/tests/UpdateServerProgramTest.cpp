@@ -25,7 +25,8 @@ using namespace sampletest;
 pid_t Spawn(std::vector<std::string> args) {
     args.insert(args.begin(), Program("updateserver"));
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
@@ -62,7 +63,8 @@ TEST(UpdateServerProgram, ServesTheSampleUpdateUntilItIsStopped) {
     ASSERT_TRUE(manifest);
     EXPECT_EQ(manifest->status, 200);
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
-    EXPECT_NE(manifest->body.find("UpdateInfoUrl=" + base + "/update.ini"), std::string::npos) << manifest->body;
+    EXPECT_NE(manifest->body.find("UpdateInfoUrl=" + base + "/update.ini"), std::string::npos)
+        << manifest->body;
     EXPECT_NE(manifest->body.find("PatchInfoUrl=" + base + "/patch/6"), std::string::npos) << manifest->body;
     auto list = client.Get("/patch/6/patch.txt");
     ASSERT_TRUE(list);
@@ -102,11 +104,13 @@ TEST(UpdateServerProgram, ListensAtAGivenPort) {
 TEST(UpdateServerProgram, EndsWithItsParent) {
     testkit::TempFolder tmp;
     const std::string portFile = tmp / "port";
-    const std::string script = "'" + Program("updateserver") + "' '" + Built("sample/server") + "' --port-file '" +
-                               portFile + "' 2>/dev/null & while [ ! -s '" + portFile + "' ]; do sleep 0.01; done";
+    const std::string script = "'" + Program("updateserver") + "' '" + Built("sample/server") +
+                               "' --port-file '" + portFile + "' 2>/dev/null & while [ ! -s '" + portFile +
+                               "' ]; do sleep 0.01; done";
     std::vector<std::string> args = {"/bin/sh", "-c", script};
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t shell = -1;
     ASSERT_EQ(posix_spawn(&shell, "/bin/sh", nullptr, nullptr, argv.data(), environ), 0);

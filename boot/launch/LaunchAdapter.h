@@ -1,6 +1,6 @@
 #pragma once
-// LaunchAdapter: fits the launch layout's two rectangles (`loading` and `login`) to the screen, once, when the
-// component is created. With `size` the orthographic size of the camera of "Root/Camera" and h0 the base
+// LaunchAdapter: fits the launch layout's two rectangles (`loading` and `login`) to the screen, once, when
+// the component is created. With `size` the orthographic size of the camera of "Root/Camera" and h0 the base
 // camera height:
 // - size below h0 (the camera was fitted to a wide screen): r = |size - h0| / h0, and each rectangle's y
 //   anchors move towards each other by r x (its anchor height) / 2 each;
@@ -26,7 +26,7 @@ public:
     engine::Ref<engine::ui::RectTransform> login;
     float _baseWidth = 1366;
     float _baseHeight = 768;
-    float _baseAspectRatio = 1366.0f / 768.0f;     // recomputed from the base sizes when fitting
+    float _baseAspectRatio = 1366.0f / 768.0f;  // recomputed from the base sizes when fitting
     float _baseCameraHeight = 3;
     float _baseCameraWidth = 1366.0f / 768.0f * 3;  // recomputed as aspect x camera height when fitting
 

@@ -19,9 +19,12 @@ T* Cached(engine::Ref<T>& cache, const engine::GameObject& owner, const char* pa
     if (T* t = cache.get()) return t;
     engine::GameObject* o = owner.Find(path);
     if (!o) return nullptr;
-    if constexpr (std::is_same_v<T, engine::GameObject>) cache = o;
-    else if constexpr (std::is_same_v<T, engine::Transform>) cache = &o->GetTransform();
-    else cache = o->GetComponent<T>();
+    if constexpr (std::is_same_v<T, engine::GameObject>)
+        cache = o;
+    else if constexpr (std::is_same_v<T, engine::Transform>)
+        cache = &o->GetTransform();
+    else
+        cache = o->GetComponent<T>();
     return cache.get();
 }
 
@@ -72,7 +75,8 @@ void Loading::StopSmoothCo() {
 
 void Loading::Draw() {
     if (engine::Transform* bar = ProgressBar()) bar->LocalScale({curProgress * 100, 100, 1});
-    if (engine::Transform* effect = ProgressEffect()) effect->LocalPosition({curProgress * 783 - 391.5f, 0, 0});
+    if (engine::Transform* effect = ProgressEffect())
+        effect->LocalPosition({curProgress * 783 - 391.5f, 0, 0});
 }
 
 void Loading::Reset() {
@@ -103,7 +107,8 @@ void Loading::RefreshGameTip() {
     engine::ui::Text* text = GameTip();
     engine::GameObject* bg = TipsBg();
     if (list && !list->empty()) {
-        const std::string& tip = (*list)[static_cast<size_t>(engine::rnd::Range(0, static_cast<int>(list->size())))];
+        const std::string& tip =
+            (*list)[static_cast<size_t>(engine::rnd::Range(0, static_cast<int>(list->size())))];
         if (text) text->SetText(LanguageMgr::GetValue(tip));
         if (bg) bg->SetActive(true);
     } else {

@@ -39,8 +39,8 @@ public:
     static constexpr const char* kTipsBg = "Tips/TipsBG";
     static constexpr const char* kProgressTip = "Tips/ProgressTip";
     static constexpr const char* kVersion = "Tips/Version";
-    static constexpr float kStep = 0.05f;          // smoothing step per frame
-    static constexpr float kTipInterval = 7.0f;    // seconds between game tips
+    static constexpr float kStep = 0.05f;        // smoothing step per frame
+    static constexpr float kTipInterval = 7.0f;  // seconds between game tips
     static constexpr const char* kLevelKey = "CurLevel";
 
     float curProgress = 0;  // 0..1, what the bar shows

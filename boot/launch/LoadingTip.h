@@ -29,9 +29,9 @@ struct LoadingTip {
     std::string Confirm;
     std::string Cancel;
     std::string Retry;
-    int GameTipsOpen = 0;               // lowest level from which game tips are shown
+    int GameTipsOpen = 0;  // lowest level from which game tips are shown
     std::vector<std::string> GameTips;
-    int GameTipsPlusOpen = 0;           // lowest level from which the second list takes part
+    int GameTipsPlusOpen = 0;  // lowest level from which the second list takes part
     std::vector<std::string> GameTipsPlus;
 
     // None for an empty text. Text that is not a JSON object of these members (malformed JSON, a member of

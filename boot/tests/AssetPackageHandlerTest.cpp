@@ -43,7 +43,8 @@ engine::Routine Watch(engine::Routine routine, bool& done) {
 }
 
 // The package copy of the manifest (at the top of the full package) and the packaged one.
-constexpr const char* kPackageManifest = "[Setting]\nAppVersion=1.2.0\nPatchVersion=5\n\n[MD5]\nassetbundles=ABC\n";
+constexpr const char* kPackageManifest =
+    "[Setting]\nAppVersion=1.2.0\nPatchVersion=5\n\n[MD5]\nassetbundles=ABC\n";
 
 const Tree& PackageFiles() {
     static const Tree t = {{"assetbundles", "manifest"}, {"lua/main", "main"}, {"ui/login", "login"}};
@@ -71,7 +72,8 @@ protected:
         engine::files::CreateFolder(Path("srv/obb"));
         server.Start();
         WriteRemoteManifest("");
-        Write(Streaming("update.ini"), "[Setting]\nAppVersion=1.2.0\nUpdateInfoUrl=" + server.ManifestUrl() + "\n");
+        Write(Streaming("update.ini"),
+              "[Setting]\nAppVersion=1.2.0\nUpdateInfoUrl=" + server.ManifestUrl() + "\n");
         // A device that already ran once: its own manifest, and a file no package carries.
         Write(LocalPath(), "[Setting]\nAppVersion=1.1.0\nPatchVersion=2\n");
         Write(Assets() + "/kept", "kept");
@@ -90,7 +92,8 @@ protected:
     std::string ObbOnServer() const { return Path("srv/obb/" + ObbName()); }
 
     void WriteRemoteManifest(const std::string& obbMd5) {
-        Write(Path("srv/update.ini"), "[Setting]\nAppVersion=1.2.0\nPatchVersion=5\nObbUrl=obb\nObbMd5=" + obbMd5 + "\n");
+        Write(Path("srv/update.ini"),
+              "[Setting]\nAppVersion=1.2.0\nPatchVersion=5\nObbUrl=obb\nObbMd5=" + obbMd5 + "\n");
     }
     // The expansion package on the server, with its digest in the remote manifest.
     void ServeObb(const engine::Bytes& bytes) {
@@ -102,12 +105,16 @@ protected:
     void Run(engine::Routine routine) {
         bool done = false;
         host->StartRoutine(Watch(std::move(routine), done));
-        ASSERT_TRUE(testkit::StepUntil(player, [&done] { return done; }, 20s, 1.0 / 64, 200us))
+        ASSERT_TRUE(testkit::StepUntil(
+            player, [&done] { return done; }, 20s, 1.0 / 64, 200us))
             << "the install did not end";
     }
     void RunHandle() {
-        Run(handler.Handle([this](int64_t cur, int64_t total) { downloads.push_back({cur, total}); },
-                           [this](float p) { progress.push_back(p); }));
+        Run(handler.Handle(
+            [this](int64_t cur, int64_t total) {
+                downloads.push_back({cur, total});
+            },
+            [this](float p) { progress.push_back(p); }));
     }
 
     // The asset folder holds the package's files (and its manifest copy) beside what was there.
@@ -116,7 +123,8 @@ protected:
         expected["kept"] = "kept";
         if (withManifest) expected["update.ini"] = kPackageManifest;
         EXPECT_EQ(updatetest::ReadTree(Assets()), expected);
-        EXPECT_EQ(Read(LocalPath()), withManifest ? kPackageManifest : "[Setting]\nAppVersion=1.1.0\nPatchVersion=2\n");
+        EXPECT_EQ(Read(LocalPath()),
+                  withManifest ? kPackageManifest : "[Setting]\nAppVersion=1.1.0\nPatchVersion=2\n");
     }
     void ExpectNothingInstalled() {
         EXPECT_EQ(updatetest::ReadTree(Assets()), (Tree{{"kept", "kept"}}));
@@ -271,13 +279,14 @@ struct Failure {
                        // ends without a line of its own (the host shows its tip)
 };
 
-class AssetPackageHandlerFailure : public AssetPackageHandlerTest, public ::testing::WithParamInterface<Failure> {
+class AssetPackageHandlerFailure : public AssetPackageHandlerTest,
+                                   public ::testing::WithParamInterface<Failure> {
 public:
     using AssetPackageHandlerTest::Persistent;
     using AssetPackageHandlerTest::ServeObb;
+    using AssetPackageHandlerTest::server;
     using AssetPackageHandlerTest::Write;
     using AssetPackageHandlerTest::WriteRemoteManifest;
-    using AssetPackageHandlerTest::server;
 };
 
 void PrintTo(const Failure& f, std::ostream* os) {
@@ -286,7 +295,9 @@ void PrintTo(const Failure& f, std::ostream* os) {
 
 const Failure kFailures[] = {
     {"NoPackageAndNoNetwork",
-     [](AssetPackageHandlerFailure&) { engine::Device().internetReachability = engine::Reachability::NotReachable; },
+     [](AssetPackageHandlerFailure&) {
+         engine::Device().internetReachability = engine::Reachability::NotReachable;
+     },
      engine::log::Type::Warning, "and no network"},
     {"DamagedPackage",
      [](AssetPackageHandlerFailure&) {
@@ -301,7 +312,9 @@ const Failure kFailures[] = {
      },
      engine::log::Type::Error, "leaves the target folder"},
     {"RemoteManifestFails",
-     [](AssetPackageHandlerFailure& t) { t.server.SetFault("/update.ini", testkit::UpdateFault{.status = 500}); },
+     [](AssetPackageHandlerFailure& t) {
+         t.server.SetFault("/update.ini", testkit::UpdateFault{.status = 500});
+     },
      engine::log::Type::Error, "Download remote ini error: HTTP 500"},
     {"PackageMissingOnTheServer",
      [](AssetPackageHandlerFailure& t) { t.WriteRemoteManifest("0123456789ABCDEF0123456789ABCDEF"); },

@@ -260,7 +260,7 @@ TEST_F(Downloads, DisposeStopsARunningTransferAndLeavesNoFile) {
     auto started = std::chrono::steady_clock::now();
     d->Dispose();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);  // the body would take about 10 s
-    EXPECT_EQ(d->Error(), "");  // cleared
+    EXPECT_EQ(d->Error(), "");                                  // cleared
     d.reset();
     EXPECT_FALSE(engine::files::FileExists(Target()));
     EXPECT_FALSE(engine::files::FileExists(HttpDownloader::TemporaryPath(Target())));

@@ -1,11 +1,11 @@
 // What the program installs at start up to the boot side, for every test of this binary. Tests that boot a
 // player add the player's initialisers with InstallBoot(player). The platform services come after boot and
 // are not linked here: a stand-in answers what boot asks of them.
+#include "testkit/Installs.h"
 #include "boot/BootInstall.h"
 #include "engine/EngineInstall.h"
 #include "framework/FrameworkInstall.h"
 #include "lua/LuaInstall.h"
-#include "testkit/Installs.h"
 #include "testkit/boot/PlatformServicesStandIn.h"
 
 namespace {

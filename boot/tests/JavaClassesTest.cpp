@@ -13,8 +13,8 @@
 
 using namespace engine;
 using namespace engine::java;
-using testkit::TempFolder;
 using ::testing::HasSubstr;
+using testkit::TempFolder;
 
 namespace {
 

@@ -46,11 +46,11 @@ TEST_F(LaunchTest, TheSampleLaunchTextsParseIntoEveryField) {
     EXPECT_EQ(t->GameTipsPlusOpen, 10);
     EXPECT_EQ(t->GameTipsPlus, (std::vector<std::string>{"tip_plus_1"}));
     // Every key the sample names has a text in both built-in languages.
-    for (const std::string& key : {t->DecompressTip, t->DecompressFailTip, t->CheckUpdateTip, t->UpdateTip,
-                                   t->UpdateException1, t->UpdateException2, t->UpdateException3, t->UpdateFailTip,
-                                   t->UpdateNewAppTip, t->UpdatingNewApp, t->NetworkBrokenTip,
-                                   t->ViaCarrierDataWarning, t->Confirm, t->Cancel, t->Retry, t->GameTips[0],
-                                   t->GameTips[1], t->GameTipsPlus[0]})
+    for (const std::string& key :
+         {t->DecompressTip, t->DecompressFailTip, t->CheckUpdateTip, t->UpdateTip, t->UpdateException1,
+          t->UpdateException2, t->UpdateException3, t->UpdateFailTip, t->UpdateNewAppTip, t->UpdatingNewApp,
+          t->NetworkBrokenTip, t->ViaCarrierDataWarning, t->Confirm, t->Cancel, t->Retry, t->GameTips[0],
+          t->GameTips[1], t->GameTipsPlus[0]})
         for (const char* code : {"zh-CN", "zh-TW"}) {
             engine::Json table = engine::json::Parse(engine::files::ReadAllText(
                 std::string(GH_SOURCE_DIR) + "/app/Resources/MultiLanguage/" + code + ".json"));
@@ -187,7 +187,8 @@ TEST_F(LoadingTest, ASmoothingFrameAllocatesNothing) {
         return testkit::AllocationCounter::ThisThread() - before;
     };
     const uint64_t empty = count(20);
-    // Starting the routine allocates its frame (which shows that the counter counts) and takes the first step.
+    // Starting the routine allocates its frame (which shows that the counter counts) and takes the first
+    // step.
     const uint64_t before = testkit::AllocationCounter::ThisThread();
     loading->Refresh(1.0f);
     EXPECT_GT(testkit::AllocationCounter::ThisThread(), before);
@@ -250,8 +251,10 @@ TEST_F(LoadingTest, GameTipsFollowTheLevel) {
     };
     Boot();
     for (const Case& c : cases) {
-        if (c.level < 0) engine::settings::DeleteKey("CurLevel");
-        else engine::settings::SetInt("CurLevel", c.level);
+        if (c.level < 0)
+            engine::settings::DeleteKey("CurLevel");
+        else
+            engine::settings::SetInt("CurLevel", c.level);
         LoadingTip t;
         t.GameTipsOpen = c.open;
         t.GameTipsPlusOpen = c.plusOpen;
@@ -517,7 +520,8 @@ TEST_F(LaunchTest, TheFixturesOfTheFits) {
         player.reset();
         player = std::make_unique<engine::Player>();
         player->Scenes().Register("Login", [&](engine::Scene&) {
-            engine::GameObject* cam = engine::GameObject::Create("Camera", engine::GameObject::Create("Root"));
+            engine::GameObject* cam =
+                engine::GameObject::Create("Camera", engine::GameObject::Create("Root"));
             camera = cam->AddComponent<engine::Camera>();
             camera->orthographic = true;
             camera->orthographicSize = 3;
@@ -525,7 +529,8 @@ TEST_F(LaunchTest, TheFixturesOfTheFits) {
         });
         Boot();
         auto root = engine::GameObject::CreateDormant("Launch");
-        auto* whole = engine::GameObject::Create("Whole", root.get())->AddComponent<engine::ui::RectTransform>();
+        auto* whole =
+            engine::GameObject::Create("Whole", root.get())->AddComponent<engine::ui::RectTransform>();
         whole->AnchorMin({0, 0});
         whole->AnchorMax({1, 1});
         root->AddComponent<LaunchAdapter>()->loading = whole;

@@ -40,7 +40,8 @@ using updatetest::Tree;
 
 constexpr const char* kRootVariable = "GH_PATCH_KILL_ROOT";  // the device root: set only in the child
 constexpr const char* kPipeVariable = "GH_PATCH_KILL_FD";    // where the child says it starts
-constexpr const char* kStepVariable = "GH_PATCH_KILL_STEP";  // the commit step at which the child kills itself
+constexpr const char* kStepVariable =
+    "GH_PATCH_KILL_STEP";         // the commit step at which the child kills itself
 constexpr int kCommitSteps = 10;  // the journal written, eight moves, the manifest written
 constexpr const char* kChildTest = "PatchKillChild.PatchesTheDevice";
 constexpr int kKills = 100;
@@ -107,8 +108,8 @@ protected:
         updatetest::WriteTree(Path("old"), OldTree());
         Write(Path("old/update.ini"), updatetest::kOldManifest);
         updatetest::WriteTree(Path("new"), NewTree());
-        updatetest::ToolResult r = updatetest::Mkupdate("--patch-version 6 '" + Path("old") + "' '" + Path("new") +
-                                                        "' '" + Path("out") + "'");
+        updatetest::ToolResult r = updatetest::Mkupdate("--patch-version 6 '" + Path("old") + "' '" +
+                                                        Path("new") + "' '" + Path("out") + "'");
         ASSERT_EQ(r.status, 0) << r.out;
         server.Start();
         Write(Streaming("update.ini"),
@@ -132,7 +133,8 @@ protected:
         local.LoadText(updatetest::kOldManifest);
         local.SetRemoteIniUrl(server.ManifestUrl());
         for (const auto& [key, content] : OldTree())
-            local.GetFiles().Set(key, KVPublic::IniValue(KVPublic::FileMD5::GetFileMD5(Assets() + "/" + key)));
+            local.GetFiles().Set(key,
+                                 KVPublic::IniValue(KVPublic::FileMD5::GetFileMD5(Assets() + "/" + key)));
         local.Save(KVPublic::KVUpdateIni::updateIniPath());
     }
 
@@ -149,8 +151,8 @@ protected:
         return patch;
     }
 
-    // Starts the child (killing itself at commit step `killAt` when that is 0 or more); returns its pid once it
-    // says it begins, or -1.
+    // Starts the child (killing itself at commit step `killAt` when that is 0 or more); returns its pid once
+    // it says it begins, or -1.
     pid_t StartChild(int killAt = -1) {
         int fds[2];
         if (::pipe(fds) != 0) return -1;

@@ -52,7 +52,8 @@ protected:
         local["Setting"].Set("AppVersion", KVPublic::IniValue("1.2.0"));
         local["Setting"].Set("PatchVersion", KVPublic::IniValue(std::to_string(patchVersion)));
         for (const auto& [key, content] : tree)
-            local.GetFiles().Set(key, KVPublic::IniValue(KVPublic::FileMD5::GetFileMD5(Assets() + "/" + key)));
+            local.GetFiles().Set(key,
+                                 KVPublic::IniValue(KVPublic::FileMD5::GetFileMD5(Assets() + "/" + key)));
         local.Save(KVPublic::KVUpdateIni::updateIniPath());
     }
     static std::vector<PatchTransaction::File> Stage(const Tree& tree) {

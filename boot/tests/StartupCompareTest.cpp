@@ -74,7 +74,8 @@ TEST_F(StartupTest, ABrokenPackagedManifestShowsTheQuitOnlyDialog) {
     } cases[] = {
         {"no packaged manifest", std::nullopt, "Unable to read the packaged update manifest: "},
         {"no version in it", Manifest(nullptr, 5), "is not a version number"},
-        {"letters", Manifest("one.two", 5), "The packaged application version \"one.two\" is not a version number"},
+        {"letters", Manifest("one.two", 5),
+         "The packaged application version \"one.two\" is not a version number"},
         {"five components", Manifest("1.2.0.0.0", 5), "is not a version number"},
         {"beyond 32 bits", Manifest("1.2147483648", 5), "is not a version number"},
     };
@@ -85,7 +86,8 @@ TEST_F(StartupTest, ABrokenPackagedManifestShowsTheQuitOnlyDialog) {
         engine::files::DeleteFile(Streaming("update.ini"));
         if (c.packaged) Put(Streaming("update.ini"), *c.packaged);
         BootScenes();
-        ASSERT_TRUE(RunUntil([] { return QuitOnlyDialog() != nullptr; })) << ::testing::PrintToString(log.Messages());
+        ASSERT_TRUE(RunUntil([] { return QuitOnlyDialog() != nullptr; }))
+            << ::testing::PrintToString(log.Messages());
         EXPECT_TRUE(log.Contains(c.logged)) << ::testing::PrintToString(log.Messages());
         player->RunFrames(10, boottest::kDt);
         EXPECT_FALSE(VAvivozozo::AssetsInitializer::Instance()->IsNewPackage());

@@ -63,13 +63,14 @@ TEST_F(StartupTest, AFailedInstallEndsInItsDeadEnd) {
         InstallOld();
         engine::files::DeleteFile(Streaming(kMiniPackage));
         engine::files::DeleteFile(Streaming(kFullPackage));
-        engine::Device().internetReachability =
-            std::string_view(c.full ? c.full : "x").empty() ? engine::Reachability::NotReachable
-                                                            : engine::Reachability::ViaLocalAreaNetwork;
+        engine::Device().internetReachability = std::string_view(c.full ? c.full : "x").empty()
+                                                    ? engine::Reachability::NotReachable
+                                                    : engine::Reachability::ViaLocalAreaNetwork;
         MakeFirstRun(c.mini, c.full ? std::optional<std::string>(c.full) : std::nullopt);
         BootScenes();
         if (c.dialog) {
-            ASSERT_TRUE(RunUntil([] { return QuitOnlyDialog() != nullptr; })) << ::testing::PrintToString(log.Messages());
+            ASSERT_TRUE(RunUntil([] { return QuitOnlyDialog() != nullptr; }))
+                << ::testing::PrintToString(log.Messages());
             EXPECT_TRUE(log.Contains("Decompress mini package failed. "));
             EXPECT_EQ(engine::scene::Find("Root/LoginCanvas/Launch", true), nullptr);
         } else {
@@ -93,9 +94,10 @@ TEST_F(StartupTest, WithoutTheLuaHostOnlyAnErrorIsLogged) {
       "children": [{"name": "Updater", "components": [{"type": "KVPublic.UpdaterHelper"}]}]})");
     NewPlayer();
     BootScenes();
-    ASSERT_TRUE(RunUntil([] { return VAvivozozo::AssetsInitializer::Instance() &&
-                                     VAvivozozo::AssetsInitializer::Instance()->EnteredLua(); }))
-        << ::testing::PrintToString(log.Messages());
+    ASSERT_TRUE(RunUntil([] {
+        return VAvivozozo::AssetsInitializer::Instance() &&
+               VAvivozozo::AssetsInitializer::Instance()->EnteredLua();
+    })) << ::testing::PrintToString(log.Messages());
     player->RunFrames(20, boottest::kDt);
     std::vector<std::string> errors = log.Messages(engine::log::Type::Error);
     ASSERT_FALSE(errors.empty());
@@ -109,7 +111,8 @@ TEST_F(StartupTest, WithoutTheLuaHostOnlyAnErrorIsLogged) {
 TEST_F(StartupTest, ALuaStartFailureShowsTheQuitOnlyDialog) {
     engine::files::DeleteFile(Assets() + "/luaconfig");
     BootScenes();
-    ASSERT_TRUE(RunUntil([] { return QuitOnlyDialog() != nullptr; })) << ::testing::PrintToString(log.Messages());
+    ASSERT_TRUE(RunUntil([] { return QuitOnlyDialog() != nullptr; }))
+        << ::testing::PrintToString(log.Messages());
     EXPECT_TRUE(VAvivozozo::AssetsInitializer::Instance()->EnteredLua());
     EXPECT_FALSE(MainRan());
     // The update went through before the start failed.

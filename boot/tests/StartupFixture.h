@@ -8,8 +8,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "boot/AssetsInitializer.h"
 #include "boot/launch/LaunchTip.h"
@@ -60,9 +60,9 @@ protected:
         // Patch 5 and patch 6 of the resources; patch 6 changes one language text.
         WriteBundles(Path("old"), "连续消除可以获得更高的分数");
         WriteBundles(Path("new"), "新的提示");
-        updatetest::ToolResult r = updatetest::Mkupdate(
-            "--patch-version 6 --set AppUrl=app/vex.apk '" + Path("old") + "' '" + Path("new") + "' '" +
-            Path("out") + "'");
+        updatetest::ToolResult r =
+            updatetest::Mkupdate("--patch-version 6 --set AppUrl=app/vex.apk '" + Path("old") + "' '" +
+                                 Path("new") + "' '" + Path("out") + "'");
         ASSERT_EQ(r.status, 0) << r.out;
         engine::files::CreateFolder(Path("out/app"));
         engine::files::WriteAllText(Path("out/app/vex.apk"), "a new application");
@@ -117,13 +117,16 @@ protected:
     // The launch bundles from their sources, the language bundle and the bundle manifest.
     void WriteBundles(const std::string& folder, const std::string& tip1) {
         engine::files::CreateFolder(folder);
-        engine::bundles::PackFolder(kBundles + "ui_launch_prefab", "ui_launch_prefab").Write(folder + "/ui_launch_prefab");
-        engine::bundles::PackFolder(kBundles + "ui_launch_tips", "ui_launch_tips").Write(folder + "/ui_launch_tips");
+        engine::bundles::PackFolder(kBundles + "ui_launch_prefab", "ui_launch_prefab")
+            .Write(folder + "/ui_launch_prefab");
+        engine::bundles::PackFolder(kBundles + "ui_launch_tips", "ui_launch_tips")
+            .Write(folder + "/ui_launch_tips");
         engine::bundles::BundleWriter language("multilanguage");
         language.Add("zh-CN", engine::AssetKind::TextAsset, engine::ToBytes("{\"tip_1\": \"" + tip1 + "\"}"),
                      "zh-CN.json");
         language.Write(folder + "/multilanguage");
-        engine::bundles::ManifestBundle({{"ui_launch_prefab", {}}, {"ui_launch_tips", {}}, {"multilanguage", {}}})
+        engine::bundles::ManifestBundle(
+            {{"ui_launch_prefab", {}}, {"ui_launch_tips", {}}, {"multilanguage", {}}})
             .Write(folder + "/assetbundles");
         Put(folder + "/update.ini", updatetest::kOldManifest);
     }
@@ -137,12 +140,14 @@ protected:
         local.SetRemoteIniUrl(server->ManifestUrl());
         for (const auto& [key, content] : files) {
             engine::files::Copy(Path("old/" + key), Assets() + "/" + key, true);
-            local.GetFiles().Set(key, KVPublic::IniValue(KVPublic::FileMD5::GetFileMD5(Assets() + "/" + key)));
+            local.GetFiles().Set(key,
+                                 KVPublic::IniValue(KVPublic::FileMD5::GetFileMD5(Assets() + "/" + key)));
         }
         local.Save(Persistent("update.ini"));
         // The game's scripts (their bundles are not part of the patch).
         std::vector<luapack::Script> list;
-        for (const auto& [path, text] : boottest::GameScripts()) list.push_back({path, engine::ToBytes(text)});
+        for (const auto& [path, text] : boottest::GameScripts())
+            list.push_back({path, engine::ToBytes(text)});
         luapack::AddBootstrap(list);
         luapack::Write(luapack::Build(std::move(list)), Assets(),
                        VAvivozozo::Secrets::Get(VAvivozozo::Secrets::kLuaBundleKey));
@@ -150,8 +155,8 @@ protected:
 
     // A first run: the asset folder empty and no local manifest; the application package carries the mini
     // package (the bundle manifest and the launch bundles) and the full package (all of patch 5 with the Lua
-    // bundles, and the package's own manifest copy, which names the update server). `fullPackage`, when given,
-    // replaces the full package's bytes; an empty one leaves the full package out.
+    // bundles, and the package's own manifest copy, which names the update server). `fullPackage`, when
+    // given, replaces the full package's bytes; an empty one leaves the full package out.
     static constexpr const char* kMiniPackage = "k27mini.zip";
     static constexpr const char* kFullPackage = "k27.zip";
     void MakeFirstRun(bool withMini = true, std::optional<std::string> fullPackage = {}) {
@@ -166,12 +171,16 @@ protected:
         engine::files::CreateFolder(Assets());
         engine::files::DeleteFile(Persistent("update.ini"));
         if (withMini) mini.Write(Streaming(kMiniPackage));
-        if (!fullPackage) full.Write(Streaming(kFullPackage));
-        else if (!fullPackage->empty()) Put(Streaming(kFullPackage), *fullPackage);
+        if (!fullPackage)
+            full.Write(Streaming(kFullPackage));
+        else if (!fullPackage->empty())
+            Put(Streaming(kFullPackage), *fullPackage);
     }
 
     // The quit-only dialog of a failed start, cloned under "Root/TipCanvas".
-    static engine::GameObject* QuitOnlyDialog() { return engine::scene::Find("Root/TipCanvas/InitTip", true); }
+    static engine::GameObject* QuitOnlyDialog() {
+        return engine::scene::Find("Root/TipCanvas/InitTip", true);
+    }
     static std::string ProgressLine() {
         VAvivozozo::Loading* bar = Bar();
         return bar && bar->ProgressTip() ? bar->ProgressTip()->GetText() : std::string();
@@ -179,7 +188,8 @@ protected:
     // The shown text of a launch-text key.
     static std::string Shown(const std::string& key) { return VAvivozozo::LanguageMgr::GetValue(key); }
 
-    // Boots the built-in scenes ("Splash", then "Login") and runs frames until `done` holds or the time is up.
+    // Boots the built-in scenes ("Splash", then "Login") and runs frames until `done` holds or the time is
+    // up.
     void BootScenes() {
         engine::resources::RegisterBuiltInScenes(player->Scenes());
         player->Boot();

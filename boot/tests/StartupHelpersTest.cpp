@@ -21,16 +21,17 @@ TEST(StartupHelpers, MegabytesHaveAtMostTwoDecimalsRoundedHalfAwayFromZero) {
         {1, "0"},
         {1048576, "1"},
         {1572864, "1.5"},
-        {1179648, "1.13"},     // exactly 1.125
-        {1441792, "1.38"},     // exactly 1.375
-        {2752512, "2.63"},     // exactly 2.625
+        {1179648, "1.13"},  // exactly 1.125
+        {1441792, "1.38"},  // exactly 1.375
+        {2752512, "2.63"},  // exactly 2.625
         {1310720, "1.25"},
         {1043333, "0.99"},     // just below 0.995
         {1043334, "1"},        // just above 0.995
         {1048575, "1"},        // just below one megabyte
         {5368709120, "5120"},  // beyond 32 bits
     };
-    for (const Case& c : cases) EXPECT_EQ(AssetsInitializer::Megabytes(c.bytes), c.shown) << c.bytes;
+    for (const Case& c : cases)
+        EXPECT_EQ(AssetsInitializer::Megabytes(c.bytes), c.shown) << c.bytes;
 }
 
 TEST(StartupHelpers, OnlyHttpAndHttpsAddressesAreWebAddresses) {
@@ -52,7 +53,8 @@ TEST(StartupHelpers, OnlyHttpAndHttpsAddressesAreWebAddresses) {
         {"httpx://x", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(AssetsInitializer::IsWebAddress(c.url), c.web) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(AssetsInitializer::IsWebAddress(c.url), c.web) << c.url;
 }
 
 TEST(StartupHelpers, TheChannelIdIsADecimalIntegerOrNone) {
@@ -65,7 +67,10 @@ TEST(StartupHelpers, TheChannelIdIsADecimalIntegerOrNone) {
         {"plain", "324009301", 324009301},
         {"line end", "324009301\n", 324009301},
         {"windows line end", "324009301\r\n", 324009301},
-        {"byte-order mark", "\xEF\xBB\xBF" "324012501", 324012501},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "324012501",
+         324012501},
         {"mark and blanks", "\xEF\xBB\xBF \t324011601 \n", 324011601},
         {"only a mark", "\xEF\xBB\xBF", std::nullopt},
         {"letters", "abc", std::nullopt},
@@ -79,9 +84,13 @@ TEST(StartupHelpers, TheChannelIdIsADecimalIntegerOrNone) {
         {"beyond 64 bits", "9223372036854775808", std::nullopt},
         {"far beyond 64 bits", "123456789012345678901234567890", std::nullopt},
         {"leading zeros", "000042", 42},
-        {"mark not at the start", " \xEF\xBB\xBF" "42", std::nullopt},
+        {"mark not at the start",
+         " \xEF\xBB\xBF"
+         "42",
+         std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(AssetsInitializer::ParseChannelId(c.text), c.id) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(AssetsInitializer::ParseChannelId(c.text), c.id) << c.name;
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ TEST_F(StartupTest, UpdaterFailuresOfflineOrAtTheLimitStartTheGameWithoutTheUpda
         BootScenes();
         if (c.tryTimes) {
             ASSERT_TRUE(RunUntil([] { return engine::scene::Find("GameManager/Updater") != nullptr; }));
-            engine::scene::Find("GameManager/Updater")->GetComponent<KVPublic::UpdaterHelper>()->tryTimes = c.tryTimes;
+            engine::scene::Find("GameManager/Updater")->GetComponent<KVPublic::UpdaterHelper>()->tryTimes =
+                c.tryTimes;
         }
         ASSERT_TRUE(RunUntil([&] { return MainRan(); }, 30));
         EXPECT_EQ(VAvivozozo::LuaUtility::GetSetting("update_incomplete"), "1");

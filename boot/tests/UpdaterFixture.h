@@ -40,13 +40,19 @@ inline void WriteTree(const std::string& folder, const Tree& tree) {
 
 // OLD: the installed resources (patch 5); NEW: three files changed or added, one unchanged, one gone.
 inline const Tree& OldFiles() {
-    static const Tree t = {{"assetbundles", "manifest v1"}, {"lua/main", "main v1"}, {"lua/game", "game v1"},
-                           {"ui/login", "login"},           {"gone", "gone"}};
+    static const Tree t = {{"assetbundles", "manifest v1"},
+                           {"lua/main", "main v1"},
+                           {"lua/game", "game v1"},
+                           {"ui/login", "login"},
+                           {"gone", "gone"}};
     return t;
 }
 inline const Tree& NewFiles() {
-    static const Tree t = {{"assetbundles", "manifest v2"}, {"lua/main", "main v1"}, {"lua/game", "game v2"},
-                           {"ui/login", "login"},           {"ui/shop", "shop"}};
+    static const Tree t = {{"assetbundles", "manifest v2"},
+                           {"lua/main", "main v1"},
+                           {"lua/game", "game v2"},
+                           {"ui/login", "login"},
+                           {"ui/shop", "shop"}};
     return t;
 }
 // What a device has once the patch is in: OLD with NEW laid over it (a patch never deletes).
@@ -75,13 +81,15 @@ public:
         WriteTree(Path("old"), OldFiles());
         Write(Path("old/update.ini"), kOldManifest);
         WriteTree(Path("new"), NewFiles());
-        ToolResult r = Mkupdate("--patch-version 6 --set ObbUrl=obb --set AppUrl=app/vex.apk "
-                                "--set AppPackageMd5=0123456789ABCDEF0123456789ABCDEF '" +
-                                Path("old") + "' '" + Path("new") + "' '" + Path("out") + "'");
+        ToolResult r = Mkupdate(
+            "--patch-version 6 --set ObbUrl=obb --set AppUrl=app/vex.apk "
+            "--set AppPackageMd5=0123456789ABCDEF0123456789ABCDEF '" +
+            Path("old") + "' '" + Path("new") + "' '" + Path("out") + "'");
         ASSERT_EQ(r.status, 0) << r.out;
         server.Start();
         Install(OldFiles());
-        Write(Streaming("update.ini"), std::string(kOldManifest) + "UpdateInfoUrl=" + server.ManifestUrl() + "\n");
+        Write(Streaming("update.ini"),
+              std::string(kOldManifest) + "UpdateInfoUrl=" + server.ManifestUrl() + "\n");
     }
     void TearDown() override {
         VAvivozozo::ResourceMgr::DestroyInstance();
@@ -104,7 +112,8 @@ public:
         local["Setting"].Set("PatchVersion", KVPublic::IniValue(std::to_string(patchVersion)));
         local.SetRemoteIniUrl(server.ManifestUrl());
         for (const auto& [key, content] : files)
-            local.GetFiles().Set(key, KVPublic::IniValue(KVPublic::FileMD5::GetFileMD5(Assets() + "/" + key)));
+            local.GetFiles().Set(key,
+                                 KVPublic::IniValue(KVPublic::FileMD5::GetFileMD5(Assets() + "/" + key)));
         local.Save(LocalPath());
     }
     KVPublic::KVUpdateIni Local() const { return KVPublic::KVUpdateIni::LocalUpdateIni(); }

@@ -62,7 +62,8 @@ public:
         updater->StallTimeout(300ms);
         updater->OnChange.Add([this](UpdaterHelper& sender, const KVPublic::UpdaterOnChange& e) {
             EXPECT_EQ(&sender, updater);
-            events.push_back("change " + std::to_string(e.totalCount) + " " + std::to_string(e.finishedCount));
+            events.push_back("change " + std::to_string(e.totalCount) + " " +
+                             std::to_string(e.finishedCount));
         });
         updater->OnNewBundle.Add([this](UpdaterHelper&, const KVPublic::UpdaterOnNewBundle& e) {
             events.push_back("new " + e.newBundleVer + " " + e.appDownloadUrl + " " + e.md5);
@@ -143,7 +144,8 @@ public:
 };
 
 // The patch as the events show it: 3 files of 11, 7 and 4 bytes ("SIZE" of the patch list).
-const std::vector<std::string> kPatch = {"change 22 0", "change 22 11", "change 22 18", "change 22 22", "complete"};
+const std::vector<std::string> kPatch = {"change 22 0", "change 22 11", "change 22 18", "change 22 22",
+                                         "complete"};
 // An attempt that fetched the first two files and failed at the third.
 const std::vector<std::string> kFailAtThird = {"change 22 0", "change 22 11", "change 22 18"};
 // An attempt that fetched and checked every file and failed to install them.
@@ -176,12 +178,17 @@ const Scenario kScenarios[] = {
          RemoveLocalAddress(t);
          t.Write(t.Streaming("update.ini"), updatetest::kOldManifest);
      },
-     {}, {"error 0"}, 5, Expect::OldFiles, 5,
+     {},
+     {"error 0"},
+     5,
+     Expect::OldFiles,
+     5,
      [](UpdaterScenario& t) {
          // Attempts 1 to 4 restarted at once, with the failure as their reason.
-         EXPECT_EQ(t.LogCount("RestartUpdater for reason: \"[Update][RemoteIniUrlError]LoadRemoteIniUrl failed, "
-                              "Url refrence null or empty\""),
-                   4u);
+         EXPECT_EQ(
+             t.LogCount("RestartUpdater for reason: \"[Update][RemoteIniUrlError]LoadRemoteIniUrl failed, "
+                        "Url refrence null or empty\""),
+             4u);
          EXPECT_EQ(t.server.Requests("/update.ini").size(), 0u);
      }},
     {"UpToDate",
@@ -190,18 +197,27 @@ const Scenario kScenarios[] = {
          // Left by an attempt of an earlier run at a patch that is no longer wanted.
          t.Write(KVPublic::PatchTransaction::StagedPath("lua/game"), "game v2");
      },
-     {}, {"complete"}, 1, Expect::OldFiles, 5,
+     {},
+     {"complete"},
+     1,
+     Expect::OldFiles,
+     5,
      [](UpdaterScenario& t) {
          EXPECT_FALSE(engine::files::FolderExists(KVPublic::PatchTransaction::Folder()));
          EXPECT_EQ(t.server.Requests(t.server.PatchListPath()).size(), 0u);
-         EXPECT_EQ(t.LogCount("[UpdaterHelper] RestartUpdater for reason: \"First Start Game\", trytimes: 0"), 1u);
+         EXPECT_EQ(t.LogCount("[UpdaterHelper] RestartUpdater for reason: \"First Start Game\", trytimes: 0"),
+                   1u);
      }},
     {"NewApplicationVersion",
      [](UpdaterScenario& t) {
          t.Write(t.Streaming("update.ini"), "[Setting]\nAppVersion=1.9.0\n");
          t.server.SetSetting("AppVersion", "1.10.0");
      },
-     {}, {"new 1.10.0 <app> 0123456789ABCDEF0123456789ABCDEF"}, 1, Expect::OldFiles, 5,
+     {},
+     {"new 1.10.0 <app> 0123456789ABCDEF0123456789ABCDEF"},
+     1,
+     Expect::OldFiles,
+     5,
      [](UpdaterScenario& t) {
          EXPECT_EQ(t.updater->localBundleVer, "1.9.0");
          EXPECT_EQ(t.LogCount("[UpdaterHelper] localBundleVer:1.9.0 remoteBundleVer:1.10.0"), 1u);
@@ -214,13 +230,29 @@ const Scenario kScenarios[] = {
          text.insert(text.find("[Setting]\n") + 10, " =x\n");
          t.Write(t.LocalPath(), text);
      },
-     {}, kPatch, 1, Expect::NewFiles, 6,
+     {},
+     kPatch,
+     1,
+     Expect::NewFiles,
+     6,
      [](UpdaterScenario& t) {
          EXPECT_EQ(engine::files::ReadAllText(t.LocalPath()).find("=x"), std::string::npos);
      }},
-    {"ShorterVersionIsNotNewer", [](UpdaterScenario& t) { t.server.SetSetting("AppVersion", "1.2"); }, {}, kPatch,
-     1, Expect::NewFiles, 6, nullptr},
-    {"PatchApplied", nullptr, {}, kPatch, 1, Expect::NewFiles, 6,
+    {"ShorterVersionIsNotNewer",
+     [](UpdaterScenario& t) { t.server.SetSetting("AppVersion", "1.2"); },
+     {},
+     kPatch,
+     1,
+     Expect::NewFiles,
+     6,
+     nullptr},
+    {"PatchApplied",
+     nullptr,
+     {},
+     kPatch,
+     1,
+     Expect::NewFiles,
+     6,
      [](UpdaterScenario& t) {
          EXPECT_FALSE(engine::files::FolderExists(KVPublic::PatchTransaction::Folder()));
          EXPECT_EQ(t.LogCount("Cover update.ini with version: 6"), 1u);
@@ -236,25 +268,48 @@ const Scenario kScenarios[] = {
                  list.GetFiles().Set(key, KVPublic::IniValue(engine::text::AsciiLower(list.GetFileMD5(key))));
          });
      },
-     {}, kPatch, 1, Expect::NewFiles, 6, nullptr},
+     {},
+     kPatch,
+     1,
+     Expect::NewFiles,
+     6,
+     nullptr},
     {"HandlerThatThrows",
      [](UpdaterScenario& t) {
-         t.updater->OnChange.Add([](UpdaterHelper&, const KVPublic::UpdaterOnChange&) {
-             throw std::runtime_error("host bug");
-         });
+         t.updater->OnChange.Add(
+             [](UpdaterHelper&, const KVPublic::UpdaterOnChange&) { throw std::runtime_error("host bug"); });
      },
-     {}, kPatch, 1, Expect::NewFiles, 6,
+     {},
+     kPatch,
+     1,
+     Expect::NewFiles,
+     6,
      [](UpdaterScenario& t) { EXPECT_EQ(t.LogCount("event handler: host bug"), 4u); }},
-    {"AllDigestsEqual", [](UpdaterScenario& t) { t.Install(updatetest::PatchedFiles(updatetest::OldFiles())); },
-     {}, {"change 0 0", "complete"}, 1, Expect::NewFiles, 6, nullptr},
+    {"AllDigestsEqual",
+     [](UpdaterScenario& t) { t.Install(updatetest::PatchedFiles(updatetest::OldFiles())); },
+     {},
+     {"change 0 0", "complete"},
+     1,
+     Expect::NewFiles,
+     6,
+     nullptr},
     {"MissingSizeCountsZero",
-     [](UpdaterScenario& t) { t.EditPatchList([](auto& list) { list["SIZE"].Remove("lua/game"); }); }, {},
-     {"change 15 0", "change 15 11", "change 15 11", "change 15 15", "complete"}, 1, Expect::NewFiles, 6, nullptr},
+     [](UpdaterScenario& t) { t.EditPatchList([](auto& list) { list["SIZE"].Remove("lua/game"); }); },
+     {},
+     {"change 15 0", "change 15 11", "change 15 11", "change 15 15", "complete"},
+     1,
+     Expect::NewFiles,
+     6,
+     nullptr},
     {"MismatchedDigestRefetchedOnRetry",
      [](UpdaterScenario& t) {
          t.server.SetFault(t.server.FilePath("lua/game"), testkit::UpdateFault{.corrupt = true, .times = 1});
      },
-     {}, Join({kFailAtThird, kPatch}), 2, Expect::NewFiles, 6,
+     {},
+     Join({kFailAtThird, kPatch}),
+     2,
+     Expect::NewFiles,
+     6,
      [](UpdaterScenario& t) {
          EXPECT_EQ(t.ErrorCount("[Update][CheckMD5Exception]MD5 Do not match lua/game, "), 1u);
          EXPECT_EQ(t.server.Requests(t.server.FilePath("lua/game")).size(), 2u);
@@ -264,10 +319,15 @@ const Scenario kScenarios[] = {
      }},
     {"RetryLimitWithNetwork",
      [](UpdaterScenario& t) { t.server.SetFault("/update.ini", testkit::UpdateFault{.status = 500}); },
-     {.retry = true}, {"error 1", "error 1", "error 9"}, 15, Expect::OldFiles, 5,
+     {.retry = true},
+     {"error 1", "error 1", "error 9"},
+     15,
+     Expect::OldFiles,
+     5,
      [](UpdaterScenario& t) {
          EXPECT_EQ(t.ErrorCount("[Update][FailExceedTheLimit] ReStartUpdater exceed the limit!"), 1u);
-         EXPECT_EQ(t.ErrorCount("[Update][GetRemoteIniError]GetUrl " + t.server.ManifestUrl() + " failed for HTTP 500"),
+         EXPECT_EQ(t.ErrorCount("[Update][GetRemoteIniError]GetUrl " + t.server.ManifestUrl() +
+                                " failed for HTTP 500"),
                    15u);
      }},
     {"RetryLimitWithoutNetwork",
@@ -275,21 +335,41 @@ const Scenario kScenarios[] = {
          t.server.Stop();
          engine::Device().internetReachability = engine::Reachability::NotReachable;
      },
-     {.retry = true}, {"error 1"}, 5, Expect::OldFiles, 5, nullptr},
+     {.retry = true},
+     {"error 1"},
+     5,
+     Expect::OldFiles,
+     5,
+     nullptr},
     {"CarrierDataAskedOnce",
      [](UpdaterScenario& t) {
          engine::Device().internetReachability = engine::Reachability::ViaCarrierData;
          t.server.SetFault(t.server.FilePath("lua/game"), testkit::UpdateFault{.corrupt = true, .times = 1});
      },
-     {}, Join({{"carrier"}, kFailAtThird, kPatch}), 2, Expect::NewFiles, 6,
+     {},
+     Join({{"carrier"}, kFailAtThird, kPatch}),
+     2,
+     Expect::NewFiles,
+     6,
      [](UpdaterScenario& t) { EXPECT_TRUE(t.updater->ignoreViaCarrierData); }},
     {"CarrierDataWithNothingToFetch",
      [](UpdaterScenario& t) {
          engine::Device().internetReachability = engine::Reachability::ViaCarrierData;
          t.Install(updatetest::PatchedFiles(updatetest::OldFiles()));
      },
-     {}, {"change 0 0", "complete"}, 1, Expect::NewFiles, 6, nullptr},
-    {"Move", [](UpdaterScenario& t) { t.server.Move("/moved/update.ini"); }, {}, kPatch, 2, Expect::NewFiles, 6,
+     {},
+     {"change 0 0", "complete"},
+     1,
+     Expect::NewFiles,
+     6,
+     nullptr},
+    {"Move",
+     [](UpdaterScenario& t) { t.server.Move("/moved/update.ini"); },
+     {},
+     kPatch,
+     2,
+     Expect::NewFiles,
+     6,
      [](UpdaterScenario& t) {
          EXPECT_EQ(t.Local().GetRemoteIniUrl(), t.server.Url("/moved/update.ini"));
          EXPECT_EQ(t.updater->remoteIniUrl, t.server.Url("/moved/update.ini"));
@@ -304,7 +384,11 @@ const Scenario kScenarios[] = {
          local.SetRemoteIniUrl(t.server.Url("/a.ini"));
          local.Save(t.LocalPath());
      },
-     {}, {"error 1"}, 5, Expect::OldFiles, 5,
+     {},
+     {"error 1"},
+     5,
+     Expect::OldFiles,
+     5,
      [](UpdaterScenario& t) {
          // Three moves, then every attempt fails with code 1 instead of moving again.
          EXPECT_EQ(t.LogCount("\"New RemoteIniUrl Updated\""), 3u);
@@ -317,23 +401,42 @@ const Scenario kScenarios[] = {
          local.SetRemoteIniUrl(t.server.Url("/none.ini"));
          local.Save(t.LocalPath());
      },
-     {}, kPatch, 1, Expect::NewFiles, 6,
+     {},
+     kPatch,
+     1,
+     Expect::NewFiles,
+     6,
      [](UpdaterScenario& t) { EXPECT_EQ(t.Local().GetRemoteIniUrl(), t.server.Url("/none.ini")); }},
     {"PortalPageInsteadOfTheManifest",
      [](UpdaterScenario& t) {
          t.server.SetFault("/update.ini", testkit::UpdateFault{.body = std::string("<html>sign in</html>")});
      },
-     {}, {"error 2"}, 5, Expect::OldFiles, 5,
+     {},
+     {"error 2"},
+     5,
+     Expect::OldFiles,
+     5,
      [](UpdaterScenario& t) {
          EXPECT_EQ(t.Local().GetRemoteIniUrl(), t.server.ManifestUrl());  // not moved to ""
          EXPECT_EQ(t.ErrorCount("[Update][LoadRemoteIniFailed]RemoteBundleVersion is Empty"), 5u);
      }},
-    {"IllegalAppVersion", [](UpdaterScenario& t) { t.server.SetSetting("AppVersion", "1.x"); }, {}, {"error 2"}, 5,
-     Expect::OldFiles, 5,
-     [](UpdaterScenario& t) { EXPECT_EQ(t.ErrorCount("[Update][LoadRemoteIniFailed]Illegal AppVersion: 1.x"), 5u); }},
+    {"IllegalAppVersion",
+     [](UpdaterScenario& t) { t.server.SetSetting("AppVersion", "1.x"); },
+     {},
+     {"error 2"},
+     5,
+     Expect::OldFiles,
+     5,
+     [](UpdaterScenario& t) {
+         EXPECT_EQ(t.ErrorCount("[Update][LoadRemoteIniFailed]Illegal AppVersion: 1.x"), 5u);
+     }},
     {"PackagedVersionUnreadable",
-     [](UpdaterScenario& t) { engine::files::DeleteFile(t.Streaming("update.ini")); }, {}, {"error 2"}, 5,
-     Expect::OldFiles, 5,
+     [](UpdaterScenario& t) { engine::files::DeleteFile(t.Streaming("update.ini")); },
+     {},
+     {"error 2"},
+     5,
+     Expect::OldFiles,
+     5,
      [](UpdaterScenario& t) {
          EXPECT_EQ(t.ErrorCount("[LoadLocalBundleVersion] failed from path "), 5u);
          EXPECT_EQ(t.ErrorCount("[Update][LoadRemoteIniFailed]LocalBundleVersion is Unknown"), 5u);
@@ -343,38 +446,67 @@ const Scenario kScenarios[] = {
          RemoveLocalAddress(t);
          engine::Device().streamingAssetsPath = "file://" + engine::Device().streamingAssetsPath;
      },
-     {}, kPatch, 1, Expect::NewFiles, 6,
+     {},
+     kPatch,
+     1,
+     Expect::NewFiles,
+     6,
      [](UpdaterScenario& t) { EXPECT_EQ(t.updater->remoteIniUrl, t.server.ManifestUrl()); }},
     {"ManifestStalls",
      [](UpdaterScenario& t) {
          t.server.SetFault("/update.ini", testkit::UpdateFault{.stallBeforeHead = 1s, .times = 1});
      },
-     {}, kPatch, 2, Expect::NewFiles, 6,
+     {},
+     kPatch,
+     2,
+     Expect::NewFiles,
+     6,
      [](UpdaterScenario& t) { EXPECT_EQ(t.ErrorCount("(stalled)"), 1u); }},
-    {"IllegalPatchUrl", [](UpdaterScenario& t) { t.server.SetSetting("PatchInfoUrl", "HTTP://127.0.0.1:1/p"); }, {},
-     {"error 3"}, 5, Expect::OldFiles, 5,
+    {"IllegalPatchUrl",
+     [](UpdaterScenario& t) { t.server.SetSetting("PatchInfoUrl", "HTTP://127.0.0.1:1/p"); },
+     {},
+     {"error 3"},
+     5,
+     Expect::OldFiles,
+     5,
      [](UpdaterScenario& t) {
          EXPECT_EQ(t.ErrorCount("[Update][IllegalPatchUrl]Illegal rootPatchUrl: HTTP://127.0.0.1:1/p"), 5u);
      }},
     {"PatchListMissing",
-     [](UpdaterScenario& t) { t.server.SetFault(t.server.PatchListPath(), testkit::UpdateFault{.status = 404}); }, {},
-     {"error 4"}, 5, Expect::OldFiles, 5, nullptr},
+     [](UpdaterScenario& t) {
+         t.server.SetFault(t.server.PatchListPath(), testkit::UpdateFault{.status = 404});
+     },
+     {},
+     {"error 4"},
+     5,
+     Expect::OldFiles,
+     5,
+     nullptr},
     {"PatchListIsNoPatchList",
      [](UpdaterScenario& t) {
-         t.server.SetFault(t.server.PatchListPath(), testkit::UpdateFault{.body = std::string("<html></html>")});
+         t.server.SetFault(t.server.PatchListPath(),
+                           testkit::UpdateFault{.body = std::string("<html></html>")});
      },
-     {}, {"error 5"}, 5, Expect::OldFiles, 5,
+     {},
+     {"error 5"},
+     5,
+     Expect::OldFiles,
+     5,
      [](UpdaterScenario& t) { EXPECT_EQ(t.ErrorCount("Exception. no MD5 section"), 5u); }},
     {"FileMissingInstallsNothing",
      [](UpdaterScenario& t) {
          t.server.SetFault(t.server.FilePath("ui/shop"), testkit::UpdateFault{.status = 404});
      },
-     {}, Join({Repeat(kFailAtThird, 5), {"error 6"}}), 5, Expect::OldFiles, 5,
+     {},
+     Join({Repeat(kFailAtThird, 5), {"error 6"}}),
+     5,
+     Expect::OldFiles,
+     5,
      [](UpdaterScenario& t) {
          // The two files that were fine were fetched once and waited in the staging folder.
          EXPECT_EQ(t.server.Requests(t.server.FilePath("assetbundles")).size(), 1u);
          EXPECT_EQ(t.ErrorCount("[Update][DownloadResourceFailed]Download failed, url: " +
-                              t.server.Url(t.server.FilePath("ui/shop")) + " error: HTTP 404"),
+                                t.server.Url(t.server.FilePath("ui/shop")) + " error: HTTP 404"),
                    5u);
      }},
     {"FileStalls",
@@ -382,13 +514,22 @@ const Scenario kScenarios[] = {
          t.server.SetFault(t.server.FilePath("lua/game"),
                            testkit::UpdateFault{.stallAt = 2, .stallFor = 1s, .times = 1});
      },
-     {}, Join({{"change 22 0", "change 22 11"}, kPatch}), 2, Expect::NewFiles, 6,
+     {},
+     Join({{"change 22 0", "change 22 11"}, kPatch}),
+     2,
+     Expect::NewFiles,
+     6,
      [](UpdaterScenario& t) { EXPECT_EQ(t.ErrorCount("(stalled)"), 1u); }},
     {"FileTruncated",
      [](UpdaterScenario& t) {
          t.server.SetFault(t.server.FilePath("lua/game"), testkit::UpdateFault{.truncateAt = 2, .times = 1});
      },
-     {}, Join({{"change 22 0", "change 22 11"}, kPatch}), 2, Expect::NewFiles, 6, nullptr},
+     {},
+     Join({{"change 22 0", "change 22 11"}, kPatch}),
+     2,
+     Expect::NewFiles,
+     6,
+     nullptr},
     {"KeyLeavingTheAssetFolder",
      [](UpdaterScenario& t) {
          t.EditPatchList([](auto& list) {
@@ -399,7 +540,11 @@ const Scenario kScenarios[] = {
          });
          t.Write(t.Path("out/patch/escape"), "");
      },
-     {}, Join({Repeat({"change 22 0"}, 5), {"error 7"}}), 5, Expect::OldFiles, 5,
+     {},
+     Join({Repeat({"change 22 0"}, 5), {"error 7"}}),
+     5,
+     Expect::OldFiles,
+     5,
      [](UpdaterScenario& t) {
          EXPECT_FALSE(engine::files::FileExists(t.Persistent("escape")));
          for (const auto& r : t.server.Http().Requests())
@@ -414,15 +559,23 @@ const Scenario kScenarios[] = {
                  engine::files::CreateFolder(t.Assets() + "/ui/shop/in-the-way");
          });
      },
-     {}, Join({kAllFetched, Repeat(kFailAtThird, 4), {"error 7"}}), 5, Expect::OldFiles, 5,
+     {},
+     Join({kAllFetched, Repeat(kFailAtThird, 4), {"error 7"}}),
+     5,
+     Expect::OldFiles,
+     5,
      [](UpdaterScenario& t) {
          // The first two files went in and came out again; they waited staged for the later attempts.
          EXPECT_EQ(t.server.Requests(t.server.FilePath("assetbundles")).size(), 1u);
          EXPECT_EQ(t.ErrorCount("[Update][SaveResourceFailed]Write file failed, ui/shop, reason: "), 5u);
      }},
     {"FolderWhereAFileGoes",
-     [](UpdaterScenario& t) { engine::files::CreateFolder(t.Assets() + "/ui/shop/inside"); }, {},
-     Join({Repeat({"change 22 0", "change 22 11", "change 22 18"}, 5), {"error 7"}}), 5, Expect::OldFiles, 5,
+     [](UpdaterScenario& t) { engine::files::CreateFolder(t.Assets() + "/ui/shop/inside"); },
+     {},
+     Join({Repeat({"change 22 0", "change 22 11", "change 22 18"}, 5), {"error 7"}}),
+     5,
+     Expect::OldFiles,
+     5,
      nullptr},
 };
 

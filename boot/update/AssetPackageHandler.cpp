@@ -156,7 +156,8 @@ engine::Routine AssetPackageHandler::Handle(DownloadRefresh onDownloadRefresh,
             std::string obbMd5 = remoteIni.GetObbMd5();
             // Every download starts from nothing.
             _packageDownloadDir = DownloadFolder();
-            if (engine::files::FolderExists(_packageDownloadDir)) engine::files::DeleteFolder(_packageDownloadDir);
+            if (engine::files::FolderExists(_packageDownloadDir))
+                engine::files::DeleteFolder(_packageDownloadDir);
             engine::files::CreateFolder(_packageDownloadDir);
             downloader = std::make_unique<VAvivozozo::HttpDownloader>(VAvivozozo::PackageInfo(
                 _packageName, obbUrl, engine::files::Combine(_packageDownloadDir, _packageName), obbMd5));

@@ -42,7 +42,8 @@ public:
     // Copies "k27mini.zip" out of the application package and extracts it into the asset folder.
     engine::Routine HandleMiniPackage();
     // Installs the full package; either callback may be empty.
-    engine::Routine Handle(DownloadRefresh onDownloadRefresh = {}, DecompressRefresh onDecompressRefresh = {});
+    engine::Routine Handle(DownloadRefresh onDownloadRefresh = {},
+                           DecompressRefresh onDecompressRefresh = {});
 
     // Copies every file below sourceDir, sub-folders included, to targetDir combined with the file's path
     // with every occurrence of the sourceDir text removed, making folders and replacing files. Nothing in

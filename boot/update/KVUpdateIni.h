@@ -61,8 +61,9 @@ public:
     // copy. File errors reach the caller.
     static void UpdateResVer(int32_t newResVer);
     // The end of a patch in one write: records each (file name, digest) pair in "MD5", writes "Cover
-    // update.ini with version: <n>" to the engine log and sets "PatchVersion" of the local copy (read afresh),
-    // then replaces the file atomically. File errors reach the caller; the local copy stays as it was then.
+    // update.ini with version: <n>" to the engine log and sets "PatchVersion" of the local copy (read
+    // afresh), then replaces the file atomically. File errors reach the caller; the local copy stays as it
+    // was then.
     static void UpdatePatchFiles(const std::vector<std::pair<std::string, std::string>>& digests,
                                  int32_t newResVer);
 

@@ -65,7 +65,8 @@ void SyncFolders(const std::set<std::string>& folders, const std::string& key) {
         int rc = ::fsync(fd);
         int err = errno;
         ::close(fd);
-        if (rc != 0) throw PatchTransaction::Error(key, "cannot flush folder " + folder + ": " + SystemText(err));
+        if (rc != 0)
+            throw PatchTransaction::Error(key, "cannot flush folder " + folder + ": " + SystemText(err));
     }
 }
 

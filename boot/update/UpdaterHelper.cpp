@@ -140,7 +140,8 @@ engine::Routine UpdaterHelper::ReadPackagedIni(KVUpdateIni& ini, std::string& fa
                 }
             }
         }
-        if (!failure.empty()) engine::log::Error(Format(std::string("[") + label + "] failed from www {0}", failure));
+        if (!failure.empty())
+            engine::log::Error(Format(std::string("[") + label + "] failed from www {0}", failure));
     } else {
         try {
             ini.Load(path);
@@ -213,7 +214,8 @@ engine::Routine UpdaterHelper::RunAttempt(Attempt& a) {
         co_await done2;
         if (Failed(*request)) {
             a.Fail(UpdaterError::GetRemoteIniError,
-                   Format("[Update][GetRemoteIniError]GetUrl {0} failed for {1}", request->Url(), request->Error()));
+                   Format("[Update][GetRemoteIniError]GetUrl {0} failed for {1}", request->Url(),
+                          request->Error()));
             co_return;
         }
         engine::log::Info("[UpdaterHelper] LoadRemoteIni");
@@ -222,14 +224,16 @@ engine::Routine UpdaterHelper::RunAttempt(Attempt& a) {
             a.remote.LoadText(request->Text());
         } catch (const std::exception& e) {
             a.Fail(UpdaterError::LoadRemoteIniFailed,
-                   Format("[Update][LoadRemoteIniFailed]LoadRemoteIni:{0} Exception.{1}", remoteIniUrl, e.what()));
+                   Format("[Update][LoadRemoteIniFailed]LoadRemoteIni:{0} Exception.{1}", remoteIniUrl,
+                          e.what()));
             co_return;
         }
         request.reset();
         // A body that is no manifest (an empty answer, a portal page) is refused before it can move anything.
         a.remoteBundleVer = a.remote.GetBundleVersion();
         if (a.remoteBundleVer.empty()) {
-            a.Fail(UpdaterError::LoadRemoteIniFailed, "[Update][LoadRemoteIniFailed]RemoteBundleVersion is Empty");
+            a.Fail(UpdaterError::LoadRemoteIniFailed,
+                   "[Update][LoadRemoteIniFailed]RemoteBundleVersion is Empty");
             co_return;
         }
         if (!KVUpdateIni::ParseVersion(a.remoteBundleVer)) {
@@ -242,10 +246,12 @@ engine::Routine UpdaterHelper::RunAttempt(Attempt& a) {
         const std::string moved = a.remote.GetRemoteIniUrl();
         if (!moved.empty() && moved != a.address) {
             if (_moves >= kMaxMoves) {
-                a.Fail(UpdaterError::GetRemoteIniError,
-                       Format("[Update][GetRemoteIniError]GetUrl {0} failed for the manifest moved {1} times in a "
-                              "row (now to {2})",
-                              a.address, _moves + 1, moved));
+                a.Fail(
+                    UpdaterError::GetRemoteIniError,
+                    Format(
+                        "[Update][GetRemoteIniError]GetUrl {0} failed for the manifest moved {1} times in a "
+                        "row (now to {2})",
+                        a.address, _moves + 1, moved));
                 co_return;
             }
             try {
@@ -291,7 +297,8 @@ engine::Routine UpdaterHelper::RunAttempt(Attempt& a) {
         a.local = KVUpdateIni::LocalUpdateIni();
         a.localResVer = a.local.GetResVersion();
         a.remoteResVer = a.remote.GetResVersion();
-        engine::log::Info(Format("[UpdaterHelper] resver local: {0}, remote {1}", a.localResVer, a.remoteResVer));
+        engine::log::Info(
+            Format("[UpdaterHelper] resver local: {0}, remote {1}", a.localResVer, a.remoteResVer));
         if (a.localResVer >= a.remoteResVer) {
             PatchTransaction::Discard();  // files staged for a patch that is no longer wanted
             CompleteUpdater();
@@ -311,7 +318,8 @@ engine::Routine UpdaterHelper::RunAttempt(Attempt& a) {
         co_await done3;
         if (Failed(*request)) {
             a.Fail(UpdaterError::GetPatchIniFailed,
-                   Format("[Update][GetPatchIniFailed]GetUrl {0} failed for {1}", request->Url(), request->Error()));
+                   Format("[Update][GetPatchIniFailed]GetUrl {0} failed for {1}", request->Url(),
+                          request->Error()));
             co_return;
         }
         engine::log::Info("[UpdaterHelper] LoadPatchIni");
@@ -331,7 +339,8 @@ engine::Routine UpdaterHelper::RunAttempt(Attempt& a) {
         request.reset();
         if (!notAList.empty()) {
             a.Fail(UpdaterError::LoadPatchIniFailed,
-                   Format("[Update][LoadPatchIniFailed]LoadPatchIni:{0} Exception. {1}", a.patchInfoUrl, notAList));
+                   Format("[Update][LoadPatchIniFailed]LoadPatchIni:{0} Exception. {1}", a.patchInfoUrl,
+                          notAList));
             co_return;
         }
 
@@ -443,8 +452,9 @@ engine::Routine UpdaterHelper::DownloadFiles(Attempt& a) {
                 engine::files::DeleteFile(staged);
             } catch (const std::exception&) {
             }
-            a.Fail(UpdaterError::CheckMD5Exception,
-                   Format("[Update][CheckMD5Exception]MD5 Do not match {0}, {1} : {2}", key, newmd5, remotemd5));
+            a.Fail(
+                UpdaterError::CheckMD5Exception,
+                Format("[Update][CheckMD5Exception]MD5 Do not match {0}, {1} : {2}", key, newmd5, remotemd5));
             co_return;
         }
         a.files.push_back({key, newmd5});

@@ -54,11 +54,11 @@ public:
     engine::Event<UpdaterHelper&> OnComplete;
     engine::Event<UpdaterHelper&> OnViaCarrierData;
 
-    std::string remoteIniUrl;            // the address of the remote manifest in use; "" until found
+    std::string remoteIniUrl;              // the address of the remote manifest in use; "" until found
     std::string localBundleVer = "0.0.0";  // the packaged manifest's "AppVersion"
-    int tryTimes = 0;                    // attempts started (never reset)
+    int tryTimes = 0;                      // attempts started (never reset)
     int tryTimeLimit = 15;
-    bool ignoreViaCarrierData = false;   // once set, stays set
+    bool ignoreViaCarrierData = false;  // once set, stays set
 
     // Longest time without a byte on any of the updater's requests (set before an attempt starts).
     std::chrono::milliseconds StallTimeout() const { return _stallTimeout; }
@@ -109,8 +109,8 @@ private:
     static std::string RecoverPatch();
 
     std::chrono::milliseconds _stallTimeout{30000};
-    int _moves = 0;                 // moves of the manifest since an attempt last got past the move check
-    bool _bundleVerKnown = false;   // a read of the packaged "AppVersion" has succeeded in this run
+    int _moves = 0;                // moves of the manifest since an attempt last got past the move check
+    bool _bundleVerKnown = false;  // a read of the packaged "AppVersion" has succeeded in this run
 };
 
 }  // namespace KVPublic

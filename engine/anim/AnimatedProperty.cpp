@@ -60,24 +60,31 @@ void RegisterTransformProperties() {
 void RegisterUiProperties() {
     RegisterFloatProperty<ui::RectTransform>(
         "anchoredPosition.x", [](ui::RectTransform& r) { return r.AnchoredPosition().x; },
-        [](ui::RectTransform& r, float v) { r.AnchoredPosition({v, r.AnchoredPosition().y}); });
+        [](ui::RectTransform& r, float v) {
+            r.AnchoredPosition({v, r.AnchoredPosition().y});
+        });
     RegisterFloatProperty<ui::RectTransform>(
         "anchoredPosition.y", [](ui::RectTransform& r) { return r.AnchoredPosition().y; },
-        [](ui::RectTransform& r, float v) { r.AnchoredPosition({r.AnchoredPosition().x, v}); });
+        [](ui::RectTransform& r, float v) {
+            r.AnchoredPosition({r.AnchoredPosition().x, v});
+        });
     struct Channel {
         const char* name;
         float Color::*member;
-    } channels[] = {{"color.r", &Color::r}, {"color.g", &Color::g}, {"color.b", &Color::b}, {"color.a", &Color::a}};
+    } channels[] = {
+        {"color.r", &Color::r}, {"color.g", &Color::g}, {"color.b", &Color::b}, {"color.a", &Color::a}};
     for (const Channel& ch : channels) {
         float Color::*m = ch.member;
         RegisterFloatProperty<ui::Graphic>(
-            ch.name, [m](ui::Graphic& g) { return g.color.*m; }, [m](ui::Graphic& g, float v) { g.color.*m = v; });
+            ch.name, [m](ui::Graphic& g) { return g.color.*m; },
+            [m](ui::Graphic& g, float v) { g.color.*m = v; });
         RegisterFloatProperty<ui::SpriteRenderer>(
             ch.name, [m](ui::SpriteRenderer& g) { return g.color.*m; },
             [m](ui::SpriteRenderer& g, float v) { g.color.*m = v; });
     }
     RegisterFloatProperty<ui::CanvasGroup>(
-        "alpha", [](ui::CanvasGroup& g) { return g.alpha; }, [](ui::CanvasGroup& g, float v) { g.alpha = v; });
+        "alpha", [](ui::CanvasGroup& g) { return g.alpha; },
+        [](ui::CanvasGroup& g, float v) { g.alpha = v; });
 }
 
 void EnsureBuiltIns() {

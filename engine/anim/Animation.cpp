@@ -15,8 +15,8 @@ struct LegacyAnimationSystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s = new FrameSystem("legacy animations", SystemPhase::Animation, SystemOrder::kLegacyAnimations, Tick,
-                                         [] { Live().clear(); });
+        static auto* s = new FrameSystem("legacy animations", SystemPhase::Animation,
+                                         SystemOrder::kLegacyAnimations, Tick, [] { Live().clear(); });
         return *s;
     }
     static void Tick() {

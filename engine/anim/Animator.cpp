@@ -20,8 +20,8 @@ struct AnimatorSystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s =
-            new FrameSystem("animators", SystemPhase::Animation, SystemOrder::kAnimators, Tick, [] { Live().clear(); });
+        static auto* s = new FrameSystem("animators", SystemPhase::Animation, SystemOrder::kAnimators, Tick,
+                                         [] { Live().clear(); });
         return *s;
     }
     static void Tick() {

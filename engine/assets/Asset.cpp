@@ -23,12 +23,15 @@ Asset* detail::AdoptLooseAsset(std::unique_ptr<Asset> asset) {
     return raw;
 }
 
-size_t LooseAssetCount() { return Loose().size(); }
+size_t LooseAssetCount() {
+    return Loose().size();
+}
 
 std::vector<Asset*> LooseAssets() {
     std::vector<Asset*> out;
     out.reserve(Loose().size());
-    for (const auto& [raw, owned] : Loose()) out.push_back(raw);
+    for (const auto& [raw, owned] : Loose())
+        out.push_back(raw);
     std::sort(out.begin(), out.end(), [](const Asset* a, const Asset* b) { return a->Id() < b->Id(); });
     return out;
 }

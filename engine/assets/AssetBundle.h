@@ -53,9 +53,9 @@ public:
     // ---- opening
     // Reads the whole file and opens it, or gives the bundle already open from that file. A path into the
     // application package as the phone addresses it ("<dataPath>!assets/<name>", see
-    // java::PackagedAssets::FromPackagePath) opens the packaged file (here below the streaming assets folder),
-    // also for the asynchronous open and the file counters. Throws
-    // engine::IoError for a file that cannot be read and engine::FormatError for one that is not a bundle.
+    // java::PackagedAssets::FromPackagePath) opens the packaged file (here below the streaming assets
+    // folder), also for the asynchronous open and the file counters. Throws engine::IoError for a file that
+    // cannot be read and engine::FormatError for one that is not a bundle.
     static AssetBundle* OpenFile(const std::filesystem::path& file);
     // The same without an exception: null, with an engine error line saying why.
     static AssetBundle* TryOpenFile(const std::filesystem::path& file);

@@ -454,10 +454,11 @@ std::unique_ptr<Asset> BuildAsset(DecodedAsset&& d, const std::string& name, con
             // The root takes the asset's name unless the template names it.
             Json json = std::move(d.json);
             if (!json.contains("name")) json["name"] = name;
-            a = Template::FromJson(json, [&](std::string_view asset, FieldVisitor::IsA isA,
-                                             const std::type_info& type) -> Object* {
-                return resolve(asset, AssetType::FromPredicate(isA, type));
-            });
+            a = Template::FromJson(
+                json,
+                [&](std::string_view asset, FieldVisitor::IsA isA, const std::type_info& type) -> Object* {
+                    return resolve(asset, AssetType::FromPredicate(isA, type));
+                });
             break;
         }
         case AssetKind::Texture2D: {

@@ -11,7 +11,8 @@ namespace engine {
 class AudioClip : public Asset {
 public:
     AudioClip() = default;
-    AudioClip(int samples, int channels, int frequency) : m_samples(samples), m_channels(channels), m_frequency(frequency) {}
+    AudioClip(int samples, int channels, int frequency)
+        : m_samples(samples), m_channels(channels), m_frequency(frequency) {}
     const char* KindName() const override { return "AudioClip"; }
 
     int Samples() const { return m_samples; }

@@ -48,7 +48,8 @@ private:
 // kind, ...), engine::IoError for a folder that cannot be read. `progress`, when given, is called after each
 // file is read and checked, with the files done, the files to pack and the file's size.
 using PackProgress = std::function<void(size_t done, size_t total, uint64_t bytes)>;
-BundleWriter PackFolder(const std::string& folder, std::string bundleName = {}, const PackProgress& progress = {});
+BundleWriter PackFolder(const std::string& folder, std::string bundleName = {},
+                        const PackProgress& progress = {});
 
 // One line of a dependency list: a bundle and its direct dependencies.
 struct BundleDependencies {

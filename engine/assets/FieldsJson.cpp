@@ -83,7 +83,8 @@ void JsonFieldReader::CheckConsumed() {
     const Frame& f = m_stack.back();
     if (!f.json->is_object()) return;
     for (auto it = f.json->begin(); it != f.json->end(); ++it)
-        if (std::find(f.seen.begin(), f.seen.end(), it.key()) == f.seen.end()) Fail(it.key(), "no such field");
+        if (std::find(f.seen.begin(), f.seen.end(), it.key()) == f.seen.end())
+            Fail(it.key(), "no such field");
 }
 
 const Json* JsonFieldReader::Get(std::string_view name) {
@@ -99,7 +100,8 @@ const Json* JsonFieldReader::Get(std::string_view name) {
 
 std::string JsonFieldReader::Path() const {
     std::string path;
-    for (const Frame& f : m_stack) path += f.name + ".";
+    for (const Frame& f : m_stack)
+        path += f.name + ".";
     return path;
 }
 

@@ -20,8 +20,7 @@ void Shader::Register(Shader* shader) {
     if (shader) Shaders()[shader->Name()] = shader;
 }
 
-Material::Material(const Material& o)
-    : Asset(o.Name()), MaterialValues(o), m_shader(o.m_shader) {}
+Material::Material(const Material& o) : Asset(o.Name()), MaterialValues(o), m_shader(o.m_shader) {}
 
 float Material::GetFloat(const std::string& name) const {
     return Float(name);

@@ -23,7 +23,8 @@ void RegisterResourceType(std::string_view dottedName, ResourceFactory factory);
 ResourceFactory FindResourceFactory(std::string_view dottedName);
 template <class T>
 void RegisterResource() {
-    RegisterResourceType(DottedTypeName(typeid(T)), []() -> std::unique_ptr<ResourceAsset> { return std::make_unique<T>(); });
+    RegisterResourceType(DottedTypeName(typeid(T)),
+                         []() -> std::unique_ptr<ResourceAsset> { return std::make_unique<T>(); });
 }
 
 }  // namespace engine

@@ -28,7 +28,9 @@ public:
     void Visit(std::string_view, double& v) override { values.emplace_back(v); }
     void Visit(std::string_view, std::string& v) override { values.emplace_back(v); }
     void Visit(std::string_view, Vec4& v) override { values.emplace_back(v); }
-    void VisitRef(std::string_view, Object*& o, const std::type_info&, IsA) override { values.emplace_back(o); }
+    void VisitRef(std::string_view, Object*& o, const std::type_info&, IsA) override {
+        values.emplace_back(o);
+    }
     bool BeginList(std::string_view, size_t& n) override {
         values.emplace_back(n);
         return true;
@@ -66,7 +68,8 @@ public:
 private:
     template <class T>
     void Take(T& out) {
-        if (m_pos >= m_values.size()) throw InvalidOperation("clone: field lists of original and clone differ");
+        if (m_pos >= m_values.size())
+            throw InvalidOperation("clone: field lists of original and clone differ");
         const T* v = std::get_if<T>(&m_values[m_pos++]);
         if (!v) throw InvalidOperation("clone: field lists of original and clone differ");
         out = *v;
@@ -102,7 +105,8 @@ public:
             ComponentFactory f = FindComponentFactory(c->TypeName());
             if (!f) {
                 log::Error("Instantiate: the component type " + c->TypeName() +
-                           " cannot be cloned (not registered or not default-constructible); the clone goes without it");
+                           " cannot be cloned (not registered or not default-constructible); the clone goes "
+                           "without it");
                 continue;
             }
             std::unique_ptr<Component> nc = f();
@@ -124,25 +128,25 @@ public:
     }
 
     // Places a dormant tree under `parent` or at the scene root and runs its hooks when it is in a scene.
-    static GameObject* Place(std::unique_ptr<GameObject> root, GameObject* parent, const std::function<void(GameObject&)>& pose) {
-    if (!log::OnMainThread()) throw InvalidOperation("Instantiate called off the main thread");
-    GameObject* raw = root.get();
-    Scene* scene;
-    if (parent) {
-        parent->AdoptChild(std::move(root));
-        scene = parent->GetScene();
-    } else {
-        scene = Player::Get().Scenes().Target();
-        scene->Adopt(std::move(root));
+    static GameObject* Place(std::unique_ptr<GameObject> root, GameObject* parent,
+                             const std::function<void(GameObject&)>& pose) {
+        if (!log::OnMainThread()) throw InvalidOperation("Instantiate called off the main thread");
+        GameObject* raw = root.get();
+        Scene* scene;
+        if (parent) {
+            parent->AdoptChild(std::move(root));
+            scene = parent->GetScene();
+        } else {
+            scene = Player::Get().Scenes().Target();
+            scene->Adopt(std::move(root));
+        }
+        if (pose) pose(*raw);
+        if (!scene) return raw;
+        Ref<GameObject> self(raw);
+        raw->AttachToScene(scene);
+        raw->RefreshActive(parent ? parent->ActiveInHierarchy() : true);
+        return self.get();
     }
-    if (pose) pose(*raw);
-    if (!scene) return raw;
-    Ref<GameObject> self(raw);
-    raw->AttachToScene(scene);
-    raw->RefreshActive(parent ? parent->ActiveInHierarchy() : true);
-    return self.get();
-}
-
 
     void CopyFields() {
         for (auto& [src, dst] : pairs) {
@@ -206,7 +210,8 @@ public:
         if (j->is_object() && j->contains("asset")) {
             if (!(*j)["asset"].is_string()) Fail(name, "\"asset\" must be an asset name");
             std::string asset = (*j)["asset"].get<std::string>();
-            if (!m_assets) Fail(name, "the asset '" + asset + "' cannot be found from here (no bundle or resources)");
+            if (!m_assets)
+                Fail(name, "the asset '" + asset + "' cannot be found from here (no bundle or resources)");
             o = m_assets(asset, isA, type);
             if (!o || !isA(o)) Fail(name, "no asset '" + asset + "' of type " + DottedTypeName(type));
             return;
@@ -252,7 +257,8 @@ struct PendingFields {
 };
 
 Vec3 ReadVec3(const Json& j, const std::string& where, Vec3 def) {
-    if (!j.is_array() || j.size() < 2 || j.size() > 3) throw FormatError("template " + where + ": expected [x, y, z]");
+    if (!j.is_array() || j.size() < 2 || j.size() > 3)
+        throw FormatError("template " + where + ": expected [x, y, z]");
     for (const auto& e : j)
         if (!e.is_number()) throw FormatError("template " + where + ": expected [x, y, z]");
     return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : def.z};
@@ -261,31 +267,41 @@ Vec3 ReadVec3(const Json& j, const std::string& where, Vec3 def) {
 void CheckKeys(const Json& j, std::initializer_list<const char*> allowed, const std::string& where) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool ok = false;
-        for (const char* a : allowed) ok = ok || it.key() == a;
+        for (const char* a : allowed)
+            ok = ok || it.key() == a;
         if (!ok) throw FormatError("template " + where + ": unknown member '" + it.key() + "'");
     }
 }
 
-std::unique_ptr<GameObject> BuildNode(const Json& j, const std::string& parentPath, std::vector<PendingFields>& pending) {
-    if (!j.is_object()) throw FormatError("template " + Where(parentPath, {}, {}) + ": an object must be a JSON object");
-    CheckKeys(j, {"name", "active", "layer", "tag", "position", "rotation", "euler", "scale", "components", "children"},
+std::unique_ptr<GameObject> BuildNode(const Json& j, const std::string& parentPath,
+                                      std::vector<PendingFields>& pending) {
+    if (!j.is_object())
+        throw FormatError("template " + Where(parentPath, {}, {}) + ": an object must be a JSON object");
+    CheckKeys(j,
+              {"name", "active", "layer", "tag", "position", "rotation", "euler", "scale", "components",
+               "children"},
               Where(parentPath, {}, {}));
     std::string name = "GameObject";
     if (j.contains("name")) {
-        if (!j["name"].is_string()) throw FormatError("template " + Where(parentPath, {}, {}) + ".name: expected a text");
+        if (!j["name"].is_string())
+            throw FormatError("template " + Where(parentPath, {}, {}) + ".name: expected a text");
         name = j["name"].get<std::string>();
     }
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     auto go = GameObject::CreateDormant(name, true);
     if (j.contains("active")) {
-        if (!j["active"].is_boolean()) throw FormatError("template " + path + ".active: expected true or false");
+        if (!j["active"].is_boolean())
+            throw FormatError("template " + path + ".active: expected true or false");
         go->SetActive(j["active"].get<bool>());
     }
     if (j.contains("layer")) {
         const Json& l = j["layer"];
-        if (l.is_number_integer()) go->Layer(l.get<int>());
-        else if (l.is_string() && NameToLayer(l.get<std::string>()) >= 0) go->Layer(NameToLayer(l.get<std::string>()));
-        else throw FormatError("template " + path + ".layer: expected a layer number or a known layer name");
+        if (l.is_number_integer())
+            go->Layer(l.get<int>());
+        else if (l.is_string() && NameToLayer(l.get<std::string>()) >= 0)
+            go->Layer(NameToLayer(l.get<std::string>()));
+        else
+            throw FormatError("template " + path + ".layer: expected a layer number or a known layer name");
     }
     if (j.contains("tag")) {
         if (!j["tag"].is_string()) throw FormatError("template " + path + ".tag: expected a text");
@@ -324,7 +340,8 @@ std::unique_ptr<GameObject> BuildNode(const Json& j, const std::string& parentPa
     if (j.contains("children")) {
         const Json& kids = j["children"];
         if (!kids.is_array()) throw FormatError("template " + path + ".children: expected an array");
-        for (const Json& k : kids) TreeBuilder::AdoptChild(*go, BuildNode(k, path, pending));
+        for (const Json& k : kids)
+            TreeBuilder::AdoptChild(*go, BuildNode(k, path, pending));
     }
     return go;
 }
@@ -355,7 +372,8 @@ std::unique_ptr<GameObject> BuildTreeUnchecked(const Json& json, const TemplateA
 
 }  // namespace
 
-Template::Template(std::unique_ptr<GameObject> root) : Asset(root ? root->Name() : std::string()), m_root(std::move(root)) {
+Template::Template(std::unique_ptr<GameObject> root)
+    : Asset(root ? root->Name() : std::string()), m_root(std::move(root)) {
     if (!m_root) throw ArgumentError("a template needs a root object");
 }
 
@@ -372,7 +390,9 @@ std::unique_ptr<Template> Template::FromJsonText(std::string_view text) {
     return FromJson(*j);
 }
 
-GameObject* Template::Instantiate(GameObject* parent) const { return engine::Instantiate(*m_root, parent, false); }
+GameObject* Template::Instantiate(GameObject* parent) const {
+    return engine::Instantiate(*m_root, parent, false);
+}
 
 GameObject* InstantiateJson(const Json& json, GameObject* parent, const TemplateAssetLookup& assets) {
     std::unique_ptr<GameObject> root = BuildTree(json, assets);
@@ -388,9 +408,11 @@ void CollectAssetNames(const Json& j, std::vector<std::string>& out) {
             if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
             return;
         }
-        for (const auto& [k, v] : j.items()) CollectAssetNames(v, out);
+        for (const auto& [k, v] : j.items())
+            CollectAssetNames(v, out);
     } else if (j.is_array()) {
-        for (const Json& e : j) CollectAssetNames(e, out);
+        for (const Json& e : j)
+            CollectAssetNames(e, out);
     }
 }
 
@@ -401,7 +423,8 @@ void CollectFromNode(const Json& node, std::vector<std::string>& out) {
             if (comp.is_object())
                 if (auto f = comp.find("fields"); f != comp.end()) CollectAssetNames(*f, out);
     if (auto k = node.find("children"); k != node.end() && k->is_array())
-        for (const Json& child : *k) CollectFromNode(child, out);
+        for (const Json& child : *k)
+            CollectFromNode(child, out);
 }
 
 }  // namespace

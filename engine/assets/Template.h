@@ -46,7 +46,8 @@ private:
 
 // Builds an object tree from the JSON form of one object (with its children) under `parent`, or at the
 // root of the scene being built when parent is null, running hooks as a clone would. Used by scene files.
-GameObject* InstantiateJson(const Json& json, GameObject* parent = nullptr, const TemplateAssetLookup& assets = {});
+GameObject* InstantiateJson(const Json& json, GameObject* parent = nullptr,
+                            const TemplateAssetLookup& assets = {});
 
 // Names of the assets the fields of a template's JSON form refer to, in order of appearance, each once.
 std::vector<std::string> TemplateAssetNames(const Json& json);

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipmaps) : m_format(format), m_mipmaps(mipmaps) {
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipmaps)
+    : m_format(format), m_mipmaps(mipmaps) {
     Resize(width, height);
 }
 
@@ -38,7 +39,9 @@ void Texture2D::SetPixel(int x, int y, Color32 c) {
     m_pixels[static_cast<size_t>(y) * m_width + x] = c;
 }
 
-std::vector<Color32> Texture2D::GetPixels32() const { return m_pixels; }
+std::vector<Color32> Texture2D::GetPixels32() const {
+    return m_pixels;
+}
 
 std::vector<Color32> Texture2D::GetPixels(int x, int y, int w, int h) const {
     if (x < 0 || y < 0 || w < 0 || h < 0 || x + w > m_width || y + h > m_height)
@@ -46,19 +49,24 @@ std::vector<Color32> Texture2D::GetPixels(int x, int y, int w, int h) const {
     std::vector<Color32> out;
     out.reserve(static_cast<size_t>(w) * h);
     for (int row = y; row < y + h; ++row)
-        for (int col = x; col < x + w; ++col) out.push_back(m_pixels[static_cast<size_t>(row) * m_width + col]);
+        for (int col = x; col < x + w; ++col)
+            out.push_back(m_pixels[static_cast<size_t>(row) * m_width + col]);
     return out;
 }
 
 void Texture2D::SetPixels(int x, int y, int w, int h, const std::vector<Color32>& pixels) {
     if (x < 0 || y < 0 || w < 0 || h < 0 || x + w > m_width || y + h > m_height)
         throw ArgumentError("SetPixels: the block lies outside the texture");
-    if (pixels.size() != static_cast<size_t>(w) * h) throw ArgumentError("SetPixels: the block has the wrong size");
+    if (pixels.size() != static_cast<size_t>(w) * h)
+        throw ArgumentError("SetPixels: the block has the wrong size");
     size_t i = 0;
     for (int row = y; row < y + h; ++row)
-        for (int col = x; col < x + w; ++col) m_pixels[static_cast<size_t>(row) * m_width + col] = pixels[i++];
+        for (int col = x; col < x + w; ++col)
+            m_pixels[static_cast<size_t>(row) * m_width + col] = pixels[i++];
 }
 
-void Texture2D::SetPixels32(const std::vector<Color32>& pixels) { SetPixels(0, 0, m_width, m_height, pixels); }
+void Texture2D::SetPixels32(const std::vector<Color32>& pixels) {
+    SetPixels(0, 0, m_width, m_height, pixels);
+}
 
 }  // namespace engine

@@ -15,8 +15,8 @@ struct AudioSystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s =
-            new FrameSystem("audio sources", SystemPhase::Animation, SystemOrder::kAudio, Tick, [] { Live().clear(); });
+        static auto* s = new FrameSystem("audio sources", SystemPhase::Animation, SystemOrder::kAudio, Tick,
+                                         [] { Live().clear(); });
         return *s;
     }
     // Reused from frame to frame, so that a steady frame allocates nothing here.
@@ -129,6 +129,8 @@ void AudioSource::Reflect(FieldVisitor& v) {
     v.Field("playOnAwake", m_playOnAwake);
 }
 
-void InstallAudio() { RegisterComponent<AudioSource>(); }
+void InstallAudio() {
+    RegisterComponent<AudioSource>();
+}
 
 }  // namespace engine

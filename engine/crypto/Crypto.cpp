@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -45,7 +45,9 @@ using MdPtr = std::unique_ptr<EVP_MD, MdFree>;
 
 CipherPtr FetchCipher(OSSL_LIB_CTX* ctx, const char* name) {
     CipherPtr c(EVP_CIPHER_fetch(ctx, name, nullptr));
-    if (!c) throw NotFound(std::string("cipher ") + name + " is not available from OpenSSL: " + TakeOpensslError());
+    if (!c)
+        throw NotFound(std::string("cipher ") + name +
+                       " is not available from OpenSSL: " + TakeOpensslError());
     return c;
 }
 
@@ -58,7 +60,8 @@ const EVP_CIPHER* AesCipher(size_t keySize, Mode mode) {
                                        {"AES-192-ECB", "AES-192-CBC"},
                                        {"AES-256-ECB", "AES-256-CBC"}};
             for (int k = 0; k < 3; ++k)
-                for (int m = 0; m < 2; ++m) ciphers[k][m] = FetchCipher(nullptr, names[k][m]);
+                for (int m = 0; m < 2; ++m)
+                    ciphers[k][m] = FetchCipher(nullptr, names[k][m]);
         }
     };
     static const Table table;
@@ -81,8 +84,8 @@ public:
             std::string detail = TakeOpensslError();
             Free();
             std::string where = moduleFolder.empty() ? "OpenSSL's module folder" : moduleFolder.string();
-            throw NotFound("single DES needs OpenSSL's \"legacy\" provider, which could not be loaded from " + where +
-                           ": " + detail);
+            throw NotFound("single DES needs OpenSSL's \"legacy\" provider, which could not be loaded from " +
+                           where + ": " + detail);
         }
         m_default = OSSL_PROVIDER_load(m_ctx, "default");
         if (!m_default) {
@@ -129,7 +132,9 @@ const LegacyContext& Legacy() {
 
 MdPtr FetchMd(const char* name) {
     MdPtr md(EVP_MD_fetch(nullptr, name, nullptr));
-    if (!md) throw NotFound(std::string("digest ") + name + " is not available from OpenSSL: " + TakeOpensslError());
+    if (!md)
+        throw NotFound(std::string("digest ") + name +
+                       " is not available from OpenSSL: " + TakeOpensslError());
     return md;
 }
 
@@ -150,7 +155,8 @@ std::array<uint8_t, N> DigestOf(const EVP_MD* md, ByteView data) {
     std::array<uint8_t, N> out{};
     unsigned int len = 0;
     static const uint8_t none = 0;
-    if (!EVP_Digest(data.empty() ? &none : data.data(), data.size(), out.data(), &len, md, nullptr) || len != N)
+    if (!EVP_Digest(data.empty() ? &none : data.data(), data.size(), out.data(), &len, md, nullptr) ||
+        len != N)
         throw Error("digest failed: " + TakeOpensslError());
     return out;
 }
@@ -180,7 +186,8 @@ std::array<uint8_t, N> DigestOfFile(const EVP_MD* md, const std::filesystem::pat
     ::posix_fadvise(file.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-    if (!ctx || !EVP_DigestInit_ex2(ctx.get(), md, nullptr)) throw Error("digest failed: " + TakeOpensslError());
+    if (!ctx || !EVP_DigestInit_ex2(ctx.get(), md, nullptr))
+        throw Error("digest failed: " + TakeOpensslError());
 
     constexpr size_t kBlock = size_t{1} << 20;
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBlock]);
@@ -196,20 +203,33 @@ std::array<uint8_t, N> DigestOfFile(const EVP_MD* md, const std::filesystem::pat
     }
     std::array<uint8_t, N> out{};
     unsigned int len = 0;
-    if (!EVP_DigestFinal_ex(ctx.get(), out.data(), &len) || len != N) throw Error("digest failed: " + TakeOpensslError());
+    if (!EVP_DigestFinal_ex(ctx.get(), out.data(), &len) || len != N)
+        throw Error("digest failed: " + TakeOpensslError());
     return out;
 }
 
-const char* Name(Algorithm a) { return a == Algorithm::Aes ? "AES" : "DES"; }
+const char* Name(Algorithm a) {
+    return a == Algorithm::Aes ? "AES" : "DES";
+}
 
 }  // namespace
 
-Md5Digest Md5(ByteView data) { return DigestOf<16>(TheDigests().md5.get(), data); }
-Sha1Digest Sha1(ByteView data) { return DigestOf<20>(TheDigests().sha1.get(), data); }
-Sha256Digest Sha256(ByteView data) { return DigestOf<32>(TheDigests().sha256.get(), data); }
+Md5Digest Md5(ByteView data) {
+    return DigestOf<16>(TheDigests().md5.get(), data);
+}
+Sha1Digest Sha1(ByteView data) {
+    return DigestOf<20>(TheDigests().sha1.get(), data);
+}
+Sha256Digest Sha256(ByteView data) {
+    return DigestOf<32>(TheDigests().sha256.get(), data);
+}
 
-Md5Digest Md5File(const std::filesystem::path& path) { return DigestOfFile<16>(TheDigests().md5.get(), path); }
-Sha1Digest Sha1File(const std::filesystem::path& path) { return DigestOfFile<20>(TheDigests().sha1.get(), path); }
+Md5Digest Md5File(const std::filesystem::path& path) {
+    return DigestOfFile<16>(TheDigests().md5.get(), path);
+}
+Sha1Digest Sha1File(const std::filesystem::path& path) {
+    return DigestOfFile<20>(TheDigests().sha1.get(), path);
+}
 Sha256Digest Sha256File(const std::filesystem::path& path) {
     return DigestOfFile<32>(TheDigests().sha256.get(), path);
 }
@@ -253,13 +273,16 @@ Cipher::Cipher(Algorithm algorithm, Mode mode, ByteView key) : m_algorithm(algor
             throw ArgumentError("an AES key must be 16, 24 or 32 bytes, not " + std::to_string(key.size()));
         m_cipher = AesCipher(key.size(), mode);
     } else {
-        if (key.size() != 8) throw ArgumentError("a DES key must be 8 bytes, not " + std::to_string(key.size()));
+        if (key.size() != 8)
+            throw ArgumentError("a DES key must be 8 bytes, not " + std::to_string(key.size()));
         m_cipher = Legacy().Des(mode);
     }
     m_key.assign(key.begin(), key.end());
 }
 
-Cipher::~Cipher() { Release(); }
+Cipher::~Cipher() {
+    Release();
+}
 
 void Cipher::Release() {
     EVP_CIPHER_CTX_free(m_encrypt);
@@ -294,15 +317,16 @@ Cipher& Cipher::operator=(Cipher&& other) noexcept {
 }
 
 bool Cipher::HasKey(ByteView key) const {
-    return !m_key.empty() && key.size() == m_key.size() && CRYPTO_memcmp(key.data(), m_key.data(), key.size()) == 0;
+    return !m_key.empty() && key.size() == m_key.size() &&
+           CRYPTO_memcmp(key.data(), m_key.data(), key.size()) == 0;
 }
 
 EVP_CIPHER_CTX* Cipher::Prepare(bool encrypt, ByteView iv, Padding padding) {
     if (m_key.empty()) throw InvalidOperation("the cipher was moved from");
     if (m_mode == Mode::Ecb && !iv.empty()) throw ArgumentError("ECB mode takes no IV");
     if (m_mode == Mode::Cbc && iv.size() != BlockSize())
-        throw ArgumentError(std::string(Name(m_algorithm)) + "-CBC needs an IV of " + std::to_string(BlockSize()) +
-                            " bytes, not " + std::to_string(iv.size()));
+        throw ArgumentError(std::string(Name(m_algorithm)) + "-CBC needs an IV of " +
+                            std::to_string(BlockSize()) + " bytes, not " + std::to_string(iv.size()));
     const unsigned char* ivp = iv.empty() ? nullptr : iv.data();
     EVP_CIPHER_CTX*& ctx = encrypt ? m_encrypt : m_decrypt;
     bool ok;
@@ -383,8 +407,8 @@ Bytes Cipher::Decrypt(ByteView cipherText, ByteView iv, Padding padding) {
 
 void Cipher::EncryptInPlace(std::span<uint8_t> data, ByteView iv) {
     if (data.size() % BlockSize() != 0)
-        throw ArgumentError("in-place encryption needs whole " + std::to_string(BlockSize()) + "-byte blocks, not " +
-                            std::to_string(data.size()) + " bytes");
+        throw ArgumentError("in-place encryption needs whole " + std::to_string(BlockSize()) +
+                            "-byte blocks, not " + std::to_string(data.size()) + " bytes");
     EVP_CIPHER_CTX* ctx = Prepare(true, iv, Padding::None);
     size_t written = 0;
     if (!RunCipher(ctx, data.data(), data.size(), data.data(), written) || written != data.size())
@@ -393,15 +417,17 @@ void Cipher::EncryptInPlace(std::span<uint8_t> data, ByteView iv) {
 
 void Cipher::DecryptInPlace(std::span<uint8_t> data, ByteView iv) {
     if (data.size() % BlockSize() != 0)
-        throw FormatError("cipher text of " + std::to_string(data.size()) + " bytes is not a whole number of " +
-                          std::to_string(BlockSize()) + "-byte blocks");
+        throw FormatError("cipher text of " + std::to_string(data.size()) +
+                          " bytes is not a whole number of " + std::to_string(BlockSize()) + "-byte blocks");
     EVP_CIPHER_CTX* ctx = Prepare(false, iv, Padding::None);
     size_t written = 0;
     if (!RunCipher(ctx, data.data(), data.size(), data.data(), written) || written != data.size())
         throw Error(std::string(Name(m_algorithm)) + " decryption failed: " + TakeOpensslError());
 }
 
-Bytes AesEcbEncrypt(ByteView key, ByteView plain) { return Cipher(Algorithm::Aes, Mode::Ecb, key).Encrypt(plain); }
+Bytes AesEcbEncrypt(ByteView key, ByteView plain) {
+    return Cipher(Algorithm::Aes, Mode::Ecb, key).Encrypt(plain);
+}
 Bytes AesEcbDecrypt(ByteView key, ByteView cipherText) {
     return Cipher(Algorithm::Aes, Mode::Ecb, key).Decrypt(cipherText);
 }
@@ -411,11 +437,15 @@ Bytes AesCbcEncrypt(ByteView key, ByteView iv, ByteView plain) {
 Bytes AesCbcDecrypt(ByteView key, ByteView iv, ByteView cipherText) {
     return Cipher(Algorithm::Aes, Mode::Cbc, key).Decrypt(cipherText, iv);
 }
-Bytes DesEcbEncrypt(ByteView key, ByteView plain) { return Cipher(Algorithm::Des, Mode::Ecb, key).Encrypt(plain); }
+Bytes DesEcbEncrypt(ByteView key, ByteView plain) {
+    return Cipher(Algorithm::Des, Mode::Ecb, key).Encrypt(plain);
+}
 Bytes DesEcbDecrypt(ByteView key, ByteView cipherText) {
     return Cipher(Algorithm::Des, Mode::Ecb, key).Decrypt(cipherText);
 }
 
-void CheckLegacyProvider(const std::filesystem::path& moduleFolder) { LegacyContext check(moduleFolder); }
+void CheckLegacyProvider(const std::filesystem::path& moduleFolder) {
+    LegacyContext check(moduleFolder);
+}
 
 }  // namespace engine::crypto

@@ -7,8 +7,8 @@
 //
 // Errors: a key, IV or plain-text length the operation cannot take is an ArgumentError; a cipher text that is
 // not a whole number of blocks, or whose padding is wrong (which is what a wrong key usually gives), is a
-// FormatError; an unreadable file is an IoError; DES without OpenSSL's legacy provider is a NotFound that names
-// the provider. Keys never appear in error texts.
+// FormatError; an unreadable file is an IoError; DES without OpenSSL's legacy provider is a NotFound that
+// names the provider. Keys never appear in error texts.
 //
 // Single DES lives in OpenSSL 3's "legacy" provider. It is loaded, with "default", into a library context of
 // our own made on first use, so the process's default context and its configuration stay untouched.
@@ -39,8 +39,8 @@ Md5Digest Md5File(const std::filesystem::path& path);
 Sha1Digest Sha1File(const std::filesystem::path& path);
 Sha256Digest Sha256File(const std::filesystem::path& path);
 
-// PBKDF2 (RFC 2898) with HMAC-SHA1: `length` bytes of key from a password and a salt. A shorter length gives a
-// prefix of a longer one. ArgumentError when iterations < 1.
+// PBKDF2 (RFC 2898) with HMAC-SHA1: `length` bytes of key from a password and a salt. A shorter length gives
+// a prefix of a longer one. ArgumentError when iterations < 1.
 Bytes Pbkdf2HmacSha1(ByteView password, ByteView salt, int iterations, size_t length);
 
 // Bytes from the operating system's secure random source (through OpenSSL's generator). Error on failure.
@@ -102,8 +102,8 @@ Bytes DesEcbDecrypt(ByteView key, ByteView cipherText);
 
 // Loads OpenSSL's "legacy" and "default" providers into a fresh library context, looking for provider modules
 // in `moduleFolder` (empty: OpenSSL's own module folder), and fetches single DES from it; then frees it all.
-// Throws NotFound naming the legacy provider when it cannot be loaded. DES calls do the same once, on first use,
-// with OpenSSL's own folder; this form lets a caller check an installation up front.
+// Throws NotFound naming the legacy provider when it cannot be loaded. DES calls do the same once, on first
+// use, with OpenSSL's own folder; this form lets a caller check an installation up front.
 void CheckLegacyProvider(const std::filesystem::path& moduleFolder = {});
 
 }  // namespace engine::crypto

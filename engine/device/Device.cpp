@@ -149,8 +149,8 @@ public:
             {"x", &Rect::x}, {"y", &Rect::y}, {"width", &Rect::width}, {"height", &Rect::height}};
         for (const auto& [k, value] : v.items()) {
             const std::string& name = k;  // clang before 16 cannot capture a structured binding
-            auto it =
-                std::find_if(std::begin(parts), std::end(parts), [&](const auto& p) { return name == p.first; });
+            auto it = std::find_if(std::begin(parts), std::end(parts),
+                                   [&](const auto& p) { return name == p.first; });
             if (it == std::end(parts)) Bad(key + "." + k, "is unknown");
             r.*(it->second) = Float(key + "." + k, value, -1e9, 1e9);
         }

@@ -20,8 +20,8 @@ struct CameraSystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s =
-            new FrameSystem("cameras", SystemPhase::Draw, SystemOrder::kCameras, Tick, [] { Live().clear(); });
+        static auto* s = new FrameSystem("cameras", SystemPhase::Draw, SystemOrder::kCameras, Tick,
+                                         [] { Live().clear(); });
         return *s;
     }
     static void Tick() {

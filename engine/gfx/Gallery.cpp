@@ -24,7 +24,8 @@ State& S() {
 
 // The state belongs to the run of one player.
 void JoinRun() {
-    static auto* scope = new FrameSystem("gallery saves", SystemPhase::BeforeUpdate, 0, nullptr, [] { S() = State(); });
+    static auto* scope =
+        new FrameSystem("gallery saves", SystemPhase::BeforeUpdate, 0, nullptr, [] { S() = State(); });
     scope->Join();
 }
 

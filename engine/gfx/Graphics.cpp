@@ -24,7 +24,8 @@ State& S() {
 }
 
 FrameSystem& Frame() {
-    static auto* f = new FrameSystem("drawing records", SystemPhase::BeforeUpdate, SystemOrder::kDrawRecords, [] { S().blits.clear(); },
+    static auto* f = new FrameSystem(
+        "drawing records", SystemPhase::BeforeUpdate, SystemOrder::kDrawRecords, [] { S().blits.clear(); },
         [] {
             S().blits.clear();
             S().screen.Reset(0, 0);

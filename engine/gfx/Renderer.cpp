@@ -18,10 +18,11 @@ struct VisibilitySystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s = new FrameSystem("renderer visibility", SystemPhase::Draw, SystemOrder::kVisibility, Tick, [] {
-            Live().clear();
-            Scratch().clear();
-        });
+        static auto* s =
+            new FrameSystem("renderer visibility", SystemPhase::Draw, SystemOrder::kVisibility, Tick, [] {
+                Live().clear();
+                Scratch().clear();
+            });
         return *s;
     }
     // Reused from frame to frame, so that a steady scene allocates nothing here.

@@ -272,8 +272,9 @@ void Reset() {
 }
 
 void Install() {
-    AddStandingSystem("input", SystemPhase::BeforeUpdate, SystemOrder::kInput, [] { detail::BeginFrame(); },
-                      [] { Reset(); });
+    AddStandingSystem(
+        "input", SystemPhase::BeforeUpdate, SystemOrder::kInput, [] { detail::BeginFrame(); },
+        [] { Reset(); });
 }
 
 void detail::BeginFrame() {

@@ -217,9 +217,8 @@ void AddAndroidClasses(std::vector<std::shared_ptr<ClassImpl>>& out) {
                     if (Text(inv, 0) != kClipboardService) return Value();
                     return Value(NewRef(Lock(clipboardW)->Create()));
                 })
-        .Method(
-            "PackageManager getPackageManager()",
-            [packagesW](Instance&, Invocation&) { return Value(NewRef(Lock(packagesW)->Create())); })
+        .Method("PackageManager getPackageManager()",
+                [packagesW](Instance&, Invocation&) { return Value(NewRef(Lock(packagesW)->Create())); })
         .Method("String getPackageName()",
                 [](Instance&, Invocation&) { return Value(Device().applicationIdentifier); });
     std::shared_ptr<Instance> activity = activityClass->Create();

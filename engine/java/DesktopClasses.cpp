@@ -23,9 +23,11 @@ std::vector<std::shared_ptr<ClassImpl>> DesktopClasses() {
     std::vector<DesktopClassSet> sets;
     {
         std::lock_guard lock(Sets().mutex);
-        for (auto& [name, set] : Sets().sets) sets.push_back(set);
+        for (auto& [name, set] : Sets().sets)
+            sets.push_back(set);
     }
-    for (auto& set : sets) set(out);  // made outside the lock: a set may call the bridge's registry
+    for (auto& set : sets)
+        set(out);  // made outside the lock: a set may call the bridge's registry
     return out;
 }
 
@@ -36,10 +38,13 @@ void AddDesktopClasses(std::string name, DesktopClassSet set) {
         std::lock_guard lock(Sets().mutex);
         auto& sets = Sets().sets;
         auto it = std::find_if(sets.begin(), sets.end(), [&](const auto& e) { return e.first == name; });
-        if (it != sets.end()) it->second = std::move(set);
-        else sets.emplace_back(std::move(name), std::move(set));
+        if (it != sets.end())
+            it->second = std::move(set);
+        else
+            sets.emplace_back(std::move(name), std::move(set));
     }
-    for (auto& c : fresh) Register(std::move(c));
+    for (auto& c : fresh)
+        Register(std::move(c));
 }
 
 }  // namespace engine::java

@@ -75,7 +75,8 @@ World& W() {
 }
 
 void JoinRun() {
-    static auto* scope = new FrameSystem("navigation world", SystemPhase::BeforeUpdate, 0, nullptr, [] { W() = World(); });
+    static auto* scope =
+        new FrameSystem("navigation world", SystemPhase::BeforeUpdate, 0, nullptr, [] { W() = World(); });
     scope->Join();
 }
 

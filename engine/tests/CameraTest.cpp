@@ -101,14 +101,14 @@ TEST(Camera, RenderersTellTheirObjectWhenACameraStartsOrStopsSeeingThem) {
     player.Step(1.0 / 64);  // frame 1: seen
     EXPECT_TRUE(renderer->IsVisible());
     player.Step(1.0 / 64);
-    thing->GetTransform().Position({0, 0, -10});  // behind the camera
+    thing->GetTransform().Position({0, 0, -10});   // behind the camera
     player.Step(1.0 / 64);                         // frame 3
     thing->GetTransform().Position({100, 0, 10});  // beside the view
     player.Step(1.0 / 64);
     thing->GetTransform().Position({1, 1, 10});
-    player.Step(1.0 / 64);  // frame 5
+    player.Step(1.0 / 64);                         // frame 5
     thing->GetTransform().Position({0, 0, 2000});  // past the far plane
-    player.Step(1.0 / 64);                          // frame 6
+    player.Step(1.0 / 64);                         // frame 6
     thing->GetTransform().Position({0, 0, 10});
     thing->Layer(4);
     cam->cullingMask = ~(1 << 4);  // the layer is not drawn
@@ -121,9 +121,9 @@ TEST(Camera, RenderersTellTheirObjectWhenACameraStartsOrStopsSeeingThem) {
     player.Step(1.0 / 64);  // frame 10
     cam->Enabled(false);
     player.Step(1.0 / 64);  // frame 11: no camera
-    EXPECT_EQ(probe->calls, (std::vector<std::string>{"visible@1", "invisible@3", "visible@5", "invisible@6",
-                                                      "visible@8", "invisible@9", "visible@10",
-                                                      "invisible@11"}));
+    EXPECT_EQ(probe->calls,
+              (std::vector<std::string>{"visible@1", "invisible@3", "visible@5", "invisible@6", "visible@8",
+                                        "invisible@9", "visible@10", "invisible@11"}));
     EXPECT_FALSE(renderer->IsVisible());
 
     // An object without a renderer is never told anything; a destroyed renderer raises nothing.

@@ -25,7 +25,8 @@ std::string Stem(const std::string& file) {
     return name.substr(0, name.rfind('.'));
 }
 
-// The header of an `#include "engine/<header>"` line (spaces allowed around the '#'), or "" for any other line.
+// The header of an `#include "engine/<header>"` line (spaces allowed around the '#'), or "" for any other
+// line.
 std::string EngineInclude(const std::string& line) {
     size_t i = line.find_first_not_of(" \t");
     if (i == std::string::npos || line[i] != '#') return {};
@@ -66,8 +67,8 @@ std::vector<std::string> CoreIncludeProblems(const Sources& files) {
         for (const auto& [b, how] : out) {
             auto back = edges.find(b);
             if (a < b && back != edges.end() && back->second.count(a))
-                problems.push_back(a + " and " + b + " include each other (" + how + "; " + back->second.at(a) +
-                                   ")");
+                problems.push_back(a + " and " + b + " include each other (" + how + "; " +
+                                   back->second.at(a) + ")");
         }
     // Longer cycles: a depth-first walk, each cycle named once, from its smallest unit.
     std::map<std::string, int> state;  // 1 on the path, 2 done
@@ -82,7 +83,8 @@ std::vector<std::string> CoreIncludeProblems(const Sources& files) {
                 if (cycle.size() < 3) continue;  // a pair, named above
                 std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
                 std::string text = "include cycle: ";
-                for (const std::string& w : cycle) text += w + " -> ";
+                for (const std::string& w : cycle)
+                    text += w + " -> ";
                 text += cycle.front();
                 if (seen.insert(text).second) problems.push_back(text);
             } else if (state[v] == 0) {
@@ -127,7 +129,8 @@ TEST(CoreIncludes, TheCheckNamesEveryUnitPairCycleAndSubfolderThatBreaksTheRule)
           {"EngineInstall.cpp", "#include \"engine/ui/Ui.h\"\n"}},
          {"Scene.cpp includes engine/ui/Ui.h: only EngineInstall may include an engine subfolder"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(CoreIncludeProblems(c.files), c.problems) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(CoreIncludeProblems(c.files), c.problems) << c.what;
 }
 
 TEST(CoreIncludes, TheEngineCoreIncludesOneWay) {

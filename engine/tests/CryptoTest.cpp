@@ -22,7 +22,8 @@ namespace {
 Bytes Random(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     Bytes b(n);
-    for (auto& x : b) x = static_cast<uint8_t>(rng());
+    for (auto& x : b)
+        x = static_cast<uint8_t>(rng());
     return b;
 }
 
@@ -35,7 +36,8 @@ TEST(CryptoAes, Fips197BlocksEncryptAndDecrypt) {
     } cases[] = {
         {"000102030405060708090a0b0c0d0e0f", "69c4e0d86a7b0430d8cdb78070b4c55a"},
         {"000102030405060708090a0b0c0d0e0f1011121314151617", "dda97ca4864cdfe06eaf70a0ec0d7191"},
-        {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "8ea2b7ca516745bfeafc49904b496089"},
+        {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
+         "8ea2b7ca516745bfeafc49904b496089"},
     };
     Bytes plain = Hex("00112233445566778899aabbccddeeff");
     for (const auto& c : cases) {
@@ -53,9 +55,9 @@ TEST(CryptoAes, Fips197BlocksEncryptAndDecrypt) {
 
 TEST(CryptoAes, Sp800_38aCbcVectors) {
     Bytes iv = Hex("000102030405060708090a0b0c0d0e0f");
-    Bytes plain = Hex(
-        "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
-        "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
+    Bytes plain =
+        Hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+            "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
     struct Case {
         const char* key;
         const char* cipher;
@@ -91,14 +93,17 @@ TEST(CryptoDes, StandardVectorWithoutPadding) {
 TEST(CryptoDes, ParityBitsAreIgnored) {
     // Flipping the low (parity) bit of every key byte leaves the key unchanged.
     Bytes key = Hex("133457799BBCDFF1"), flipped = key;
-    for (auto& b : flipped) b ^= 1;
+    for (auto& b : flipped)
+        b ^= 1;
     EXPECT_EQ(DesEcbEncrypt(key, AsBytes("game")), DesEcbEncrypt(flipped, AsBytes("game")));
 }
 
 // ---- Fixtures of the system's constants, each checked against the openssl command line as well; the shipped
 // keys and salt are read from the settings file (testkit/ShippedSettings.h), never copied here
 
-std::string OpensslHex(const std::string& args, ByteView input) { return HexLower(RunCommand("openssl " + args, input)); }
+std::string OpensslHex(const std::string& args, ByteView input) {
+    return HexLower(RunCommand("openssl " + args, input));
+}
 
 TEST(CryptoFixtures, AesEcbOfTheSystemKeysMatchesOpenssl) {
     // The Lua bundle key text, shaped as the package format does: padded with 'D' to 32 characters.
@@ -138,8 +143,9 @@ TEST(CryptoFixtures, DefaultSaltAndItsKeyMatchOpenssl) {
 
     Bytes key = Pbkdf2HmacSha1(AsBytes("password"), *salt, 1000, 32);
     // openssl prints the key as upper-case hexadecimal pairs separated by colons.
-    Bytes printed = RunCommand("openssl kdf -keylen 32 -kdfopt digest:SHA1 -kdfopt pass:password -kdfopt hexsalt:" +
-                               HexLower(*salt) + " -kdfopt iter:1000 PBKDF2");
+    Bytes printed =
+        RunCommand("openssl kdf -keylen 32 -kdfopt digest:SHA1 -kdfopt pass:password -kdfopt hexsalt:" +
+                   HexLower(*salt) + " -kdfopt iter:1000 PBKDF2");
     std::string digits;
     for (uint8_t c : printed)
         if (std::isxdigit(c)) digits += static_cast<char>(c);
@@ -161,8 +167,9 @@ TEST(CryptoCipher, RoundTripsEveryLengthKeySizeAndMode) {
         Algorithm algorithm;
         Mode mode;
         size_t keySize;
-    } setups[] = {{Algorithm::Aes, Mode::Ecb, 16}, {Algorithm::Aes, Mode::Ecb, 24}, {Algorithm::Aes, Mode::Ecb, 32},
-                  {Algorithm::Aes, Mode::Cbc, 16}, {Algorithm::Aes, Mode::Cbc, 24}, {Algorithm::Aes, Mode::Cbc, 32},
+    } setups[] = {{Algorithm::Aes, Mode::Ecb, 16}, {Algorithm::Aes, Mode::Ecb, 24},
+                  {Algorithm::Aes, Mode::Ecb, 32}, {Algorithm::Aes, Mode::Cbc, 16},
+                  {Algorithm::Aes, Mode::Cbc, 24}, {Algorithm::Aes, Mode::Cbc, 32},
                   {Algorithm::Des, Mode::Ecb, 8},  {Algorithm::Des, Mode::Cbc, 8}};
     uint32_t seed = 1;
     for (const auto& s : setups) {
@@ -170,7 +177,8 @@ TEST(CryptoCipher, RoundTripsEveryLengthKeySizeAndMode) {
         size_t bs = cipher.BlockSize();
         Bytes iv = s.mode == Mode::Cbc ? Random(bs, seed++) : Bytes{};
         for (size_t n = 0; n <= 3 * bs + 1; ++n) {
-            SCOPED_TRACE(testing::Message() << "key " << s.keySize << " mode " << int(s.mode) << " length " << n);
+            SCOPED_TRACE(testing::Message()
+                         << "key " << s.keySize << " mode " << int(s.mode) << " length " << n);
             Bytes plain = Random(n, seed++);
             Bytes sealed = cipher.Encrypt(plain, iv);
             EXPECT_EQ(sealed.size(), (n / bs + 1) * bs);
@@ -202,7 +210,8 @@ TEST(CryptoCipher, KeptContextGivesTheSameAnswersAsFreshOnes) {
     }
     Cipher moved = std::move(kept);
     EXPECT_EQ(moved.Decrypt(AesCbcEncrypt(key, Bytes(16, 1), AsBytes("abc")), Bytes(16, 1)), ToBytes("abc"));
-    EXPECT_THROW(kept.Encrypt(AsBytes("abc"), Bytes(16, 1)), InvalidOperation);  // NOLINT: use after move is the test
+    EXPECT_THROW(kept.Encrypt(AsBytes("abc"), Bytes(16, 1)),
+                 InvalidOperation);  // NOLINT: use after move is the test
 }
 
 TEST(CryptoCipher, BadInputIsAClearError) {
@@ -219,7 +228,8 @@ TEST(CryptoCipher, BadInputIsAClearError) {
     EXPECT_THROW(AesCbcEncrypt(key16, Bytes(8, 0), AsBytes("x")), ArgumentError);
     EXPECT_THROW(AesCbcEncrypt(key16, Bytes{}, AsBytes("x")), ArgumentError);
     EXPECT_THROW(Cipher(Algorithm::Aes, Mode::Ecb, key16).Encrypt(AsBytes("x"), iv16), ArgumentError);
-    EXPECT_THROW(Cipher(Algorithm::Aes, Mode::Ecb, key16).Encrypt(AsBytes("x"), {}, Padding::None), ArgumentError);
+    EXPECT_THROW(Cipher(Algorithm::Aes, Mode::Ecb, key16).Encrypt(AsBytes("x"), {}, Padding::None),
+                 ArgumentError);
 
     EXPECT_THROW(AesEcbDecrypt(key32, ByteView(good).first(good.size() - 1)), FormatError);
     EXPECT_THROW(AesEcbDecrypt(key32, Bytes{}), FormatError);
@@ -276,23 +286,28 @@ TEST(CryptoDigest, Rfc1321Suite) {
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
-    for (const auto& c : cases) EXPECT_EQ(HexLower(Md5(AsBytes(c.in))), c.md5) << '"' << c.in << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(HexLower(Md5(AsBytes(c.in))), c.md5) << '"' << c.in << '"';
 }
 
 TEST(CryptoDigest, ShaKnownAnswers) {
     EXPECT_EQ(HexLower(Sha1(AsBytes("abc"))), "a9993e364706816aba3e25717850c26c9cd0d89d");
-    EXPECT_EQ(HexLower(Sha256(AsBytes("abc"))), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(HexLower(Sha256(AsBytes(""))), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(HexLower(Sha256(AsBytes("abc"))),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(HexLower(Sha256(AsBytes(""))),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 TEST(CryptoDigest, FilesAreDigestedAcrossBlockBoundaries) {
     TempFolder dir;
     // Sizes around the 1 MiB read block.
-    for (size_t size : {size_t{0}, size_t{1}, size_t{1} << 20, (size_t{1} << 20) + 1, (size_t{3} << 20) + 7}) {
+    for (size_t size :
+         {size_t{0}, size_t{1}, size_t{1} << 20, (size_t{1} << 20) + 1, (size_t{3} << 20) + 7}) {
         SCOPED_TRACE(size);
         Bytes data = Random(size, static_cast<uint32_t>(size));
         auto path = dir / "file.bin";
@@ -330,10 +345,12 @@ TEST(CryptoPbkdf2, Rfc6070Vectors) {
         {"password", "salt", 4096, 20, "4b007901b765489abead49d926f721d065a429c1"},
         {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 25,
          "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
-        {std::string("pass\0word", 9), std::string("sa\0lt", 5), 4096, 16, "56fa6aa75548099dcc37d7f03425e0c3"},
+        {std::string("pass\0word", 9), std::string("sa\0lt", 5), 4096, 16,
+         "56fa6aa75548099dcc37d7f03425e0c3"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HexLower(Pbkdf2HmacSha1(AsBytes(c.password), AsBytes(c.salt), c.iterations, c.length)), c.key);
+        EXPECT_EQ(HexLower(Pbkdf2HmacSha1(AsBytes(c.password), AsBytes(c.salt), c.iterations, c.length)),
+                  c.key);
 }
 
 TEST(CryptoPbkdf2, AShorterKeyIsAPrefixAndBadArgumentsAreRefused) {

@@ -139,7 +139,7 @@ TEST_F(DeviceTest, ProfileSetsWhatItNamesAndKeepsTheRest) {
     f.LoadProfile(path);
     std::string folder = files::CanonicalPath(dir / "profiles");
     EXPECT_EQ(f.platform, PlatformKind::IPhonePlayer);
-    EXPECT_EQ(f.persistentDataPath, folder + "/save");          // relative to the profile
+    EXPECT_EQ(f.persistentDataPath, folder + "/save");  // relative to the profile
     // follows the persistent folder, in the phone's layout
     EXPECT_EQ(f.externalFilesPath, folder + "/sdcard/Android/data/org.gamehost.game/files");
     EXPECT_EQ(f.streamingAssetsPath, "/opt/game/assets");

@@ -32,12 +32,18 @@ TEST(FormatComposite, PlaceholdersItemsAndAlignment) {
     EXPECT_EQ(Format("{0:F}", 1.5), "1.50");
     EXPECT_EQ(Format("{0:F0} {1:F0} {2:F0} {3:F0}", 0.5, 1.5, 2.5, -2.5), "1 2 3 -3");
     EXPECT_EQ(Format("{0:D} {1:D5} {2:d2}", 42, -42, int64_t{7}), "42 -00042 07");
-    EXPECT_EQ(Format("{0:X} {1:x} {2:X4} {3:x}", 255, -1, 10, int64_t{-1}), "FF ffffffff 000A ffffffffffffffff");
+    EXPECT_EQ(Format("{0:X} {1:x} {2:X4} {3:x}", 255, -1, 10, int64_t{-1}),
+              "FF ffffffff 000A ffffffffffffffff");
     EXPECT_EQ(Format("{0:X}", uint64_t{0xDEADBEEFCAFE}), "DEADBEEFCAFE");
-    EXPECT_EQ(Format("GS2C\xEF\xBC\x9A" "0x{0:x}", 224), "GS2C\xEF\xBC\x9A" "0xe0");
+    EXPECT_EQ(Format("GS2C\xEF\xBC\x9A"
+                     "0x{0:x}",
+                     224),
+              "GS2C\xEF\xBC\x9A"
+              "0xe0");
     EXPECT_EQ(Format("{0:0.##}|{1:0.##}|{2:0.##}|{3:0.##}|{4:0.##}", 3.14159, 2.0, 0.005, 1.999, 0.0),
               "3.14|2|0.01|2|0");
-    EXPECT_EQ(Format("{0:#0.00}|{1:#0.00}|{2:#0.00}|{3:#0.00}", 2, 0.285, 1234.5, -0.004), "2.00|0.29|1234.50|0.00");
+    EXPECT_EQ(Format("{0:#0.00}|{1:#0.00}|{2:#0.00}|{3:#0.00}", 2, 0.285, 1234.5, -0.004),
+              "2.00|0.29|1234.50|0.00");
     EXPECT_EQ(Format("{0:# }|{1:# }|{2:000}", 123456.7, 0.2, 5), "123457 | |005");
     EXPECT_EQ(Format("{0} {1} {2} {3}", true, false, "text", std::string("str")), "True False text str");
     EXPECT_EQ(Format("{0}{0}{1}", 'a', 'b'), "aab");
@@ -57,8 +63,8 @@ TEST(FormatComposite, PlaceholdersItemsAndAlignment) {
 TEST(FormatComposite, BadFormatsThrowFormatError) {
     EXPECT_THROW(Format("{0} {1}", 1), FormatError);
     EXPECT_THROW(Format("{0}"), FormatError);
-    for (const char* bad : {"{0", "0}", "{}", "{a}", "{-1}", "{+0}", "{ 0}", "{0,x}", "{0{1}}", "{0:Q}", "{0:N2}",
-                            "{0:#,##0}", "{0:0%}"}) {
+    for (const char* bad : {"{0", "0}", "{}", "{a}", "{-1}", "{+0}", "{ 0}", "{0,x}", "{0{1}}", "{0:Q}",
+                            "{0:N2}", "{0:#,##0}", "{0:0%}"}) {
         EXPECT_THROW(Format(bad, 1.5), FormatError) << bad;
     }
     EXPECT_THROW(Format("{0:D}", 1.5), FormatError);
@@ -101,7 +107,8 @@ TEST(FormatNumbers, DefaultTextsOfFloatingValues) {
         {size_t{7}, "7"},
         {static_cast<unsigned>(4000000000u), "4000000000"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.v.ToText(), c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.v.ToText(), c.text);
 }
 
 TEST(FormatNumbers, FixedAgreesWithExactRoundingExceptOnDecimalTies) {
@@ -115,11 +122,12 @@ TEST(FormatNumbers, FixedAgreesWithExactRoundingExceptOnDecimalTies) {
         int decimals = static_cast<int>(rng() % 7);
         std::string digits = Shortest(v);
         size_t point = digits.find('.');
-        bool tie = point != std::string::npos && digits.size() - point - 1 == static_cast<size_t>(decimals) + 1 &&
-                   digits.back() == '5';
+        bool tie = point != std::string::npos &&
+                   digits.size() - point - 1 == static_cast<size_t>(decimals) + 1 && digits.back() == '5';
         if (tie) continue;
         std::string expected = Printf("%.*f", decimals, v);
-        if (expected.find_first_not_of("-0.") == std::string::npos && expected[0] == '-') expected.erase(0, 1);
+        if (expected.find_first_not_of("-0.") == std::string::npos && expected[0] == '-')
+            expected.erase(0, 1);
         ASSERT_EQ(Fixed(v, decimals), expected) << digits << " F" << decimals;
     }
 }
@@ -181,7 +189,8 @@ TEST(FormatParse, IntegersDoublesAndBools) {
     EXPECT_EQ(TryParseDouble("+5."), 5.0);
     EXPECT_EQ(TryParseDouble("1e-3"), 0.001);
     EXPECT_EQ(TryParseDouble("0.1"), 0.1);
-    for (const char* bad : {"", "1,5", "inf", "nan", "-inf", "Infinity", "0x1p3", "1e", "1e999", "--1", "+-1", ".", "1.2.3"})
+    for (const char* bad :
+         {"", "1,5", "inf", "nan", "-inf", "Infinity", "0x1p3", "1e", "1e999", "--1", "+-1", ".", "1.2.3"})
         EXPECT_FALSE(TryParseDouble(bad)) << bad;
 
     EXPECT_EQ(TryParseBool("True"), true);
@@ -224,10 +233,11 @@ TEST(FormatDates, UnixSecondsAndHttpDates) {
         EXPECT_EQ(ParseHttpDate(text), 784111777) << text;
     EXPECT_EQ(ParseHttpDate("Thursday, 01-Jan-70 00:00:00 GMT"), 0);
     EXPECT_EQ(ParseHttpDate("Mon, 01 Jan 2035 00:00:00 GMT"), ToUnixSeconds({2035, 1, 1}));
-    for (const char* bad : {"", "yesterday", "Sun, 06 Nov 1994 08:49:37 UTC", "Sun, 6 Nov 1994 08:49:37 GMT",
-                            "Sun, 31 Feb 1994 08:49:37 GMT", "Sun, 06 Nov 1994 24:00:00 GMT",
-                            "Sun, 06 Nov 1994 08:49:37 GMT x", "Sun, 06 nov 1994 08:49:37 GMT", "Xyz, 06 Nov 1994 08:49:37 GMT",
-                            "Sun Nov  6 08:49:37 94", "1994-11-06T08:49:37Z"})
+    for (const char* bad :
+         {"", "yesterday", "Sun, 06 Nov 1994 08:49:37 UTC", "Sun, 6 Nov 1994 08:49:37 GMT",
+          "Sun, 31 Feb 1994 08:49:37 GMT", "Sun, 06 Nov 1994 24:00:00 GMT", "Sun, 06 Nov 1994 08:49:37 GMT x",
+          "Sun, 06 nov 1994 08:49:37 GMT", "Xyz, 06 Nov 1994 08:49:37 GMT", "Sun Nov  6 08:49:37 94",
+          "1994-11-06T08:49:37Z"})
         EXPECT_FALSE(ParseHttpDate(bad)) << bad;
 }
 

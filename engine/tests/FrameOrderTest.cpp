@@ -90,7 +90,8 @@ std::vector<DocumentedSystem> DocumentedSystems() {
         }
         std::vector<std::string> cells = Cells(line);
         if (!inTable) {
-            inTable = cells == std::vector<std::string>{"phase", "place", "system", "registered by", "runs from"};
+            inTable =
+                cells == std::vector<std::string>{"phase", "place", "system", "registered by", "runs from"};
             continue;
         }
         if (cells.size() != 5) {
@@ -105,9 +106,12 @@ std::vector<DocumentedSystem> DocumentedSystems() {
 
 std::string PhaseName(SystemPhase phase) {
     switch (phase) {
-        case SystemPhase::BeforeUpdate: return "BeforeUpdate";
-        case SystemPhase::Animation: return "Animation";
-        case SystemPhase::Draw: return "Draw";
+        case SystemPhase::BeforeUpdate:
+            return "BeforeUpdate";
+        case SystemPhase::Animation:
+            return "Animation";
+        case SystemPhase::Draw:
+            return "Draw";
     }
     return "?";
 }
@@ -122,7 +126,8 @@ std::vector<std::string> Rows(const std::vector<SystemInfo>& systems) {
 std::vector<std::string> Rows(const std::vector<DocumentedSystem>& systems, bool standingOnly) {
     std::vector<std::string> out;
     for (const DocumentedSystem& s : systems)
-        if (s.standing || !standingOnly) out.push_back(s.phase + " " + std::to_string(s.place) + " " + s.name);
+        if (s.standing || !standingOnly)
+            out.push_back(s.phase + " " + std::to_string(s.place) + " " + s.name);
     return out;
 }
 
@@ -131,7 +136,8 @@ bool FolderNames(const std::string& folder, const std::string& name) {
     fs::path root = fs::path(GH_SOURCE_DIR) / folder;
     if (folder.rfind("engine/", 0) != 0 || !fs::is_directory(root)) return false;
     for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.path().extension() == ".cpp" && entry.path().string().find("/tests/") == std::string::npos &&
+        if (entry.path().extension() == ".cpp" &&
+            entry.path().string().find("/tests/") == std::string::npos &&
             ReadText(entry.path()).find('"' + name + '"') != std::string::npos)
             return true;
     return false;
@@ -313,7 +319,13 @@ TEST(FrameOrder, OneFrameGoesThroughTheNumberedStepsInOrder) {
     probe->StartRoutine(EveryFixedStep());
     probe->StartRoutine(EveryFrameEnd());
     float value = 0;
-    tween::To([&] { return value; }, [&](float v) { value = v; Note("animation"); }, 1, 1).SetLoops(-1);
+    tween::To([&] { return value; },
+              [&](float v) {
+                  value = v;
+                  Note("animation");
+              },
+              1, 1)
+        .SetLoops(-1);
     GameObject::Create("Gui")->AddComponent<Gui>();
     GameObject* camera = GameObject::Create("Camera");
     camera->AddComponent<Camera>();
@@ -349,7 +361,8 @@ TEST(FrameOrder, OneFrameGoesThroughTheNumberedStepsInOrder) {
     log::Unsubscribe(listener);
 
     std::vector<std::string> expected;
-    for (const auto& [step, what] : kFrameSteps) expected.push_back(what);
+    for (const auto& [step, what] : kFrameSteps)
+        expected.push_back(what);
     EXPECT_EQ(trace.steps, expected);
 }
 

@@ -1,6 +1,6 @@
 // What the program installs at start, for every test of this binary.
-#include "engine/EngineInstall.h"
 #include "testkit/Installs.h"
+#include "engine/EngineInstall.h"
 
 namespace {
 const bool kInstalled = testkit::InstallBeforeTests([] { engine::InstallEngine(); });

@@ -107,9 +107,9 @@ TEST_F(JavaDesktop, TheClipboardServiceSetsTheClipboardAndOnlyThisAppCanBeLaunch
 }
 
 TEST_F(JavaDesktop, EveryClassTheSystemCallsExists) {
-    for (const char* name : {"android.content.Intent", "java.io.File", "android.net.Uri",
-                             "java.lang.reflect.Array", "java.lang.String", "android.content.ClipData",
-                             "android.app.Activity", kPlayerClass})
+    for (const char* name :
+         {"android.content.Intent", "java.io.File", "android.net.Uri", "java.lang.reflect.Array",
+          "java.lang.String", "android.content.ClipData", "android.app.Activity", kPlayerClass})
         EXPECT_NE(FindClass(name), nullptr) << name;
 }
 

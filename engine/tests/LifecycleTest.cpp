@@ -71,7 +71,8 @@ TEST_F(Lifecycle, HooksRunInTheDocumentedFrameOrder) {
 
     player.GetTime().fixedDeltaTime = kDt;  // one fixed step per frame
     player.Step(kDt);
-    EXPECT_EQ(Take(), (Trace{"a.first", "a.frame", "a.late"}));  // not fixed yet: it starts after the fixed phase
+    EXPECT_EQ(Take(),
+              (Trace{"a.first", "a.frame", "a.late"}));  // not fixed yet: it starts after the fixed phase
     player.Step(kDt);
     EXPECT_EQ(Take(), (Trace{"a.fixed", "a.frame", "a.late"}));
 
@@ -105,7 +106,8 @@ TEST_F(Lifecycle, ComponentsStartAtTheFrameAfterTheyAreAdded) {
     player.Step(kDt);
     EXPECT_EQ(Take(), (Trace{"a.frame", "r.create", "r.enable", "r.create", "r.enable", "a.late"}));
     player.Step(kDt);
-    EXPECT_EQ(Take(), (Trace{"b.first", "c.first", "a.frame", "b.frame", "c.frame", "a.late", "b.late", "c.late"}));
+    EXPECT_EQ(Take(),
+              (Trace{"b.first", "c.first", "a.frame", "b.frame", "c.frame", "a.late", "b.late", "c.late"}));
 }
 
 TEST_F(Lifecycle, ActivationDrivesCreationEnableAndFrameHooks) {
@@ -177,13 +179,14 @@ TEST_F(Lifecycle, PauseFocusAndQuitReachComponents) {
     player.Focus(false);
     EXPECT_TRUE(Take().empty());  // raised at the start of the next step
     player.Step(kDt);
-    EXPECT_EQ(Take(), (Trace{"a.blur", "b.blur", "a.pause", "b.pause", "a.frame", "b.frame", "a.late", "b.late"}));
+    EXPECT_EQ(Take(),
+              (Trace{"a.blur", "b.blur", "a.pause", "b.pause", "a.frame", "b.frame", "a.late", "b.late"}));
 
     player.Quit();
     EXPECT_FALSE(player.Step(kDt));
     // Quit reaches every created component, in reverse creation order, then everything is destroyed.
-    EXPECT_EQ(Take(), (Trace{"off.quit", "b.quit", "a.quit", "a.disable", "a.destroy", "b.disable", "b.destroy",
-                             "off.destroy"}));
+    EXPECT_EQ(Take(), (Trace{"off.quit", "b.quit", "a.quit", "a.disable", "a.destroy", "b.disable",
+                             "b.destroy", "off.destroy"}));
     EXPECT_FALSE(player.Running());
     EXPECT_FALSE(player.Step(kDt));
 }
@@ -237,7 +240,8 @@ TEST_F(Lifecycle, ExceptionsInHooksAreLoggedAndTheFrameGoesOn) {
 }
 
 TEST_F(Lifecycle, DestroyInsideHooksIsSafe) {
-    // A component that destroys its own object in its frame hook, and one whose destroy hook destroys its parent.
+    // A component that destroys its own object in its frame hook, and one whose destroy hook destroys its
+    // parent.
     struct SelfDestroyer : Component {
         void OnFrame() override { DestroyImmediate(&Owner()); }
     };
@@ -269,7 +273,8 @@ TEST_F(Lifecycle, AddedHooksThatAreNotOverriddenLeaveTheFrameLists) {
     struct Plain : Component {};
     player.Boot();
     GameObject* go = GameObject::Create("A");
-    for (int i = 0; i < 5; ++i) go->AddComponent<Plain>();
+    for (int i = 0; i < 5; ++i)
+        go->AddComponent<Plain>();
     Add(go, "a");
     player.Step(kDt);
     player.Step(kDt);
@@ -277,7 +282,8 @@ TEST_F(Lifecycle, AddedHooksThatAreNotOverriddenLeaveTheFrameLists) {
 }
 
 TEST_F(Lifecycle, StepRefusesBadFrameTimes) {
-    for (double dt : {0.0, -1.0, std::nan(""), double(INFINITY)}) EXPECT_THROW(player.Step(dt), ArgumentError) << dt;
+    for (double dt : {0.0, -1.0, std::nan(""), double(INFINITY)})
+        EXPECT_THROW(player.Step(dt), ArgumentError) << dt;
 }
 
 TEST_F(Lifecycle, TimeAdvancesScaledAndUnscaled) {

@@ -25,7 +25,8 @@ TEST(Math, RotationsFollowLeftHandedYUpAxes) {
         {Quat::Euler(90, 90, 0), Vec3::Up(), Vec3::Right()},
         {Quat::Euler(0, 90, 90), Vec3::Right(), Vec3::Up()},
     };
-    for (const auto& c : cases) ExpectNear(c.q * c.in, c.out);
+    for (const auto& c : cases)
+        ExpectNear(c.q * c.in, c.out);
 }
 
 TEST(Math, EulerAnglesRoundTripInZeroTo360) {

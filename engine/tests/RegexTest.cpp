@@ -22,26 +22,33 @@ TEST(Regex, PatternsTheSystemUses) {
         {"^-?\\d+$", "-42", true},
         {"^-?\\d+$", "42\n", true},  // "$" also before a final line break
         {"^-?\\d+$", "4 2", false},
-        {"^-?\\d+$", "\xEF\xBC\x91\xEF\xBC\x92", true},  // fullwidth digits are \d
+        {"^-?\\d+$", "\xEF\xBC\x91\xEF\xBC\x92", true},   // fullwidth digits are \d
         {"^[0-9]+$", "\xEF\xBC\x91\xEF\xBC\x92", false},  // ...but not [0-9]
         {"^\\d{1,3}.\\d{1,3}.\\d{1,3}.\\d{1,3}$", "192.168.0.1", true},
         {"^\\d{1,3}.\\d{1,3}.\\d{1,3}.\\d{1,3}$", "1921.68.0.1", false},
         {"[1-9]\\d+", "code 0086 here", true},
         {"[1-9]\\d+", "0 0 0", false},
         {"^[\\u4e00-\\u9fa5]+$", "\xE4\xB8\xAD\xE6\x96\x87", true},
-        {"^[\\u4e00-\\u9fa5]+$", "\xE4\xB8\xAD" "a", false},
+        {"^[\\u4e00-\\u9fa5]+$",
+         "\xE4\xB8\xAD"
+         "a",
+         false},
         {"^\\w+$", "\xC3\xA9t\xC3\xA9_1", true},
         {"^[a-zA-Z0-9]+$", "\xC3\xA9t\xC3\xA9", false},
         {"bad.*word", "a BAD word", false},  // case-sensitive by default
         {"abc$", "abc\n\n", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(Regex(c.pattern).IsMatch(c.text), c.anywhere) << c.pattern << " / " << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(Regex(c.pattern).IsMatch(c.text), c.anywhere) << c.pattern << " / " << c.text;
     EXPECT_TRUE(Regex("bad.*word", RegexFlags::IgnoreCase).IsMatch("a BAD word"));
 }
 
 TEST(Regex, PositionsAndLengthsAreUtf16CodeUnits) {
     // "😀" is two UTF-16 units, "中" one.
-    std::string text = "\xF0\x9F\x98\x80\xE4\xB8\xAD" "ab\xF0\x9F\x98\x80" "ab";
+    std::string text =
+        "\xF0\x9F\x98\x80\xE4\xB8\xAD"
+        "ab\xF0\x9F\x98\x80"
+        "ab";
     auto all = Regex("b(\\S)?").FindAll(text);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].index, 4u);
@@ -97,7 +104,11 @@ TEST(Regex, BadPatternsAndRunawayMatchesAreClearErrors) {
     // Catastrophic backtracking stops with an error instead of hanging.
     EXPECT_THROW(Regex("(a+)+b").IsMatch(std::string(40, 'a')), Error);
     // Ill-formed UTF-8 reads as U+FFFD and does not break matching.
-    EXPECT_EQ(Regex("\\x{FFFD}").FindAll("a\xFF" "b").size(), 1u);
+    EXPECT_EQ(Regex("\\x{FFFD}")
+                  .FindAll("a\xFF"
+                           "b")
+                  .size(),
+              1u);
 }
 
 TEST(Regex, OnePatternServesSeveralThreads) {
@@ -107,10 +118,12 @@ TEST(Regex, OnePatternServesSeveralThreads) {
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             Regex copy = shared;
-            for (int i = 0; i < 200; ++i) counts[t] += static_cast<int>(copy.FindAll("1-a 22-bb x 333-c").size());
+            for (int i = 0; i < 200; ++i)
+                counts[t] += static_cast<int>(copy.FindAll("1-a 22-bb x 333-c").size());
         });
     threads.clear();
-    for (int c : counts) EXPECT_EQ(c, 600);
+    for (int c : counts)
+        EXPECT_EQ(c, 600);
 }
 
 TEST(Collator, OrdersAsPeopleExpect) {
@@ -133,8 +146,11 @@ TEST(Collator, OrdersAsPeopleExpect) {
 
 TEST(Collator, SortKeysCompareInByteOrderAsTheirTextsCompare) {
     Collator root("root");
-    std::vector<std::string> words = {"b", "B", "a", "\xC3\xA9", "e", "A", "f", "", "Texture_10", "Texture_9",
-                                      "texture_9", "\xE4\xB8\xAD", "ab", "a\xFF\xFE", std::string(300, 'z')};
+    std::vector<std::string> words = {"b",         "B",         "a",
+                                      "\xC3\xA9",  "e",         "A",
+                                      "f",         "",          "Texture_10",
+                                      "Texture_9", "texture_9", "\xE4\xB8\xAD",
+                                      "ab",        "a\xFF\xFE", std::string(300, 'z')};
     for (const std::string& x : words)
         for (const std::string& y : words) {
             int byKey = root.SortKey(x).compare(root.SortKey(y));

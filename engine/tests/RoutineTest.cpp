@@ -50,8 +50,10 @@ TEST_F(Routines, FirstSegmentRunsInsideStartThenOncePerFrame) {
 }
 
 Routine WaitThen(float seconds, bool unscaled, uint64_t& doneAt) {
-    if (unscaled) co_await UnscaledSeconds{seconds};
-    else co_await Seconds{seconds};
+    if (unscaled)
+        co_await UnscaledSeconds{seconds};
+    else
+        co_await Seconds{seconds};
     doneAt = Player::Get().GetTime().frameCount;
 }
 
@@ -62,10 +64,9 @@ TEST_F(Routines, SecondWaitsEndOnTheExactFrameUnderTheManualClock) {
         bool unscaled;
         uint64_t frame;
     } cases[] = {
-        {1.0f, 1.0f, false, 64}, {0.5f, 1.0f, false, 32}, {1.0f, 0.5f, false, 128}, {1.0f, 0.5f, true, 64},
-        {0.0f, 1.0f, false, 1},  // never inside the starting call
-        {60.0f, 1.0f, false, 3840},
-        {1.0f, 0.0f, true, 64},
+        {1.0f, 1.0f, false, 64},    {0.5f, 1.0f, false, 32}, {1.0f, 0.5f, false, 128},
+        {1.0f, 0.5f, true, 64},     {0.0f, 1.0f, false, 1},  // never inside the starting call
+        {60.0f, 1.0f, false, 3840}, {1.0f, 0.0f, true, 64},
     };
     for (const Case& c : cases) {
         Player::Get().TimeScale(c.timeScale);
@@ -110,7 +111,8 @@ TEST_F(Routines, StopEndsRoutinesAndDeactivationOrDestructionEndsAllOfThem) {
 }
 
 Routine Fails(std::vector<std::string>& log, int afterFrames) {
-    for (int i = 0; i < afterFrames; ++i) co_await NextFrame{};
+    for (int i = 0; i < afterFrames; ++i)
+        co_await NextFrame{};
     log.push_back("throwing");
     throw std::runtime_error("routine failed");
 }

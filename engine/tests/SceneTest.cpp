@@ -40,7 +40,8 @@ class Scenes : public ::testing::Test {
 protected:
     void SetUp() override {
         Tracker::log = &log;
-        player.Scenes().Register("Splash", [](Scene&) { GameObject::Create("Splash")->AddComponent<Tracker>(); });
+        player.Scenes().Register("Splash",
+                                 [](Scene&) { GameObject::Create("Splash")->AddComponent<Tracker>(); });
         player.Scenes().Register("Login", [](Scene&) {
             GameObject* root = GameObject::Create("Root");
             GameObject::Create("LoginCanvas", root)->AddComponent<Tracker>();
@@ -141,10 +142,12 @@ TEST_F(Scenes, PathAndNameLookUps) {
 TEST_F(Scenes, SiblingOrderMovesAndReparenting) {
     player.Boot("Match");
     GameObject* p = GameObject::Create("P");
-    for (const char* n : {"a", "b", "c"}) GameObject::Create(n, p);
+    for (const char* n : {"a", "b", "c"})
+        GameObject::Create(n, p);
     auto names = [&] {
         std::string s;
-        for (size_t i = 0; i < p->ChildCount(); ++i) s += p->Child(i)->Name();
+        for (size_t i = 0; i < p->ChildCount(); ++i)
+            s += p->Child(i)->Name();
         return s;
     };
     p->Find("a")->SetAsLastSibling();
@@ -270,9 +273,11 @@ TEST_F(Scenes, MessagesFromAnotherThreadArriveOnTheMainThreadInOrder) {
     EXPECT_TRUE(r->got.empty());  // never inside the posting call
     player.Step(kDt);
     ASSERT_EQ(r->got.size(), 100u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(r->got[i], std::to_string(i));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(r->got[i], std::to_string(i));
     ASSERT_EQ(threads.size(), 10u);
-    for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+    for (auto id : threads)
+        EXPECT_EQ(id, std::this_thread::get_id());
 
     log::Capture cap;
     PostEngineMessage("Nobody", "LoginResult", "x");
@@ -320,7 +325,7 @@ TEST(Event, HandlersRunInOrderOnASnapshotWithRemovalByToken) {
     Event<int>::Token second = 0;
     ev.Add([&](int v) {
         got.push_back("a" + std::to_string(v));
-        ev.Remove(second);           // removed during the call: still called this time
+        ev.Remove(second);                            // removed during the call: still called this time
         ev.Add([&](int) { got.push_back("late"); });  // added during the call: not called this time
     });
     second = ev.Add([&](int v) { got.push_back("b" + std::to_string(v)); });

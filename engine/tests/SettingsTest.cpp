@@ -32,7 +32,6 @@ protected:
 
     std::string File() const { return dir / settings::kFileName; }
 
-
     TempFolder dir;
 };
 

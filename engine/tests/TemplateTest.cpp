@@ -124,8 +124,9 @@ TEST_F(Templates, ClonesKeepTheNameRunHooksAtOnceAndPointIntoThemselves) {
     EXPECT_EQ(a->Name(), "Dialog");
     EXPECT_EQ(a->Parent(), parent);
     // "." refers to the template's root.
-    EXPECT_EQ(created, (std::vector<std::string>{"Dialog:UIRoot/Dialog/ImageBg/ButtonExit", "ImageBg:UIRoot/Dialog",
-                                                 "Dialog:UIRoot/Dialog/ImageBg/ButtonExit", "ImageBg:UIRoot/Dialog"}));
+    EXPECT_EQ(created,
+              (std::vector<std::string>{"Dialog:UIRoot/Dialog/ImageBg/ButtonExit", "ImageBg:UIRoot/Dialog",
+                                        "Dialog:UIRoot/Dialog/ImageBg/ButtonExit", "ImageBg:UIRoot/Dialog"}));
     Panel* pa = a->GetComponent<Panel>();
     Panel* pb = b->GetComponent<Panel>();
     EXPECT_EQ(pa->target.get(), a->Find("ImageBg/ButtonExit"));
@@ -161,8 +162,10 @@ TEST_F(Templates, BadTemplatesAreClearErrors) {
         const char* fragment;
     } cases[] = {
         {R"({"name": "A", "components": [{"type": "no.Such"}]})", "unknown component type 'no.Such'"},
-        {R"({"name": "A", "components": [{"type": "demo.Panel", "fields": {"durration": 1}}]})", "durration: no such field"},
-        {R"({"name": "A", "components": [{"type": "demo.Panel", "fields": {"duration": "x"}}]})", "duration: expected a number"},
+        {R"({"name": "A", "components": [{"type": "demo.Panel", "fields": {"durration": 1}}]})",
+         "durration: no such field"},
+        {R"({"name": "A", "components": [{"type": "demo.Panel", "fields": {"duration": "x"}}]})",
+         "duration: expected a number"},
         {R"({"name": "A", "components": [{"type": "demo.Panel", "fields": {"target": {"ref": "Missing"}}}]})",
          "no object at 'Missing'"},
         {R"({"name": "A", "components": [{"type": "demo.Panel", "fields": {"rows": [{"labl": "x"}]}}]})",
@@ -172,7 +175,8 @@ TEST_F(Templates, BadTemplatesAreClearErrors) {
         {R"([1, 2])", "must be a JSON object"},
         {R"({"name": [{"name": "B"}]})", ".name: expected a text"},
         {R"({"name": "A", "rotation": [0, 0, "x", 1]})", "A.rotation"},
-        {R"({"name": "A", "components": [{"type": "demo.Panel", "enabled": 1}]})", "enabled: expected true or false"},
+        {R"({"name": "A", "components": [{"type": "demo.Panel", "enabled": 1}]})",
+         "enabled: expected true or false"},
         {R"({"name": )", "not valid JSON"},
     };
     for (const auto& c : cases) {

@@ -35,7 +35,8 @@ inline engine::Bytes RunCommand(const std::string& command, engine::ByteView inp
     engine::Bytes out;
     uint8_t buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.insert(out.end(), buffer, buffer + n);
     int status = ::pclose(pipe);
     if (status != 0) {
         std::ifstream err(dir / "err");

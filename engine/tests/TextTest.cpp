@@ -19,8 +19,13 @@ TEST(TextBase64, Rfc4648VectorsBothWays) {
     struct Case {
         const char* plain;
         const char* encoded;
-    } cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-                 {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"}};
     for (const auto& c : cases) {
         EXPECT_EQ(Base64Encode(AsBytes(c.plain)), c.encoded);
         auto decoded = Base64Decode(c.encoded);
@@ -28,15 +33,16 @@ TEST(TextBase64, Rfc4648VectorsBothWays) {
         EXPECT_EQ(ToText(*decoded), c.plain);
     }
     Bytes all(256);
-    for (int i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
+        all[i] = static_cast<uint8_t>(i);
     EXPECT_EQ(Base64Decode(Base64Encode(all)), all);
     EXPECT_EQ(Base64Encode(Hex("fbff")), "+/8=");
 }
 
 TEST(TextBase64, BlanksAreSkippedAndMalformedTextIsRefused) {
     EXPECT_EQ(Base64Decode(" Zm9v\r\nYmFy\t"), ToBytes("foobar"));
-    for (const char* bad : {"Zm9", "Zm9vY", "Zm9v=", "Z===", "Zg=a", "Zg==Zg==", "Zm-v", "Zm_v", "Zm9v\x80", "=Zm9",
-                            "Zg", "Zm9vYg="}) {
+    for (const char* bad : {"Zm9", "Zm9vY", "Zm9v=", "Z===", "Zg=a", "Zg==Zg==", "Zm-v", "Zm_v", "Zm9v\x80",
+                            "=Zm9", "Zg", "Zm9vYg="}) {
         EXPECT_FALSE(Base64Decode(bad)) << bad;
     }
 }
@@ -50,7 +56,8 @@ TEST(TextHex, ThreeFormsAndDecodingOfEitherCase) {
     EXPECT_EQ(HexLowerNoLeadingZero(b), "0af10abff");
     EXPECT_EQ(HexDecode("aBcD09"), Hex("abcd09"));
     EXPECT_EQ(HexDecode(""), Bytes{});
-    for (const char* bad : {"a", "abc", "0g", "zz", " 0a", "0a ", "0x0a", "+1"}) EXPECT_FALSE(HexDecode(bad)) << bad;
+    for (const char* bad : {"a", "abc", "0g", "zz", " 0a", "0a ", "0x0a", "+1"})
+        EXPECT_FALSE(HexDecode(bad)) << bad;
 }
 
 // ---- UTF-8 and UTF-16
@@ -70,15 +77,17 @@ TEST(TextUtf, IllFormedSequencesBecomeOneReplacementEach) {
         std::string in;
         std::u16string out;
     } cases[] = {
-        {"\x80", R},                              // lone continuation byte
-        {"\xC0\xAF", R + R},                      // over-long form: two bytes, each ill-formed
-        {"\xE0\x80\x80", R + R + R},              // over-long three-byte form
-        {"\xED\xA0\x80", R + R + R},              // an encoded surrogate
-        {"\xF4\x90\x80\x80", R + R + R + R},      // above U+10FFFF
-        {"\xE4\xB8", R},                          // truncated at the end: one maximal subpart
-        {"\xE4\xB8x", R + u"x"},                  // truncated before ASCII
-        {"\xF0\x9F\x98", R},                      // truncated four-byte form
-        {"a\xFF" "b", u"a" + R + u"b"},
+        {"\x80", R},                          // lone continuation byte
+        {"\xC0\xAF", R + R},                  // over-long form: two bytes, each ill-formed
+        {"\xE0\x80\x80", R + R + R},          // over-long three-byte form
+        {"\xED\xA0\x80", R + R + R},          // an encoded surrogate
+        {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
+        {"\xE4\xB8", R},                      // truncated at the end: one maximal subpart
+        {"\xE4\xB8x", R + u"x"},              // truncated before ASCII
+        {"\xF0\x9F\x98", R},                  // truncated four-byte form
+        {"a\xFF"
+         "b",
+         u"a" + R + u"b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(HexLower(AsBytes(c.in)));
@@ -94,11 +103,13 @@ TEST(TextUtf, IllFormedSequencesBecomeOneReplacementEach) {
 TEST(TextUtf, AgreesWithIcuOnRandomBytes) {
     // ICU substitutes U+FFFD per maximal subpart too: an independent check of the decoder on arbitrary input.
     std::mt19937 rng(42);
-    const uint8_t interesting[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
-                                   0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+    const uint8_t interesting[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                   0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE,
+                                   0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
     for (int round = 0; round < 3000; ++round) {
         std::string bytes(rng() % 12, '\0');
-        for (char& c : bytes) c = static_cast<char>(interesting[rng() % sizeof interesting]);
+        for (char& c : bytes)
+            c = static_cast<char>(interesting[rng() % sizeof interesting]);
         std::u16string icu(bytes.size() + 1, u'\0');
         int32_t length = 0;
         UErrorCode status = U_ZERO_ERROR;
@@ -115,7 +126,9 @@ TEST(TextUtf, AgreesWithIcuOnRandomBytes) {
 // ---- ASCII
 
 TEST(TextAscii, QuestionMarksForAnythingOutside) {
-    EXPECT_EQ(AsciiEncode("abc \xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80!"), "abc ???" "!");  // one "?" per character
+    EXPECT_EQ(AsciiEncode("abc \xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80!"),
+              "abc ???"
+              "!");  // one "?" per character
     EXPECT_EQ(AsciiEncode("x\xFFy"), "x?y");
     EXPECT_EQ(AsciiDecode(Hex("41427f80ff43")), "AB\x7f??C");
 }
@@ -148,12 +161,12 @@ TEST(TextBom, DecodesByMarkAndKeepsItOnRequest) {
 
 TEST(TextBom, DamagedContentBecomesReplacementCharacters) {
     const std::string R = "\xEF\xBF\xBD";
-    EXPECT_EQ(DecodeText(Hex("fffe410000d8")), "A" + R);      // lone surrogate
+    EXPECT_EQ(DecodeText(Hex("fffe410000d8")), "A" + R);  // lone surrogate
     EXPECT_EQ(DecodeText(Hex("fffe4100")), "A");
-    EXPECT_EQ(DecodeText(Hex("fffe410042")), "A" + R);         // odd trailing byte
-    EXPECT_EQ(DecodeText(Hex("0000feff00110000")), R);         // above U+10FFFF
-    EXPECT_EQ(DecodeText(Hex("0000feff000000")), R);           // partial code unit
-    EXPECT_EQ(DecodeText(Hex("41ff42")), "A" + R + "B");       // no mark, invalid UTF-8
+    EXPECT_EQ(DecodeText(Hex("fffe410042")), "A" + R);    // odd trailing byte
+    EXPECT_EQ(DecodeText(Hex("0000feff00110000")), R);    // above U+10FFFF
+    EXPECT_EQ(DecodeText(Hex("0000feff000000")), R);      // partial code unit
+    EXPECT_EQ(DecodeText(Hex("41ff42")), "A" + R + "B");  // no mark, invalid UTF-8
 }
 
 // ---- URL texts
@@ -175,11 +188,13 @@ TEST(TextUrl, FormEscapingLeavesHexadecimalTextAlone) {
 
 TEST(TextUrl, DecodingReversesBothEscapings) {
     std::string all;
-    for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+    for (int i = 0; i < 256; ++i)
+        all += static_cast<char>(i);
     EXPECT_EQ(PercentDecode(PercentEncode(all), false), all);
     EXPECT_EQ(PercentDecode(FormEscape(all), true), all);
     EXPECT_EQ(PercentDecode("a+b%2b%2B", false), "a+b++");
-    for (const char* bad : {"%", "%4", "%4g", "a%zz"}) EXPECT_FALSE(PercentDecode(bad, true)) << bad;
+    for (const char* bad : {"%", "%4", "%4g", "a%zz"})
+        EXPECT_FALSE(PercentDecode(bad, true)) << bad;
 }
 
 // ---- Casing, trimming, splitting

@@ -12,10 +12,11 @@ struct Collator::Impl {
     std::unique_ptr<icu::Collator> icu;
 };
 
-Collator::Collator(std::string_view locale, Case caseRule) : m_impl(std::make_unique<Impl>()), m_locale(locale) {
+Collator::Collator(std::string_view locale, Case caseRule)
+    : m_impl(std::make_unique<Impl>()), m_locale(locale) {
     UErrorCode status = U_ZERO_ERROR;
-    icu::Locale where = icu::Locale::forLanguageTag(icu::StringPiece(locale.data(), static_cast<int32_t>(locale.size())),
-                                                    status);
+    icu::Locale where = icu::Locale::forLanguageTag(
+        icu::StringPiece(locale.data(), static_cast<int32_t>(locale.size())), status);
     if (U_FAILURE(status) || where.isBogus())
         throw ArgumentError("\"" + m_locale + "\" is not a locale name: " + u_errorName(status));
     m_impl->icu.reset(icu::Collator::createInstance(where, status));
@@ -32,8 +33,9 @@ Collator& Collator::operator=(Collator&&) noexcept = default;
 int Collator::Compare(std::string_view a, std::string_view b) const {
     if (!m_impl) throw InvalidOperation("the collator was moved from");
     UErrorCode status = U_ZERO_ERROR;
-    UCollationResult r = m_impl->icu->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                                                  icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    UCollationResult r =
+        m_impl->icu->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                 icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
     if (U_FAILURE(status)) throw Error(std::string("text comparison failed: ") + u_errorName(status));
     return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }

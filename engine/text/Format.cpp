@@ -14,7 +14,8 @@ namespace {
 
 // ---- Decimal digits of a number
 
-// value = (negative ? -1 : 1) * 0.d1d2d3... * 10^point. No leading or trailing zeros in digits; zero has none.
+// value = (negative ? -1 : 1) * 0.d1d2d3... * 10^point. No leading or trailing zeros in digits; zero has
+// none.
 struct Decimal {
     bool negative = false;
     std::string digits;
@@ -22,7 +23,8 @@ struct Decimal {
 };
 
 void StripTrailingZeros(Decimal& d) {
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
     if (d.digits.empty()) {
         d.point = 0;
         d.negative = false;
@@ -61,7 +63,9 @@ Decimal FromUnsigned(uint64_t magnitude, bool negative) {
     return d;
 }
 
-uint64_t Magnitude(int64_t v) { return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); }
+uint64_t Magnitude(int64_t v) {
+    return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+}
 
 // Rounds to `decimals` digits after the point, half away from zero.
 void RoundTo(Decimal& d, int decimals) {
@@ -76,7 +80,8 @@ void RoundTo(Decimal& d, int decimals) {
     d.digits.resize(static_cast<size_t>(keep));
     if (up) {
         size_t i = d.digits.size();
-        while (i > 0 && d.digits[i - 1] == '9') d.digits[--i] = '0';
+        while (i > 0 && d.digits[i - 1] == '9')
+            d.digits[--i] = '0';
         if (i == 0) {
             d.digits.insert(d.digits.begin(), '1');
             ++d.point;
@@ -109,7 +114,8 @@ std::string FixedText(Decimal d, int decimals) {
     out += whole.empty() ? "0" : whole;
     if (decimals > 0) {
         out += '.';
-        for (int i = 0; i < decimals; ++i) out += FractionDigit(d, i);
+        for (int i = 0; i < decimals; ++i)
+            out += FractionDigit(d, i);
     }
     return out;
 }
@@ -126,7 +132,8 @@ std::string DefaultText(const Decimal& d, int limit) {
         int decimals = static_cast<int>(d.digits.size()) - d.point;
         if (decimals > 0) {
             out += '.';
-            for (int i = 0; i < decimals; ++i) out += FractionDigit(d, i);
+            for (int i = 0; i < decimals; ++i)
+                out += FractionDigit(d, i);
         }
         return out;
     }
@@ -158,15 +165,16 @@ std::string CustomText(Decimal d, std::string_view pattern) {
         char c = pattern[i];
         if (c == '\'' || c == '"') {
             size_t close = pattern.find(c, i + 1);
-            if (close == std::string_view::npos) throw FormatError("unterminated quote in number pattern \"" +
-                                                                   std::string(pattern) + "\"");
+            if (close == std::string_view::npos)
+                throw FormatError("unterminated quote in number pattern \"" + std::string(pattern) + "\"");
             i = close;
         } else if (c == '\\') {
             ++i;
         } else if (c == ',' || c == '%' || c == 'E' || c == 'e' || c == ';' || c == '{' || c == '}') {
             throw FormatError("unsupported number pattern \"" + std::string(pattern) + "\"");
         } else if (c == '.') {
-            if (inFraction) throw FormatError("number pattern with two points \"" + std::string(pattern) + "\"");
+            if (inFraction)
+                throw FormatError("number pattern with two points \"" + std::string(pattern) + "\"");
             inFraction = true;
         } else if (c == '0' || c == '#') {
             if (inFraction) {
@@ -181,7 +189,8 @@ std::string CustomText(Decimal d, std::string_view pattern) {
     RoundTo(d, fractionSlots);
     int minInteger = firstZero < 0 ? 0 : integerSlots - firstZero;
     std::string whole = IntegerDigits(d);
-    if (static_cast<int>(whole.size()) < minInteger) whole.insert(0, static_cast<size_t>(minInteger) - whole.size(), '0');
+    if (static_cast<int>(whole.size()) < minInteger)
+        whole.insert(0, static_cast<size_t>(minInteger) - whole.size(), '0');
     int fractionShown = lastFractionZero + 1;
     for (int i = fractionSlots; i > fractionShown; --i) {
         if (FractionDigit(d, i - 1) != '0') {
@@ -268,7 +277,8 @@ std::string IntegerText(uint64_t magnitude, bool negative, uint64_t bits, std::s
     switch (item.kind) {
         case 'D': {
             std::string s = std::to_string(magnitude);
-            if (static_cast<int>(s.size()) < item.precision) s.insert(0, static_cast<size_t>(item.precision) - s.size(), '0');
+            if (static_cast<int>(s.size()) < item.precision)
+                s.insert(0, static_cast<size_t>(item.precision) - s.size(), '0');
             return (negative ? "-" : "") + s;
         }
         case 'X':
@@ -323,14 +333,18 @@ std::string FormatArg::ToText(std::string_view item) const {
     return std::visit(
         [&](const auto& v) -> std::string {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, bool>) return BoolText(v);
-            else if constexpr (std::is_same_v<T, std::string>) return v;
+            if constexpr (std::is_same_v<T, bool>)
+                return BoolText(v);
+            else if constexpr (std::is_same_v<T, std::string>)
+                return v;
             else if constexpr (std::is_same_v<T, int32_t>)
                 return IntegerText(Magnitude(v), v < 0, static_cast<uint32_t>(v), item);
             else if constexpr (std::is_same_v<T, int64_t>)
                 return IntegerText(Magnitude(v), v < 0, static_cast<uint64_t>(v), item);
-            else if constexpr (std::is_same_v<T, uint64_t>) return IntegerText(v, false, v, item);
-            else return FloatingText(v, item);
+            else if constexpr (std::is_same_v<T, uint64_t>)
+                return IntegerText(v, false, v, item);
+            else
+                return FloatingText(v, item);
         },
         m_value);
 }
@@ -395,7 +409,9 @@ std::string FormatList(std::string_view format, std::span<const FormatArg> args)
 
 // ---- Number texts
 
-std::string BoolText(bool v) { return v ? "True" : "False"; }
+std::string BoolText(bool v) {
+    return v ? "True" : "False";
+}
 
 std::string Fixed(double v, int decimals) {
     if (decimals < 0 || decimals > 99) throw ArgumentError("decimals must be 0 to 99");
@@ -454,8 +470,12 @@ T OrThrow(std::optional<T> v, std::string_view text, const char* what) {
 
 }  // namespace
 
-std::optional<int32_t> TryParseInt32(std::string_view text) { return ParseInteger<int32_t>(text); }
-std::optional<int64_t> TryParseInt64(std::string_view text) { return ParseInteger<int64_t>(text); }
+std::optional<int32_t> TryParseInt32(std::string_view text) {
+    return ParseInteger<int32_t>(text);
+}
+std::optional<int64_t> TryParseInt64(std::string_view text) {
+    return ParseInteger<int64_t>(text);
+}
 
 std::optional<double> TryParseDouble(std::string_view text) {
     text = Trim(text);
@@ -463,7 +483,8 @@ std::optional<double> TryParseDouble(std::string_view text) {
     if (plus) text.remove_prefix(1);
     size_t start = !plus && !text.empty() && text[0] == '-' ? 1 : 0;
     // Only digits or a point may begin the number: this refuses "inf", "nan" and "-+1".
-    if (text.size() <= start || !(std::isdigit(static_cast<unsigned char>(text[start])) || text[start] == '.'))
+    if (text.size() <= start ||
+        !(std::isdigit(static_cast<unsigned char>(text[start])) || text[start] == '.'))
         return std::nullopt;
     double value = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
@@ -478,10 +499,18 @@ std::optional<bool> TryParseBool(std::string_view text) {
     return std::nullopt;
 }
 
-int32_t ParseInt32(std::string_view text) { return OrThrow(TryParseInt32(text), text, "a 32-bit integer"); }
-int64_t ParseInt64(std::string_view text) { return OrThrow(TryParseInt64(text), text, "a 64-bit integer"); }
-double ParseDouble(std::string_view text) { return OrThrow(TryParseDouble(text), text, "a number"); }
-bool ParseBool(std::string_view text) { return OrThrow(TryParseBool(text), text, "True or False"); }
+int32_t ParseInt32(std::string_view text) {
+    return OrThrow(TryParseInt32(text), text, "a 32-bit integer");
+}
+int64_t ParseInt64(std::string_view text) {
+    return OrThrow(TryParseInt64(text), text, "a 64-bit integer");
+}
+double ParseDouble(std::string_view text) {
+    return OrThrow(TryParseDouble(text), text, "a number");
+}
+bool ParseBool(std::string_view text) {
+    return OrThrow(TryParseBool(text), text, "True or False");
+}
 
 // ---- Dates
 
@@ -489,7 +518,8 @@ namespace {
 
 constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
-constexpr const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
 
 int DaysInMonth(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -498,17 +528,17 @@ int DaysInMonth(int year, int month) {
 }
 
 bool Valid(const DateParts& d) {
-    return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= DaysInMonth(d.year, d.month) && d.hour >= 0 &&
-           d.hour <= 23 && d.minute >= 0 && d.minute <= 59 && d.second >= 0 && d.second <= 59 &&
-           d.millisecond >= 0 && d.millisecond <= 999;
+    return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= DaysInMonth(d.year, d.month) &&
+           d.hour >= 0 && d.hour <= 23 && d.minute >= 0 && d.minute <= 59 && d.second >= 0 &&
+           d.second <= 59 && d.millisecond >= 0 && d.millisecond <= 999;
 }
 
 void Check(const DateParts& d) {
     if (!Valid(d))
-        throw ArgumentError("date parts out of range: " + std::to_string(d.year) + "-" + std::to_string(d.month) +
-                            "-" + std::to_string(d.day) + " " + std::to_string(d.hour) + ":" +
-                            std::to_string(d.minute) + ":" + std::to_string(d.second) + "." +
-                            std::to_string(d.millisecond));
+        throw ArgumentError("date parts out of range: " + std::to_string(d.year) + "-" +
+                            std::to_string(d.month) + "-" + std::to_string(d.day) + " " +
+                            std::to_string(d.hour) + ":" + std::to_string(d.minute) + ":" +
+                            std::to_string(d.second) + "." + std::to_string(d.millisecond));
 }
 
 int64_t DaysFromCivil(int year, int month, int day) {
@@ -538,22 +568,32 @@ std::string FormatDate(const DateParts& d, std::string_view pattern) {
     for (size_t i = 0; i < pattern.size();) {
         char c = pattern[i];
         size_t run = 1;
-        while (i + run < pattern.size() && pattern[i + run] == c) ++run;
+        while (i + run < pattern.size() && pattern[i + run] == c)
+            ++run;
         switch (c) {
             case 'y':
-                if (run == 1) out += std::to_string(d.year % 100);
-                else if (run == 2) out += Padded(d.year % 100, 2);
-                else out += Padded(d.year, run);
+                if (run == 1)
+                    out += std::to_string(d.year % 100);
+                else if (run == 2)
+                    out += Padded(d.year % 100, 2);
+                else
+                    out += Padded(d.year, run);
                 break;
             case 'M':
-                if (run >= 4) out += kMonths[d.month - 1];
-                else if (run == 3) out += std::string_view(kMonths[d.month - 1]).substr(0, 3);
-                else out += Padded(d.month, run);
+                if (run >= 4)
+                    out += kMonths[d.month - 1];
+                else if (run == 3)
+                    out += std::string_view(kMonths[d.month - 1]).substr(0, 3);
+                else
+                    out += Padded(d.month, run);
                 break;
             case 'd':
-                if (run >= 4) out += kDays[DayOfWeek(d)];
-                else if (run == 3) out += std::string_view(kDays[DayOfWeek(d)]).substr(0, 3);
-                else out += Padded(d.day, run);
+                if (run >= 4)
+                    out += kDays[DayOfWeek(d)];
+                else if (run == 3)
+                    out += std::string_view(kDays[DayOfWeek(d)]).substr(0, 3);
+                else
+                    out += Padded(d.day, run);
                 break;
             case 'H':
                 out += Padded(d.hour, std::min<size_t>(run, 2));
@@ -696,7 +736,8 @@ std::optional<int64_t> ParseHttpDate(std::string_view text) {
             auto month = r.ShortName(kMonths, 12);
             if (!month || !r.Literal(" ")) return std::nullopt;
             auto year = r.Number(4);
-            if (!year || !r.Literal(" ") || !Time(r, d) || !r.Literal(" GMT") || !r.End()) return std::nullopt;
+            if (!year || !r.Literal(" ") || !Time(r, d) || !r.Literal(" GMT") || !r.End())
+                return std::nullopt;
             d.year = *year;
             d.month = *month + 1;
             d.day = *day;
@@ -712,7 +753,8 @@ std::optional<int64_t> ParseHttpDate(std::string_view text) {
             auto month = r.ShortName(kMonths, 12);
             if (!month || !r.Literal("-")) return std::nullopt;
             auto year = r.Number(2);
-            if (!year || !r.Literal(" ") || !Time(r, d) || !r.Literal(" GMT") || !r.End()) return std::nullopt;
+            if (!year || !r.Literal(" ") || !Time(r, d) || !r.Literal(" GMT") || !r.End())
+                return std::nullopt;
             d.year = *year + (*year < 70 ? 2000 : 1900);
             d.month = *month + 1;
             d.day = *day;

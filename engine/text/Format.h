@@ -2,22 +2,24 @@
 // Composite formatting, invariant number texts and date texts of the platform layer.
 //
 // Composite formats: "{index[,alignment][:format]}" placeholders numbered from 0, "{{" and "}}" for braces.
-// An alignment pads with blanks to that width (counted in UTF-16 code units), on the left when positive and on
-// the right when negative. A placeholder without an argument, an unmatched brace or an unsupported format item
-// throws engine::FormatError; callers that log catch it.
+// An alignment pads with blanks to that width (counted in UTF-16 code units), on the left when positive and
+// on the right when negative. A placeholder without an argument, an unmatched brace or an unsupported format
+// item throws engine::FormatError; callers that log catch it.
 //
 // Number texts are culture-invariant: "." as the decimal point, "-" as the sign, no group separators.
 //
 // Rounding: a floating-point value is first taken as its shortest round-trip decimal digits (the digits that
-// read back to the same value, so 2.675 is "2.675" and not the binary neighbour 2.67499999...), and those digits
-// are rounded half away from zero. A result that rounds to zero has no sign.
+// read back to the same value, so 2.675 is "2.675" and not the binary neighbour 2.67499999...), and those
+// digits are rounded half away from zero. A result that rounds to zero has no sign.
 //
 // Format items ("{0:item}", or FormatArg::ToText(item)):
 //   F[n]   fixed point with n decimals (2 when n is absent), any number:       F1 of 2.25 -> "2.3"
 //   D[n]   decimal integer, at least n digits, integers only:                 D3 of -7  -> "-007"
 //   X[n]/x[n]  hexadecimal integer, upper/lower case, at least n digits; a negative value is written in two's
-//          complement of its own width (32 bits for int32, 64 for int64):  X of 255 -> "FF", x of -1 -> "ffffffff"
-//   custom patterns of "0" (a digit always shown), "#" (a digit shown when significant) and one ".", with other
+//          complement of its own width (32 bits for int32, 64 for int64):  X of 255 -> "FF", x of -1 ->
+//          "ffffffff"
+//   custom patterns of "0" (a digit always shown), "#" (a digit shown when significant) and one ".", with
+//   other
 //          characters copied ('quoted' text and \c escapes copied literally): "0.##", "#0.00", "# ", "000".
 //          The integer part gets all its digits; "," "%" "E" and ";" are not supported.
 // bool and text arguments ignore the item. Without an item: integers in decimal; bool as "True"/"False";
@@ -42,9 +44,10 @@ public:
 
     FormatArg(bool v) : m_value(v) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
-                 !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>)
-    FormatArg(T v) : m_value(Widen(v)) {}
+    requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
+             !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>)
+        FormatArg(T v)
+        : m_value(Widen(v)) {}
     FormatArg(float v) : m_value(v) {}
     FormatArg(double v) : m_value(v) {}
     FormatArg(char c) : m_value(std::string(1, c)) {}
@@ -61,11 +64,15 @@ private:
     template <class T>
     static Value Widen(T v) {
         if constexpr (std::is_signed_v<T>) {
-            if constexpr (sizeof(T) <= 4) return static_cast<int32_t>(v);
-            else return static_cast<int64_t>(v);
+            if constexpr (sizeof(T) <= 4)
+                return static_cast<int32_t>(v);
+            else
+                return static_cast<int64_t>(v);
         } else {
-            if constexpr (sizeof(T) <= 4) return static_cast<int64_t>(v);
-            else return static_cast<uint64_t>(v);
+            if constexpr (sizeof(T) <= 4)
+                return static_cast<int64_t>(v);
+            else
+                return static_cast<uint64_t>(v);
         }
     }
 
@@ -135,8 +142,8 @@ int DayOfWeek(const DateParts& date);  // 0 Sunday .. 6 Saturday
 int64_t ToUnixSeconds(const DateParts& date);
 DateParts FromUnixSeconds(int64_t seconds);
 
-// HTTP dates (Last-Modified and the like). Writing gives the IMF-fixdate form "Sun, 06 Nov 1994 08:49:37 GMT".
-// Reading takes that form and the two obsolete forms HTTP recipients must accept, RFC 850
+// HTTP dates (Last-Modified and the like). Writing gives the IMF-fixdate form "Sun, 06 Nov 1994 08:49:37
+// GMT". Reading takes that form and the two obsolete forms HTTP recipients must accept, RFC 850
 // ("Sunday, 06-Nov-94 08:49:37 GMT", a two-digit year 70-99 is 19xx, 00-69 is 20xx) and asctime
 // ("Sun Nov  6 08:49:37 1994"); nullopt for anything else or an impossible date. The weekday name must be
 // one, but is not checked against the date.

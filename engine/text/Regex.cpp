@@ -59,7 +59,8 @@ public:
 
     void Check(UErrorCode status) const {
         if (U_FAILURE(status))
-            throw Error("regular expression \"" + m_source + "\" failed while matching: " + u_errorName(status));
+            throw Error("regular expression \"" + m_source +
+                        "\" failed while matching: " + u_errorName(status));
     }
 
     RegexMatch Current() {
@@ -93,7 +94,8 @@ private:
 };
 
 std::string CompileError(std::string_view pattern, const UParseError& pe, UErrorCode status) {
-    std::string why = "regular expression \"" + std::string(pattern) + "\" does not compile: " + u_errorName(status);
+    std::string why =
+        "regular expression \"" + std::string(pattern) + "\" does not compile: " + u_errorName(status);
     if (pe.offset >= 0) why += " at offset " + std::to_string(pe.offset);
     return why;
 }
@@ -113,7 +115,8 @@ std::optional<Regex> Regex::TryCompile(std::string_view pattern, RegexFlags flag
     UParseError pe{};
     pe.offset = -1;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexPattern> icu(icu::RegexPattern::compile(ToIcu(pattern), IcuFlags(flags), pe, status));
+    std::unique_ptr<icu::RegexPattern> icu(
+        icu::RegexPattern::compile(ToIcu(pattern), IcuFlags(flags), pe, status));
     if (U_FAILURE(status) || !icu) {
         if (error) *error = CompileError(pattern, pe, status);
         return std::nullopt;
@@ -132,9 +135,15 @@ std::optional<Regex> Regex::TryCompile(std::string_view pattern, RegexFlags flag
     return Regex(std::shared_ptr<const Compiled>(std::move(c)));
 }
 
-const std::string& Regex::Pattern() const { return m_compiled->pattern; }
-RegexFlags Regex::Flags() const { return m_compiled->flags; }
-size_t Regex::GroupCount() const { return m_compiled->groups; }
+const std::string& Regex::Pattern() const {
+    return m_compiled->pattern;
+}
+RegexFlags Regex::Flags() const {
+    return m_compiled->flags;
+}
+size_t Regex::GroupCount() const {
+    return m_compiled->groups;
+}
 
 bool Regex::IsMatch(std::string_view text) const {
     Matcher m(*m_compiled->icu, text, m_compiled->pattern);
@@ -179,9 +188,11 @@ std::string Regex::Replace(std::string_view text, std::string_view replacement) 
     Matcher m(*m_compiled->icu, text, m_compiled->pattern);
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString out = m.Get().replaceAll(ToIcu(replacement), status);
-    if (status == U_INDEX_OUTOFBOUNDS_ERROR || status == U_REGEX_INVALID_CAPTURE_GROUP_NAME || status == U_ILLEGAL_ARGUMENT_ERROR)
-        throw ArgumentError("replacement \"" + std::string(replacement) + "\" does not fit regular expression \"" +
-                            m_compiled->pattern + "\": " + u_errorName(status));
+    if (status == U_INDEX_OUTOFBOUNDS_ERROR || status == U_REGEX_INVALID_CAPTURE_GROUP_NAME ||
+        status == U_ILLEGAL_ARGUMENT_ERROR)
+        throw ArgumentError("replacement \"" + std::string(replacement) +
+                            "\" does not fit regular expression \"" + m_compiled->pattern +
+                            "\": " + u_errorName(status));
     m.Check(status);
     return ToUtf8(out);
 }

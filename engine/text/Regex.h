@@ -6,9 +6,10 @@
 // the end and also before a line break that ends the text, matching is case-sensitive and unanchored unless a
 // flag or the pattern says otherwise. Ill-formed UTF-8 in a pattern or a text reads as U+FFFD.
 //
-// A pattern that does not compile is an ArgumentError naming the pattern, ICU's reason and the offset; TryCompile
-// is the non-throwing form. A match that runs away (deep backtracking) stops with an engine::Error instead of
-// hanging or crashing: ICU's backtrack stack is bounded and each match has a work limit of about half a second.
+// A pattern that does not compile is an ArgumentError naming the pattern, ICU's reason and the offset;
+// TryCompile is the non-throwing form. A match that runs away (deep backtracking) stops with an engine::Error
+// instead of hanging or crashing: ICU's backtrack stack is bounded and each match has a work limit of about
+// half a second.
 //
 // A Regex is immutable once compiled; copies share the compiled pattern and may be used from several threads.
 #include <cstddef>
@@ -38,9 +39,9 @@ struct RegexGroup {
 };
 
 struct RegexMatch {
-    size_t index = 0;   // UTF-16 code units from the start of the text
-    size_t length = 0;  // UTF-16 code units
-    std::string value;  // UTF-8
+    size_t index = 0;                // UTF-16 code units from the start of the text
+    size_t length = 0;               // UTF-16 code units
+    std::string value;               // UTF-8
     std::vector<RegexGroup> groups;  // capture groups 1..n, at groups[0..n-1]
 };
 
@@ -59,7 +60,8 @@ public:
     bool IsMatch(std::string_view text) const;
     // Whether the pattern matches the whole text.
     bool MatchesAll(std::string_view text) const;
-    // The first match starting at or after `start` (UTF-16 code units); nullopt when none or start is past the end.
+    // The first match starting at or after `start` (UTF-16 code units); nullopt when none or start is past
+    // the end.
     std::optional<RegexMatch> Find(std::string_view text, size_t start = 0) const;
     // Every match, left to right, not overlapping (an empty match moves the search one character on).
     std::vector<RegexMatch> FindAll(std::string_view text) const;

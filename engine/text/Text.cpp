@@ -25,13 +25,17 @@ char32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
     } else if (b >= 0xE0 && b <= 0xEF) {
         need = 2;
         cp = b & 0x0F;
-        if (b == 0xE0) lo = 0xA0;       // no over-long forms
-        else if (b == 0xED) hi = 0x9F;  // no surrogates
+        if (b == 0xE0)
+            lo = 0xA0;  // no over-long forms
+        else if (b == 0xED)
+            hi = 0x9F;  // no surrogates
     } else if (b >= 0xF0 && b <= 0xF4) {
         need = 3;
         cp = b & 0x07;
-        if (b == 0xF0) lo = 0x90;       // no over-long forms
-        else if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+        if (b == 0xF0)
+            lo = 0x90;  // no over-long forms
+        else if (b == 0xF4)
+            hi = 0x8F;  // nothing above U+10FFFF
     } else {
         return kIllFormed;
     }
@@ -72,7 +76,9 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
     }
 }
 
-const unsigned char* Begin(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+const unsigned char* Begin(std::string_view s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
 
 // Base64 values of the characters, -1 for characters outside the alphabet.
 struct Base64Table {
@@ -80,7 +86,8 @@ struct Base64Table {
     Base64Table() {
         std::memset(value, -1, sizeof value);
         const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+        for (int i = 0; i < 64; ++i)
+            value[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
     }
 };
 
@@ -91,7 +98,9 @@ int HexValue(char c) {
     return -1;
 }
 
-bool IsAsciiAlnum(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool IsAsciiAlnum(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
 
 void AppendPercent(std::string& out, unsigned char c) {
     out += '%';
@@ -169,8 +178,12 @@ std::string Hex(ByteView data, const char* digits) {
 }
 }  // namespace
 
-std::string HexUpper(ByteView data) { return Hex(data, kUpperDigits); }
-std::string HexLower(ByteView data) { return Hex(data, kLowerDigits); }
+std::string HexUpper(ByteView data) {
+    return Hex(data, kUpperDigits);
+}
+std::string HexLower(ByteView data) {
+    return Hex(data, kLowerDigits);
+}
 
 std::string HexLowerNoLeadingZero(ByteView data) {
     std::string out;
@@ -216,7 +229,8 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     out.reserve(utf16.size());
     for (size_t i = 0; i < utf16.size(); ++i) {
         char32_t u = utf16[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
             u = 0x10000 + ((u - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
@@ -266,8 +280,10 @@ std::string ToValidUtf8(ByteView bytes) {
     while (p < end) {
         const unsigned char* start = p;
         char32_t cp = DecodeUtf8(p, end);
-        if (cp == kIllFormed) AppendUtf8(out, kReplacement);
-        else out.append(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
+        if (cp == kIllFormed)
+            AppendUtf8(out, kReplacement);
+        else
+            out.append(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
     }
     return out;
 }
@@ -292,7 +308,8 @@ std::string AsciiEncode(std::string_view utf8) {
 
 std::string AsciiDecode(ByteView bytes) {
     std::string out(bytes.size(), '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) out[i] = bytes[i] < 0x80 ? static_cast<char>(bytes[i]) : '?';
+    for (size_t i = 0; i < bytes.size(); ++i)
+        out[i] = bytes[i] < 0x80 ? static_cast<char>(bytes[i]) : '?';
     return out;
 }
 
@@ -305,7 +322,8 @@ std::string DecodeUtf16(ByteView b, bool bigEndian) {
     out.reserve(b.size());
     size_t units = b.size() / 2;
     auto unit = [&](size_t i) -> char32_t {
-        return bigEndian ? (char32_t{b[2 * i]} << 8 | b[2 * i + 1]) : (char32_t{b[2 * i + 1]} << 8 | b[2 * i]);
+        return bigEndian ? (char32_t{b[2 * i]} << 8 | b[2 * i + 1])
+                         : (char32_t{b[2 * i + 1]} << 8 | b[2 * i]);
     };
     for (size_t i = 0; i < units; ++i) {
         char32_t u = unit(i);
@@ -327,8 +345,10 @@ std::string DecodeUtf32(ByteView b, bool bigEndian) {
     std::string out;
     out.reserve(b.size());
     for (size_t i = 0; i + 4 <= b.size(); i += 4) {
-        char32_t u = bigEndian ? (char32_t{b[i]} << 24 | char32_t{b[i + 1]} << 16 | char32_t{b[i + 2]} << 8 | b[i + 3])
-                               : (char32_t{b[i + 3]} << 24 | char32_t{b[i + 2]} << 16 | char32_t{b[i + 1]} << 8 | b[i]);
+        char32_t u =
+            bigEndian
+                ? (char32_t{b[i]} << 24 | char32_t{b[i + 1]} << 16 | char32_t{b[i + 2]} << 8 | b[i + 3])
+                : (char32_t{b[i + 3]} << 24 | char32_t{b[i + 2]} << 16 | char32_t{b[i + 1]} << 8 | b[i]);
         if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) u = kReplacement;
         AppendUtf8(out, u);
     }
@@ -349,12 +369,18 @@ bool HasPrefix(ByteView b, std::initializer_list<uint8_t> mark) {
 std::string DecodeText(ByteView bytes, Bom bom) {
     std::string out;
     // UTF-32 LE is tested before UTF-16 LE, whose mark is its prefix.
-    if (HasPrefix(bytes, {0xEF, 0xBB, 0xBF})) out = ToValidUtf8(bytes.subspan(3));
-    else if (HasPrefix(bytes, {0xFF, 0xFE, 0x00, 0x00})) out = DecodeUtf32(bytes.subspan(4), false);
-    else if (HasPrefix(bytes, {0x00, 0x00, 0xFE, 0xFF})) out = DecodeUtf32(bytes.subspan(4), true);
-    else if (HasPrefix(bytes, {0xFF, 0xFE})) out = DecodeUtf16(bytes.subspan(2), false);
-    else if (HasPrefix(bytes, {0xFE, 0xFF})) out = DecodeUtf16(bytes.subspan(2), true);
-    else return ToValidUtf8(bytes);
+    if (HasPrefix(bytes, {0xEF, 0xBB, 0xBF}))
+        out = ToValidUtf8(bytes.subspan(3));
+    else if (HasPrefix(bytes, {0xFF, 0xFE, 0x00, 0x00}))
+        out = DecodeUtf32(bytes.subspan(4), false);
+    else if (HasPrefix(bytes, {0x00, 0x00, 0xFE, 0xFF}))
+        out = DecodeUtf32(bytes.subspan(4), true);
+    else if (HasPrefix(bytes, {0xFF, 0xFE}))
+        out = DecodeUtf16(bytes.subspan(2), false);
+    else if (HasPrefix(bytes, {0xFE, 0xFF}))
+        out = DecodeUtf16(bytes.subspan(2), true);
+    else
+        return ToValidUtf8(bytes);
     if (bom == Bom::Keep) out.insert(0, "\xEF\xBB\xBF");
     return out;
 }
@@ -366,8 +392,10 @@ std::string PercentEncode(std::string_view utf8) {
     out.reserve(utf8.size() * 3);
     for (char ch : utf8) {
         auto c = static_cast<unsigned char>(ch);
-        if (IsAsciiAlnum(c) || (c != 0 && std::strchr("-_.!~*'()", c) != nullptr)) out += ch;
-        else AppendPercent(out, c);
+        if (IsAsciiAlnum(c) || (c != 0 && std::strchr("-_.!~*'()", c) != nullptr))
+            out += ch;
+        else
+            AppendPercent(out, c);
     }
     return out;
 }
@@ -377,9 +405,12 @@ std::string FormEscape(std::string_view utf8) {
     out.reserve(utf8.size() * 3);
     for (char ch : utf8) {
         auto c = static_cast<unsigned char>(ch);
-        if (IsAsciiAlnum(c) || c == '-' || c == '_' || c == '.' || c == '*') out += ch;
-        else if (c == ' ') out += '+';
-        else AppendPercent(out, c);
+        if (IsAsciiAlnum(c) || c == '-' || c == '_' || c == '.' || c == '*')
+            out += ch;
+        else if (c == ' ')
+            out += '+';
+        else
+            AppendPercent(out, c);
     }
     return out;
 }
@@ -406,18 +437,24 @@ std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace
 
 // ---- Invariant ASCII casing
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 std::string AsciiLower(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = AsciiLower(c);
+    for (char& c : out)
+        c = AsciiLower(c);
     return out;
 }
 
 std::string AsciiUpper(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = AsciiUpper(c);
+    for (char& c : out)
+        c = AsciiUpper(c);
     return out;
 }
 
@@ -440,21 +477,27 @@ int CompareIgnoreCase(std::string_view a, std::string_view b) {
 
 // ---- Trimming and splitting
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view TrimStart(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
     return text.substr(i);
 }
 
 std::string_view TrimEnd(std::string_view text) {
     size_t n = text.size();
-    while (n > 0 && IsBlank(text[n - 1])) --n;
+    while (n > 0 && IsBlank(text[n - 1]))
+        --n;
     return text.substr(0, n);
 }
 
-std::string_view Trim(std::string_view text) { return TrimEnd(TrimStart(text)); }
+std::string_view Trim(std::string_view text) {
+    return TrimEnd(TrimStart(text));
+}
 
 std::string_view Trim(std::string_view text, std::string_view chars) {
     size_t first = text.find_first_not_of(chars);

@@ -1,10 +1,11 @@
 #pragma once
-// Encodings and small text services of the platform layer. Texts are UTF-8 in std::string; UTF-16 appears only
-// where a length or a position must be counted in UTF-16 code units (a character outside the BMP counts 2).
+// Encodings and small text services of the platform layer. Texts are UTF-8 in std::string; UTF-16 appears
+// only where a length or a position must be counted in UTF-16 code units (a character outside the BMP counts
+// 2).
 //
 // Invalid UTF-8 is never an error here: each maximal ill-formed subsequence (the longest prefix of a valid
-// sequence, or else one byte) becomes one U+FFFD, as the Unicode standard recommends. Lone surrogates in UTF-16
-// become U+FFFD likewise.
+// sequence, or else one byte) becomes one U+FFFD, as the Unicode standard recommends. Lone surrogates in
+// UTF-16 become U+FFFD likewise.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -19,7 +20,8 @@ namespace engine::text {
 
 std::string Base64Encode(ByteView data);
 // Blanks (space, tab, CR, LF) anywhere are skipped. What remains must be whole groups of four characters with
-// at most two "=" at the very end; anything else gives nullopt. Unused low bits of the last group are ignored.
+// at most two "=" at the very end; anything else gives nullopt. Unused low bits of the last group are
+// ignored.
 std::optional<Bytes> Base64Decode(std::string_view text);
 
 // ---- Hexadecimal
@@ -51,9 +53,9 @@ std::string AsciiDecode(ByteView bytes);
 // ---- Decoding by byte-order mark
 
 enum class Bom { Skip, Keep };
-// Decodes bytes to UTF-8 by their byte-order mark: EF BB BF UTF-8, FF FE 00 00 UTF-32 LE, 00 00 FE FF UTF-32 BE,
-// FF FE UTF-16 LE, FE FF UTF-16 BE; without a mark, UTF-8. Ill-formed input becomes U+FFFD (a trailing partial
-// code unit too). With Bom::Keep the result begins with U+FEFF when the input had a mark.
+// Decodes bytes to UTF-8 by their byte-order mark: EF BB BF UTF-8, FF FE 00 00 UTF-32 LE, 00 00 FE FF UTF-32
+// BE, FF FE UTF-16 LE, FE FF UTF-16 BE; without a mark, UTF-8. Ill-formed input becomes U+FFFD (a trailing
+// partial code unit too). With Bom::Keep the result begins with U+FEFF when the input had a mark.
 std::string DecodeText(ByteView bytes, Bom bom = Bom::Skip);
 
 // ---- URL texts
@@ -93,6 +95,7 @@ enum class Split { KeepEmpty, SkipEmpty };
 // Pieces between separators, in order. KeepEmpty: n separators always give n + 1 pieces ("" gives {""}).
 std::vector<std::string> SplitText(std::string_view text, char separator, Split mode = Split::KeepEmpty);
 // An empty separator gives the whole text as one piece.
-std::vector<std::string> SplitText(std::string_view text, std::string_view separator, Split mode = Split::KeepEmpty);
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator,
+                                   Split mode = Split::KeepEmpty);
 
 }  // namespace engine::text

@@ -17,8 +17,8 @@ struct DirectorSystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s =
-            new FrameSystem("timeline directors", SystemPhase::Animation, SystemOrder::kDirectors, Tick, [] { Live().clear(); });
+        static auto* s = new FrameSystem("timeline directors", SystemPhase::Animation,
+                                         SystemOrder::kDirectors, Tick, [] { Live().clear(); });
         return *s;
     }
     static void Tick() {

@@ -35,7 +35,8 @@ void detail::RunPersistent(const std::vector<PersistentCall>& calls, const std::
 
 void Install() {
     AddStandingSystem("ui canvases", SystemPhase::Draw, SystemOrder::kCanvases, [] { UpdateCanvases(); });
-    AddStandingSystem("immediate-mode pass", SystemPhase::Draw, SystemOrder::kImmediateMode, [] { imgui::RunPass(); });
+    AddStandingSystem("immediate-mode pass", SystemPhase::Draw, SystemOrder::kImmediateMode,
+                      [] { imgui::RunPass(); });
     RegisterComponent<RectTransform>();
     RegisterComponent<Canvas>();
     RegisterComponent<CanvasScaler>();

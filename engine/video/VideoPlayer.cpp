@@ -17,8 +17,8 @@ struct VideoSystem {
         return *live;
     }
     static FrameSystem& System() {
-        static auto* s =
-            new FrameSystem("video players", SystemPhase::Animation, SystemOrder::kVideo, Tick, [] { Live().clear(); });
+        static auto* s = new FrameSystem("video players", SystemPhase::Animation, SystemOrder::kVideo, Tick,
+                                         [] { Live().clear(); });
         return *s;
     }
     static void Tick() {

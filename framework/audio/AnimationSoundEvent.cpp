@@ -10,7 +10,8 @@ AnimationSoundEvent::AnimationSoundEvent() {
 }
 
 void AnimationSoundEvent::PlaySound(std::string_view soundName) {
-    if (AudioMgr* mgr = AudioMgr::Instance()) mgr->PlaySound(m_Path, soundName, m_SoundGroupName, 1, false, 0, false);
+    if (AudioMgr* mgr = AudioMgr::Instance())
+        mgr->PlaySound(m_Path, soundName, m_SoundGroupName, 1, false, 0, false);
 }
 
 void AnimationSoundEvent::Reflect(engine::FieldVisitor& v) {

@@ -49,7 +49,8 @@ bool AudioMgr::HasSoundGroup(std::string_view soundGroupName) const {
 std::vector<SoundGroup*> AudioMgr::SoundGroups() const {
     std::vector<SoundGroup*> out;
     out.reserve(m_SoundGroups.size());
-    for (const auto& g : m_SoundGroups) out.push_back(g.get());
+    for (const auto& g : m_SoundGroups)
+        out.push_back(g.get());
     return out;
 }
 
@@ -64,7 +65,8 @@ bool AudioMgr::AddSoundGroup(std::string_view soundGroupName, int agentCount, bo
     auto group = std::make_unique<SoundGroup>(std::string(soundGroupName));
     group->Mute(soundGroupMute);
     group->Volume(soundGroupVolume);
-    for (int i = 0; i < agentCount; ++i) AddSoundAgent(*group);
+    for (int i = 0; i < agentCount; ++i)
+        AddSoundAgent(*group);
     m_SoundGroups.push_back(std::move(group));
     return true;
 }
@@ -143,11 +145,13 @@ void AudioMgr::StopSoundGroup(std::string_view soundGroup, float fadeOutSeconds)
 }
 
 void AudioMgr::StopAllSound(float fadeOutSeconds) {
-    for (const auto& g : m_SoundGroups) g->StopAllSounds(fadeOutSeconds);
+    for (const auto& g : m_SoundGroups)
+        g->StopAllSounds(fadeOutSeconds);
 }
 
 void AudioMgr::ChangeVolumeAll(float volume) {
-    for (const auto& g : m_SoundGroups) g->Volume(volume);
+    for (const auto& g : m_SoundGroups)
+        g->Volume(volume);
 }
 
 void AudioMgr::ChangeVolume(std::string_view soundGroupName, float volume) {
@@ -155,7 +159,8 @@ void AudioMgr::ChangeVolume(std::string_view soundGroupName, float volume) {
 }
 
 void AudioMgr::MuteAll(bool isMute) {
-    for (const auto& g : m_SoundGroups) g->Mute(isMute);
+    for (const auto& g : m_SoundGroups)
+        g->Mute(isMute);
 }
 
 void AudioMgr::Mute(std::string_view soundGroupName, bool isMute) {

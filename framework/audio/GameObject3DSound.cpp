@@ -92,8 +92,9 @@ void GameObject3DSound::Reflect(engine::FieldVisitor& v) {
                 }
             v.EndList();
             if (v.Reading())
-                std::stable_sort(curve.keys.begin(), curve.keys.end(),
-                                 [](const engine::Keyframe& x, const engine::Keyframe& y) { return x.time < y.time; });
+                std::stable_sort(
+                    curve.keys.begin(), curve.keys.end(),
+                    [](const engine::Keyframe& x, const engine::Keyframe& y) { return x.time < y.time; });
         }
         v.EndRecord();
     }

@@ -20,8 +20,8 @@ class GameObject3DSound : public engine::Component {
 public:
     static constexpr const char* SoundGroup = "SoundEffect";
 
-    std::string path;       // bundle name
-    std::string soundName;  // asset name
+    std::string path;          // bundle name
+    std::string soundName;     // asset name
     engine::FloatCurve curve;  // normalised screen distance -> volume rate
 
     // Starts the looping sound, silent until the next frame measures the position.
@@ -50,8 +50,8 @@ protected:
 private:
     int32_t m_audioId = 0;
     engine::Vec2 m_screenCenter;
-    float m_cpa = 0;  // a squared
-    float m_cpb = 0;  // b squared
+    float m_cpa = 0;         // a squared
+    float m_cpb = 0;         // b squared
     float m_halfHeight = 0;  // b
     bool visable = false;
 };

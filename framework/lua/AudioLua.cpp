@@ -31,7 +31,8 @@ void BindAudio(lua::State& state) {
             },
             lua::Defaults{none, none, none, 0.0f, false, 0.0f, false})
         .Method(
-            "PlaySoundUnique", [](Mgr& m, SV ab, SV asset, SV group) { return m.PlaySoundUnique(ab, asset, group); },
+            "PlaySoundUnique",
+            [](Mgr& m, SV ab, SV asset, SV group) { return m.PlaySoundUnique(ab, asset, group); },
             lua::Defaults{none, none, none})
         .Method(
             "StopSound", [](Mgr& m, int32_t id, float fadeOut) { return m.StopSound(id, fadeOut); },
@@ -49,7 +50,9 @@ void BindAudio(lua::State& state) {
             "StopAllSound", [](Mgr& m, float fadeOut) { m.StopAllSound(fadeOut); }, lua::Defaults{0.0f})
         .Method(
             "AddSoundGroup",
-            [](Mgr& m, SV name, int count, bool mute, float volume) { return m.AddSoundGroup(name, count, mute, volume); },
+            [](Mgr& m, SV name, int count, bool mute, float volume) {
+                return m.AddSoundGroup(name, count, mute, volume);
+            },
             lua::Defaults{none, 0, false, 0.0f})
         .Method(
             "HasSoundGroup", [](Mgr& m, SV name) { return m.HasSoundGroup(name); }, lua::Defaults{none})
@@ -84,7 +87,9 @@ void BindAudio(lua::State& state) {
             [](GameObject3DSound& s, std::string v) { s.soundName = std::move(v); })
         .Property(
             "curve", [](GameObject3DSound& s) { return s.curve; },
-            [](GameObject3DSound& s, const engine::FloatCurve* c) { s.curve = c ? *c : engine::FloatCurve{}; });
+            [](GameObject3DSound& s, const engine::FloatCurve* c) {
+                s.curve = c ? *c : engine::FloatCurve{};
+            });
 }
 
 }  // namespace VAvivozozo

@@ -3,8 +3,8 @@
 //
 //   VAvivozozo.AudioMgr          the component singleton's Instance; PlaySoundUnique, PlaySound, StopSound,
 //                                StopSoundGroup, StopAllSound, PauseSound, ResumeSound, AddSoundAgent,
-//                                RemoveSoundAgent, AddSoundGroup, HasSoundGroup, ChangeVolumeAll, ChangeVolume,
-//                                MuteAll, Mute, SetSoundAgentRate
+//                                RemoveSoundAgent, AddSoundGroup, HasSoundGroup, ChangeVolumeAll,
+//                                ChangeVolume, MuteAll, Mute, SetSoundAgentRate
 //   VAvivozozo.SoundAgent,       component handles the manager's AddSoundAgent / RemoveSoundAgent take
 //   VAvivozozo.PlacedSoundAgent
 //   GameObject3DSound            Play, Stop, SoundGroup, path, soundName, curve (an engine.FloatCurve)

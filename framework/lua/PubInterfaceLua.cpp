@@ -1,7 +1,7 @@
 #include "framework/lua/PubInterfaceLua.h"
 
-#include "lua/Lua.h"
 #include "framework/sdk/IPubInterface.h"
+#include "lua/Lua.h"
 
 void BindPubInterface(lua::State& state) {
     using KVPublic::IPubInterface;

@@ -53,7 +53,8 @@ bool PubABLoader::StreamingFileExist(std::string_view strFilePath) {
     if (OnAndroid()) {
         // The class handle is made once; a Java failure reaches the caller.
         static const engine::java::ClassRef reader(kAssetReaderClass);
-        engine::java::Value answer = reader.InvokeStatic("IsAssetExist", {engine::java::Value(AssetName(strFilePath))});
+        engine::java::Value answer =
+            reader.InvokeStatic("IsAssetExist", {engine::java::Value(AssetName(strFilePath))});
         return !answer.IsNull() && answer.Bool();
     }
     return engine::files::FileExists(std::string(strFilePath));

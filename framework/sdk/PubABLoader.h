@@ -1,7 +1,7 @@
 #pragma once
-// KVPublic::PubABLoader: finds and opens the bundle of an SDK package (one bundle file per package, named after
-// the package), first in the persistent data folder, where an update may have placed a newer copy, then in the
-// application package's streaming assets. Static; main thread only.
+// KVPublic::PubABLoader: finds and opens the bundle of an SDK package (one bundle file per package, named
+// after the package), first in the persistent data folder, where an update may have placed a newer copy, then
+// in the application package's streaming assets. Static; main thread only.
 #include <string>
 #include <string_view>
 

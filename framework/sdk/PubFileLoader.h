@@ -14,8 +14,8 @@ namespace KVPublic {
 
 class PubFileLoader {
 public:
-    // The relative folder of data files, and its overrides for the authoring project, the streaming assets and
-    // the persistent data folder (empty: DataRelatePath).
+    // The relative folder of data files, and its overrides for the authoring project, the streaming assets
+    // and the persistent data folder (empty: DataRelatePath).
     static inline std::string DataRelatePath = "PubData";
     static inline std::string DataRelatePathAssets;
     static inline std::string DataRelatePathStream;

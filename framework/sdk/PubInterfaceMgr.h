@@ -1,8 +1,8 @@
 #pragma once
 // KVPublic::PubInterfaceMgr: the SDK's registry of the game's host interface, an SDK singleton. The network
 // set-up registers the game's adapter; every SDK module fetches it at each use. Main thread only.
-#include "framework/sdk/Singleton.h"
 #include "framework/sdk/IPubInterface.h"
+#include "framework/sdk/Singleton.h"
 
 namespace KVPublic {
 

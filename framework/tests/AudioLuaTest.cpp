@@ -1,7 +1,7 @@
 // The audio components as the scripts see them: framework/tests/lua/AudioTest.lua returns a table of cases,
 // run here in name order, each with a fresh manager ("SoundEffect" with 2 agents, "Music" with 1) reached
-// through VAvivozozo.AudioMgr.Instance. Helpers under "Test" step frames, press keys, make agents, cameras and
-// positional sounds, and read back what the scripts cannot see (agents' volumes, the resource manager's
+// through VAvivozozo.AudioMgr.Instance. Helpers under "Test" step frames, press keys, make agents, cameras
+// and positional sounds, and read back what the scripts cannot see (agents' volumes, the resource manager's
 // hand-outs, warnings).
 #include <gtest/gtest.h>
 
@@ -51,12 +51,14 @@ protected:
     }
 
     void Fresh() {
-        for (AudioMgr* m : engine::scene::FindAll<AudioMgr>(true)) engine::DestroyImmediate(&m->Owner());
+        for (AudioMgr* m : engine::scene::FindAll<AudioMgr>(true))
+            engine::DestroyImmediate(&m->Owner());
         for (GameObject3DSound* s : engine::scene::FindAll<GameObject3DSound>(true))
             engine::DestroyImmediate(&s->Owner());
         for (engine::Camera* c : engine::scene::FindAll<engine::Camera>(true))
             engine::DestroyImmediate(&c->Owner());
-        for (SoundAgent* a : engine::scene::FindAll<SoundAgent>(true)) engine::DestroyImmediate(&a->Owner());
+        for (SoundAgent* a : engine::scene::FindAll<SoundAgent>(true))
+            engine::DestroyImmediate(&a->Owner());
         engine::input::Reset();
         Step();
         engineLog.Clear();
@@ -65,12 +67,15 @@ protected:
 
     void BindTestHelpers() {
         lua::GlobalFunction(state, "Test.BeforeCase", [this] { Fresh(); });
-        lua::GlobalFunction(state, "Test.Step", [this](int frames) { Step(frames); }, lua::Defaults{1});
-        lua::GlobalFunction(state, "Test.PressKey", [](std::string_view key) { engine::input::PressKey(KeyNamed(key)); });
+        lua::GlobalFunction(
+            state, "Test.Step", [this](int frames) { Step(frames); }, lua::Defaults{1});
+        lua::GlobalFunction(state, "Test.PressKey",
+                            [](std::string_view key) { engine::input::PressKey(KeyNamed(key)); });
         lua::GlobalFunction(state, "Test.ReleaseKey",
                             [](std::string_view key) { engine::input::ReleaseKey(KeyNamed(key)); });
         lua::GlobalFunction(state, "Test.HandOuts", [this] { return static_cast<int>(HandOuts()); });
-        lua::GlobalFunction(state, "Test.Warned", [this](std::string_view exact) { return static_cast<int>(Warnings(exact)); });
+        lua::GlobalFunction(state, "Test.Warned",
+                            [this](std::string_view exact) { return static_cast<int>(Warnings(exact)); });
         // What the host knows of the agent holding the serial id (nil when none does).
         lua::GlobalFunction(state, "Test.Agent", [](int32_t serial) -> std::optional<engine::Json> {
             AudioMgr* m = AudioMgr::Instance();

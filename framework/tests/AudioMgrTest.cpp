@@ -26,7 +26,8 @@ TEST_F(AudioMgrTest, CreationMakesTheConfiguredGroupsWithTheirAgents) {
                                {"Voice", false, 1.0f, -4}});     // a negative count: no agents
     EXPECT_EQ(m->SerialID(), 0);
     std::vector<std::string> names;
-    for (SoundGroup* g : m->SoundGroups()) names.push_back(g->Name());
+    for (SoundGroup* g : m->SoundGroups())
+        names.push_back(g->Name());
     EXPECT_EQ(names, (std::vector<std::string>{"SoundEffect", "Music", "Voice"}));
     EXPECT_EQ(Warnings("Add sound group SoundEffect failure"), 1u);
     EXPECT_EQ(Warnings("Sound group name is invalid"), 1u);
@@ -64,7 +65,8 @@ TEST_F(AudioMgrTest, CreationMakesTheConfiguredGroupsWithTheirAgents) {
 }
 
 TEST_F(AudioMgrTest, TheGroupsComeFromTheManagersTemplateFields) {
-    auto t = engine::Template::FromJsonText(R"({"name": "Audio", "components": [{"type": "VAvivozozo.AudioMgr",
+    auto t =
+        engine::Template::FromJsonText(R"({"name": "Audio", "components": [{"type": "VAvivozozo.AudioMgr",
         "fields": {"m_SoundGroupConfigs": [
             {"name": "SoundEffect", "mute": false, "volume": 0.75, "soundAgentCount": 2},
             {"name": "Music", "mute": true, "volume": 1, "soundAgentCount": 1}]}}]})");
@@ -157,7 +159,8 @@ TEST_F(AudioMgrTest, ASoundThatEndsIsResetOnTheNextFrameAndItsClipGoesBack) {
     // The freed agent is the one the next sound takes; no scene object is made while playing.
     EXPECT_EQ(m->PlaySound("sfx", "boom", "SoundEffect", 1, false, 0, false), 2);
     EXPECT_EQ(AgentOf(m, 2), agent);
-    for (int i = 0; i < 20; ++i) m->PlaySound("sfx", "click", "SoundEffect", 1, false, 0, false);
+    for (int i = 0; i < 20; ++i)
+        m->PlaySound("sfx", "click", "SoundEffect", 1, false, 0, false);
     EXPECT_EQ(engine::AllObjectsOfType<engine::GameObject>().size(), objects);
 }
 
@@ -238,7 +241,8 @@ TEST_F(AudioMgrTest, KeysPAndOMuteAndUnmuteEveryGroup) {
     Step();
     for (SoundGroup* g : m->SoundGroups()) {
         EXPECT_TRUE(g->Mute()) << g->Name();
-        for (const auto& a : g->SoundAgents()) EXPECT_TRUE(a->Source()->Mute());
+        for (const auto& a : g->SoundAgents())
+            EXPECT_TRUE(a->Source()->Mute());
     }
     engine::input::ReleaseKey(engine::input::Key::P);
     Step();
@@ -253,7 +257,8 @@ TEST_F(AudioMgrTest, KeysPAndOMuteAndUnmuteEveryGroup) {
 
     engine::input::PressKey(engine::input::Key::O);
     Step();
-    for (SoundGroup* g : m->SoundGroups()) EXPECT_FALSE(g->Mute()) << g->Name();
+    for (SoundGroup* g : m->SoundGroups())
+        EXPECT_FALSE(g->Mute()) << g->Name();
     EXPECT_FALSE(AgentOf(m, id)->Mute());
     EXPECT_FALSE(joining->Mute());
 

@@ -114,8 +114,8 @@ protected:
         VAvivozozo::Utility::SetJson2Lua([](std::string_view json, bool prettyPrint) -> std::string {
             if (json.empty() || json.front() != '{')
                 throw engine::FormatError("not a JSON object: " + std::string(json));
-            return "return {json = [[" + std::string(json) + "]], pretty = " +
-                   (prettyPrint ? "true" : "false") + "}";
+            return "return {json = [[" + std::string(json) +
+                   "]], pretty = " + (prettyPrint ? "true" : "false") + "}";
         });
 
         VAvivozozo::Utility::AddJsonType<Tip>("Test.Tip");

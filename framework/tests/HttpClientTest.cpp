@@ -88,7 +88,8 @@ TEST_F(HttpClientTest, ARequestWithoutACallbackIsSentAndCleanedUp) {
 
 TEST_F(HttpClientTest, AFailedConnectionCallsBackOnceWithTheErrorSet) {
     Outcome out;
-    HttpClient::Get("http://127.0.0.1:" + std::to_string(testkit::HttpServer::RefusedPort()) + "/x", out.Callback());
+    HttpClient::Get("http://127.0.0.1:" + std::to_string(testkit::HttpServer::RefusedPort()) + "/x",
+                    out.Callback());
     ASSERT_TRUE(StepUntil([&] { return out.calls > 0; }));
     for (int i = 0; i < 5; ++i)
         player.Step(1.0 / 64);

@@ -1,8 +1,8 @@
 // What the program installs at start up to the framework, for every test of this binary.
+#include "testkit/Installs.h"
 #include "engine/EngineInstall.h"
 #include "framework/FrameworkInstall.h"
 #include "lua/LuaInstall.h"
-#include "testkit/Installs.h"
 
 namespace {
 const bool kInstalled = testkit::InstallBeforeTests([] {

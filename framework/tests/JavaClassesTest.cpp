@@ -208,8 +208,7 @@ TEST_F(FrameworkJavaClasses, TheAssetReaderStreamsAPackagedFile) {
 }
 
 TEST_F(FrameworkJavaClasses, EveryClassTheSystemCallsExists) {
-    for (const char* name : {"com.kovalt.buglysdk.BuglySDKProxy",
-                             "com.kovalt.accountkit.KVKeychain",
+    for (const char* name : {"com.kovalt.buglysdk.BuglySDKProxy", "com.kovalt.accountkit.KVKeychain",
                              "com.kovalt.assetreader.AssetReader"})
         EXPECT_NE(FindClass(name), nullptr) << name;
 }

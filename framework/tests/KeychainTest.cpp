@@ -296,8 +296,8 @@ TEST_F(KeychainTest, TheDesktopWrapperKeepsItsBackupUnderTheDataFolder) {
 }
 
 TEST_F(KeychainTest, OnAndroidTheAppsJavaClassIsThePrimaryStore) {
-    // The default backend on Android talks to com.kovalt.accountkit.KVKeychain through the Java bridge (here its
-    // desktop class) and finds the external folder through the current activity.
+    // The default backend on Android talks to com.kovalt.accountkit.KVKeychain through the Java bridge (here
+    // its desktop class) and finds the external folder through the current activity.
     KeychainAndroidWrapper::Backend(nullptr);
     engine::Device().platform = engine::PlatformKind::Android;
     Keychain::SaveUserData("device id", std::string("\xE4\xB8\xAD-7"));

@@ -96,9 +96,9 @@ TEST_F(LogUpload, AFileIsPostedAsTheMultipartFormInItsOrder) {
     ASSERT_EQ(requests.size(), 1u);
     const auto& r = requests[0];
     EXPECT_EQ(r.method, "POST");
-    EXPECT_EQ(PartNames(r), (std::vector<std::string>{"files", "code", "passport", "uid", "script_version",
-                                                        "engine_version", "key", "platform", "net_segment",
-                                                        "push", "url"}));
+    EXPECT_EQ(PartNames(r),
+              (std::vector<std::string>{"files", "code", "passport", "uid", "script_version",
+                                        "engine_version", "key", "platform", "net_segment", "push", "url"}));
     EXPECT_EQ(r.parts[0].fileName, path) << "the file part keeps the blank in its full path";
     EXPECT_EQ(r.parts[0].contentType, "application/octet-stream");
     EXPECT_EQ(r.parts[0].data, "encrypted log bytes\x01\x02");
@@ -175,7 +175,8 @@ TEST_F(LogUpload, AFolderSendsEveryFileBelowItOnceAndNeverFollowsALinkedFolder) 
     for (const auto& r : outer.Requests(kUploadPath))
         sent.push_back(r.parts[0].fileName);
     std::sort(sent.begin(), sent.end());
-    EXPECT_EQ(sent, (std::vector<std::string>{day + "/inner/a.xlog", day + "/inner/b.xlog", day + "/top.xlog"}));
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{day + "/inner/a.xlog", day + "/inner/b.xlog", day + "/top.xlog"}));
 }
 
 TEST_F(LogUpload, WithoutAHostInterfaceNothingIsSentOrLogged) {
@@ -293,7 +294,8 @@ TEST_F(LogUpload, TheAddressesAndTokensAreSettings) {
     EXPECT_FALSE(OLPush::GetInstance().INNTER_OL_URL.empty());
     for (const std::string& token : {Logic::GetInstance().OL_TOKEN, Logic::GetInstance().INNTER_OL_TOKEN}) {
         EXPECT_EQ(token.size(), 16u);
-        EXPECT_TRUE(std::all_of(token.begin(), token.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }));
+        EXPECT_TRUE(std::all_of(token.begin(), token.end(),
+                                [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }));
     }
     EXPECT_NE(Logic::GetInstance().OL_TOKEN, Logic::GetInstance().INNTER_OL_TOKEN);
 }

@@ -32,8 +32,8 @@ constexpr const char* kPackage = "com.kovalt.baseui";
 // A package bundle holding a toast template and a text naming where the copy lies.
 engine::Bytes PackageBundle(const std::string& where) {
     engine::bundles::BundleWriter w(kPackage);
-    w.Add("tips_item", engine::AssetKind::Template, engine::ToBytes(R"({"children": [{"name": "TextTips"}]})"),
-          "tips_item.prefab");
+    w.Add("tips_item", engine::AssetKind::Template,
+          engine::ToBytes(R"({"children": [{"name": "TextTips"}]})"), "tips_item.prefab");
     w.Add("where", engine::AssetKind::TextAsset, engine::ToBytes(where), "where.txt");
     return w.ToBytes();
 }
@@ -89,7 +89,8 @@ TEST_F(SdkLoaders, APackagedCopyIsFoundThroughTheJavaAssetReaderOnAndroid) {
     EXPECT_EQ(Where(PubABLoader::LoadAb(kPackage)), "package");
     auto calls = engine::java::CallLog("com.kovalt.assetreader.AssetReader");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].ToString(), R"(static com.kovalt.assetreader.AssetReader.IsAssetExist("PubUI/com.kovalt.baseui"))");
+    EXPECT_EQ(calls[0].ToString(),
+              R"(static com.kovalt.assetreader.AssetReader.IsAssetExist("PubUI/com.kovalt.baseui"))");
 }
 
 TEST_F(SdkLoaders, APackagedCopyIsAPlainFileElsewhere) {
@@ -119,10 +120,10 @@ TEST_F(SdkLoaders, APackageThatCannotBeOpenedGivesNoneAndOneLoggedException) {
     };
     std::vector<Case> cases = {
         {"missing in both places", [] {}, kPackage, 0},
-        {"damaged", [this] { Put(InUpdate("PubUI/com.kovalt.baseui"), engine::ToBytes("not a zip")); }, kPackage,
-         1},
-        {"a name leaving its folder", [this] { Put(InUpdate("outside"), PackageBundle("outside")); }, "../outside",
-         1},
+        {"damaged", [this] { Put(InUpdate("PubUI/com.kovalt.baseui"), engine::ToBytes("not a zip")); },
+         kPackage, 1},
+        {"a name leaving its folder", [this] { Put(InUpdate("outside"), PackageBundle("outside")); },
+         "../outside", 1},
         {"a failing Java asset reader",
          [] {
              testkit::FakeJavaClass::Install("com.kovalt.assetreader.AssetReader")
@@ -183,7 +184,8 @@ TEST_F(SdkLoaders, UnloadABForgetsOnePackage) {
     Put(InUpdate("PubUI/com.kovalt.baseui"), PackageBundle("update"));
     Put(InUpdate("PubUI/com.kovalt.other"), PackageBundle("other"));
     engine::Ref<engine::Template> tips(PubABManager::Load<engine::Template>(kPackage, "tips_item"));
-    engine::Ref<engine::Template> other(PubABManager::Load<engine::Template>("com.kovalt.other", "tips_item"));
+    engine::Ref<engine::Template> other(
+        PubABManager::Load<engine::Template>("com.kovalt.other", "tips_item"));
     PubABManager::UnloadAB(kPackage);
     PubABManager::UnloadAB("com.kovalt.never");
     EXPECT_FALSE(tips);
@@ -286,7 +288,8 @@ TEST_F(SdkLoaders, TheHooksReplaceTheLookupAndDecryptTheBytes) {
         if (name == "given.txt") return engine::ToBytes("given");
         return std::nullopt;
     };
-    EXPECT_EQ(PubFileLoader::LoadStr("given.txt"), "given") << "the loading hook's bytes are used as they are";
+    EXPECT_EQ(PubFileLoader::LoadStr("given.txt"), "given")
+        << "the loading hook's bytes are used as they are";
     EXPECT_FALSE(PubFileLoader::LoadStr("list.txt"));
     EXPECT_EQ(asked, (std::vector<std::string>{"given.txt", "list.txt"}));
     EXPECT_EQ(log.Count(engine::log::Type::Error), 0u);

@@ -35,7 +35,8 @@ protected:
     void OnClose() override { ++closed; }
     void OnInitComponent() override {
         ++inits;
-        OnMessage("OnCloseClicked", [](const std::string&) { PanelManger::GetInstance().ClosePanel<QueuePanel>(); });
+        OnMessage("OnCloseClicked",
+                  [](const std::string&) { PanelManger::GetInstance().ClosePanel<QueuePanel>(); });
     }
 };
 
@@ -64,7 +65,8 @@ protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         engine::bundles::BundleWriter w("com.kovalt.queue");
-        w.Add("QueuePanel", engine::AssetKind::Template, engine::ToBytes(PanelJson("Leave")), "QueuePanel.prefab");
+        w.Add("QueuePanel", engine::AssetKind::Template, engine::ToBytes(PanelJson("Leave")),
+              "QueuePanel.prefab");
         w.Add("Other", engine::AssetKind::Template, engine::ToBytes(PanelJson("Other")), "Other.prefab");
         std::string file = engine::Device().persistentDataPath + "/PubUI/com.kovalt.queue";
         engine::files::CreateFolder(engine::files::FolderName(file));
@@ -90,7 +92,9 @@ protected:
         engine::AssetBundle::UnloadAll(true);
         FrameworkTest::TearDown();
     }
-    void RegisterQueue() { manager->AddPanelPrefab(typeid(sdkpanel::QueuePanel), "prefab/QueuePanel", "com.kovalt.queue"); }
+    void RegisterQueue() {
+        manager->AddPanelPrefab(typeid(sdkpanel::QueuePanel), "prefab/QueuePanel", "com.kovalt.queue");
+    }
 
     bool withCanvas = true;
     engine::log::Capture log;
@@ -185,7 +189,8 @@ TEST_F(SdkPanels, AMissingTemplateWarnsAtEveryAttemptUntilItExists) {
               (std::vector<std::string>{"NotFind Panel AssetName : Notice/Board",
                                         "NotFind Panel AssetName : Notice/Board"}));
     // The package is missing, so the built-in resources are asked next.
-    engine::resources::Register("Notice/Board", [] { return engine::Template::FromJsonText(PanelJson("Board", "Board")); });
+    engine::resources::Register("Notice/Board",
+                                [] { return engine::Template::FromJsonText(PanelJson("Board", "Board")); });
     auto* panel = manager->OpenPanel<NoticePanel>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->Owner().Path(), "Canvas/Board");
@@ -193,7 +198,9 @@ TEST_F(SdkPanels, AMissingTemplateWarnsAtEveryAttemptUntilItExists) {
 
 TEST_F(SdkPanels, AnEmptyPackageNameMeansTheBuiltInResources) {
     Boot();
-    engine::resources::Register("prefab/QueuePanel", [] { return engine::Template::FromJsonText(PanelJson("Builtin", "QueuePanel")); });
+    engine::resources::Register("prefab/QueuePanel", [] {
+        return engine::Template::FromJsonText(PanelJson("Builtin", "QueuePanel"));
+    });
     manager->AddPanelPrefab(typeid(QueuePanel), "prefab/QueuePanel", "");
     ASSERT_NE(manager->OpenPanel<QueuePanel>(), nullptr);
     player.Step(1.0 / 64);

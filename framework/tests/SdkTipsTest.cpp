@@ -144,8 +144,9 @@ TEST_F(SdkTips, AThirdToastPushesTheFirstOutAndTheSecondUp) {
     // One line of text: 24 + 5 + 5 high; the older toast sits that much plus the interval of 5 higher.
     EXPECT_EQ(Position("TipsManager/tips_item_3"), (engine::Vec2{0, -90}));
     EXPECT_EQ(Position("TipsManager/tips_item_2"), (engine::Vec2{0, -90 + 34 + 5}));
-    EXPECT_EQ(engine::scene::Find("TipsManager/tips_item_3")->GetComponent<engine::ui::RectTransform>()->Size(),
-              (engine::Vec2{10 + 5 * 10 + 10, 34}))
+    EXPECT_EQ(
+        engine::scene::Find("TipsManager/tips_item_3")->GetComponent<engine::ui::RectTransform>()->Size(),
+        (engine::Vec2{10 + 5 * 10 + 10, 34}))
         << "a short text shrinks the toast to its width";
 
     std::string longText;
@@ -155,7 +156,8 @@ TEST_F(SdkTips, AThirdToastPushesTheFirstOutAndTheSecondUp) {
     Steps(1 + 32);
     EXPECT_FALSE(ui.Exists("TipsManager/tips_item_2"));
     EXPECT_EQ(Position("TipsManager/tips_item_4"), (engine::Vec2{0, -90}));
-    engine::Vec2 size = engine::scene::Find("TipsManager/tips_item_4")->GetComponent<engine::ui::RectTransform>()->Size();
+    engine::Vec2 size =
+        engine::scene::Find("TipsManager/tips_item_4")->GetComponent<engine::ui::RectTransform>()->Size();
     EXPECT_EQ(size.x, 300);
     EXPECT_EQ(size.y, 3 * 24 + 10) << "the text wraps in 280 to three lines";
     EXPECT_EQ(Position("TipsManager/tips_item_3"), (engine::Vec2{0, -90 + size.y + 5}));
@@ -168,11 +170,13 @@ TEST_F(SdkTips, OnlyATextNarrowerThanTheLimitShrinksTheToast) {
         engine::ui::ContentSizeFitter::FitMode fit;
     };
     using Fit = engine::ui::ContentSizeFitter::FitMode;
-    for (Case c : {Case{49, Fit::PreferredSize}, Case{50, Fit::Unconstrained}, Case{80, Fit::Unconstrained}}) {
+    for (Case c :
+         {Case{49, Fit::PreferredSize}, Case{50, Fit::Unconstrained}, Case{80, Fit::Unconstrained}}) {
         SCOPED_TRACE(c.characters);
         std::string name = "tips_item_" + std::to_string(manager->tipsCount);
         manager->ShowPrompt(std::string(static_cast<size_t>(c.characters), 'x'));
-        auto* fitter = engine::scene::Find("TipsManager/" + name)->GetComponent<engine::ui::ContentSizeFitter>();
+        auto* fitter =
+            engine::scene::Find("TipsManager/" + name)->GetComponent<engine::ui::ContentSizeFitter>();
         EXPECT_EQ(fitter->horizontalFit, c.fit) << "the text is " << 10 * c.characters << " wide";
     }
 }
@@ -377,8 +381,9 @@ TEST(SdkFormatConvert, ColourCodesBecomeRichTextTags) {
         {"#x1", "#x1"},
         {"#b stays", "#b stays"},
         {"plain", "plain"},
-        {"#A#B#D#G#H#K#O#P#W#Y", "<color=#C8C8C8><color=Blue><color=#008000><color=Green><color=#008080>"
-                                 "<color=Black><color=Orange><color=#FF00FF><color=White><color=Yellow>"},
+        {"#A#B#D#G#H#K#O#P#W#Y",
+         "<color=#C8C8C8><color=Blue><color=#008000><color=Green><color=#008080>"
+         "<color=Black><color=Orange><color=#FF00FF><color=White><color=Yellow>"},
         {"#Rred#n and #x", "<color=Red>red</color> and #x"},
         {"end#", "end#"},
     };

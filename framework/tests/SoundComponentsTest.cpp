@@ -124,7 +124,7 @@ TEST_F(SoundComponentsTest, TheComponentsLoadFromTemplates) {
        {"name": "Hero", "components": [
           {"type": "GameObjectSound", "fields": {"path": "sfx", "soundName": "click"}},
           {"type": "VAvivozozo.AnimationSoundEvent", "fields": {"m_Path": "fx", "m_SoundGroupName": "Ambient"}}]}]})"),
-                                         lookup);
+                                        lookup);
     engine::GameObject* root = t->Instantiate();
     auto* m = root->GetComponent<AudioMgr>();
     ASSERT_EQ(m->SoundGroups().size(), 2u);
@@ -160,8 +160,8 @@ TEST(GameObject3DSoundRate, MeasuresTheOffsetAgainstTheScreenEllipse) {
                    Case{a, b, a, b, std::sqrt(2.0f)}, Case{-a / 4, b * 3 / 4, a, b, 0.79056942f},
                    Case{1e-3f, b / 2, a, b, 0.5f}, Case{10, 20, 0, b, 0}, Case{10, 20, a, 0, 0},
                    Case{0, 0, 0, 0, 0}}) {
-        float expected = (c.a > 0 && c.b > 0) ? std::sqrt((c.u / c.a) * (c.u / c.a) + (c.v / c.b) * (c.v / c.b))
-                                               : 0.0f;
+        float expected =
+            (c.a > 0 && c.b > 0) ? std::sqrt((c.u / c.a) * (c.u / c.a) + (c.v / c.b) * (c.v / c.b)) : 0.0f;
         EXPECT_NEAR(expected, c.rate, 1e-5) << "table entry " << c.u << ", " << c.v;
         EXPECT_NEAR(GameObject3DSound::ScreenRate({c.u, c.v}, c.a, c.b), c.rate, 1e-5) << c.u << ", " << c.v;
     }

@@ -1,7 +1,7 @@
 // What the program installs at start, for every test of this binary.
+#include "testkit/Installs.h"
 #include "engine/EngineInstall.h"
 #include "lua/LuaInstall.h"
-#include "testkit/Installs.h"
 
 namespace {
 const bool kInstalled = testkit::InstallBeforeTests([] {

@@ -160,8 +160,8 @@ TEST_F(ChannelId, AMissingJavaClassFailsEachCallUntilItIsThere) {
     EXPECT_EQ(BigDataBase::GetChanelID(), "5");
 }
 
-// What the scripts reach (services/lua/ServicesLua.h): the id, the path read and replaced, and a Java exception
-// of the lookup as a Lua error a script can catch.
+// What the scripts reach (services/lua/ServicesLua.h): the id, the path read and replaced, and a Java
+// exception of the lookup as a Lua error a script can catch.
 TEST_F(ChannelId, ScriptsReadTheIdAndReplaceThePath) {
     WriteChannelFile("7", "other.id");
     lua::ScriptReader reader;

@@ -218,19 +218,16 @@ TEST_F(ServicesJavaClasses, LocalNotificationsKeepTheirTags) {
 }
 
 TEST_F(ServicesJavaClasses, EveryClassTheSystemCallsExistsAndRecordsItsCalls) {
-    for (const char* name : {"com.kovalt.nativehelp.NativeHelp",
-                             "com.kovalt.systemutil.Util",
-                             "com.kovalt.permission.PermissionManager",
-                             "com.kovalt.permission.ICallBack",
-                             "com.kovalt.googleplayevaluation.GoogleplayEvaluationHelper",
-                             "com.kovalt.facebookdiscussgroup.FacebookDiscussGroupHelper",
-                             "com.q5kovalt.gameboard.GBEntryActivity",
-                             "com.kovalt.pushserviceforplinth.PushState",
-                             "com.kovalt.pushserviceforplinth.PushServiceManager",
-                             "com.kovalt.pushserviceforplinth.IEventHandler",
-                             "com.kovalt.localnotification.KVNotificationManager",
-                             "com.q5kovalt.systemshare.ShareActivity",
-                             "com.kovalt.kovaltoriginshare.OriginShareImgController"})
+    for (const char* name :
+         {"com.kovalt.nativehelp.NativeHelp", "com.kovalt.systemutil.Util",
+          "com.kovalt.permission.PermissionManager", "com.kovalt.permission.ICallBack",
+          "com.kovalt.googleplayevaluation.GoogleplayEvaluationHelper",
+          "com.kovalt.facebookdiscussgroup.FacebookDiscussGroupHelper",
+          "com.q5kovalt.gameboard.GBEntryActivity", "com.kovalt.pushserviceforplinth.PushState",
+          "com.kovalt.pushserviceforplinth.PushServiceManager",
+          "com.kovalt.pushserviceforplinth.IEventHandler",
+          "com.kovalt.localnotification.KVNotificationManager", "com.q5kovalt.systemshare.ShareActivity",
+          "com.kovalt.kovaltoriginshare.OriginShareImgController"})
         EXPECT_NE(FindClass(name), nullptr) << name;
 
     // The calls with no desktop effect: each answers as a phone without that service would, and is logged.

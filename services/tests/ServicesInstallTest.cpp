@@ -49,7 +49,9 @@ TEST_F(ServicesInstall, AMissingChannelFileGivesNoId) {
     engine::files::DeleteFile(file);
     EXPECT_EQ(AssetsInitializer::ParseChannelId(PlatformServices::GetChanelID()), std::nullopt);
     engine::files::CreateFolder(engine::files::FolderName(file));
-    engine::files::WriteAllText(file, "\xEF\xBB\xBF" "324009301\n");
+    engine::files::WriteAllText(file,
+                                "\xEF\xBB\xBF"
+                                "324009301\n");
     EXPECT_EQ(AssetsInitializer::ParseChannelId(PlatformServices::GetChanelID()), 324009301);
 }
 

@@ -81,9 +81,9 @@ protected:
     static void RegisterLaterComponents() {
         engine::RegisterComponent<NetworkMgrStandIn>();
         if (!engine::FindComponentFactory("VAvivozozo.NetworkMgr"))
-            engine::RegisterComponentType("VAvivozozo.NetworkMgr", []() -> std::unique_ptr<engine::Component> {
-                return std::make_unique<NetworkMgrStandIn>();
-            });
+            engine::RegisterComponentType(
+                "VAvivozozo.NetworkMgr",
+                []() -> std::unique_ptr<engine::Component> { return std::make_unique<NetworkMgrStandIn>(); });
     }
 
     // A stand-in for the console's template, so that these tests need no presentation component: a root

@@ -51,7 +51,9 @@ protected:
 
 // Runs a command through the shell; its exit status, with standard output (and error) collected.
 using CommandResult = testkit::CommandResult;
-inline CommandResult Run(const std::string& command) { return testkit::RunCommand(command); }
+inline CommandResult Run(const std::string& command) {
+    return testkit::RunCommand(command);
+}
 
 using testkit::InChild;
 

@@ -13,9 +13,10 @@ class State;
 namespace testkit {
 
 struct LuaCases {
-    bool loaded = false;   // false when the module did not load; the engine log says why
-    int count = 0;         // cases run
-    std::string failures;  // "<case>: <error with traceback>", one paragraph per failing case; "" when all pass
+    bool loaded = false;  // false when the module did not load; the engine log says why
+    int count = 0;        // cases run
+    std::string
+        failures;  // "<case>: <error with traceback>", one paragraph per failing case; "" when all pass
 };
 
 LuaCases RunLuaCases(lua::State& state, const std::string& module);

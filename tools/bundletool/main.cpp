@@ -110,7 +110,8 @@ int List(std::vector<std::string> args) {
         try {
             bundle.emplace(std::move(bytes), path);
         } catch (const engine::FormatError& e) {
-            // "bundle FILE is not a bundle ...", "bundle FILE is damaged: ...": the line names the file first.
+            // "bundle FILE is not a bundle ...", "bundle FILE is damaged: ...": the line names the file
+            // first.
             std::string reason = e.what();
             for (const std::string& lead : {"bundle " + path + " is ", "bundle " + path + " "})
                 if (reason.starts_with(lead)) {

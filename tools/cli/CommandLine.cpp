@@ -83,7 +83,8 @@ double Number(std::string_view option, const std::string& text, double min) {
     const bool blank = text.empty() || std::isspace(static_cast<unsigned char>(text[0]));
     const double v = blank ? NAN : std::strtod(text.c_str(), &end);
     if (blank || *end || errno == ERANGE || !std::isfinite(v) || !(v >= min))
-        throw WrongUse(std::string(option) + " needs a number of at least " + Shown(min) + ", not '" + text + "'");
+        throw WrongUse(std::string(option) + " needs a number of at least " + Shown(min) + ", not '" + text +
+                       "'");
     return v;
 }
 
@@ -105,15 +106,15 @@ int64_t WholeNumber(std::string_view option, const std::string& text, int64_t mi
     return v;
 }
 
-CommandLine::CommandLine(std::string program, std::string help) : CommandLine(std::move(program), {}, std::move(help)) {}
+CommandLine::CommandLine(std::string program, std::string help)
+    : CommandLine(std::move(program), {}, std::move(help)) {}
 
 CommandLine::CommandLine(std::string program, std::string command, std::string help)
     : m_program(std::move(program)), m_command(std::move(command)), m_app(std::string(), m_program) {
     m_app.set_help_flag("-h,--help", "this text");
     m_app.set_version_flag("--version", m_program + " " + std::string(Version()));
-    m_app.formatter_fn([help = std::move(help)](const CLI::App*, const std::string&, CLI::AppFormatMode) {
-        return help;
-    });
+    m_app.formatter_fn(
+        [help = std::move(help)](const CLI::App*, const std::string&, CLI::AppFormatMode) { return help; });
     // Unknown options are collected and reported in the house's words, not thrown in CLI11's.
     m_app.allow_extras();
     m_app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -165,7 +166,8 @@ void CommandLine::Parse(std::vector<std::string> args) {
         if (extra != "--") Fail("unknown option '" + OptionName(extra) + "'");
 }
 
-CommandLine::Command CommandLine::ParseCommand(int argc, char** argv, const std::vector<std::string>& commands) {
+CommandLine::Command CommandLine::ParseCommand(int argc, char** argv,
+                                               const std::vector<std::string>& commands) {
     // Everything from the first argument that is not an option of the program's own is the command's.
     m_app.prefix_command();
     std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
@@ -174,7 +176,8 @@ CommandLine::Command CommandLine::ParseCommand(int argc, char** argv, const std:
     std::vector<std::string> rest = m_app.remaining();
     if (!rest.empty() && rest.front() == "--") rest.erase(rest.begin());
     if (rest.empty()) Fail("no command given");
-    if (rest.front().size() > 1 && rest.front()[0] == '-') Fail("unknown option '" + OptionName(rest.front()) + "'");
+    if (rest.front().size() > 1 && rest.front()[0] == '-')
+        Fail("unknown option '" + OptionName(rest.front()) + "'");
     if (std::find(commands.begin(), commands.end(), rest.front()) == commands.end())
         Fail("unknown command '" + rest.front() + "'");
     Command c;
@@ -202,9 +205,10 @@ void CommandLine::Report(const std::string& message) const {
     // The failures of the engine's file helper (engine::files) read "Cannot <do> 'FILE': reason".
     const size_t open = message.find(" '");
     const size_t close = open == std::string::npos ? std::string::npos : message.find("': ", open + 2);
-    const bool fileForm = message.starts_with("Cannot ") && close != std::string::npos &&
-                          std::all_of(message.begin(), message.begin() + static_cast<std::ptrdiff_t>(open),
-                                      [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == ' '; });
+    const bool fileForm =
+        message.starts_with("Cannot ") && close != std::string::npos &&
+        std::all_of(message.begin(), message.begin() + static_cast<std::ptrdiff_t>(open),
+                    [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == ' '; });
     if (fileForm)
         ReportFile(message.substr(open + 2, close - open - 2), message.substr(close + 3));
     else

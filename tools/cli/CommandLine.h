@@ -1,6 +1,6 @@
 #pragma once
-// CommandLine: the command-line conventions that every program of the project follows (the tools and gamehost),
-// on top of CLI11, so that a user who knows one program knows them all:
+// CommandLine: the command-line conventions that every program of the project follows (the tools and
+// gamehost), on top of CLI11, so that a user who knows one program knows them all:
 //
 //   - options take their value as `--opt value` or `--opt=value` (`--opt=` is the empty value); `--` ends the
 //     options, so what follows is an argument even when it starts with "-"; a single-value option given twice
@@ -50,8 +50,8 @@ private:
 };
 
 // The reason part of a message about `file` that may name the file already: the file helper's
-// "<What> 'FILE': reason" gives "reason", and a message starting "FILE: " or "FILE " loses that start, so that
-// the line names the file once. Any other message is the reason as it stands.
+// "<What> 'FILE': reason" gives "reason", and a message starting "FILE: " or "FILE " loses that start, so
+// that the line names the file once. Any other message is the reason as it stands.
 std::string ReasonFor(const std::string& file, const std::string& message);
 
 // The whole content of a file; FileError with strerror's reason when it cannot be read (a folder included).
@@ -91,7 +91,8 @@ public:
     const std::vector<std::string>& Arguments() const { return m_arguments; }
 
     // For a program of commands: parses the program's own options (-h/--help, --version) and returns the
-    // command word, one of `commands`, and the arguments after it; a missing or unknown command is a wrong use.
+    // command word, one of `commands`, and the arguments after it; a missing or unknown command is a wrong
+    // use.
     struct Command {
         std::string name;
         std::vector<std::string> args;

@@ -1,7 +1,8 @@
 #pragma once
-// Progress: how far long work is (files done of files, bytes), as one line on standard error redrawn in place,
-// shown only when standard error is a terminal and the user did not ask for quiet (-q), so that pipes, logs
-// and scripts never see it. The line is erased when the work ends, leaving what the program prints as it was.
+// Progress: how far long work is (files done of files, bytes), as one line on standard error redrawn in
+// place, shown only when standard error is a terminal and the user did not ask for quiet (-q), so that pipes,
+// logs and scripts never see it. The line is erased when the work ends, leaving what the program prints as it
+// was.
 //
 //   bundletool: 12 of 40 files, 3.1 MiB of 9.8 MiB
 #include <chrono>

@@ -15,7 +15,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: json2lua [--pretty] [FILE | -] > output.lua\n"
     "\n"
-    "Reads one JSON document from FILE, or from standard input when FILE is \"-\" or not given, and writes a\n"
+    "Reads one JSON document from FILE, or from standard input when FILE is \"-\" or not given, and writes "
+    "a\n"
     "Lua chunk that returns the same data as one table constructor (\"return {...}\") on standard output.\n"
     "\n"
     "  --pretty   one item a line, indented by 4 spaces a level, keys aligned, ending with a line break\n"

@@ -23,9 +23,13 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(b, e - b + 1));
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
-bool IsKit(std::string_view layer) { return layer == "testkit" || StartsWith(layer, "testkit/"); }
+bool IsKit(std::string_view layer) {
+    return layer == "testkit" || StartsWith(layer, "testkit/");
+}
 
 // Whether the path lies in the layer: the folder itself and below, or the file of that name.
 bool InLayer(std::string_view path, std::string_view layer) {
@@ -75,7 +79,8 @@ Rules ParseRules(std::string_view markdown) {
             throw std::runtime_error("layers, line " + std::to_string(number) + ": no ':' in '" + t + "'");
         std::vector<std::string> deps;
         std::istringstream words(t.substr(colon + 1));
-        for (std::string w; words >> w;) deps.push_back(w);
+        for (std::string w; words >> w;)
+            deps.push_back(w);
         std::string layer = Trim(t.substr(0, colon));
         for (auto& [l, d] : written)
             if (l == layer)
@@ -87,7 +92,8 @@ Rules ParseRules(std::string_view markdown) {
     if (!found) throw std::runtime_error("layers: no ```layers block");
 
     Rules rules;
-    for (auto& [layer, deps] : written) rules.layers.push_back(layer);
+    for (auto& [layer, deps] : written)
+        rules.layers.push_back(layer);
     auto expand = [&](const std::string& word, int at) {
         std::vector<std::string> out;
         if (word == "*") {
@@ -117,7 +123,8 @@ Rules ParseRules(std::string_view markdown) {
             std::string l = todo.back();
             todo.pop_back();
             if (l == layer || !seen.insert(l).second) continue;
-            for (auto& n : direct[l]) todo.push_back(n);
+            for (auto& n : direct[l])
+                todo.push_back(n);
         }
         rules.allowed.emplace_back(seen.begin(), seen.end());
     }
@@ -127,8 +134,8 @@ Rules ParseRules(std::string_view markdown) {
 namespace {
 
 struct Place {
-    std::string layer;        // the layer of the file; empty for a test or fuzz folder's file
-    std::string testsOf;      // for a test or fuzz file: the folder it tests
+    std::string layer;    // the layer of the file; empty for a test or fuzz folder's file
+    std::string testsOf;  // for a test or fuzz file: the folder it tests
     bool tests = false;
 };
 
@@ -143,7 +150,8 @@ public:
 
     std::vector<Violation> Run() {
         std::vector<std::string> files;
-        for (auto it = fs::recursive_directory_iterator(m_root); it != fs::recursive_directory_iterator(); ++it) {
+        for (auto it = fs::recursive_directory_iterator(m_root); it != fs::recursive_directory_iterator();
+             ++it) {
             std::string name = it->path().filename().string();
             if (it->is_directory() && (name.starts_with(".") || name.starts_with("build"))) {
                 it.disable_recursion_pending();
@@ -151,10 +159,12 @@ public:
             }
             if (!it->is_regular_file()) continue;
             std::string ext = it->path().extension().string();
-            if (ext == ".h" || ext == ".cpp" || ext == ".c") files.push_back(fs::relative(it->path(), m_root).string());
+            if (ext == ".h" || ext == ".cpp" || ext == ".c")
+                files.push_back(fs::relative(it->path(), m_root).string());
         }
         std::sort(files.begin(), files.end());
-        for (auto& f : files) CheckFile(f);
+        for (auto& f : files)
+            CheckFile(f);
         return std::move(m_out);
     }
 
@@ -179,7 +189,8 @@ private:
         std::string layer = LayerOf(path);
         if (layer.empty()) return layer;
         std::string_view rest = path.substr(layer.size());
-        if (rest.size() > 1 && rest[0] == '/' && rest.find('/', 1) != std::string_view::npos && HasSubLayers(layer))
+        if (rest.size() > 1 && rest[0] == '/' && rest.find('/', 1) != std::string_view::npos &&
+            HasSubLayers(layer))
             return {};
         return layer;
     }
@@ -209,12 +220,14 @@ private:
         for (auto& l : m_rules.layers)
             if (InLayer(l, folder) || l == folder) {
                 out.insert(l);
-                for (auto& a : Allowed(l)) out.insert(a);
+                for (auto& a : Allowed(l))
+                    out.insert(a);
             }
         std::string own = LayerOf(folder);
         if (!own.empty()) {
             out.insert(own);
-            for (auto& a : Allowed(own)) out.insert(a);
+            for (auto& a : Allowed(own))
+                out.insert(a);
         }
         // The test kits whose own edges stay within what the tests may use.
         for (auto& kit : m_rules.layers) {
@@ -241,7 +254,7 @@ private:
             ++number;
             std::string target = QuotedInclude(line);
             if (target.empty()) continue;
-            if (target.find('/') == std::string::npos) continue;  // beside the file
+            if (target.find('/') == std::string::npos) continue;              // beside the file
             if (!m_tops.count(target.substr(0, target.find('/')))) continue;  // not of this tree
             CheckInclude(path, number, target, *place, allowed);
         }
@@ -254,8 +267,9 @@ private:
             if (at == std::string::npos) continue;
             std::string folder = target.substr(0, at);
             if (!(from.tests && from.testsOf == folder))
-                m_out.push_back({path, line, target,
-                                 "includes the tests of " + folder + ": shared test code belongs in testkit"});
+                m_out.push_back(
+                    {path, line, target,
+                     "includes the tests of " + folder + ": shared test code belongs in testkit"});
             return;
         }
         std::string to = LayerOfFile(target);
@@ -265,7 +279,8 @@ private:
         }
         if (from.tests) {
             if (!testAllowed.count(to))
-                m_out.push_back({path, line, target, "the tests of " + from.testsOf + " may not include " + to});
+                m_out.push_back(
+                    {path, line, target, "the tests of " + from.testsOf + " may not include " + to});
             return;
         }
         if (to == from.layer) return;
@@ -283,6 +298,8 @@ private:
 
 }  // namespace
 
-std::vector<Violation> Check(const std::string& root, const Rules& rules) { return Checker(root, rules).Run(); }
+std::vector<Violation> Check(const std::string& root, const Rules& rules) {
+    return Checker(root, rules).Run();
+}
 
 }  // namespace layering

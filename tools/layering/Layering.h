@@ -4,8 +4,8 @@
 // the fenced block marked `layers`).
 //
 // The list names one layer a line, `layer: what it may include`, lower layers first. A layer is a folder
-// (`framework`, `engine/ui`) or a single file without its extension (`engine/EngineInstall`); a file belongs to
-// the longest layer that is a prefix of its path. `engine/*` stands for every layer below `engine/` and
+// (`framework`, `engine/ui`) or a single file without its extension (`engine/EngineInstall`); a file belongs
+// to the longest layer that is a prefix of its path. `engine/*` stands for every layer below `engine/` and
 // `engine` itself; `*` for every layer but testkit's. What a layer may include, it may include through what
 // those may include (the edges are closed transitively). Test and fuzz folders (`<folder>/tests/`,
 // `<folder>/fuzz/`) belong to no layer: they may include everything of their folder, what their folder may
@@ -25,8 +25,8 @@ struct Violation {
 };
 
 struct Rules {
-    std::vector<std::string> layers;                 // in the order written
-    std::vector<std::vector<std::string>> allowed;   // transitively closed, per layer
+    std::vector<std::string> layers;                // in the order written
+    std::vector<std::vector<std::string>> allowed;  // transitively closed, per layer
 };
 
 // Reads the list from the fenced block marked `layers` in the text; throws std::runtime_error naming the line

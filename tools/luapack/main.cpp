@@ -53,12 +53,14 @@ constexpr const char* kProgram = "luapack";
 
 // Compiles every script as the host will run it (a UTF-8 byte-order mark at the start skipped); FileError
 // naming the script's file and the line for the first one that does not compile.
-void CompileAll(const std::vector<luapack::Script>& scripts, const std::string& folder, cli::Progress& progress) {
+void CompileAll(const std::vector<luapack::Script>& scripts, const std::string& folder,
+                cli::Progress& progress) {
     std::unique_ptr<lua_State, decltype(&lua_close)> state(luaL_newstate(), &lua_close);
     if (!state) throw std::runtime_error("cannot make a Lua state to compile the scripts");
     lua_State* L = state.get();
     uint64_t bytes = 0;
-    for (const luapack::Script& s : scripts) bytes += s.text.size();
+    for (const luapack::Script& s : scripts)
+        bytes += s.text.size();
     progress.Total(scripts.size(), bytes);
     for (const luapack::Script& s : scripts) {
         std::string_view text(reinterpret_cast<const char*>(s.text.data()), s.text.size());

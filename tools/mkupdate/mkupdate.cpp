@@ -88,20 +88,22 @@ int32_t Version(std::string_view option, const std::string& text) {
 bool IsHttpAddress(const std::string& url) {
     const std::string lower = engine::text::AsciiLower(url);
     for (std::string_view scheme : {"http://", "https://"})
-        if (lower.starts_with(scheme) && lower.size() > scheme.size() && lower[scheme.size()] != '/') return true;
+        if (lower.starts_with(scheme) && lower.size() > scheme.size() && lower[scheme.size()] != '/')
+            return true;
     return false;
 }
 
 Options ParseArguments(cli::CommandLine& cl, int argc, char** argv) {
     Options o;
     CLI::App& app = cl.App();
-    app.add_option_function<std::string>("--patch-version",
-                                         [&](const std::string& v) { o.patchVersion = Version("--patch-version", v); });
+    app.add_option_function<std::string>(
+        "--patch-version", [&](const std::string& v) { o.patchVersion = Version("--patch-version", v); });
     app.add_option_function<std::string>(
         "--common-version", [&](const std::string& v) { o.commonVersion = Version("--common-version", v); });
     app.add_option_function<std::string>("--app-version", [&](const std::string& v) { o.appVersion = v; });
     app.add_option_function<std::string>("--base-url", [&](const std::string& v) {
-        if (!IsHttpAddress(v)) throw cli::WrongUse("--base-url must be an http:// or https:// address, not '" + v + "'");
+        if (!IsHttpAddress(v))
+            throw cli::WrongUse("--base-url must be an http:// or https:// address, not '" + v + "'");
         o.baseUrl = v;
     });
     app.add_flag("--all", o.all);
@@ -115,8 +117,10 @@ Options ParseArguments(cli::CommandLine& cl, int argc, char** argv) {
         size_t eq = kv.find('=');
         std::string key = kv.substr(0, eq);
         if (eq == std::string::npos || !kExtraSettings.count(key))
-            cl.Fail("--set takes KEY=VALUE with KEY one of AppUrl, AppPackageMd5, ObbUrl, ObbMd5, VersionCode, not '" +
-                    kv + "'");
+            cl.Fail(
+                "--set takes KEY=VALUE with KEY one of AppUrl, AppPackageMd5, ObbUrl, ObbMd5, VersionCode, "
+                "not '" +
+                kv + "'");
         o.settings.emplace_back(key, kv.substr(eq + 1));
     }
     if (cl.Arguments().size() != 3) cl.Fail("give three folders: OLD NEW OUT");

@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: pkgcrypt encrypt|decrypt --key KEY [--whole] [--name NAME]... [--force] [-q] PATH...
+constexpr const char* kUsage =
+    R"(usage: pkgcrypt encrypt|decrypt --key KEY [--whole] [--name NAME]... [--force] [-q] PATH...
 
 Encrypts or decrypts files in place in the encrypted package format. A PATH that is a folder stands for every
 file below it, except names ending ".meta" and paths containing ".DS_Store".
@@ -110,8 +111,9 @@ int main(int argc, char** argv) {
                 const engine::Bytes content = engine::files::ReadAllBytes(file);
                 size = content.size();
                 if (encrypt && !force && DecryptsWith(content, key, fast))
-                    error = "already in the package format under this key (it decrypts with it); --force "
-                            "encrypts it again";
+                    error =
+                        "already in the package format under this key (it decrypts with it); --force "
+                        "encrypts it again";
             } catch (const engine::Error& e) {
                 error = e.what();
             }
@@ -126,7 +128,8 @@ int main(int argc, char** argv) {
         progress.Done();
         for (const auto& [path, reason] : failures)
             cl.ReportFile(path, reason);
-        std::printf("%zu %s %s\n", converted, converted == 1 ? "file" : "files", encrypt ? "encrypted" : "decrypted");
+        std::printf("%zu %s %s\n", converted, converted == 1 ? "file" : "files",
+                    encrypt ? "encrypted" : "decrypted");
         return failures.empty() ? 0 : 1;
     });
 }

@@ -24,7 +24,8 @@ TEST(CommandLine, AFileErrorNamesTheFileOnce) {
         {"line 1: expected \"bundle: dependency ...\"", "line 1: expected \"bundle: dependency ...\""},
         {"a/b.txt.bak is in the way", "a/b.txt.bak is in the way"},  // another file: kept whole
     };
-    for (const Case& c : cases) EXPECT_EQ(cli::ReasonFor("a/b.txt", c.message), c.reason) << c.message;
+    for (const Case& c : cases)
+        EXPECT_EQ(cli::ReasonFor("a/b.txt", c.message), c.reason) << c.message;
     EXPECT_EQ(cli::FileError("a/b.txt", "Is a directory").what(), std::string("a/b.txt: Is a directory"));
 }
 
@@ -46,8 +47,9 @@ TEST(CommandLine, ValuesAreCheckedWithTheSameWordsEverywhere) {
         const char* number;  // Number(--n, text, 0): the value, or "" when refused
         const char* whole;   // WholeNumber(--n, text, 1, 9): the value, or "" when refused
     } cases[] = {
-        {"0", "0", ""},   {"2.5", "2.5", ""}, {"7", "7", "7"}, {"9", "9", "9"},  {"10", "10", ""}, {"-1", "", ""},
-        {"", "", ""},     {"x", "", ""},      {"3x", "", ""},  {"inf", "", ""},  {"nan", "", ""},  {" 3", "", ""},
+        {"0", "0", ""},   {"2.5", "2.5", ""}, {"7", "7", "7"}, {"9", "9", "9"},
+        {"10", "10", ""}, {"-1", "", ""},     {"", "", ""},    {"x", "", ""},
+        {"3x", "", ""},   {"inf", "", ""},    {"nan", "", ""}, {" 3", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -68,7 +70,8 @@ std::string Written(std::FILE* f) {
     std::string out;
     char buffer[1024];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        out.append(buffer, n);
     return out;
 }
 
@@ -83,7 +86,8 @@ TEST(Progress, DrawsInPlaceAndErasesItsLine) {
         p.Step(1000);
         const std::string drawn = Written(f);
         EXPECT_TRUE(drawn.starts_with("\rtool: 1 of 3 files, 1000 B of 2.9 KiB\x1b[K")) << drawn;
-        EXPECT_TRUE(drawn.ends_with("\rtool: 3 of 3 files, 2.9 KiB of 2.9 KiB\x1b[K")) << "the last file is shown";
+        EXPECT_TRUE(drawn.ends_with("\rtool: 3 of 3 files, 2.9 KiB of 2.9 KiB\x1b[K"))
+            << "the last file is shown";
         std::fseek(f, 0, SEEK_END);
     }
     EXPECT_TRUE(Written(f).ends_with("\x1b[K\r\x1b[K")) << "erased when done";
@@ -112,10 +116,16 @@ TEST(Progress, BytesAsPeopleReadThem) {
     struct Case {
         uint64_t n;
         const char* text;
-    } cases[] = {{0, "0 B"},           {1023, "1023 B"},        {1024, "1.0 KiB"},
-                 {1536, "1.5 KiB"},    {10u << 20, "10.0 MiB"}, {uint64_t{3} << 30, "3.0 GiB"},
-                 {uint64_t{5} << 40, "5.0 TiB"}, {uint64_t{2048} << 40, "2048.0 TiB"}};
-    for (const Case& c : cases) EXPECT_EQ(cli::Bytes(c.n), c.text) << c.n;
+    } cases[] = {{0, "0 B"},
+                 {1023, "1023 B"},
+                 {1024, "1.0 KiB"},
+                 {1536, "1.5 KiB"},
+                 {10u << 20, "10.0 MiB"},
+                 {uint64_t{3} << 30, "3.0 GiB"},
+                 {uint64_t{5} << 40, "5.0 TiB"},
+                 {uint64_t{2048} << 40, "2048.0 TiB"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(cli::Bytes(c.n), c.text) << c.n;
 }
 
 }  // namespace

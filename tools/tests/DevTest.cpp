@@ -51,11 +51,13 @@ TEST(Dev, FmtCheckNamesWhatIsNotFormattedAndFmtFormatsIt) {
     tooltest::ToolResult check = run("./dev fmt --check");
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.err, "dev: 1 file(s) not formatted (./dev fmt formats them):\n  bad.cpp\n");
-    EXPECT_EQ(engine::files::ReadAllText(dir / "bad.cpp"), "int  g( ) {return 2;}\n") << "--check changes nothing";
+    EXPECT_EQ(engine::files::ReadAllText(dir / "bad.cpp"), "int  g( ) {return 2;}\n")
+        << "--check changes nothing";
 
     ASSERT_EQ(run("./dev fmt").status, 0);
     EXPECT_EQ(engine::files::ReadAllText(dir / "bad.cpp"), "int g() {\n    return 2;\n}\n");
-    EXPECT_EQ(engine::files::ReadAllText(dir / "untracked.cpp"), "int  h( ) {return 3;}\n") << "only what git knows";
+    EXPECT_EQ(engine::files::ReadAllText(dir / "untracked.cpp"), "int  h( ) {return 3;}\n")
+        << "only what git knows";
     tooltest::ToolResult clean = run("./dev fmt --check");
     EXPECT_EQ(clean.status, 0) << clean.err;
     EXPECT_EQ(clean.err, "");

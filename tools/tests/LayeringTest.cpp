@@ -25,7 +25,8 @@ void Write(const fs::path& root, const std::string& path, const std::string& tex
 
 std::string Describe(const std::vector<layering::Violation>& found) {
     std::string out;
-    for (auto& v : found) out += v.file + ":" + std::to_string(v.line) + " " + v.included + ": " + v.message + "\n";
+    for (auto& v : found)
+        out += v.file + ":" + std::to_string(v.line) + " " + v.included + ": " + v.message + "\n";
     return out;
 }
 
@@ -53,7 +54,8 @@ protected:
         root = pattern;
         Write(root, "engine/Player.h", "#pragma once\n#include <vector>\n");
         Write(root, "engine/text/Text.h", "#include \"engine/Player.h\"\n");
-        Write(root, "engine/ui/Button.cpp", "#include \"engine/text/Text.h\"\n#include \"engine/Player.h\"\n");
+        Write(root, "engine/ui/Button.cpp",
+              "#include \"engine/text/Text.h\"\n#include \"engine/Player.h\"\n");
         Write(root, "lua/State.cpp", "#include \"engine/ui/Button.h\"\n#include \"Local.h\"\n");
         Write(root, "framework/audio/Mgr.cpp", "#include \"lua/State.h\"\n#include \"nlohmann/json.hpp\"\n");
         Write(root, "boot/Boot.cpp", "#include \"framework/audio/Mgr.h\"\n#include \"engine/text/Text.h\"\n");
@@ -69,12 +71,16 @@ protected:
         fs::remove_all(root, ec);
     }
 
-    std::vector<layering::Violation> Run() { return layering::Check(root.string(), layering::ParseRules(kRules)); }
+    std::vector<layering::Violation> Run() {
+        return layering::Check(root.string(), layering::ParseRules(kRules));
+    }
 
     fs::path root;
 };
 
-TEST_F(PlantedTree, ATreeThatKeepsItsLayersPasses) { EXPECT_EQ(Describe(Run()), ""); }
+TEST_F(PlantedTree, ATreeThatKeepsItsLayersPasses) {
+    EXPECT_EQ(Describe(Run()), "");
+}
 
 TEST_F(PlantedTree, EachWayOfBreakingTheRuleIsFoundWithItsFileAndLine) {
     struct Case {
@@ -85,13 +91,15 @@ TEST_F(PlantedTree, EachWayOfBreakingTheRuleIsFoundWithItsFileAndLine) {
     };
     const Case cases[] = {
         // an upward include in the core, one between subsystems, one out of an engine subfolder
-        {"engine/Scene.cpp", "#include <map>\n#include \"engine/ui/Button.h\"\n", 2, "engine may not include engine/ui"},
+        {"engine/Scene.cpp", "#include <map>\n#include \"engine/ui/Button.h\"\n", 2,
+         "engine may not include engine/ui"},
         {"framework/Log.cpp", "#include \"boot/Boot.h\"\n", 1, "framework may not include boot"},
         {"engine/text/Format.cpp", "#include \"lua/State.h\"\n", 1, "engine/text may not include lua"},
         // test kits only from tests, tools and benchmarks; no folder includes another folder's tests
         {"app/main2.cpp", "#include \"testkit/Kit.h\"\n", 1, "app may not include testkit"},
         {"framework/Audio.cpp", "#include \"boot/tests/Fixture.h\"\n", 1, "includes the tests of boot"},
-        {"framework/tests/T.cpp", "#include \"boot/Boot.h\"\n", 1, "the tests of framework may not include boot"},
+        {"framework/tests/T.cpp", "#include \"boot/Boot.h\"\n", 1,
+         "the tests of framework may not include boot"},
         // a folder of a split folder that the list does not name
         {"engine/video/Video.cpp", "#include \"engine/Player.h\"\n", 0, "no layer holds this file"},
         {"lua/X.cpp", "#include \"engine/video/Video.h\"\n", 1, "includes a file that no layer holds"},
@@ -115,7 +123,8 @@ TEST(LayerRules, AreClosedTransitivelyAndRefuseWhatTheyCannotMean) {
             if (rules.layers[i] == layer) return rules.allowed[i];
         return std::vector<std::string>{};
     };
-    EXPECT_EQ(allowedOf("boot"), (std::vector<std::string>{"engine", "engine/text", "engine/ui", "framework", "lua"}));
+    EXPECT_EQ(allowedOf("boot"),
+              (std::vector<std::string>{"engine", "engine/text", "engine/ui", "framework", "lua"}));
     EXPECT_EQ(allowedOf("engine"), std::vector<std::string>{});
 
     for (const char* bad : {"no block at all", "```layers\nengine\n```", "```layers\nlua: engine/x\n```",

@@ -4,9 +4,9 @@
 // value of the file's [Secrets] section as text, as the hexadecimal digits of its bytes (either case), and
 // for a Base64 value as the digits of the bytes it stands for, in every file below the root except the
 // settings file itself, the documentation (whose worked examples show the sample's values), the sample's
-// development key pair (app/sample/dev/: its private half holds the public log key the settings name, as every
-// private key holds its public one), hidden folders and build folders. The addresses of the log service are settings too, but not secret, and are not looked
-// for.
+// development key pair (app/sample/dev/: its private half holds the public log key the settings name, as
+// every private key holds its public one), hidden folders and build folders. The addresses of the log service
+// are settings too, but not secret, and are not looked for.
 #include <gtest/gtest.h>
 
 #include <algorithm>

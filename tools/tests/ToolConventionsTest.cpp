@@ -20,8 +20,8 @@ using tooltest::RunOnTerminal;
 // One program a row. The runs work in a folder holding the inputs below (Inputs).
 struct ToolCase {
     const char* program;
-    // A run with an option that takes a value, written "--opt value": the "--opt=value" form must do the same.
-    // Empty for a program without such an option.
+    // A run with an option that takes a value, written "--opt value": the "--opt=value" form must do the
+    // same. Empty for a program without such an option.
     const char* withValue;
     // A run naming the missing file "-missing" (after "--" where the program takes file arguments).
     const char* missingFile;
@@ -56,7 +56,8 @@ void Inputs(const testkit::TempFolder& dir) {
 std::string EqualsForm(const std::string& args) {
     std::istringstream in(args);
     std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
+    for (std::string w; in >> w;)
+        words.push_back(w);
     for (size_t i = 0; i + 1 < words.size(); ++i)
         if (words[i].starts_with("--") && words[i].size() > 2 && words[i + 1][0] != '-') {
             words[i] += "=" + words[i + 1];
@@ -64,13 +65,15 @@ std::string EqualsForm(const std::string& args) {
             break;
         }
     std::string out;
-    for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+    for (const std::string& w : words)
+        out += (out.empty() ? "" : " ") + w;
     return out;
 }
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
     return n;
 }
 
@@ -160,7 +163,8 @@ TEST(ToolConventions, LongWorkShowsProgressOnATerminalOnly) {
         };
         tooltest::ToolResult onTerminal = run("", true);
         EXPECT_TRUE(ShowsProgress(onTerminal.err, w.program)) << onTerminal.err;
-        EXPECT_TRUE(onTerminal.err.ends_with("\r\x1b[K")) << "the line is erased at the end: " << onTerminal.err;
+        EXPECT_TRUE(onTerminal.err.ends_with("\r\x1b[K"))
+            << "the line is erased at the end: " << onTerminal.err;
 
         for (const char* quiet : {" -q", " --quiet"})
             EXPECT_FALSE(ShowsProgress(run(quiet, true).err, w.program)) << quiet;

@@ -22,9 +22,12 @@ TEST(ToolGuards, PkgcryptEncryptsAFileOnceUnlessForced) {
     const std::vector<std::pair<std::string, std::string>> plain = {
         {"small.txt", "return 1"}, {"large.bytes", std::string(5000, 'x') + "end"}};
     engine::files::CreateFolder(dir / "pkg");
-    for (const auto& [name, text] : plain) engine::files::WriteAllText(dir / ("pkg/" + name), text);
+    for (const auto& [name, text] : plain)
+        engine::files::WriteAllText(dir / ("pkg/" + name), text);
     auto read = [&](const std::string& name) { return engine::files::ReadAllText(dir / ("pkg/" + name)); };
-    auto pkgcrypt = [&](const std::string& args) { return RunIn(dir.path(), Program("pkgcrypt") + " " + args); };
+    auto pkgcrypt = [&](const std::string& args) {
+        return RunIn(dir.path(), Program("pkgcrypt") + " " + args);
+    };
 
     tooltest::ToolResult first = pkgcrypt("encrypt --key k pkg");
     ASSERT_EQ(first.status, 0) << first.err;
@@ -38,30 +41,34 @@ TEST(ToolGuards, PkgcryptEncryptsAFileOnceUnlessForced) {
                   std::string::npos)
             << again.err;
     EXPECT_EQ(read("large.bytes"), once) << "a refused file stays as it was";
-    EXPECT_EQ(pkgcrypt("encrypt --key other pkg").status, 0) << "under another key it is content like any other";
+    EXPECT_EQ(pkgcrypt("encrypt --key other pkg").status, 0)
+        << "under another key it is content like any other";
     EXPECT_EQ(pkgcrypt("decrypt --key other pkg").status, 0);
 
     ASSERT_EQ(pkgcrypt("encrypt --key k --force pkg").status, 0);
     EXPECT_NE(read("large.bytes"), once);
     ASSERT_EQ(pkgcrypt("decrypt --key k pkg").status, 0);
     ASSERT_EQ(pkgcrypt("decrypt --key k pkg").status, 0);
-    for (const auto& [name, text] : plain) EXPECT_EQ(read(name), text) << name;
+    for (const auto& [name, text] : plain)
+        EXPECT_EQ(read(name), text) << name;
 
     for (const char* empty : {"--key ''", "--key=''"}) {
         tooltest::ToolResult r = pkgcrypt(std::string("encrypt ") + empty + " pkg");
         EXPECT_EQ(r.status, 2) << empty;
         EXPECT_EQ(r.err, "pkgcrypt: --key must not be empty to encrypt (see pkgcrypt encrypt --help)\n");
     }
-    for (const auto& [name, text] : plain) EXPECT_EQ(read(name), text) << "an empty key touches nothing";
+    for (const auto& [name, text] : plain)
+        EXPECT_EQ(read(name), text) << "an empty key touches nothing";
 }
 
 TEST(ToolGuards, LuapackRefusesAScriptThatDoesNotCompile) {
     testkit::TempFolder dir;
     engine::files::CreateFolder(dir / "scripts/ui");
-    engine::files::WriteAllText(dir / "scripts/Main.lua", "\xEF\xBB\xBFreturn 1\n");  // a byte-order mark is fine
+    engine::files::WriteAllText(dir / "scripts/Main.lua",
+                                "\xEF\xBB\xBFreturn 1\n");  // a byte-order mark is fine
     engine::files::WriteAllText(dir / "scripts/ui/panel.lua", "local x = 1\n\nif then end\n");
-    const std::string command =
-        Program("luapack") + " scripts out --secrets '" + std::string(GH_SOURCE_DIR) + "/app/config/secrets.ini'";
+    const std::string command = Program("luapack") + " scripts out --secrets '" + std::string(GH_SOURCE_DIR) +
+                                "/app/config/secrets.ini'";
     tooltest::ToolResult r = RunIn(dir.path(), command);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "luapack: scripts/ui/panel.lua: line 3: unexpected symbol near 'then'\n");
@@ -96,26 +103,31 @@ TEST(ToolGuards, MkupdateNamesOnlyAnHttpBaseAddress) {
     struct Case {
         const char* url;
         bool taken;
-    } cases[] = {{"http://cdn.example/app/", true}, {"HTTPS://cdn.example", true},
-                 {"ftp://cdn.example/app", false},  {"cdn.example/app", false},
-                 {"http://", false},                {"file:///etc", false},
-                 {"http:///etc", false},            {"javascript:alert(1)", false}};
+    } cases[] = {{"http://cdn.example/app/", true},
+                 {"HTTPS://cdn.example", true},
+                 {"ftp://cdn.example/app", false},
+                 {"cdn.example/app", false},
+                 {"http://", false},
+                 {"file:///etc", false},
+                 {"http:///etc", false},
+                 {"javascript:alert(1)", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         testkit::TempFolder dir;
         engine::files::CreateFolder(dir / "old");
         engine::files::CreateFolder(dir / "new");
         engine::files::WriteAllText(dir / "new/ui", "ui");
-        tooltest::ToolResult r = RunIn(dir.path(), Program("mkupdate") +
-                                                       " --patch-version 1 --app-version 1.0 --base-url '" +
-                                                       c.url + "' old new out");
+        tooltest::ToolResult r =
+            RunIn(dir.path(), Program("mkupdate") + " --patch-version 1 --app-version 1.0 --base-url '" +
+                                  c.url + "' old new out");
         if (c.taken) {
             EXPECT_EQ(r.status, 0) << r.err;
-            EXPECT_NE(engine::files::ReadAllText(dir / "out/update.ini").find("PatchInfoUrl="), std::string::npos);
+            EXPECT_NE(engine::files::ReadAllText(dir / "out/update.ini").find("PatchInfoUrl="),
+                      std::string::npos);
         } else {
             EXPECT_EQ(r.status, 2);
-            EXPECT_EQ(r.err, "mkupdate: --base-url must be an http:// or https:// address, not '" + std::string(c.url) +
-                                 "' (see mkupdate --help)\n");
+            EXPECT_EQ(r.err, "mkupdate: --base-url must be an http:// or https:// address, not '" +
+                                 std::string(c.url) + "' (see mkupdate --help)\n");
             EXPECT_FALSE(engine::files::FolderExists(dir / "out")) << "nothing is written";
         }
     }
@@ -165,8 +177,9 @@ TEST(ToolGuards, XlogcatTellsDamageFromAMissingKey) {
         else
             EXPECT_EQ(r.err, "") << c.args;
     }
-    EXPECT_NE(RunIn(dir.path(), Program("xlogcat") + " --key service.key '" + sealed + "'").out.find("warned"),
-              std::string::npos);
+    EXPECT_NE(
+        RunIn(dir.path(), Program("xlogcat") + " --key service.key '" + sealed + "'").out.find("warned"),
+        std::string::npos);
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ ToolResult RunIn(const std::string& folder, const std::string& command) {
 
 ToolResult RunOnTerminal(const std::string& folder, const std::string& command) {
     int master = -1, slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
     const std::string outFile = folder + "/.stdout";
     pid_t pid = Start(folder, command, outFile, slave);
     ::close(slave);

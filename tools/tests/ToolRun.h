@@ -1,7 +1,7 @@
 #pragma once
 // Running the built programs as a user does, from the tools' tests: a command line through /bin/sh in a
-// folder of the test's, with standard output and standard error kept apart, and standard error on a pipe or on
-// a terminal (a pseudo-terminal, where the programs show progress).
+// folder of the test's, with standard output and standard error kept apart, and standard error on a pipe or
+// on a terminal (a pseudo-terminal, where the programs show progress).
 #include <string>
 
 namespace tooltest {

@@ -31,9 +31,11 @@ TEST(Updateserver, LogsEveryRequestWithItsStatusAndSize) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args = {tooltest::Program("updateserver"), dir / "server", "--port-file", portFile};
+    std::vector<std::string> args = {tooltest::Program("updateserver"), dir / "server", "--port-file",
+                                     portFile};
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);

@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
     cli::CommandLine cl("updateserver", kUsage);
     std::string portFile;
     int wantedPort = 0;
-    cl.App().add_option_function<std::string>(
-        "--port", [&](const std::string& v) { wantedPort = static_cast<int>(cli::WholeNumber("--port", v, 1, 65535)); });
+    cl.App().add_option_function<std::string>("--port", [&](const std::string& v) {
+        wantedPort = static_cast<int>(cli::WholeNumber("--port", v, 1, 65535));
+    });
     cl.App().add_option("--port-file", portFile);
     cl.Parse(argc, argv);
     if (cl.Arguments().empty()) cl.Fail("give the FOLDER to serve");

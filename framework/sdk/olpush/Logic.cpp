@@ -11,7 +11,8 @@ namespace {
 
 std::string Configured(const std::string& value, const char* setting) {
     if (value.empty())
-        throw engine::InvalidOperation(std::string("the log service setting ") + setting + " is not configured");
+        throw engine::InvalidOperation(std::string("the log service setting ") + setting +
+                                       " is not configured");
     return value;
 }
 

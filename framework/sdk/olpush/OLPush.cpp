@@ -60,9 +60,8 @@ void OLPush::Send2OL(std::string_view passport, std::string_view sError, std::st
     form.AddField("json", json);
     form.AddField("passport", std::string(passport));
     form.AddField("code", pub->GetGameGate().value_or(""));
-    WebUtil::HttpClient::Post(Logic::GetInstance().GetOLPushUrl(), form, [](engine::WebRequest& request) {
-        OLPush::GetInstance().OnOLPushCB(request);
-    });
+    WebUtil::HttpClient::Post(Logic::GetInstance().GetOLPushUrl(), form,
+                              [](engine::WebRequest& request) { OLPush::GetInstance().OnOLPushCB(request); });
 }
 
 }  // namespace KVPublic::OLPush

@@ -60,9 +60,8 @@ void OLUpload::Send2OL(std::string_view passport, std::string_view filePath, int
     form.AddField("push", std::to_string(iPush));
     form.AddField("url", url);
 
-    WebUtil::HttpClient::Post(url, form, [](engine::WebRequest& request) {
-        OLUpload::GetInstance().OnOLPushCB(request);
-    });
+    WebUtil::HttpClient::Post(
+        url, form, [](engine::WebRequest& request) { OLUpload::GetInstance().OnOLPushCB(request); });
     VAvivozozo::Log::Warning("Send Log : " + url + "\n" + gate);
 }
 

@@ -44,8 +44,8 @@ public:
     // 32 lower-case hexadecimal digits of the MD5 of the UTF-8 bytes.
     static std::string MD5Encrypt(std::string_view text);
     // The completion of an upload, whatever its outcome: "Send Log Succeed" (a warning) for a 2xx answer,
-    // "Send Log Failed : <code> <error>" otherwise; then the plain lines "发送回传" and the response code, and the
-    // body for code 200.
+    // "Send Log Failed : <code> <error>" otherwise; then the plain lines "发送回传" and the response code,
+    // and the body for code 200.
     void OnOLPushCB(engine::WebRequest& request);
 };
 

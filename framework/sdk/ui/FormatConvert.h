@@ -1,6 +1,6 @@
 #pragma once
-// KVPublic::UI::FormatConvert: turns the SDK's colour codes ("#R" red, "#n" end of colour, "#r" line break, ...)
-// into rich-text tags.
+// KVPublic::UI::FormatConvert: turns the SDK's colour codes ("#R" red, "#n" end of colour, "#r" line break,
+// ...) into rich-text tags.
 #include <string>
 #include <string_view>
 

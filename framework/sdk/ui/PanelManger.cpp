@@ -57,7 +57,8 @@ PanelController* PanelManger::CreatePanel(std::type_index tp, AddController add)
     if (PanelController* live = info.Controller.get()) return live;
 
     engine::Template* tmpl = nullptr;
-    if (!info.PackageName.empty()) tmpl = PubABManager::Load<engine::Template>(info.PackageName, info.AssetName);
+    if (!info.PackageName.empty())
+        tmpl = PubABManager::Load<engine::Template>(info.PackageName, info.AssetName);
     if (!tmpl) tmpl = engine::resources::Load<engine::Template>(info.AssetName);
     if (!tmpl) {
         engine::log::Warning("NotFind Panel AssetName : " + info.AssetName);

@@ -1,8 +1,8 @@
 #pragma once
-// KVPublic::UI::PanelManger: creates and shows the SDK's own UI panels. A panel is registered by its controller
-// type with the name of a UI template and the SDK package that holds it; the first open clones the template
-// under the UI root, adds the controller component to the clone and initialises it; later opens and closes
-// reuse that clone until it is destroyed from outside. An SDK singleton; main thread only.
+// KVPublic::UI::PanelManger: creates and shows the SDK's own UI panels. A panel is registered by its
+// controller type with the name of a UI template and the SDK package that holds it; the first open clones the
+// template under the UI root, adds the controller component to the clone and initialises it; later opens and
+// closes reuse that clone until it is destroyed from outside. An SDK singleton; main thread only.
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -19,8 +19,8 @@ namespace KVPublic::UI {
 class PanelManger : public Singleton<PanelManger> {
 public:
     struct PanelInfo {
-        std::string AssetName;    // the template's name
-        std::string PackageName;  // the SDK package; "" means the built-in resources alone
+        std::string AssetName;                    // the template's name
+        std::string PackageName;                  // the SDK package; "" means the built-in resources alone
         engine::Ref<PanelController> Controller;  // the created controller; a destroyed one counts as none
     };
 
@@ -74,7 +74,8 @@ private:
     using AddController = PanelController* (*)(engine::GameObject&);
     template <class T>
     static PanelController* Add(engine::GameObject& object) {
-        static_assert(std::is_base_of_v<PanelController, T>, "a panel's controller derives from PanelController");
+        static_assert(std::is_base_of_v<PanelController, T>,
+                      "a panel's controller derives from PanelController");
         return object.AddComponent<T>();
     }
 

@@ -24,7 +24,8 @@ void ScrollViewPage::OnFrame() {
     engine::ui::ScrollRect* view = rect.get();
     if (isDrag || !view) return;
     float t = std::min(engine::GetTime().deltaTime * smooting, 1.0f);
-    view->HorizontalNormalizedPosition(engine::Lerp(view->HorizontalNormalizedPosition(), targetHorizontal, t));
+    view->HorizontalNormalizedPosition(
+        engine::Lerp(view->HorizontalNormalizedPosition(), targetHorizontal, t));
 }
 
 void ScrollViewPage::AddChild(engine::GameObject* childObject) {

@@ -16,8 +16,8 @@ class ScrollViewPage : public engine::Component,
                        public engine::ui::IBeginDragHandler,
                        public engine::ui::IEndDragHandler {
 public:
-    engine::Ref<engine::GameObject> content;  // the pages' parent
-    float smooting = 4;                       // snap speed: the ease factor per second
+    engine::Ref<engine::GameObject> content;   // the pages' parent
+    float smooting = 4;                        // snap speed: the ease factor per second
     engine::Ref<engine::ui::ScrollRect> rect;  // the scroll view, found on the first frame
     std::vector<float> page;                   // the pages' normalised horizontal positions
     float targetHorizontal = 0;

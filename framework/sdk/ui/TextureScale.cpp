@@ -48,14 +48,16 @@ void BilinearRows(const Job& j, int start, int end) {
             float tx = fx - static_cast<float>(xFloor);
             engine::Color bottom = LerpUnclamped(at(xFloor, yFloor), at(xFloor + 1, yFloor), tx);
             engine::Color top = LerpUnclamped(at(xFloor, yFloor + 1), at(xFloor + 1, yFloor + 1), tx);
-            (*j.out)[static_cast<size_t>(y * j.newWidth + x)] = engine::Color32(LerpUnclamped(bottom, top, ty));
+            (*j.out)[static_cast<size_t>(y * j.newWidth + x)] =
+                engine::Color32(LerpUnclamped(bottom, top, ty));
         }
     }
 }
 
 void Scale(engine::Texture2D* tex, int newWidth, int newHeight, bool bilinear) {
     if (!tex) throw engine::ArgumentError("TextureScale: no texture");
-    if (tex->Width() < 1 || tex->Height() < 1) throw engine::ArgumentError("TextureScale: the texture is empty");
+    if (tex->Width() < 1 || tex->Height() < 1)
+        throw engine::ArgumentError("TextureScale: the texture is empty");
     if (newWidth < 1 || newHeight < 1)
         throw engine::ArgumentError("TextureScale: the new size " + std::to_string(newWidth) + " x " +
                                     std::to_string(newHeight) + " is below 1 x 1");

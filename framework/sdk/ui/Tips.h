@@ -1,8 +1,8 @@
 #pragma once
 // KVPublic::UI::Tips: the component on each toast. A toast shows its text, waits one frame, joins the
-// manager's stack (which slides the older toasts up), fades in, stays showTime seconds, fades out and destroys
-// itself at the end of the fade: about one frame + showTime + fadeTime in all. The slides and fades are
-// legacy animation clips built at run time ("moveClip", "fadeInClip", "fadeOutClip") on the toast's own
+// manager's stack (which slides the older toasts up), fades in, stays showTime seconds, fades out and
+// destroys itself at the end of the fade: about one frame + showTime + fadeTime in all. The slides and fades
+// are legacy animation clips built at run time ("moveClip", "fadeInClip", "fadeOutClip") on the toast's own
 // animation player.
 //
 // The toast template carries on its root an image (the background), a layout rectangle, a content-size

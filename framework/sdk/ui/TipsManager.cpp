@@ -22,8 +22,8 @@ bool UsableTemplate(const engine::Template& tmpl) {
     const engine::GameObject& root = tmpl.Root();
     const engine::GameObject* text = root.Find("TextTips");
     return root.GetComponent<engine::ui::Image>() && root.GetComponent<engine::ui::RectTransform>() &&
-           root.GetComponent<engine::ui::ContentSizeFitter>() && root.GetComponent<engine::Animation>() && text &&
-           text->GetComponent<engine::ui::Text>();
+           root.GetComponent<engine::ui::ContentSizeFitter>() && root.GetComponent<engine::Animation>() &&
+           text && text->GetComponent<engine::ui::Text>();
 }
 
 }  // namespace
@@ -125,7 +125,8 @@ void TipsManager::ShowTips(engine::GameObject* tipsObject) {
 }
 
 void TipsManager::DestroyTips(engine::GameObject* tipsObject) {
-    std::erase_if(tipsObjects, [tipsObject](const engine::Ref<engine::GameObject>& t) { return t.get() == tipsObject; });
+    std::erase_if(tipsObjects,
+                  [tipsObject](const engine::Ref<engine::GameObject>& t) { return t.get() == tipsObject; });
 }
 
 }  // namespace KVPublic::UI

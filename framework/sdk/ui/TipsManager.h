@@ -1,8 +1,8 @@
 #pragma once
-// KVPublic::UI::TipsManager: the SDK's short toast messages. Toasts are clones of the template "tips_item.prefab"
-// of the SDK package "com.kovalt.baseui", shown on the overlay canvas of the keep-alive object "TipsManager"
-// (or under a given parent); at most tipsLimit are visible at once, the newest at the bottom of a small stack.
-// An SDK singleton; main thread only.
+// KVPublic::UI::TipsManager: the SDK's short toast messages. Toasts are clones of the template
+// "tips_item.prefab" of the SDK package "com.kovalt.baseui", shown on the overlay canvas of the keep-alive
+// object "TipsManager" (or under a given parent); at most tipsLimit are visible at once, the newest at the
+// bottom of a small stack. An SDK singleton; main thread only.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -51,9 +51,9 @@ public:
     void SetTipsCanvasAsParent(engine::GameObject* tipsTrans);
 
     // Prepares the overlay: the object "TipsManager" (made and kept alive when there is none, with an overlay
-    // canvas at DefaultLayerOrder, a canvas scaler and a graphic raycaster) and the template, loaded when none
-    // is held. A template without its root image, layout rectangle, content-size fitter and animation player,
-    // or without the text widget of "TextTips", counts as missing.
+    // canvas at DefaultLayerOrder, a canvas scaler and a graphic raycaster) and the template, loaded when
+    // none is held. A template without its root image, layout rectangle, content-size fitter and animation
+    // player, or without the text widget of "TextTips", counts as missing.
     void InitTipsManager();
     // Stacks a toast that is ready to show: the oldest goes at once when tipsLimit are showing; then from the
     // newest to the oldest each slides to finalPos raised by the heights and intervals of the newer ones.

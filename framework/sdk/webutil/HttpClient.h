@@ -1,15 +1,15 @@
 #pragma once
-// KVPublic::WebUtil::HttpClient: the SDK's one-shot HTTP request. A static call starts a GET or a POST and the
-// finished request comes back in a callback; nothing else remains. Each request lives in its own component on
-// the keep-alive scene object "HttpRoot", so requests survive scene changes and need no owner.
+// KVPublic::WebUtil::HttpClient: the SDK's one-shot HTTP request. A static call starts a GET or a POST and
+// the finished request comes back in a callback; nothing else remains. Each request lives in its own
+// component on the keep-alive scene object "HttpRoot", so requests survive scene changes and need no owner.
 //
 // Life of a request: the starting call adds the component and prepares the request (nothing is sent yet); at
 // the component's first frame a routine sends it and waits, frame by frame, until it has finished; then, on
-// success and failure alike, it calls the callback (when there is one) with the finished request, disposes the
-// request and destroys the component. A component destroyed earlier (at quit, say) aborts its request and never
-// calls back. Nothing is retried. Every request carries the total time-out DefaultTimeout (a request to a host
-// that never answers would otherwise stay pending for the run, holding its body), so a time-out completes it
-// with the network error set like any other failure. Main thread only.
+// success and failure alike, it calls the callback (when there is one) with the finished request, disposes
+// the request and destroys the component. A component destroyed earlier (at quit, say) aborts its request and
+// never calls back. Nothing is retried. Every request carries the total time-out DefaultTimeout (a request to
+// a host that never answers would otherwise stay pending for the run, holding its body), so a time-out
+// completes it with the network error set like any other failure. Main thread only.
 #include <functional>
 #include <memory>
 #include <string>
