@@ -5,7 +5,9 @@
 #include "presentation/CommandManager.h"
 #include "presentation/CommandTipsItem.h"
 #include "presentation/debugger/DebugerManager.h"
+#include "presentation/components/PlayVideo.h"
 #include "presentation/lua/PresentationLua.h"
+#include "presentation/lua/SceneComponentsLua.h"
 
 void InstallPresentation() {
     engine::RegisterComponent<CommandManager>();
@@ -13,4 +15,8 @@ void InstallPresentation() {
     engine::RegisterComponent<VAvivozozo::DebugerManager>();
     engine::RegisterComponent<VAvivozozo::DebugerManager::Gui>();
     lua::AddBinder("presentation", [](lua::State& s) { BindPresentation(s); });
+
+    // The scene components: the cutscene player and the components bound beside it.
+    engine::RegisterComponent<PlayVideo>();
+    lua::AddBinder("scene components", [](lua::State& s) { BindSceneComponents(s); });
 }
