@@ -5,7 +5,17 @@
 #include "presentation/CommandManager.h"
 #include "presentation/CommandTipsItem.h"
 #include "presentation/debugger/DebugerManager.h"
+#include "presentation/components/ARCameraMgr.h"
+#include "presentation/components/ColorShader.h"
+#include "presentation/components/DarkNight.h"
+#include "presentation/components/DisableVuforiaCamera.h"
+#include "presentation/components/HighlightComponent.h"
+#include "presentation/components/HuaPaint.h"
+#include "presentation/components/LayoutAnim.h"
+#include "presentation/components/OpenARCamera.h"
+#include "presentation/components/OutSideCamera.h"
 #include "presentation/components/PlayVideo.h"
+#include "presentation/components/UIAmbilightSetter.h"
 #include "presentation/lua/PresentationLua.h"
 #include "presentation/lua/SceneComponentsLua.h"
 
@@ -18,5 +28,15 @@ void InstallPresentation() {
 
     // The scene components: the cutscene player and the components bound beside it.
     engine::RegisterComponent<PlayVideo>();
+    engine::RegisterComponent<DarkNight>();
+    engine::RegisterComponent<HighlightComponent>();
+    engine::RegisterComponent<HuaPaint>();
+    engine::RegisterComponent<ColorShader>();
+    engine::RegisterComponent<UIAmbilightSetter>();
+    engine::RegisterComponent<LayoutAnim>();
+    engine::RegisterComponent<ARCameraMgr>();
+    engine::RegisterComponent<OutSideCamera>();
+    engine::RegisterComponent<OpenARCamera>();
+    engine::RegisterComponent<DisableVuforiaCamera>();
     lua::AddBinder("scene components", [](lua::State& s) { BindSceneComponents(s); });
 }

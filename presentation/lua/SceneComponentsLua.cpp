@@ -5,6 +5,12 @@
 
 #include "lua/EngineLua.h"
 #include "lua/Lua.h"
+#include "engine/assets/Material.h"
+#include "presentation/components/ColorShader.h"
+#include "presentation/components/DarkNight.h"
+#include "presentation/components/HighlightComponent.h"
+#include "presentation/components/HuaPaint.h"
+#include "presentation/components/OpenARCamera.h"
 #include "presentation/components/PlayVideo.h"
 
 namespace {
@@ -63,4 +69,35 @@ void BindSceneComponents(lua::State& state) {
         .Property(
             "onFadeOutFinish", [](PlayVideo& v) { return ActionView{&v.onFadeOutFinish}; },
             [](PlayVideo& v, lua::Function fn) { SetAction(v.onFadeOutFinish, std::move(fn)); });
+
+    // Materials reach the scripts as values (DarkNight.Mat, ColorShader's arguments); the engine's own
+    // binding gives the class its public name when it binds it.
+    lua::Class<engine::Material, engine::Object>(state, "engine.Material", lua::Publish::Hidden);
+
+    lua::Class<DarkNight, engine::Component>(state, "DarkNight")
+        .Function<&DarkNight::SetCharacterTrans>("SetCharacterTrans")
+        .Function<&DarkNight::SetPosition>("SetPosition")
+        .Field("value", &DarkNight::value)
+        .Field("saturation", &DarkNight::saturation)
+        .Field("contrast", &DarkNight::contrast)
+        .Field("color", &DarkNight::color)
+        .Field("radius", &DarkNight::radius)
+        .Field("fade", &DarkNight::fade)
+        .Property("Mat", [](DarkNight& d) { return d.Mat(); });
+
+    lua::Class<HighlightComponent, engine::Component>(state, "HighlightComponent")
+        .Function<&HighlightComponent::Play>("Play")
+        .Function<&HighlightComponent::Stop>("Stop");
+
+    lua::Class<HuaPaint, engine::Component>(state, "HuaPaint")
+        .Function<&HuaPaint::DoPaint>("DoPaint")
+        .Function<&HuaPaint::DoSetTable>("DoSetTable")
+        .Function<&HuaPaint::ChangePaint>("ChangePaint");
+
+    lua::Class<ColorShader, engine::Component>(state, "ColorShader")
+        .Function<&ColorShader::StartPaintting>("StartPaintting");
+
+    lua::Class<OpenARCamera, engine::Component>(state, "OpenARCamera")
+        .Function<&OpenARCamera::ARCameraStart>("ARCameraStart")
+        .Function<&OpenARCamera::ARCameraEnd>("ARCameraEnd");
 }

@@ -4,7 +4,14 @@
 //
 //   video.onPlayFinish  video.onFadeOutFinish   read and write: a function without arguments, or nil; reading
 //                                               gives back the function Lua set
-//   video == nil                                true once the component has been destroyed
+//   dark:SetCharacterTrans(t)  dark:SetPosition(useDefault, {x, y})   the light follows t, or stays at a
+//                                               point given as a fraction of the screen
+//   dark.value .saturation .contrast .color .radius .fade   read and write;  dark.Mat   the material or nil
+//   highlight:Play()  highlight:Stop()
+//   paint:DoPaint(name, seconds)  paint:DoSetTable(name, value)  paint:ChangePaint(top, under)
+//   colour:StartPaintting(forChange, final)     both materials needed (nil is a Lua error)
+//   ar:ARCameraStart()  ar:ARCameraEnd()        do nothing
+//   any of them == nil                          true once the component has been destroyed
 //
 // A Lua error inside a callback is written to the engine log as an error; the component carries on.
 namespace lua {
