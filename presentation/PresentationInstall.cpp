@@ -9,12 +9,14 @@
 #include "presentation/components/ColorShader.h"
 #include "presentation/components/DarkNight.h"
 #include "presentation/components/DisableVuforiaCamera.h"
+#include "presentation/components/EffectDelay.h"
 #include "presentation/components/HighlightComponent.h"
 #include "presentation/components/HuaPaint.h"
 #include "presentation/components/LayoutAnim.h"
 #include "presentation/components/OpenARCamera.h"
 #include "presentation/components/OutSideCamera.h"
 #include "presentation/components/PlayVideo.h"
+#include "presentation/components/SliderCounter.h"
 #include "presentation/components/UIAmbilightSetter.h"
 #include "presentation/lua/PresentationLua.h"
 #include "presentation/lua/SceneComponentsLua.h"
@@ -38,5 +40,7 @@ void InstallPresentation() {
     engine::RegisterComponent<OutSideCamera>();
     engine::RegisterComponent<OpenARCamera>();
     engine::RegisterComponent<DisableVuforiaCamera>();
+    engine::RegisterComponent<MyMatch::EffectDelay>();
+    engine::RegisterComponent<SliderCounter>();
     lua::AddBinder("scene components", [](lua::State& s) { BindSceneComponents(s); });
 }

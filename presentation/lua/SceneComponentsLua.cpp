@@ -8,6 +8,7 @@
 #include "engine/assets/Material.h"
 #include "presentation/components/ColorShader.h"
 #include "presentation/components/DarkNight.h"
+#include "presentation/components/EffectDelay.h"
 #include "presentation/components/HighlightComponent.h"
 #include "presentation/components/HuaPaint.h"
 #include "presentation/components/OpenARCamera.h"
@@ -100,4 +101,11 @@ void BindSceneComponents(lua::State& state) {
     lua::Class<OpenARCamera, engine::Component>(state, "OpenARCamera")
         .Function<&OpenARCamera::ARCameraStart>("ARCameraStart")
         .Function<&OpenARCamera::ARCameraEnd>("ARCameraEnd");
+
+    using E = MyMatch::EffectDelay;
+    lua::Class<E, engine::Component>(state, "MyMatch.EffectDelay")
+        .Function<&E::PlayEffect>("PlayEffect")
+        .Function<&E::StopEffect>("StopEffect")
+        .Function<&E::IsFinished>("IsFinished")
+        .Field("delay", &E::delay);
 }

@@ -11,6 +11,7 @@
 //   paint:DoPaint(name, seconds)  paint:DoSetTable(name, value)  paint:ChangePaint(top, under)
 //   colour:StartPaintting(forChange, final)     both materials needed (nil is a Lua error)
 //   ar:ARCameraStart()  ar:ARCameraEnd()        do nothing
+//   effect:PlayEffect()  effect:StopEffect()  effect:IsFinished()  effect.delay (read and write)
 //   any of them == nil                          true once the component has been destroyed
 //
 // A Lua error inside a callback is written to the engine log as an error; the component carries on.
