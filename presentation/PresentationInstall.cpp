@@ -6,6 +6,7 @@
 #include "presentation/CommandTipsItem.h"
 #include "presentation/debugger/DebugerManager.h"
 #include "presentation/components/ARCameraMgr.h"
+#include "presentation/components/ChangeClothControl.h"
 #include "presentation/components/ColorShader.h"
 #include "presentation/components/DarkNight.h"
 #include "presentation/components/DisableVuforiaCamera.h"
@@ -42,5 +43,6 @@ void InstallPresentation() {
     engine::RegisterComponent<DisableVuforiaCamera>();
     engine::RegisterComponent<MyMatch::EffectDelay>();
     engine::RegisterComponent<SliderCounter>();
+    engine::RegisterComponent<ChangeClothControl>();
     lua::AddBinder("scene components", [](lua::State& s) { BindSceneComponents(s); });
 }

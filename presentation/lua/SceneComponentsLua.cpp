@@ -6,6 +6,7 @@
 #include "lua/EngineLua.h"
 #include "lua/Lua.h"
 #include "engine/assets/Material.h"
+#include "presentation/components/ChangeClothControl.h"
 #include "presentation/components/ColorShader.h"
 #include "presentation/components/DarkNight.h"
 #include "presentation/components/EffectDelay.h"
@@ -108,4 +109,11 @@ void BindSceneComponents(lua::State& state) {
         .Function<&E::StopEffect>("StopEffect")
         .Function<&E::IsFinished>("IsFinished")
         .Field("delay", &E::delay);
+
+    using C = ChangeClothControl;
+    lua::Class<C, engine::Component>(state, "ChangeClothControl")
+        .Static("Init", &C::Init)
+        .Static("Destroy", &C::Destroy)
+        .Static("AddClothes", &C::AddClothes)
+        .Static("PopClothes", &C::PopClothes);
 }

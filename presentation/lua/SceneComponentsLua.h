@@ -12,6 +12,9 @@
 //   colour:StartPaintting(forChange, final)     both materials needed (nil is a Lua error)
 //   ar:ARCameraStart()  ar:ARCameraEnd()        do nothing
 //   effect:PlayEffect()  effect:StopEffect()  effect:IsFinished()  effect.delay (read and write)
+//   ChangeClothControl.Init()  .Destroy()  .AddClothes(slot, piece, character)  .PopClothes(slot)
+//                                               slot an integer (ClothType); a nil piece or character is a
+//                                               Lua error
 //   any of them == nil                          true once the component has been destroyed
 //
 // A Lua error inside a callback is written to the engine log as an error; the component carries on.
