@@ -5,7 +5,22 @@
 #include "presentation/CommandManager.h"
 #include "presentation/CommandTipsItem.h"
 #include "presentation/debugger/DebugerManager.h"
+#include "presentation/components/ARCameraMgr.h"
+#include "presentation/components/ChangeClothControl.h"
+#include "presentation/components/ColorShader.h"
+#include "presentation/components/DarkNight.h"
+#include "presentation/components/DisableVuforiaCamera.h"
+#include "presentation/components/EffectDelay.h"
+#include "presentation/components/HighlightComponent.h"
+#include "presentation/components/HuaPaint.h"
+#include "presentation/components/LayoutAnim.h"
+#include "presentation/components/OpenARCamera.h"
+#include "presentation/components/OutSideCamera.h"
+#include "presentation/components/PlayVideo.h"
+#include "presentation/components/SliderCounter.h"
+#include "presentation/components/UIAmbilightSetter.h"
 #include "presentation/lua/PresentationLua.h"
+#include "presentation/lua/SceneComponentsLua.h"
 
 void InstallPresentation() {
     engine::RegisterComponent<CommandManager>();
@@ -13,4 +28,21 @@ void InstallPresentation() {
     engine::RegisterComponent<VAvivozozo::DebugerManager>();
     engine::RegisterComponent<VAvivozozo::DebugerManager::Gui>();
     lua::AddBinder("presentation", [](lua::State& s) { BindPresentation(s); });
+
+    // The scene components: the cutscene player and the components bound beside it.
+    engine::RegisterComponent<PlayVideo>();
+    engine::RegisterComponent<DarkNight>();
+    engine::RegisterComponent<HighlightComponent>();
+    engine::RegisterComponent<HuaPaint>();
+    engine::RegisterComponent<ColorShader>();
+    engine::RegisterComponent<UIAmbilightSetter>();
+    engine::RegisterComponent<LayoutAnim>();
+    engine::RegisterComponent<ARCameraMgr>();
+    engine::RegisterComponent<OutSideCamera>();
+    engine::RegisterComponent<OpenARCamera>();
+    engine::RegisterComponent<DisableVuforiaCamera>();
+    engine::RegisterComponent<MyMatch::EffectDelay>();
+    engine::RegisterComponent<SliderCounter>();
+    engine::RegisterComponent<ChangeClothControl>();
+    lua::AddBinder("scene components", [](lua::State& s) { BindSceneComponents(s); });
 }

@@ -1,0 +1,119 @@
+#include "presentation/lua/SceneComponentsLua.h"
+
+#include <functional>
+#include <utility>
+
+#include "lua/EngineLua.h"
+#include "lua/Lua.h"
+#include "engine/assets/Material.h"
+#include "presentation/components/ChangeClothControl.h"
+#include "presentation/components/ColorShader.h"
+#include "presentation/components/DarkNight.h"
+#include "presentation/components/EffectDelay.h"
+#include "presentation/components/HighlightComponent.h"
+#include "presentation/components/HuaPaint.h"
+#include "presentation/components/OpenARCamera.h"
+#include "presentation/components/PlayVideo.h"
+
+namespace {
+
+// A Lua function stored in a component's callback. A named type, so that reading the field gives back the
+// Lua function itself rather than a host wrapper of it.
+struct LuaAction {
+    lua::Function fn;
+    void operator()() const {
+        lua::Function call = fn;
+        call.Call();
+    }
+};
+
+// The value of a callback field as Lua reads it.
+struct ActionView {
+    const std::function<void()>* action;
+};
+
+}  // namespace
+
+namespace lua {
+
+template <>
+struct Value<ActionView> {
+    using LuaType = std::function<void()>;
+    static void Push(lua_State* L, const ActionView& v) {
+        if (const auto* fromLua = v.action->target<LuaAction>())
+            fromLua->fn.PushTo(L);
+        else
+            Value<std::function<void()>>::Push(L, *v.action);
+    }
+};
+
+}  // namespace lua
+
+namespace {
+
+// Writes a callback field from Lua: nil clears it.
+void SetAction(std::function<void()>& field, lua::Function fn) {
+    if (fn.Empty())
+        field = nullptr;
+    else
+        field = LuaAction{std::move(fn)};
+}
+
+}  // namespace
+
+void BindSceneComponents(lua::State& state) {
+    lua::BindEngine(state);
+
+    lua::Class<PlayVideo, engine::Component>(state, "PlayVideo")
+        .Property(
+            "onPlayFinish", [](PlayVideo& v) { return ActionView{&v.onPlayFinish}; },
+            [](PlayVideo& v, lua::Function fn) { SetAction(v.onPlayFinish, std::move(fn)); })
+        .Property(
+            "onFadeOutFinish", [](PlayVideo& v) { return ActionView{&v.onFadeOutFinish}; },
+            [](PlayVideo& v, lua::Function fn) { SetAction(v.onFadeOutFinish, std::move(fn)); });
+
+    // Materials reach the scripts as values (DarkNight.Mat, ColorShader's arguments); the engine's own
+    // binding gives the class its public name when it binds it.
+    lua::Class<engine::Material, engine::Object>(state, "engine.Material", lua::Publish::Hidden);
+
+    lua::Class<DarkNight, engine::Component>(state, "DarkNight")
+        .Function<&DarkNight::SetCharacterTrans>("SetCharacterTrans")
+        .Function<&DarkNight::SetPosition>("SetPosition")
+        .Field("value", &DarkNight::value)
+        .Field("saturation", &DarkNight::saturation)
+        .Field("contrast", &DarkNight::contrast)
+        .Field("color", &DarkNight::color)
+        .Field("radius", &DarkNight::radius)
+        .Field("fade", &DarkNight::fade)
+        .Property("Mat", [](DarkNight& d) { return d.Mat(); });
+
+    lua::Class<HighlightComponent, engine::Component>(state, "HighlightComponent")
+        .Function<&HighlightComponent::Play>("Play")
+        .Function<&HighlightComponent::Stop>("Stop");
+
+    lua::Class<HuaPaint, engine::Component>(state, "HuaPaint")
+        .Function<&HuaPaint::DoPaint>("DoPaint")
+        .Function<&HuaPaint::DoSetTable>("DoSetTable")
+        .Function<&HuaPaint::ChangePaint>("ChangePaint");
+
+    lua::Class<ColorShader, engine::Component>(state, "ColorShader")
+        .Function<&ColorShader::StartPaintting>("StartPaintting");
+
+    lua::Class<OpenARCamera, engine::Component>(state, "OpenARCamera")
+        .Function<&OpenARCamera::ARCameraStart>("ARCameraStart")
+        .Function<&OpenARCamera::ARCameraEnd>("ARCameraEnd");
+
+    using E = MyMatch::EffectDelay;
+    lua::Class<E, engine::Component>(state, "MyMatch.EffectDelay")
+        .Function<&E::PlayEffect>("PlayEffect")
+        .Function<&E::StopEffect>("StopEffect")
+        .Function<&E::IsFinished>("IsFinished")
+        .Field("delay", &E::delay);
+
+    using C = ChangeClothControl;
+    lua::Class<C, engine::Component>(state, "ChangeClothControl")
+        .Static("Init", &C::Init)
+        .Static("Destroy", &C::Destroy)
+        .Static("AddClothes", &C::AddClothes)
+        .Static("PopClothes", &C::PopClothes);
+}
