@@ -4,7 +4,6 @@
 #include "lua/Binders.h"
 #include "presentation/CommandManager.h"
 #include "presentation/CommandTipsItem.h"
-#include "presentation/debugger/DebugerManager.h"
 #include "presentation/components/ARCameraMgr.h"
 #include "presentation/components/ChangeClothControl.h"
 #include "presentation/components/ColorShader.h"
@@ -19,6 +18,7 @@
 #include "presentation/components/PlayVideo.h"
 #include "presentation/components/SliderCounter.h"
 #include "presentation/components/UIAmbilightSetter.h"
+#include "presentation/debugger/DebugerManager.h"
 #include "presentation/lua/PresentationLua.h"
 #include "presentation/lua/SceneComponentsLua.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-// The device's cameras, as the desktop host offers them: a list of cameras (none unless a test sets them), the
-// camera permission the user answers (granted unless a test sets another answer), and camera textures that
-// record what was asked of them (device, size, frame rate, wrap mode) and whether they run. Nothing is
+// The device's cameras, as the desktop host offers them: a list of cameras (none unless a test sets them),
+// the camera permission the user answers (granted unless a test sets another answer), and camera textures
+// that record what was asked of them (device, size, frame rate, wrap mode) and whether they run. Nothing is
 // captured: a camera texture's picture is empty. The list and the answer belong to the run of one player.
 // Main thread only.
 #include <memory>

@@ -34,29 +34,34 @@ void ChangeClothManager::AddCloth(int iClothType, engine::GameObject& oCloth, en
 }
 
 void ChangeClothManager::PopCloth(int iClothType) {
-    if (iClothType < static_cast<int>(ClothType::Head) || iClothType > static_cast<int>(ClothType::BackPart)) return;
+    if (iClothType < static_cast<int>(ClothType::Head) || iClothType > static_cast<int>(ClothType::BackPart))
+        return;
     auto it = lstClothes.find(iClothType);
     if (it == lstClothes.end() || (!it->second.oCloth && !it->second.oSkinnedMeshRenderer)) return;
     Unfix(it->second.oCloth.get(), it->second.oSkinnedMeshRenderer.get());
     it->second = Clothes{};
 }
 
-std::unordered_map<std::string, engine::Transform*> ChangeClothManager::GetTransformDic(engine::GameObject& oCat) {
+std::unordered_map<std::string, engine::Transform*> ChangeClothManager::GetTransformDic(
+    engine::GameObject& oCat) {
     std::unordered_map<std::string, engine::Transform*> names;
     std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& o) {
         if (!o.ActiveInHierarchy()) return;
         names.emplace(o.Name(), &o.GetTransform());
-        for (size_t i = 0; i < o.ChildCount(); ++i) walk(*o.Child(i));
+        for (size_t i = 0; i < o.ChildCount(); ++i)
+            walk(*o.Child(i));
     };
     walk(oCat);
     return names;
 }
 
-engine::SkinnedMeshRenderer* ChangeClothManager::LinkBones(engine::GameObject& oCloth, engine::GameObject& oCat) {
+engine::SkinnedMeshRenderer* ChangeClothManager::LinkBones(engine::GameObject& oCloth,
+                                                           engine::GameObject& oCat) {
     oCloth.SetParent(oChangeClothObj.get(), true);
     auto* renderer = oCloth.GetComponentInChildren<engine::SkinnedMeshRenderer>(false);
     if (!renderer) {
-        engine::log::Warning("ChangeClothManager: the piece '" + oCloth.Name() + "' has no active skinned mesh");
+        engine::log::Warning("ChangeClothManager: the piece '" + oCloth.Name() +
+                             "' has no active skinned mesh");
         return nullptr;
     }
     std::unordered_map<std::string, engine::Transform*> names = GetTransformDic(oCat);

@@ -25,7 +25,15 @@ class Transform;
 }  // namespace engine
 
 // The body slot a piece is worn in; Lua passes it as an integer.
-enum class ClothType : int32_t { None = 0, Head = 1, Face = 2, Neek = 3, UpperPart = 4, BackPart = 5, Count = 6 };
+enum class ClothType : int32_t {
+    None = 0,
+    Head = 1,
+    Face = 2,
+    Neek = 3,
+    UpperPart = 4,
+    BackPart = 5,
+    Count = 6
+};
 
 // One worn piece.
 struct Clothes {

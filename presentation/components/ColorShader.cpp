@@ -6,7 +6,8 @@
 #include "engine/ui/Graphic.h"
 
 void ColorShader::StartPaintting(engine::Material* forChange, engine::Material* final) {
-    if (!forChange || !final) throw engine::ArgumentError("ColorShader.StartPaintting: both materials are needed");
+    if (!forChange || !final)
+        throw engine::ArgumentError("ColorShader.StartPaintting: both materials are needed");
     auto* image = Owner().GetComponent<engine::ui::Image>();
     if (!image) throw engine::ArgumentError("ColorShader.StartPaintting: the object has no image");
     oImage = image;
@@ -14,7 +15,8 @@ void ColorShader::StartPaintting(engine::Material* forChange, engine::Material* 
     oMaterial = forChange;
     m_Final = final;
     m_Tween.Kill(false);
-    m_Tween = engine::tween::To([this] { return fSingleSize; }, [this](float v) { fSingleSize = v; }, 0.0f, kSeconds)
+    m_Tween = engine::tween::To([this] { return fSingleSize; }, [this](float v) { fSingleSize = v; }, 0.0f,
+                                kSeconds)
                   .SetLink(this)
                   .OnComplete([this] { Finish(); });
 }

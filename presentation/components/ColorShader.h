@@ -18,7 +18,8 @@ class ColorShader : public engine::Component {
 public:
     static constexpr float kSeconds = 1.5f;
 
-    void StartPaintting(engine::Material* FrontBlurGiftButtonForChange, engine::Material* FrontBlurGiftButton);
+    void StartPaintting(engine::Material* FrontBlurGiftButtonForChange,
+                        engine::Material* FrontBlurGiftButton);
     float SingleSize() const { return fSingleSize; }
 
 protected:

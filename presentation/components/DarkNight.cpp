@@ -26,7 +26,8 @@ void DarkNight::SetPosition(bool useDefaultPos, engine::Vec2 pos) {
     _useDefaultPos = useDefaultPos;
     if (useDefaultPos) {
         const engine::DeviceFacts& device = engine::Device();
-        _defaultPos = {pos.x * static_cast<float>(device.screenWidth), pos.y * static_cast<float>(device.screenHeight)};
+        _defaultPos = {pos.x * static_cast<float>(device.screenWidth),
+                       pos.y * static_cast<float>(device.screenHeight)};
     }
 }
 

@@ -23,9 +23,9 @@ public:
     static constexpr const char* kShaderName = "K27/DarkNight";
 
     engine::Ref<engine::Transform> characterTrans;
-    float value = 1.0f;       // editor range 0 .. 3
-    float saturation = 1.0f;  // editor range 0 .. 3
-    float contrast = 1.0f;    // editor range 0 .. 3
+    float value = 1.0f;                            // editor range 0 .. 3
+    float saturation = 1.0f;                       // editor range 0 .. 3
+    float contrast = 1.0f;                         // editor range 0 .. 3
     engine::Color color = engine::Color::White();  // "_Color"
     float radius = 0.2f;                           // "_Radius"
     float fade = 1.0f;                             // "_FadePercent", editor range 0.01 .. 1

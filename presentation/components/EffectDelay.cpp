@@ -8,7 +8,8 @@
 namespace MyMatch {
 
 void EffectDelay::OnCreate() {
-    for (engine::Animator* a : Owner().GetComponentsInChildren<engine::Animator>(true)) animators.emplace_back(a);
+    for (engine::Animator* a : Owner().GetComponentsInChildren<engine::Animator>(true))
+        animators.emplace_back(a);
     for (engine::ParticleSystem* p : Owner().GetComponentsInChildren<engine::ParticleSystem>(true)) {
         p->playOnAwake = false;
         particleSystems.emplace_back(p);
@@ -57,7 +58,8 @@ bool EffectDelay::IsFinished() const {
         if (!a) continue;
         engine::AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo(0);
         bool finishState = false;
-        for (const char* name : kFinishStates) finishState = finishState || info.IsName(name);
+        for (const char* name : kFinishStates)
+            finishState = finishState || info.IsName(name);
         if (!finishState || info.normalizedTime < 1.0f) return false;
     }
     return true;

@@ -17,14 +17,16 @@ void HuaPaint::OnFrame() {
 
 void HuaPaint::DoPaint(const std::string& sName, float fTime) {
     if (!(fTime >= 0) || !std::isfinite(fTime))
-        throw engine::ArgumentError("HuaPaint.DoPaint: the time must be a finite number of seconds, at least 0");
+        throw engine::ArgumentError(
+            "HuaPaint.DoPaint: the time must be a finite number of seconds, at least 0");
     oWaitTime = fTime;
     if (m_Clear) StopRoutine(m_Clear);
     m_Value.Kill(false);
     fChangeValue = 0;
     sShadewName = sName;
-    m_Value = engine::tween::To([this] { return fChangeValue; }, [this](float v) { fChangeValue = v; }, 1.0f, fTime)
-                  .SetLink(this);
+    m_Value =
+        engine::tween::To([this] { return fChangeValue; }, [this](float v) { fChangeValue = v; }, 1.0f, fTime)
+            .SetLink(this);
     m_Clear = StartRoutine(ClearAfter(fTime));
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // HuaPaint: animates or sets one float parameter of a UI image's material, and swaps its two textures. The
 // material is the image's own, used directly, so every image sharing it changes with it. DoPaint animates the
-// named parameter from 0 to 1 over the given time (the tween library's default ease), written every frame, and
-// stops writing once that time is over; a new DoPaint replaces a running one wholly (its value tween and its
-// pending stop), so it runs its full time. Main thread only.
+// named parameter from 0 to 1 over the given time (the tween library's default ease), written every frame,
+// and stops writing once that time is over; a new DoPaint replaces a running one wholly (its value tween and
+// its pending stop), so it runs its full time. Main thread only.
 #include <string>
 
 #include "engine/Component.h"

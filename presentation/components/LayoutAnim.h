@@ -1,13 +1,14 @@
 #pragma once
-// LayoutAnim: hosts a Lua layout-animation controller on a child object. LayoutAnimPlay stops what runs, makes
-// the child "FloorLayoutAnim" (local position 0, no rotation, scale 1) and asks the main Lua state's module
-// "GObject.LayoutAnim.LayoutAnimController" for a controller: `new(child transform, configName)`.
+// LayoutAnim: hosts a Lua layout-animation controller on a child object. LayoutAnimPlay stops what runs,
+// makes the child "FloorLayoutAnim" (local position 0, no rotation, scale 1) and asks the main Lua state's
+// module "GObject.LayoutAnim.LayoutAnimController" for a controller: `new(child transform, configName)`.
 // LayoutAnimStop calls the controller's `Destroy(controller)`, lets the table go and destroys the child (also
 // when no controller came back, so a second play never leaves two children). Disabling stops. Scene controls
 // or animation events call LayoutAnimPlay; the host and the scripts do not. Not Lua-facing.
 //
 // The main state is the one the presentation reaches Lua through (CommandExecutor::MainState). A missing
-// state or module, or a Lua error in `new`, is an engine error line and keeps no controller. Main thread only.
+// state or module, or a Lua error in `new`, is an engine error line and keeps no controller. Main thread
+// only.
 #include <string>
 
 #include "engine/Component.h"

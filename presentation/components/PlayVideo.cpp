@@ -93,7 +93,8 @@ void PlayVideo::Begin(engine::VideoClip& clip) {
         m_EndToken = m_Player->loopPointReached.Add([this](engine::VideoPlayer*) { FadeOut(); });
         m_ErrorToken = m_Player->errorReceived.Add(
             [](engine::VideoPlayer*, const std::string& message) { engine::log::Warning(message); });
-        m_PreparedToken = m_Player->prepareCompleted.Add([this](engine::VideoPlayer*) { OnPrepareCompleted(); });
+        m_PreparedToken =
+            m_Player->prepareCompleted.Add([this](engine::VideoPlayer*) { OnPrepareCompleted(); });
     }
     if (m_TriggerButton) m_TapToken = m_TriggerButton->onClick.AddListener([this] { OnTap(); });
     if (m_Player) m_Player->Play();

@@ -3,9 +3,9 @@
 #include <functional>
 #include <utility>
 
+#include "engine/assets/Material.h"
 #include "lua/EngineLua.h"
 #include "lua/Lua.h"
-#include "engine/assets/Material.h"
 #include "presentation/components/ChangeClothControl.h"
 #include "presentation/components/ColorShader.h"
 #include "presentation/components/DarkNight.h"

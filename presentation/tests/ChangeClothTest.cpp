@@ -39,7 +39,8 @@ protected:
     void TearDown() override { ChangeClothManager::DestroyInstance(); }
 
     // A piece whose skinned mesh lists bones of these names (children of the piece, at an offset).
-    GameObject* Piece(const std::string& name, const std::vector<std::string>& boneNames, bool withMesh = true) {
+    GameObject* Piece(const std::string& name, const std::vector<std::string>& boneNames,
+                      bool withMesh = true) {
         GameObject* piece = GameObject::Create(name);
         GameObject* mesh = GameObject::Create("Mesh", piece);
         auto* r = withMesh ? mesh->AddComponent<engine::SkinnedMeshRenderer>() : nullptr;

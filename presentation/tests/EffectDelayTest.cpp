@@ -71,7 +71,8 @@ TEST_F(EffectDelayTest, NothingPlaysBeforePlayEffectThenAllStartsAfterTheDelay) 
     Animator* part = AddPart("Mouse");
     auto* effect = MakeEffect(0.5f);
     Run(0.2);
-    for (auto* p : particles) EXPECT_FALSE(p->IsPlaying());
+    for (auto* p : particles)
+        EXPECT_FALSE(p->IsPlaying());
 
     effect->PlayEffect();
     EXPECT_FALSE(effect->IsFinished());
@@ -80,7 +81,8 @@ TEST_F(EffectDelayTest, NothingPlaysBeforePlayEffectThenAllStartsAfterTheDelay) 
     EXPECT_FALSE(part->GetBool("play"));
     Run(0.2);
     EXPECT_FALSE(effect->IsWaiting());
-    for (auto* p : particles) EXPECT_TRUE(p->IsPlaying());
+    for (auto* p : particles)
+        EXPECT_TRUE(p->IsPlaying());
     EXPECT_TRUE(part->GetBool("play"));
     EXPECT_FALSE(effect->IsFinished()) << "still resting in another state";
 
@@ -91,7 +93,8 @@ TEST_F(EffectDelayTest, NothingPlaysBeforePlayEffectThenAllStartsAfterTheDelay) 
     EXPECT_TRUE(effect->IsFinished());
 
     effect->StopEffect();
-    for (auto* p : particles) EXPECT_FALSE(p->IsPlaying());
+    for (auto* p : particles)
+        EXPECT_FALSE(p->IsPlaying());
     EXPECT_FALSE(part->GetBool("play"));
 }
 
@@ -113,7 +116,8 @@ TEST_F(EffectDelayTest, IsFinishedNeedsEveryPartAtTheEndOfAFinishState) {
             if (root->Child(i)->GetComponent<Animator>()) engine::DestroyImmediate(root->Child(i));
         if (auto* old = root->GetComponent<MyMatch::EffectDelay>()) engine::DestroyImmediate(old);
         std::vector<Animator*> parts;
-        for (size_t i = 0; i < c.states.size(); ++i) parts.push_back(AddPart("Part"));
+        for (size_t i = 0; i < c.states.size(); ++i)
+            parts.push_back(AddPart("Part"));
         auto* effect = MakeEffect(0);
         effect->PlayEffect();  // no delay: started inside the call
         EXPECT_FALSE(effect->IsWaiting());

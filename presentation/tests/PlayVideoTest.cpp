@@ -21,10 +21,10 @@
 #include "engine/ui/Text.h"
 #include "engine/video/VideoPlayer.h"
 #include "lua/Lua.h"
-#include "testkit/StepUntil.h"
 #include "presentation/PresentationInstall.h"
 #include "presentation/components/PlayVideo.h"
 #include "presentation/lua/SceneComponentsLua.h"
+#include "testkit/StepUntil.h"
 
 using engine::GameObject;
 using engine::Vec2;
