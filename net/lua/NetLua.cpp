@@ -13,6 +13,9 @@
 #include "net/NetworkMgr.h"
 #include "net/RPInterface.h"
 #include "net/VLPublicProtocol.h"
+#include "net/kgw/KgwDelayInfo.h"
+#include "net/kgw/KgwInfo.h"
+#include "net/kgw/KgwParam.h"
 #include "net/kvnet/NetClient.h"
 #include "net/vl/NetClientMgr.h"
 #include "net/vl/NetInterface.h"
@@ -65,6 +68,51 @@ struct Value<CallbackView<A...>> {
 };
 
 }  // namespace lua
+
+namespace {
+
+// The access-gateway records the scripts see: the request parameters and the host-side results.
+void BindKgwRecords(lua::State& state) {
+    using namespace KVPublic::KGW;
+    lua::Class<KgwParam>(state, "KVPublic.KGW.KgwParam")
+        .Constructor<>()
+        .Field("proid", &KgwParam::proid)
+        .Field("bsid", &KgwParam::bsid)
+        .Field("port", &KgwParam::port)
+        .Field("cid", &KgwParam::cid)
+        .Field("client_use", &KgwParam::client_use)
+        .Field("conf", &KgwParam::conf)
+        .Field("conf_data", &KgwParam::conf_data)
+        .Field("echo_real", &KgwParam::echo_real)
+        .Field("switch_limit", &KgwParam::switch_limit)
+        .Field("switch_open", &KgwParam::switch_open);
+    lua::Class<KgwServerInfo>(state, "KVPublic.KGW.KgwServerInfo")
+        .Constructor<>()
+        .Constructor<std::string, int32_t, int32_t, int32_t, float>()
+        .Field("Ip", &KgwServerInfo::Ip)
+        .Field("Port", &KgwServerInfo::Port)
+        .Field("UdpPort", &KgwServerInfo::UdpPort)
+        .Field("IsReal", &KgwServerInfo::IsReal)
+        .Field("Delay", &KgwServerInfo::Delay);
+    lua::Class<KgwInfo>(state, "KVPublic.KGW.KgwInfo")
+        .Constructor<>()
+        .Constructor<bool, std::string, int32_t, int32_t, std::vector<KgwServerInfo>>()
+        .Field("Success", &KgwInfo::Success)
+        .Field("Token", &KgwInfo::Token)
+        .Field("BsID", &KgwInfo::BsID)
+        .Field("Port", &KgwInfo::Port)
+        .Field("ServerInfo", &KgwInfo::ServerInfo);
+    lua::Class<KgwDelayInfo>(state, "KVPublic.KGW.KgwDelayInfo")
+        .Constructor<>()
+        .Constructor<std::string, int32_t, int32_t, int32_t, int32_t>()
+        .Field("Ip", &KgwDelayInfo::Ip)
+        .Field("Port", &KgwDelayInfo::Port)
+        .Field("Delay", &KgwDelayInfo::Delay)
+        .Field("UdpPort", &KgwDelayInfo::UdpPort)
+        .Field("IsReal", &KgwDelayInfo::IsReal);
+}
+
+}  // namespace
 
 void BindNet(lua::State& state) {
     using KVPublic::KVNet::NetClient;
@@ -180,4 +228,6 @@ void BindNet(lua::State& state) {
         .Function<&RPInterface::GetNetObj>("GetNetObj")
         .Function<&RPInterface::GetServerID>("GetServerID")
         .Field("bOutTest", &RPInterface::bOutTest);
+
+    BindKgwRecords(state);
 }
