@@ -30,7 +30,21 @@ Json Valid(const Json& j) {
     return j;
 }
 
+// Whether every text and member name is well-formed UTF-8 (the common case, written without a copy).
+bool AllValid(const Json& j) {
+    if (j.is_string()) return engine::text::IsValidUtf8(j.get_ref<const std::string&>());
+    if (j.is_array()) {
+        for (const auto& e : j)
+            if (!AllValid(e)) return false;
+    } else if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!engine::text::IsValidUtf8(it.key()) || !AllValid(it.value())) return false;
+    }
+    return true;
+}
+
 std::string Dump(const Json& j) {
+    if (AllValid(j)) return j.dump(-1, ' ', false, Json::error_handler_t::replace);
     return Valid(j).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
