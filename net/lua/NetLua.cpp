@@ -13,6 +13,9 @@
 #include "net/NetworkMgr.h"
 #include "net/RPInterface.h"
 #include "net/VLPublicProtocol.h"
+#include "net/kgw/KGWController.h"
+#include "net/kgw/KGWManager.h"
+#include "net/kgw/KGWProxy.h"
 #include "net/kgw/KgwDelayInfo.h"
 #include "net/kgw/KgwInfo.h"
 #include "net/kgw/KgwParam.h"
@@ -110,6 +113,45 @@ void BindKgwRecords(lua::State& state) {
         .Field("Delay", &KgwDelayInfo::Delay)
         .Field("UdpPort", &KgwDelayInfo::UdpPort)
         .Field("IsReal", &KgwDelayInfo::IsReal);
+}
+
+// The access-gateway client: the scripts' controller and the SDK's proxy with its receiver.
+void BindKgwClient(lua::State& state) {
+    using namespace KVPublic::KGW;
+    lua::Class<KGWManager, engine::Component>(state, "KVPublic.KGW.KGWManager");
+    KVPublic::BindSingleton<KGWProxy>(state, "KVPublic.KGW.KGWProxy")
+        .Property("KgwManager", [](KGWProxy& p) { return p.KgwManager(); })
+        .Method("AccessToken",
+                [](KGWProxy& p, const KgwParam& param, std::function<void(const KgwInfo&)> cb) {
+                    return p.AccessToken(param, std::move(cb));
+                })
+        .Method("AccessDelay",
+                [](KGWProxy& p, std::function<void(const std::optional<KgwDelayInfo>&)> cb) {
+                    return p.AccessDelay(std::move(cb));
+                })
+        .Function<&KGWProxy::SendKgwResult>("SendKgwResult")
+        .Function<&KGWProxy::GameTerminate>("GameTerminate")
+        .Function<&KGWProxy::SetLogPath>("SetLogPath")
+        .Function<&KGWProxy::GetKGWSDKVersion>("GetKGWSDKVersion");
+    lua::Class<KGWController>(state, "KGWController")
+        .Static("GetToken", [](int32_t proid, int32_t bsid, int32_t port, std::string cid) {
+            KGWController::GetToken(proid, bsid, port, cid);
+        })
+        .Static("GetToken", [] { return KGWController::GetToken(); })
+        .Static("GetIpAndPort", [] { return KGWController::GetIpAndPort(); })
+        .Static("SendKgwResult", &KGWController::SendKgwResult)
+        .Static("AccessDelay", &KGWController::AccessDelay)
+        .Static("GameTerminate", &KGWController::GameTerminate)
+        .Static("CopyKGW", &KGWController::CopyKGW)
+        .StaticField("sToken", &KGWController::sToken)
+        .StaticProperty(
+            "OnToKenSucceedCallback", [] { return View(KGWController::OnToKenSucceedCallback); },
+            [](lua::Function fn) { Assign(KGWController::OnToKenSucceedCallback, std::move(fn)); })
+        .StaticProperty(
+            "OnToKenFailedCallback", [] { return View(KGWController::OnToKenFailedCallback); },
+            [](lua::Function fn) { Assign(KGWController::OnToKenFailedCallback, std::move(fn)); })
+        .StaticProperty("oKgwInfo", [] { return KGWController::oKgwInfo; })
+        .StaticProperty("ChoiceTime", [] { return KGWController::ChoiceTime; });
 }
 
 }  // namespace
@@ -230,4 +272,5 @@ void BindNet(lua::State& state) {
         .Field("bOutTest", &RPInterface::bOutTest);
 
     BindKgwRecords(state);
+    BindKgwClient(state);
 }
