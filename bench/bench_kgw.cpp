@@ -6,7 +6,9 @@
 //   testkit HTTP server from this process (the floor: one HTTP exchange);
 // - speed-test accuracy: the delay the library measures through an echo point that adds d = 0, 5 and 30 ms,
 //   reported beside d plus the raw loopback round trip measured in the same run (counters "measured_ms" and
-//   "reference_ms").
+//   "reference_ms");
+// - the per-frame hand-over of the library's answers: taking the token slot while another thread fills it as
+//   fast as it can, against a bare std::atomic exchange of a pointer under the same load.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -25,7 +27,10 @@
 
 #include "engine/text/Json.h"
 #include "native/kgw/kgw.h"
+#include "net/kgw/KGWLib.h"
+#include "net/kgw/KgwHandOver.h"
 #include "net/kgw/KgwJson.h"
+#include "testkit/EchoPoint.h"
 #include "testkit/HttpServer.h"
 #include "testkit/TempFolder.h"
 
@@ -190,44 +195,6 @@ void BM_TokenRequest_OneCurlPost(benchmark::State& state) {
 }
 BENCHMARK(BM_TokenRequest_OneCurlPost)->UseRealTime();
 
-// A loopback echo point that answers every read after a fixed delay.
-class EchoPoint {
-public:
-    explicit EchoPoint(std::chrono::milliseconds delay) : m_delay(delay) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_fd, 16);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-        std::thread([this] {
-            for (;;) {
-                int c = ::accept(m_fd, nullptr, nullptr);
-                if (c < 0) return;
-                std::thread([this, c] {
-                    char buf[256];
-                    for (;;) {
-                        ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                        if (n <= 0) break;
-                        std::this_thread::sleep_for(m_delay);
-                        ::send(c, buf, static_cast<size_t>(n), MSG_NOSIGNAL);
-                    }
-                    ::close(c);
-                }).detach();
-            }
-        }).detach();
-    }
-    int Port() const { return m_port; }
-
-private:
-    std::chrono::milliseconds m_delay;
-    int m_fd = -1;
-    int m_port = 0;
-};
-
 double RawRoundTripMs(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -246,8 +213,8 @@ double RawRoundTripMs(int port) {
 
 void BM_SpeedTestAccuracy(benchmark::State& state) {
     auto d = std::chrono::milliseconds(state.range(0));
-    static EchoPoint* raw = new EchoPoint(0ms);
-    auto* echo = new EchoPoint(d);  // left running: its threads are detached
+    static auto* raw = new testkit::EchoPoint();
+    auto* echo = new testkit::EchoPoint(d);  // left running to the end of the program
     Service& s = TheService();
     testkit::Reply r;
     r.body = R"({"result":"0","servers":[{"s":[{"normal":["127.0.0.1","7201","7202","0"],"echo":["127.0.0.1",")" +
@@ -278,5 +245,49 @@ void BM_SpeedTestAccuracy(benchmark::State& state) {
 }
 BENCHMARK(BM_SpeedTestAccuracy)->Arg(0)->Arg(5)->Arg(30)->Iterations(5)->UseRealTime();
 
+// A thread that keeps a slot full, as a library calling back 10^5 times a second and more would.
+template <class F>
+struct Filler {
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    explicit Filler(F put) : thread([this, put] {
+        while (!stop.load(std::memory_order_relaxed))
+            put();
+    }) {}
+    ~Filler() {
+        stop = true;
+        thread.join();
+    }
+};
+
+void BM_HandOverTake(benchmark::State& state) {
+    using KVPublic::KGW::KgwHandOver;
+    KgwHandOver::SetManagerAlive(true);
+    Filler filler([] { KVPublic::KGW::KGWLib::OnGetAccessTokenCB(2, 0, "{}", 0); });
+    int64_t taken = 0;
+    for (auto _ : state) {
+        auto t = KgwHandOver::Take(KgwHandOver::Slot::Token);
+        taken += t.has_value();
+        benchmark::DoNotOptimize(t);
+    }
+    state.counters["taken"] = benchmark::Counter(static_cast<double>(taken), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HandOverTake)->UseRealTime();
+
+void BM_HandOverTake_AtomicExchange(benchmark::State& state) {
+    static std::string text = "2|0|{}";
+    std::atomic<std::string*> slot{nullptr};
+    Filler filler([&] { slot.store(&text); });
+    int64_t taken = 0;
+    for (auto _ : state) {
+        std::string* t = slot.exchange(nullptr);
+        taken += t != nullptr;
+        benchmark::DoNotOptimize(t);
+    }
+    state.counters["taken"] = benchmark::Counter(static_cast<double>(taken), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HandOverTake_AtomicExchange)->UseRealTime();
+
 }  // namespace
+
 BENCHMARK_MAIN();

@@ -16,6 +16,7 @@
 #include "net/kgw/KGWLib.h"
 #include "net/kgw/KGWProxy.h"
 #include "net/kgw/KgwHandOver.h"
+#include "net/tests/KgwService.h"
 #include "net/tests/NetFixture.h"
 #include "testkit/HttpServer.h"
 
@@ -50,6 +51,9 @@ protected:
         KGWLib::AccessDestroy();
         KGWController::OnToKenSucceedCallback = nullptr;
         KGWController::OnToKenFailedCallback = nullptr;
+        KGWController::sToken.clear();  // the host interface reads it in other tests
+        KGWController::oKgwInfo.reset();
+        KGWController::ChoiceTime = 0;
         NetFixture::TearDown();
     }
     // A token answer as the library delivers it, handled at the next frame by the controller's handler.
@@ -231,19 +235,9 @@ TEST_F(KGWClient, CopyKGWPutsThePackagedSettingsInPlaceOnce) {
 
 // The road through our library: token request, the servers, the speed test, the connect report.
 TEST_F(KGWClient, ThroughTheLibraryToTheTokenServiceAndBack) {
-    testkit::HttpServer service;
-    service.Start();
-    int refused = testkit::HttpServer::RefusedPort();
-    testkit::Reply answer;
-    answer.body = R"({"bsid":"8","desc":"","ip":"127.0.0.1","op":"","port":"9","result":"0","servers":[{"s":[)"
-                  R"({"normal":["127.0.0.1",")" + std::to_string(refused) + R"(","7202","0"]}]}],)"
-                  R"("token":"0123456789abcdef0123456789abcdef"})";
-    service.Answer("/kgw/token", answer);
-    service.Answer("/kgw/result", testkit::Reply{});
-    std::string folder = engine::Device().persistentDataPath + "/PubData/kgw";
-    engine::files::CreateFolder(folder);
-    std::ofstream(folder + "/kgw.ini") << "[token]\nurl=" << service.Url("/kgw/token") << "\n[result]\nurl="
-                                       << service.Url("/kgw/result") << "\n[delay]\nround_timeout_ms=200\n";
+    nettest::KgwService kgw;
+    testkit::HttpServer& service = kgw.server;
+    const std::string& folder = kgw.folder;
 
     KGWController::GetToken(7, 8, 9, "游");
     EXPECT_TRUE(log.Contains("开始向KGW服务器请求Token参数"));

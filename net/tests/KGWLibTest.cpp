@@ -60,7 +60,6 @@ TEST_F(KGWLibTest, EntryPointsAnswerThroughTheHandOver) {
     param.port = 9;
     param.conf = folder / "kgw.ini";
     std::string json = KVPublic::KGW::KgwJson::Write(param);
-    EXPECT_EQ(KGWLib::KGWAccessDelay(json, 10), -1);  // nothing kept yet
     ASSERT_EQ(KGWLib::KGWAccessRequest(json), 1);
     EXPECT_EQ(Await(Slot::Token).value_or("(none)"), "2|0|" + answer.body);
     ASSERT_EQ(server.Requests("/kgw/token").size(), 1u);

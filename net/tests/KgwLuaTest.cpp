@@ -3,16 +3,15 @@
 // service.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "engine/device/Device.h"
-#include "engine/io/Files.h"
 #include "engine/io/Settings.h"
 #include "lua/Lua.h"
 #include "net/kgw/KGWController.h"
 #include "net/kgw/KGWLib.h"
 #include "net/kgw/KGWProxy.h"
+#include "net/tests/KgwService.h"
 #include "net/tests/NetFixture.h"
 #include "testkit/HttpServer.h"
 
@@ -24,6 +23,9 @@ protected:
         KVPublic::KGW::KGWLib::AccessDestroy();
         KGWController::OnToKenSucceedCallback = nullptr;
         KGWController::OnToKenFailedCallback = nullptr;
+        KGWController::sToken.clear();  // the host interface reads it in other tests
+        KGWController::oKgwInfo.reset();
+        KGWController::ChoiceTime = 0;
         NetFixture::TearDown();
     }
 };
@@ -36,26 +38,17 @@ TEST_F(KgwLua, ScriptsBuildAndReadTheRecords) {
 TEST_F(KgwLua, ScriptsDriveTheClient) {
     engine::settings::Open(engine::Device().persistentDataPath);
     KVPublic::KGW::KGWProxy::DestroyInstance();
-    testkit::HttpServer service;
-    service.Start();
-    testkit::Reply answer;
-    // The one server is a refused port, so the speed test finds no answer.
-    answer.body = R"({"bsid":"8","port":"9","result":"0","servers":[{"s":[{"normal":["127.0.0.1",")" +
-                  std::to_string(testkit::HttpServer::RefusedPort()) + R"(","7102","1"]}]}],)"
-                  R"("token":"0123456789abcdef0123456789abcdef"})";
-    service.Answer("/kgw/token", answer);
-    service.Answer("/kgw/result", testkit::Reply{});
-    std::string folder = engine::Device().persistentDataPath + "/PubData/kgw";
-    engine::files::CreateFolder(folder);
-    std::ofstream(folder + "/kgw.ini") << "[token]\nurl=" << service.Url("/kgw/token") << "\n[result]\nurl="
-                                       << service.Url("/kgw/result") << "\n[delay]\nround_timeout_ms=200\n";
+    KGWController::sToken.clear();
+    KGWController::oKgwInfo.reset();
+    KGWController::ChoiceTime = 0;
+    nettest::KgwService kgw;
 
     lua::State& L = StartLua();
     std::string logFolder = engine::Device().temporaryCachePath;
     lua::GlobalFunction(L, "Test.LogFolder", [logFolder] { return logFolder; });
     lua::GlobalFunction(L, "Test.RefusedPort", [] { return testkit::HttpServer::RefusedPort(); });
     ExpectLuaCases("KgwClientTest");
-    EXPECT_EQ(service.Requests("/kgw/token").size(), 2u);
+    EXPECT_EQ(kgw.server.Requests("/kgw/token").size(), 2u);
 }
 
 }  // namespace

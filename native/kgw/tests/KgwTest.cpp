@@ -18,6 +18,7 @@
 
 #include "engine/text/Json.h"
 #include "native/kgw/kgw.h"
+#include "testkit/EchoPoint.h"
 #include "testkit/HttpServer.h"
 #include "testkit/TempFolder.h"
 
@@ -70,64 +71,6 @@ struct Calls {
     }
 };
 
-// A loopback echo point: every connection's bytes come back after `delay`, or never when `silent`.
-class EchoPoint {
-public:
-    explicit EchoPoint(std::chrono::milliseconds delay, bool silent = false) : m_delay(delay), m_silent(silent) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_fd, 16);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~EchoPoint() {
-        m_stop = true;
-        ::shutdown(m_fd, SHUT_RDWR);
-        ::close(m_fd);
-        m_thread.join();
-        for (auto& t : m_clients)
-            t.join();
-    }
-    int Port() const { return m_port; }
-
-private:
-    void Serve() {
-        for (;;) {
-            int c = ::accept(m_fd, nullptr, nullptr);
-            if (c < 0) return;
-            m_clients.emplace_back([this, c] {
-                char buf[256];
-                timeval tv{0, 100000};
-                ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-                while (!m_stop) {
-                    if (m_silent) {
-                        std::this_thread::sleep_for(20ms);
-                        continue;
-                    }
-                    ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                    if (n == 0) break;
-                    if (n < 0) continue;
-                    std::this_thread::sleep_for(m_delay);
-                    ::send(c, buf, static_cast<size_t>(n), MSG_NOSIGNAL);
-                }
-                ::close(c);
-            });
-        }
-    }
-    std::chrono::milliseconds m_delay;
-    bool m_silent;
-    std::atomic<bool> m_stop{false};
-    int m_fd = -1;
-    int m_port = 0;
-    std::thread m_thread;
-    std::vector<std::thread> m_clients;
-};
-
 // A token service, its settings file and the parameter naming it.
 class KgwTest : public ::testing::Test {
 protected:
@@ -165,7 +108,7 @@ TEST_F(KgwTest, SpeedTestNeedsAKeptAnswerAndPicksTheFastestServer) {
     std::string param = Param(Settings(5000, 500));
     EXPECT_EQ(AccessDelay(param.c_str(), 10, &Calls::OnDelay, calls.User()), -1);
 
-    EchoPoint fast(5ms), slow(30ms), silent(0ms, true);
+    testkit::EchoPoint fast(5ms), slow(30ms), silent(0ms, true);
     int refused = testkit::HttpServer::RefusedPort();
     std::string answer = R"({"bsid":"8","result":"0","servers":[{"s":[)"
                          R"({"normal":["127.0.0.1","7201","7202","0"],"echo":["127.0.0.1",")" +
@@ -182,7 +125,7 @@ TEST_F(KgwTest, SpeedTestNeedsAKeptAnswerAndPicksTheFastestServer) {
     ASSERT_EQ(calls.NextToken().type, 2);
 
     // A bare loopback round trip, the floor of every echo round.
-    EchoPoint raw(0ms);
+    testkit::EchoPoint raw;
     auto t0 = std::chrono::steady_clock::now();
     {
         int fd = ::socket(AF_INET, SOCK_STREAM, 0);
