@@ -37,9 +37,7 @@ protected:
     void SetUp() override {
         NetFixture::SetUp();
         engine::settings::Open(engine::Device().persistentDataPath);
-        KGWController::sToken.clear();
-        KGWController::oKgwInfo.reset();
-        KGWController::ChoiceTime = 0;
+        nettest::ResetKgwController();
         KGWController::OnToKenSucceedCallback = [this] { outcomes.push_back("succeeded"); };
         KGWController::OnToKenFailedCallback = [this] { outcomes.push_back("failed"); };
         KGWProxy::DestroyInstance();
@@ -49,11 +47,7 @@ protected:
     }
     void TearDown() override {
         KGWLib::AccessDestroy();
-        KGWController::OnToKenSucceedCallback = nullptr;
-        KGWController::OnToKenFailedCallback = nullptr;
-        KGWController::sToken.clear();  // the host interface reads it in other tests
-        KGWController::oKgwInfo.reset();
-        KGWController::ChoiceTime = 0;
+        nettest::ResetKgwController();
         NetFixture::TearDown();
     }
     // A token answer as the library delivers it, handled at the next frame by the controller's handler.

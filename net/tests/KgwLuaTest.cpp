@@ -21,11 +21,7 @@ class KgwLua : public nettest::NetFixture {
 protected:
     void TearDown() override {
         KVPublic::KGW::KGWLib::AccessDestroy();
-        KGWController::OnToKenSucceedCallback = nullptr;
-        KGWController::OnToKenFailedCallback = nullptr;
-        KGWController::sToken.clear();  // the host interface reads it in other tests
-        KGWController::oKgwInfo.reset();
-        KGWController::ChoiceTime = 0;
+        nettest::ResetKgwController();
         NetFixture::TearDown();
     }
 };
@@ -38,9 +34,7 @@ TEST_F(KgwLua, ScriptsBuildAndReadTheRecords) {
 TEST_F(KgwLua, ScriptsDriveTheClient) {
     engine::settings::Open(engine::Device().persistentDataPath);
     KVPublic::KGW::KGWProxy::DestroyInstance();
-    KGWController::sToken.clear();
-    KGWController::oKgwInfo.reset();
-    KGWController::ChoiceTime = 0;
+    nettest::ResetKgwController();
     nettest::KgwService kgw;
 
     lua::State& L = StartLua();

@@ -1,5 +1,5 @@
 #pragma once
-// The gateway's token service for the access-gateway tests: the testkit HTTP server answering "/kgw/token"
+// What the access-gateway tests share. The gateway's token service: the testkit HTTP server answering "/kgw/token"
 // with one real game server at a refused port (so a speed test finds no answer) and recording "/kgw/result",
 // and the library's settings file naming it at <persistent data folder>/PubData/kgw/kgw.ini.
 #include <fstream>
@@ -7,9 +7,19 @@
 
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
+#include "net/kgw/KGWController.h"
 #include "testkit/HttpServer.h"
 
 namespace nettest {
+
+// The controller's static state as at start (the host interface reads the token in other tests).
+inline void ResetKgwController() {
+    KGWController::sToken.clear();
+    KGWController::oKgwInfo.reset();
+    KGWController::ChoiceTime = 0;
+    KGWController::OnToKenSucceedCallback = nullptr;
+    KGWController::OnToKenFailedCallback = nullptr;
+}
 
 struct KgwService {
     static constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
