@@ -10,7 +10,7 @@ struct Slots {
     std::mutex lock;
     std::optional<std::string> token;
     std::optional<std::string> delay;
-    std::atomic<bool> alive{false};
+    std::atomic<int> alive{0};  // managers alive
 };
 
 Slots& S() {
@@ -26,7 +26,7 @@ std::optional<std::string>& Of(Slots& s, KgwHandOver::Slot slot) {
 
 void KgwHandOver::Put(Slot slot, std::string text) {
     Slots& s = S();
-    if (!s.alive.load()) return;
+    if (s.alive.load() <= 0) return;
     std::lock_guard guard(s.lock);
     Of(s, slot) = std::move(text);
 }
@@ -38,11 +38,14 @@ std::optional<std::string> KgwHandOver::Take(Slot slot) {
 }
 
 void KgwHandOver::SetManagerAlive(bool alive) {
-    S().alive = alive;
+    if (alive)
+        ++S().alive;
+    else if (--S().alive < 0)
+        S().alive = 0;
 }
 
 bool KgwHandOver::ManagerAlive() {
-    return S().alive.load();
+    return S().alive.load() > 0;
 }
 
 }  // namespace KVPublic::KGW
