@@ -20,6 +20,7 @@
 #include "leveleditor/LevelEditorInstall.h"
 #include "lua/LuaInstall.h"
 #include "net/NetInstall.h"
+#include "net/kgw/KGWLib.h"
 #include "net/kvnet/KNetDll.h"
 #include "presentation/CommandExecutor.h"
 #include "presentation/PresentationInstall.h"
@@ -102,9 +103,11 @@ int main(int argc, char** argv) {
     auto began = std::chrono::steady_clock::now();
     Options opt = Parse(argc, argv);
     engine::log::SetConsole(!opt.quiet);
-    // Our file logger and our transport are linked in; the facade and the game connection bind them by name.
+    // Our file logger, our transport and our access-gateway library are linked in; the facade and the game
+    // connection bind them by name.
     KVPublic::XLog::XLogDll::RegisterBuiltin();
     KVPublic::KVNet::KNetDll::RegisterBuiltin();
+    KVPublic::KGW::KGWLib::RegisterBuiltin();
     engine::log::Info("gamehost: start (app " + opt.app + ", data " + opt.data + ")");
     VAvivozozo::HostRunResult result;
     try {

@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "framework/language/LanguageMgr.h"
 #include "lua/Lua.h"
-#include "net/standins/KGWController.h"
+#include "net/kgw/KGWController.h"
 #include "net/standins/UniqueIdentifier.h"
 #include "net/vl/NetClientMgr.h"
 

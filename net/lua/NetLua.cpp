@@ -13,6 +13,12 @@
 #include "net/NetworkMgr.h"
 #include "net/RPInterface.h"
 #include "net/VLPublicProtocol.h"
+#include "net/kgw/KGWController.h"
+#include "net/kgw/KGWManager.h"
+#include "net/kgw/KGWProxy.h"
+#include "net/kgw/KgwDelayInfo.h"
+#include "net/kgw/KgwInfo.h"
+#include "net/kgw/KgwParam.h"
 #include "net/kvnet/NetClient.h"
 #include "net/vl/NetClientMgr.h"
 #include "net/vl/NetInterface.h"
@@ -65,6 +71,90 @@ struct Value<CallbackView<A...>> {
 };
 
 }  // namespace lua
+
+namespace {
+
+// The access-gateway records the scripts see: the request parameters and the host-side results.
+void BindKgwRecords(lua::State& state) {
+    using namespace KVPublic::KGW;
+    lua::Class<KgwParam>(state, "KVPublic.KGW.KgwParam")
+        .Constructor<>()
+        .Field("proid", &KgwParam::proid)
+        .Field("bsid", &KgwParam::bsid)
+        .Field("port", &KgwParam::port)
+        .Field("cid", &KgwParam::cid)
+        .Field("client_use", &KgwParam::client_use)
+        .Field("conf", &KgwParam::conf)
+        .Field("conf_data", &KgwParam::conf_data)
+        .Field("echo_real", &KgwParam::echo_real)
+        .Field("switch_limit", &KgwParam::switch_limit)
+        .Field("switch_open", &KgwParam::switch_open);
+    lua::Class<KgwServerInfo>(state, "KVPublic.KGW.KgwServerInfo")
+        .Constructor<>()
+        .Constructor<std::string, int32_t, int32_t, int32_t, float>()
+        .Field("Ip", &KgwServerInfo::Ip)
+        .Field("Port", &KgwServerInfo::Port)
+        .Field("UdpPort", &KgwServerInfo::UdpPort)
+        .Field("IsReal", &KgwServerInfo::IsReal)
+        .Field("Delay", &KgwServerInfo::Delay);
+    lua::Class<KgwInfo>(state, "KVPublic.KGW.KgwInfo")
+        .Constructor<>()
+        .Constructor<bool, std::string, int32_t, int32_t, std::vector<KgwServerInfo>>()
+        .Field("Success", &KgwInfo::Success)
+        .Field("Token", &KgwInfo::Token)
+        .Field("BsID", &KgwInfo::BsID)
+        .Field("Port", &KgwInfo::Port)
+        .Field("ServerInfo", &KgwInfo::ServerInfo);
+    lua::Class<KgwDelayInfo>(state, "KVPublic.KGW.KgwDelayInfo")
+        .Constructor<>()
+        .Constructor<std::string, int32_t, int32_t, int32_t, int32_t>()
+        .Field("Ip", &KgwDelayInfo::Ip)
+        .Field("Port", &KgwDelayInfo::Port)
+        .Field("Delay", &KgwDelayInfo::Delay)
+        .Field("UdpPort", &KgwDelayInfo::UdpPort)
+        .Field("IsReal", &KgwDelayInfo::IsReal);
+}
+
+// The access-gateway client: the scripts' controller and the SDK's proxy with its receiver.
+void BindKgwClient(lua::State& state) {
+    using namespace KVPublic::KGW;
+    lua::Class<KGWManager, engine::Component>(state, "KVPublic.KGW.KGWManager");
+    KVPublic::BindSingleton<KGWProxy>(state, "KVPublic.KGW.KGWProxy")
+        .Property("KgwManager", [](KGWProxy& p) { return p.KgwManager(); })
+        .Method("AccessToken",
+                [](KGWProxy& p, const KgwParam& param, std::function<void(const KgwInfo&)> cb) {
+                    return p.AccessToken(param, std::move(cb));
+                })
+        .Method("AccessDelay",
+                [](KGWProxy& p, std::function<void(const std::optional<KgwDelayInfo>&)> cb) {
+                    return p.AccessDelay(std::move(cb));
+                })
+        .Function<&KGWProxy::SendKgwResult>("SendKgwResult")
+        .Function<&KGWProxy::GameTerminate>("GameTerminate")
+        .Function<&KGWProxy::SetLogPath>("SetLogPath")
+        .Function<&KGWProxy::GetKGWSDKVersion>("GetKGWSDKVersion");
+    lua::Class<KGWController>(state, "KGWController")
+        .Static("GetToken", [](int32_t proid, int32_t bsid, int32_t port, std::string cid) {
+            KGWController::GetToken(proid, bsid, port, cid);
+        })
+        .Static("GetToken", [] { return KGWController::GetToken(); })
+        .Static("GetIpAndPort", [] { return KGWController::GetIpAndPort(); })
+        .Static("SendKgwResult", &KGWController::SendKgwResult)
+        .Static("AccessDelay", &KGWController::AccessDelay)
+        .Static("GameTerminate", &KGWController::GameTerminate)
+        .Static("CopyKGW", &KGWController::CopyKGW)
+        .StaticField("sToken", &KGWController::sToken)
+        .StaticProperty(
+            "OnToKenSucceedCallback", [] { return View(KGWController::OnToKenSucceedCallback); },
+            [](lua::Function fn) { Assign(KGWController::OnToKenSucceedCallback, std::move(fn)); })
+        .StaticProperty(
+            "OnToKenFailedCallback", [] { return View(KGWController::OnToKenFailedCallback); },
+            [](lua::Function fn) { Assign(KGWController::OnToKenFailedCallback, std::move(fn)); })
+        .StaticProperty("oKgwInfo", [] { return KGWController::oKgwInfo; })
+        .StaticProperty("ChoiceTime", [] { return KGWController::ChoiceTime; });
+}
+
+}  // namespace
 
 void BindNet(lua::State& state) {
     using KVPublic::KVNet::NetClient;
@@ -180,4 +270,7 @@ void BindNet(lua::State& state) {
         .Function<&RPInterface::GetNetObj>("GetNetObj")
         .Function<&RPInterface::GetServerID>("GetServerID")
         .Field("bOutTest", &RPInterface::bOutTest);
+
+    BindKgwRecords(state);
+    BindKgwClient(state);
 }

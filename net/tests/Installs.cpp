@@ -1,11 +1,12 @@
 // What the program installs at start up to the game connection, for every test of this binary: the installs
-// in layer order and the transport library linked in under its name.
+// in layer order and the transport and access-gateway libraries linked in under their names.
 #include "testkit/Installs.h"
 #include "boot/BootInstall.h"
 #include "engine/EngineInstall.h"
 #include "framework/FrameworkInstall.h"
 #include "lua/LuaInstall.h"
 #include "net/NetInstall.h"
+#include "net/kgw/KGWLib.h"
 #include "net/kvnet/KNetDll.h"
 #include "testkit/boot/PlatformServicesStandIn.h"
 
@@ -18,5 +19,6 @@ const bool kInstalled = testkit::InstallBeforeTests([] {
     boottest::PlatformServicesStandIn::Install();
     InstallNet();
     KVPublic::KVNet::KNetDll::RegisterBuiltin();
+    KVPublic::KGW::KGWLib::RegisterBuiltin();
 });
 }  // namespace

@@ -9,7 +9,7 @@
 #include "framework/language/LanguageMgr.h"
 #include "lua/Lua.h"
 #include "net/RPInterface.h"
-#include "net/standins/KGWController.h"
+#include "net/kgw/KGWController.h"
 #include "net/standins/UniqueIdentifier.h"
 #include "net/tests/NetFixture.h"
 #include "testkit/AssetFolder.h"
