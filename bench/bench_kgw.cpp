@@ -217,8 +217,9 @@ void BM_SpeedTestAccuracy(benchmark::State& state) {
     auto* echo = new testkit::EchoPoint(d);  // left running to the end of the program
     Service& s = TheService();
     testkit::Reply r;
-    r.body = R"({"result":"0","servers":[{"s":[{"normal":["127.0.0.1","7201","7202","0"],"echo":["127.0.0.1",")" +
-             std::to_string(echo->Port()) + R"("]}]}]})";
+    r.body =
+        R"({"result":"0","servers":[{"s":[{"normal":["127.0.0.1","7201","7202","0"],"echo":["127.0.0.1",")" +
+        std::to_string(echo->Port()) + R"("]}]}]})";
     s.server.Answer("/kgw/token", r);
     if (AccessRequest(s.param.c_str(), &OnToken, 0) != 1) state.SkipWithError("refused");
     std::this_thread::sleep_for(200ms);
@@ -250,10 +251,11 @@ template <class F>
 struct Filler {
     std::atomic<bool> stop{false};
     std::thread thread;
-    explicit Filler(F put) : thread([this, put] {
-        while (!stop.load(std::memory_order_relaxed))
-            put();
-    }) {}
+    explicit Filler(F put)
+        : thread([this, put] {
+              while (!stop.load(std::memory_order_relaxed))
+                  put();
+          }) {}
     ~Filler() {
         stop = true;
         thread.join();
@@ -270,7 +272,8 @@ void BM_HandOverTake(benchmark::State& state) {
         taken += t.has_value();
         benchmark::DoNotOptimize(t);
     }
-    state.counters["taken"] = benchmark::Counter(static_cast<double>(taken), benchmark::Counter::kAvgIterations);
+    state.counters["taken"] =
+        benchmark::Counter(static_cast<double>(taken), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HandOverTake)->UseRealTime();
 
@@ -284,7 +287,8 @@ void BM_HandOverTake_AtomicExchange(benchmark::State& state) {
         taken += t != nullptr;
         benchmark::DoNotOptimize(t);
     }
-    state.counters["taken"] = benchmark::Counter(static_cast<double>(taken), benchmark::Counter::kAvgIterations);
+    state.counters["taken"] =
+        benchmark::Counter(static_cast<double>(taken), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HandOverTake_AtomicExchange)->UseRealTime();
 

@@ -161,8 +161,8 @@ int32_t HttpSend(const char* data, int32_t len, int32_t type) {
     auto settings = Worker::Instance().KeptSettings();
     if (!settings || settings->resultUrl.empty()) return 0;
     bool queued = Worker::Instance().Submit(
-        [d = std::string(data), url = settings->resultUrl, t = settings->tokenTimeoutMs](
-            const std::atomic<bool>& abort) { SendJob(d, url, t, abort); });
+        [d = std::string(data), url = settings->resultUrl,
+         t = settings->tokenTimeoutMs](const std::atomic<bool>& abort) { SendJob(d, url, t, abort); });
     return queued ? 1 : -3;
 }
 

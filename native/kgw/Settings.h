@@ -8,7 +8,7 @@
 namespace kgw {
 
 struct Settings {
-    std::string tokenUrl;   // "" when absent or not http(s)
+    std::string tokenUrl;  // "" when absent or not http(s)
     int tokenTimeoutMs = 5000;
     std::string resultUrl;  // "" when absent or not http(s)
     int roundTimeoutMs = 1000;

@@ -23,7 +23,8 @@ std::optional<int> Decimal(const engine::Json& j, int min, int max) {
     const auto& s = j.get_ref<const std::string&>();
     int v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc{} || end != s.data() + s.size() || v < min || v > max) return std::nullopt;
+    if (s.empty() || ec != std::errc{} || end != s.data() + s.size() || v < min || v > max)
+        return std::nullopt;
     return v;
 }
 
@@ -118,8 +119,8 @@ std::vector<SpeedCandidate> SpeedCandidates(const engine::Json& answer) {
             auto udp = Decimal(n[2], 0, 65535);
             auto real = Decimal(n[3], INT32_MIN, INT32_MAX);
             if (!port || !udp || !real) continue;
-            SpeedCandidate c{n[0].get<std::string>(), n[1].get<std::string>(), n[2].get<std::string>(), *real,
-                             "", 0};
+            SpeedCandidate c{
+                n[0].get<std::string>(), n[1].get<std::string>(), n[2].get<std::string>(), *real, "", 0};
             auto echo = entry.find("echo");
             if (echo != entry.end() && echo->is_array() && echo->size() >= 2 && (*echo)[0].is_string()) {
                 if (auto echoPort = Decimal((*echo)[1], 1, 65535)) {

@@ -23,7 +23,8 @@ extern "C" {
 
 /* type 2: the token service answered 200 with a JSON object; result is its "result" member as a decimal
  * integer (0 when absent, -3 when not decimal) and data the body unchanged. type 3: no answer; result is the
- * HTTP status, -1 for a transport failure or time-out, -2 for a 200 body that is not a JSON object; data "". */
+ * HTTP status, -1 for a transport failure or time-out, -2 for a 200 body that is not a JSON object; data "".
+ */
 typedef void (*AccessRequestCallback)(int32_t type, int32_t result, const char* data, intptr_t userData);
 /* The speed test's answer: a JSON object naming the fastest server, or "{}" when none answered. */
 typedef void (*AccessDelayCallback)(const char* info, intptr_t userData);

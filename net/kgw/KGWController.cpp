@@ -7,9 +7,9 @@
 #include "engine/io/Settings.h"
 #include "net/kgw/KGWProxy.h"
 
-using KVPublic::KGW::KGWProxy;
 using KVPublic::KGW::KgwDelayInfo;
 using KVPublic::KGW::KgwInfo;
+using KVPublic::KGW::KGWProxy;
 
 void KGWController::GetToken(int32_t proid, int32_t bsid, int32_t port, const std::string& cid) {
     engine::log::Info("开始向KGW服务器请求Token参数");
@@ -44,8 +44,8 @@ std::pair<std::string, int32_t> KGWController::GetIpAndPort() {
     return {"", 0};
 }
 
-void KGWController::SendKgwResult(int32_t errCode, const std::string& token, const std::vector<std::string>& serverInfo,
-                                  int32_t playerId) {
+void KGWController::SendKgwResult(int32_t errCode, const std::string& token,
+                                  const std::vector<std::string>& serverInfo, int32_t playerId) {
     KGWProxy::Instance().SendKgwResult(errCode, token, serverInfo, playerId);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// KVPublic::KGW::KGWLib: the entry points of the access-gateway library "kgw" (native/kgw/kgw.h), bound by name
-// through engine::NativeEntry: each is looked up at its first call and kept, and a missing one fails that call
-// with engine::NotFound naming it. Texts cross as NUL-terminated copies made for the call.
+// KVPublic::KGW::KGWLib: the entry points of the access-gateway library "kgw" (native/kgw/kgw.h), bound by
+// name through engine::NativeEntry: each is looked up at its first call and kept, and a missing one fails
+// that call with engine::NotFound naming it. Texts cross as NUL-terminated copies made for the call.
 //
 // The library answers on a thread of its own through OnGetAccessTokenCB and OnGetAccessDelayCB, plain
 // functions (valid for the whole run), which only store their text in the hand-over slots of KgwHandOver for
@@ -20,7 +20,8 @@ public:
     // Registers the library linked into this program (native/kgw) under "kgw"; the host calls it at start.
     static void RegisterBuiltin();
 
-    // AccessRequest(jsonParam, OnGetAccessTokenCB, 0) and AccessDelay(jsonParam, times, OnGetAccessDelayCB, 0).
+    // AccessRequest(jsonParam, OnGetAccessTokenCB, 0) and AccessDelay(jsonParam, times, OnGetAccessDelayCB,
+    // 0).
     static int32_t KGWAccessRequest(const std::string& jsonParam);
     static int32_t KGWAccessDelay(const std::string& jsonParam, int32_t times);
 

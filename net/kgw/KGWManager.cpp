@@ -83,10 +83,11 @@ void KGWManager::GetAccessTokenCB(const std::string& data) {
         if (answer) info = Successful(*answer);
         unreadable = !info;
     } else if (!unreadable) {
-        engine::log::Info("请求kgw失败，得到返回值：type=" + std::to_string(*type) + "，result=" +
-                          std::to_string(*result));
+        engine::log::Info("请求kgw失败，得到返回值：type=" + std::to_string(*type) +
+                          "，result=" + std::to_string(*result));
     }
-    if (unreadable) engine::log::Warning("KGW: unreadable token answer dropped");  // no data: it may hold the token
+    if (unreadable)
+        engine::log::Warning("KGW: unreadable token answer dropped");  // no data: it may hold the token
     Info = info ? std::move(*info) : KgwInfo();
     if (AccessTokenCB) AccessTokenCB(Info);
 }
@@ -103,9 +104,11 @@ void KGWManager::GetAccessDelayCB(const std::string& data) {
         if (c2 != std::string::npos) {
             size_t c3 = where.find(',', c2 + 1);
             auto port = Decimal(std::string_view(where).substr(c1 + 1, c2 - c1 - 1));
-            auto udp = Decimal(std::string_view(where).substr(c2 + 1, c3 == std::string::npos ? c3 : c3 - c2 - 1));
+            auto udp =
+                Decimal(std::string_view(where).substr(c2 + 1, c3 == std::string::npos ? c3 : c3 - c2 - 1));
             auto delay = Decimal((*answer->s)[1]);
-            if (port && udp && delay) out = KgwDelayInfo(where.substr(0, c1), *port, *delay, *udp, answer->s_type);
+            if (port && udp && delay)
+                out = KgwDelayInfo(where.substr(0, c1), *port, *delay, *udp, answer->s_type);
         }
     }
     if (!out) engine::log::Info("kgw请求测速失败" + Masked(data));

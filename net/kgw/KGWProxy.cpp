@@ -16,7 +16,8 @@ void KGWProxy::Init() {
 
 KGWManager* KGWProxy::KgwManager() {
     if (!KgwMgr) {
-        if (engine::GameObject* found = engine::scene::Find("KgwProxy")) KgwMgr = found->GetComponent<KGWManager>();
+        if (engine::GameObject* found = engine::scene::Find("KgwProxy"))
+            KgwMgr = found->GetComponent<KGWManager>();
     }
     return KgwMgr.get();
 }
@@ -43,8 +44,8 @@ int32_t KGWProxy::AccessDelay(std::function<void(const std::optional<KgwDelayInf
     return r;
 }
 
-void KGWProxy::SendKgwResult(int32_t errCode, const std::string& token, const std::vector<std::string>& serverInfo,
-                             int32_t playerId) {
+void KGWProxy::SendKgwResult(int32_t errCode, const std::string& token,
+                             const std::vector<std::string>& serverInfo, int32_t playerId) {
     if (!param) {
         engine::log::Warning("KGW: no token request yet, connect result not sent");
         return;

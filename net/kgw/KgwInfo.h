@@ -25,8 +25,13 @@ struct KgwServerInfo {
 class KgwInfo {
 public:
     KgwInfo() = default;
-    KgwInfo(bool success, std::string token, int32_t bsID, int32_t port, std::vector<KgwServerInfo> serverInfo)
-        : Success(success), Token(std::move(token)), BsID(bsID), Port(port), ServerInfo(std::move(serverInfo)) {}
+    KgwInfo(bool success, std::string token, int32_t bsID, int32_t port,
+            std::vector<KgwServerInfo> serverInfo)
+        : Success(success),
+          Token(std::move(token)),
+          BsID(bsID),
+          Port(port),
+          ServerInfo(std::move(serverInfo)) {}
 
     bool Success = false;
     std::string Token;

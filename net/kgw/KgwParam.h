@@ -1,6 +1,7 @@
 #pragma once
-// KVPublic::KGW::KgwParam: the parameters of a token request and of a speed test, handed to the access-gateway
-// library as JSON (KgwJson). `conf` names the library's settings file in the persistent data folder.
+// KVPublic::KGW::KgwParam: the parameters of a token request and of a speed test, handed to the
+// access-gateway library as JSON (KgwJson). `conf` names the library's settings file in the persistent data
+// folder.
 #include <cstdint>
 #include <map>
 #include <string>

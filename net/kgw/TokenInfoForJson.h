@@ -1,7 +1,7 @@
 #pragma once
-// KVPublic::KGW::TokenInfoForJson: the payload of a token answer, read by KgwJson. `bsid` and `port` are texts
-// (a JSON number is read as its decimal text); each KgwSForJson's `normal` list describes one game server:
-// address, port, UDP port and the real-server flag. Lists absent from the text stay absent.
+// KVPublic::KGW::TokenInfoForJson: the payload of a token answer, read by KgwJson. `bsid` and `port` are
+// texts (a JSON number is read as its decimal text); each KgwSForJson's `normal` list describes one game
+// server: address, port, UDP port and the real-server flag. Lists absent from the text stay absent.
 #include <optional>
 #include <string>
 #include <vector>

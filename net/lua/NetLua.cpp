@@ -134,9 +134,8 @@ void BindKgwClient(lua::State& state) {
         .Function<&KGWProxy::SetLogPath>("SetLogPath")
         .Function<&KGWProxy::GetKGWSDKVersion>("GetKGWSDKVersion");
     lua::Class<KGWController>(state, "KGWController")
-        .Static("GetToken", [](int32_t proid, int32_t bsid, int32_t port, std::string cid) {
-            KGWController::GetToken(proid, bsid, port, cid);
-        })
+        .Static("GetToken", [](int32_t proid, int32_t bsid, int32_t port,
+                               std::string cid) { KGWController::GetToken(proid, bsid, port, cid); })
         .Static("GetToken", [] { return KGWController::GetToken(); })
         .Static("GetIpAndPort", [] { return KGWController::GetIpAndPort(); })
         .Static("SendKgwResult", &KGWController::SendKgwResult)

@@ -22,10 +22,10 @@
 
 namespace {
 
-using KVPublic::KGW::KGWLib;
-using KVPublic::KGW::KGWProxy;
 using KVPublic::KGW::KgwHandOver;
 using KVPublic::KGW::KgwInfo;
+using KVPublic::KGW::KGWLib;
+using KVPublic::KGW::KGWProxy;
 using KVPublic::KGW::KgwServerInfo;
 
 const std::string kTwoServers =
@@ -71,7 +71,8 @@ TEST_F(KGWClient, TokenAnswerGivesTheServersInOrderOnceEach) {
     EXPECT_EQ(info.Token, "tok");
     EXPECT_EQ(info.BsID, 8);
     EXPECT_EQ(info.Port, 9);
-    EXPECT_EQ(info.ServerInfo, (std::vector<KgwServerInfo>{{"10.1.1.1", 7001, 7002, 1, 0}, {"10.1.1.2", 7003, 7004, 0, 0}}));
+    EXPECT_EQ(info.ServerInfo,
+              (std::vector<KgwServerInfo>{{"10.1.1.1", 7001, 7002, 1, 0}, {"10.1.1.2", 7003, 7004, 0, 0}}));
     EXPECT_EQ(KGWController::sToken, "tok");
     EXPECT_EQ(outcomes, std::vector<std::string>{"succeeded"});
     EXPECT_TRUE(log.Contains("K27：KGW请求是否成功：True"));
@@ -241,8 +242,9 @@ TEST_F(KGWClient, ThroughTheLibraryToTheTokenServiceAndBack) {
     EXPECT_EQ(KGWController::sToken, "0123456789abcdef0123456789abcdef");
     auto requests = service.Requests("/kgw/token");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].body, R"({"proid":7,"bsid":8,"port":9,"cid":"游","client_use":"","conf":")" + folder +
-                                    R"(/kgw.ini","conf_data":{},"echo_real":1,"switch_limit":20,"switch_open":1})");
+    EXPECT_EQ(requests[0].body,
+              R"({"proid":7,"bsid":8,"port":9,"cid":"游","client_use":"","conf":")" + folder +
+                  R"(/kgw.ini","conf_data":{},"echo_real":1,"switch_limit":20,"switch_open":1})");
 
     // The only server refuses connections: the speed test finds none and keeps nothing.
     KGWController::AccessDelay();

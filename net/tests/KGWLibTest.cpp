@@ -16,8 +16,8 @@
 
 namespace {
 
-using KVPublic::KGW::KGWLib;
 using KVPublic::KGW::KgwHandOver;
+using KVPublic::KGW::KGWLib;
 using Slot = KgwHandOver::Slot;
 using namespace std::chrono_literals;
 
@@ -52,7 +52,8 @@ TEST_F(KGWLibTest, EntryPointsAnswerThroughTheHandOver) {
                   std::to_string(testkit::HttpServer::RefusedPort()) + R"(","0","1"]}]}]})";
     server.Answer("/kgw/token", answer);
     testkit::TempFolder folder;
-    std::ofstream(folder / "kgw.ini") << "[token]\nurl=" << server.Url("/kgw/token") << "\n[delay]\nround_timeout_ms=200\n";
+    std::ofstream(folder / "kgw.ini")
+        << "[token]\nurl=" << server.Url("/kgw/token") << "\n[delay]\nround_timeout_ms=200\n";
 
     KVPublic::KGW::KgwParam param;
     param.proid = 7;

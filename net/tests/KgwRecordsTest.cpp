@@ -50,18 +50,23 @@ TEST(KgwRecords, WrittenInDeclaredOrderCompactWithValidText) {
         std::string json;
         size_t bytes;
     } cases[] = {
-        {{}, "c",
+        {{},
+         "c",
          R"({"error_type":0,"proid":7,"bsid":8,"port":9,"cid":"c","uid":12,"token":"tok","server":[{"info":[]}],"platform":""})",
          114},
-        {{"10.1.1.1", "7001"}, "c",
+        {{"10.1.1.1", "7001"},
+         "c",
          R"({"error_type":0,"proid":7,"bsid":8,"port":9,"cid":"c","uid":12,"token":"tok","server":[{"info":["10.1.1.1","7001"]}],"platform":""})",
          131},
-        {{}, "游",
+        {{},
+         "游",
          R"({"error_type":0,"proid":7,"bsid":8,"port":9,"cid":"游","uid":12,"token":"tok","server":[{"info":[]}],"platform":""})",
          116},
         // Ill-formed UTF-8 from a script is replaced, never thrown.
-        {{"a\xff"}, "\xc3",
-         "{\"error_type\":0,\"proid\":7,\"bsid\":8,\"port\":9,\"cid\":\"\xef\xbf\xbd\",\"uid\":12,\"token\":\"tok\","
+        {{"a\xff"},
+         "\xc3",
+         "{\"error_type\":0,\"proid\":7,\"bsid\":8,\"port\":9,\"cid\":\"\xef\xbf\xbd\",\"uid\":12,\"token\":"
+         "\"tok\","
          "\"server\":[{\"info\":[\"a\xef\xbf\xbd\"]}],\"platform\":\"\"}",
          0},
     };

@@ -112,12 +112,17 @@ TEST_F(KgwTest, SpeedTestNeedsAKeptAnswerAndPicksTheFastestServer) {
     int refused = testkit::HttpServer::RefusedPort();
     std::string answer = R"({"bsid":"8","result":"0","servers":[{"s":[)"
                          R"({"normal":["127.0.0.1","7201","7202","0"],"echo":["127.0.0.1",")" +
-                         std::to_string(fast.Port()) + R"("]},)"
+                         std::to_string(fast.Port()) +
+                         R"("]},)"
                          R"({"normal":["127.0.0.1","7203","7204","1"],"echo":["127.0.0.1",")" +
-                         std::to_string(slow.Port()) + R"("]},)"
+                         std::to_string(slow.Port()) +
+                         R"("]},)"
                          R"({"normal":["127.0.0.1","7205","7206","0"],"echo":["127.0.0.1",")" +
-                         std::to_string(silent.Port()) + R"("]},)"
-                         R"({"normal":["127.0.0.1",")" + std::to_string(refused) + R"(","0","0"]},)"
+                         std::to_string(silent.Port()) +
+                         R"("]},)"
+                         R"({"normal":["127.0.0.1",")" +
+                         std::to_string(refused) +
+                         R"(","0","0"]},)"
                          R"({"normal":["127.0.0.1","7207","7208"]},{"echo":["127.0.0.1","1"]})"
                          R"(]}],"token":"t0k3n"})";
     AnswerToken(answer);
@@ -160,7 +165,8 @@ TEST_F(KgwTest, SpeedTestWithoutAnswerAndRefusals) {
     // Only unusable entries, and one server that refuses connections.
     int refused = testkit::HttpServer::RefusedPort();
     AnswerToken(R"({"result":"0","servers":[{"s":[{"normal":["127.0.0.1","x","1","0"]},)"
-                R"({"normal":["127.0.0.1",")" + std::to_string(refused) + R"(","1","0"]}]}]})");
+                R"({"normal":["127.0.0.1",")" +
+                std::to_string(refused) + R"(","1","0"]}]}]})");
     ASSERT_EQ(AccessRequest(param.c_str(), &Calls::OnToken, calls.User()), 1);
     ASSERT_EQ(calls.NextToken().result, 0);
 
@@ -169,8 +175,13 @@ TEST_F(KgwTest, SpeedTestWithoutAnswerAndRefusals) {
         int32_t times;
         int32_t expected;
     } cases[] = {
-        {"not json", 10, 0}, {"[1]", 10, 0}, {R"({"bsid":"8"})", 10, 0}, {R"({"port":3.5})", 10, 0},
-        {R"({"bsid":4294967296})", 10, 0}, {R"({})", 0, 0}, {R"({})", -1, 0},
+        {"not json", 10, 0},
+        {"[1]", 10, 0},
+        {R"({"bsid":"8"})", 10, 0},
+        {R"({"port":3.5})", 10, 0},
+        {R"({"bsid":4294967296})", 10, 0},
+        {R"({})", 0, 0},
+        {R"({})", -1, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AccessDelay(c.param, c.times, &Calls::OnDelay, calls.User()), c.expected) << c.param;
@@ -195,8 +206,10 @@ TEST_F(KgwTest, TokenRequestRefusals) {
         {"[other]\nurl=http://127.0.0.1/\n", -2},
     };
     for (const auto& c : cases) {
-        std::string conf = c.settings.empty() ? folder / "missing.ini" : WriteSettings(c.settings, "case.ini");
-        EXPECT_EQ(AccessRequest(Param(conf).c_str(), &Calls::OnToken, calls.User()), c.expected) << c.settings;
+        std::string conf =
+            c.settings.empty() ? folder / "missing.ini" : WriteSettings(c.settings, "case.ini");
+        EXPECT_EQ(AccessRequest(Param(conf).c_str(), &Calls::OnToken, calls.User()), c.expected)
+            << c.settings;
     }
     for (const char* param : {"", "not json", "[]", "{}", R"({"conf":5})", R"({"conf":null})"})
         EXPECT_EQ(AccessRequest(param, &Calls::OnToken, calls.User()), 0) << param;
@@ -245,9 +258,10 @@ TEST_F(KgwTest, TokenAnswersBecomeOneCallbackEach) {
 }
 
 TEST_F(KgwTest, UnreachableOrSlowTokenServiceIsATransportFailure) {
-    std::string unreachable = WriteSettings(
-        "[token]\nurl=http://127.0.0.1:" + std::to_string(testkit::HttpServer::RefusedPort()) + "/kgw/token\n",
-        "down.ini");
+    std::string unreachable =
+        WriteSettings("[token]\nurl=http://127.0.0.1:" + std::to_string(testkit::HttpServer::RefusedPort()) +
+                          "/kgw/token\n",
+                      "down.ini");
     ASSERT_EQ(AccessRequest(Param(unreachable).c_str(), &Calls::OnToken, calls.User()), 1);
     Calls::Token t = calls.NextToken();
     EXPECT_EQ(t.type, 3);
