@@ -401,6 +401,12 @@ void WriteAllBytes(const std::string& path, std::span<const uint8_t> data, int m
                       [&](int fd, const std::string& p) { WriteFully(fd, data.data(), data.size(), p); });
 }
 
+void WriteChunked(const std::string& path, const std::function<void(const ChunkSink&)>& fill, int mode) {
+    ReplaceAtomically(path, mode, true, [&](int fd, const std::string& p) {
+        fill([fd, &p](std::span<const uint8_t> data) { WriteFully(fd, data.data(), data.size(), p); });
+    });
+}
+
 void WriteAllText(const std::string& path, std::string_view text, int mode) {
     WriteAllBytes(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, mode);
 }
