@@ -82,7 +82,8 @@ void BM_PkgcryptDecrypt(benchmark::State& state) {
     }
     double ours = 0, theirs = 0, peak = 0, theirPeak = 0;
     for (auto _ : state) {
-        const Run baseline = Measure({"/bin/sh", "-c", "cp '" + file + "' '" + copy + "' && sync '" + copy + "'"});
+        const Run baseline =
+            Measure({"/bin/sh", "-c", "cp '" + file + "' '" + copy + "' && sync '" + copy + "'"});
         fs::remove(copy);
         const Run run = Measure({kTool, "decrypt", "-q", "--key", "benchmark key", file});
         if (!run.ok || !baseline.ok) {

@@ -95,9 +95,8 @@ bool Convert(const std::string& path, std::string_view key, bool fast, bool encr
     try {
         // A wrong key or a damaged file fails here, before anything is written.
         if (!encrypt) AesBuild::CheckDecrypts(path, key, fast);
-        engine::files::WriteChunked(path, [&](const engine::files::ChunkSink& out) {
-            ConvertInto(path, key, fast, encrypt, out);
-        });
+        engine::files::WriteChunked(
+            path, [&](const engine::files::ChunkSink& out) { ConvertInto(path, key, fast, encrypt, out); });
         return true;
     } catch (const std::exception& e) {
         if (error) *error = e.what();

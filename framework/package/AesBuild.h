@@ -2,9 +2,9 @@
 // AesBuild: the packaging side of the encrypted package format. Encrypts or decrypts, in place, every file
 // under a folder that the filter selects, skipping paths that end with ".meta" or contain ".DS_Store" (paths
 // are given to the filter with "/" separators). Each file is replaced atomically, so an interrupted run
-// leaves every file either as it was or fully converted. A file is converted a fixed-size chunk at a time into
-// the temporary that replaces it (the fast form decrypted through BundleAesStream), so memory stays the same at
-// any file size.
+// leaves every file either as it was or fully converted. A file is converted a fixed-size chunk at a time
+// into the temporary that replaces it (the fast form decrypted through BundleAesStream), so memory stays the
+// same at any file size.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -467,8 +467,8 @@ TEST_F(PackageTest, ALargeFileIsConvertedInBoundedMemory) {
     constexpr size_t kSize = (48u << 20) + 4099;  // three times the bound, not a whole number of blocks
     const std::string path = Path("large.bytes");
     for (size_t done = 0; done < kSize; done += 1u << 20)
-        engine::files::AppendAllBytes(path, RandomBytes(std::min<size_t>(1u << 20, kSize - done),
-                                                        static_cast<unsigned>(done)));
+        engine::files::AppendAllBytes(
+            path, RandomBytes(std::min<size_t>(1u << 20, kSize - done), static_cast<unsigned>(done)));
     const auto plain = engine::crypto::Sha256File(path);
     struct Case {
         bool encrypt, fast;
@@ -476,7 +476,8 @@ TEST_F(PackageTest, ALargeFileIsConvertedInBoundedMemory) {
     };
     for (const Case& c : {Case{true, true, kSize + 16}, Case{false, true, kSize},
                           Case{true, false, kSize / 16 * 16 + 16}, Case{false, false, kSize}}) {
-        const std::string what = std::string(c.encrypt ? "encrypt" : "decrypt") + (c.fast ? " fast" : " whole");
+        const std::string what =
+            std::string(c.encrypt ? "encrypt" : "decrypt") + (c.fast ? " fast" : " whole");
         std::string error;
         testkit::PeakMemory peak;
         const bool ok = c.encrypt ? AesBuild::EncryptFile(path, "k", c.fast, &error)
