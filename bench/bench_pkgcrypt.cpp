@@ -1,12 +1,11 @@
 // pkgcrypt decrypt of a 100 MB and a 1 GB package file, in place, against `cp FILE COPY && sync COPY` of the
 // same bytes: both durable on disk when they end, both started as programs (the start of a process counts on
 // both sides). "vs_cp_sync" is our time over the baseline's (1 = as fast; the goal is at most 1.2);
-// "peak_rss_mib" is the tool's peak resident memory as the kernel counts it for that process (the goal: under
-// 16 MiB at any size), "cp_peak_rss_mib" the baseline's.
+// "peak_rss_mib" is the tool's peak resident memory, its own high-water mark read as it exits (the goal: under
+// 16 MiB at any size). The decryption runs traced for that, which costs nothing between its start and its end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +13,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,30 +28,52 @@ using Clock = std::chrono::steady_clock;
 struct Run {
     bool ok = false;
     double seconds = 0;
-    double peakMib = 0;
+    double peakMib = 0;  // the program's own peak (VmHWM just before it exits); 0 when not asked for
 };
 
-// Runs a program (no shell unless it is the program) with its output discarded.
-Run Measure(const std::vector<std::string>& argv) {
+double HighWaterMib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return static_cast<double>(std::stoll(line.substr(6))) / 1024.0;
+    return 0;
+}
+
+// Runs a program with its output discarded. With `peak`, the program runs traced so that it stops once as it
+// exits, while its memory is still there to read: the kernel's own count for a finished child (wait4's
+// ru_maxrss) would also hold the size of this process, which the child starts as.
+Run Measure(const std::vector<std::string>& argv, bool peak = false) {
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     const auto t0 = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = ::fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        if (peak) ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
     Run run;
-    if (spawned != 0) return run;
     int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid) return run;
+    for (;;) {
+        if (::waitpid(pid, &status, 0) != pid) return run;
+        if (!WIFSTOPPED(status)) break;
+        int signal = WSTOPSIG(status);
+        if (signal == SIGTRAP && (status >> 16) == PTRACE_EVENT_EXIT) {
+            run.peakMib = HighWaterMib(pid);
+            signal = 0;
+        } else if (signal == SIGTRAP && run.peakMib == 0) {
+            // Stopped at the start of the program: stop it once more at its exit.
+            ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+            signal = 0;
+        }
+        ::ptrace(PTRACE_CONT, pid, nullptr, signal);
+    }
     run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return run;
 }
 
@@ -80,12 +103,12 @@ void BM_PkgcryptDecrypt(benchmark::State& state) {
         fs::remove_all(dir);
         return;
     }
-    double ours = 0, theirs = 0, peak = 0, theirPeak = 0;
+    double ours = 0, theirs = 0, peak = 0;
     for (auto _ : state) {
         const Run baseline =
             Measure({"/bin/sh", "-c", "cp '" + file + "' '" + copy + "' && sync '" + copy + "'"});
         fs::remove(copy);
-        const Run run = Measure({kTool, "decrypt", "-q", "--key", "benchmark key", file});
+        const Run run = Measure({kTool, "decrypt", "-q", "--key", "benchmark key", file}, true);
         if (!run.ok || !baseline.ok) {
             state.SkipWithError(run.ok ? "cp && sync failed" : "pkgcrypt decrypt failed");
             break;
@@ -94,7 +117,6 @@ void BM_PkgcryptDecrypt(benchmark::State& state) {
         ours += run.seconds;
         theirs += baseline.seconds;
         peak = std::max(peak, run.peakMib);
-        theirPeak = std::max(theirPeak, baseline.peakMib);
         // Back to the package for the next round (not timed).
         state.PauseTiming();
         const bool again = Measure({kTool, "encrypt", "-q", "--key", "benchmark key", file}).ok;
@@ -108,7 +130,6 @@ void BM_PkgcryptDecrypt(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
     if (theirs > 0) state.counters["vs_cp_sync"] = ours / theirs;
     state.counters["peak_rss_mib"] = peak;
-    state.counters["cp_peak_rss_mib"] = theirPeak;
 }
 BENCHMARK(BM_PkgcryptDecrypt)->Arg(100)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PkgcryptDecrypt)->Arg(1024)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
