@@ -52,9 +52,10 @@ struct WebForm::OpenFile {
         }
         return done;
     }
-    // Whether the text occurs in the file's first `limit` bytes (all of it when limit < 0); reads the file
-    // through in pieces, so it also tells the length (to `length` when asked).
+    // Whether the text occurs in the file's first `limit` bytes (all of it when limit < 0), read in pieces.
+    // Asked for the length too, it reads to the end whatever it finds.
     bool Holds(std::string_view text, int64_t limit, int64_t* length = nullptr) const {
+        bool found = false;
         constexpr size_t kPiece = 64 * 1024;
         std::string window;
         window.reserve(text.size() + kPiece);
@@ -69,14 +70,17 @@ struct WebForm::OpenFile {
             const size_t n = ReadAt(at, reinterpret_cast<uint8_t*>(window.data()) + kept, want);
             window.resize(kept + n);
             at += static_cast<int64_t>(n);
-            if (!text.empty() && window.find(text) != std::string::npos) return true;
+            if (!found && !text.empty() && window.find(text) != std::string::npos) {
+                found = true;
+                if (!length) return true;
+            }
             if (n == 0) break;
             // What could begin a match that the next piece ends.
             const size_t keep = std::min(window.size(), text.empty() ? 0 : text.size() - 1);
             window.erase(0, window.size() - keep);
         }
         if (length) *length = at;
-        return false;
+        return found;
     }
 };
 
@@ -113,12 +117,13 @@ void WebForm::AddField(std::string name, std::string value) {
 void WebForm::AddFile(std::string name, const std::string& path, std::string fileName, std::string mimeType) {
     auto file = std::make_shared<OpenFile>(path);
     int64_t length = 0;
-    file->Holds({}, -1, &length);  // reads it through: an unreadable file fails here
+    // One pass through the file gives its length and checks the boundary; an unreadable file fails here.
+    const bool holdsBoundary = file->Holds(m_boundary, -1, &length);
     file->length = length;
     m_parts.push_back(
         Part{std::move(name), {}, true, std::move(fileName), std::move(mimeType), std::move(file)});
     m_hasBinary = true;
-    KeepBoundaryUnique();
+    KeepBoundaryUnique(&holdsBoundary);
 }
 
 bool WebForm::HoldsFile() const {
@@ -135,15 +140,19 @@ void WebForm::AddBinary(std::string name, Bytes data, std::string fileName, std:
 
 // A boundary must not occur inside any part; a fresh random one is drawn until none holds it. The parts
 // before the newest were checked against the current boundary already, so only a new boundary looks at them
-// again.
-void WebForm::KeepBoundaryUnique() {
-    auto holds = [this](const Part& p) {
+// again. `newestFileHolds`: whether the newest part's file holds the current boundary, when that is known.
+void WebForm::KeepBoundaryUnique(const bool* newestFileHolds) {
+    auto textsHold = [this](const Part& p) {
         return p.data.find(m_boundary) != std::string::npos || p.name.find(m_boundary) != std::string::npos ||
-               p.fileName.find(m_boundary) != std::string::npos ||
-               (p.file && p.file->Holds(m_boundary, p.file->length));
+               p.fileName.find(m_boundary) != std::string::npos;
+    };
+    auto holds = [&](const Part& p) {
+        return textsHold(p) || (p.file && p.file->Holds(m_boundary, p.file->length));
     };
     auto anyHolds = [&] { return std::any_of(m_parts.begin(), m_parts.end(), holds); };
-    bool clash = m_boundary.empty() || (!m_parts.empty() && holds(m_parts.back()));
+    bool clash = m_boundary.empty();
+    if (!clash && !m_parts.empty())
+        clash = newestFileHolds ? *newestFileHolds || textsHold(m_parts.back()) : holds(m_parts.back());
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::random_device rd;
     while (clash) {

@@ -54,7 +54,7 @@ private:
         const std::string* borrowed = nullptr;
         std::shared_ptr<const OpenFile> file;
     };
-    void KeepBoundaryUnique();
+    void KeepBoundaryUnique(const bool* newestFileHolds = nullptr);
     // With `own` every piece holds its text, so that they may outlive the form.
     std::vector<Piece> Pieces(bool own) const;
 
