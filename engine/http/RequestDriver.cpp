@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
+#include <span>
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
@@ -160,9 +162,20 @@ bool RequestDriver::ConfigureHop(Impl* t) {
     if (t->hopBody) {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS,
-                         t->body.empty() ? "" : reinterpret_cast<const char*>(t->body.data()));
+        if (t->bodyReader) {
+            // Read as it is sent, from the start at every hop; the length is announced, as for a held body.
+            t->bodyReader->Seek(0);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(t->bodyReader->Length()));
+            curl_easy_setopt(e, CURLOPT_READFUNCTION, &RequestDriver::OnUpload);
+            curl_easy_setopt(e, CURLOPT_READDATA, t);
+            curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &RequestDriver::OnUploadSeek);
+            curl_easy_setopt(e, CURLOPT_SEEKDATA, t);
+        } else {
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS,
+                             t->body.empty() ? "" : reinterpret_cast<const char*>(t->body.data()));
+        }
         if (t->hopMethod != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t->hopMethod.c_str());
     } else if (t->hopMethod == "GET") {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -342,6 +355,31 @@ size_t RequestDriver::OnHeader(char* data, size_t size, size_t n, void* ud) {
         }
     }
     return len;
+}
+
+// A streamed body's next bytes. A failure to read (a file cut short) ends the transfer with its reason.
+size_t RequestDriver::OnUpload(char* data, size_t size, size_t n, void* ud) {
+    auto* t = static_cast<Impl*>(ud);
+    try {
+        return t->bodyReader->Read(std::span<uint8_t>(reinterpret_cast<uint8_t*>(data), size * n));
+    } catch (const std::exception& e) {
+        t->failure = e.what();
+        return CURL_READFUNC_ABORT;
+    }
+}
+
+// libcurl sends a body again (a connection it reused was closed): back to where it asks.
+int RequestDriver::OnUploadSeek(void* ud, curl_off_t offset, int origin) {
+    auto* t = static_cast<Impl*>(ud);
+    try {
+        const int64_t from = origin == SEEK_SET   ? 0
+                             : origin == SEEK_CUR ? t->bodyReader->Position()
+                                                  : t->bodyReader->Length();
+        t->bodyReader->Seek(from + static_cast<int64_t>(offset));
+        return CURL_SEEKFUNC_OK;
+    } catch (const std::exception&) {
+        return CURL_SEEKFUNC_FAIL;
+    }
 }
 
 size_t RequestDriver::OnBody(char* data, size_t size, size_t n, void* ud) {

@@ -59,6 +59,8 @@ private:
 
     static size_t OnHeader(char* data, size_t size, size_t n, void* ud);
     static size_t OnBody(char* data, size_t size, size_t n, void* ud);
+    static size_t OnUpload(char* data, size_t size, size_t n, void* ud);
+    static int OnUploadSeek(void* ud, curl_off_t offset, int origin);
     static int OnConnected(void* ud, char*, char*, int, int);
     static int OnProgress(void* ud, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow);
     static int OnSocket(CURL*, curl_socket_t s, int what, void* userp, void* socketp);

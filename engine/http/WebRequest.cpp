@@ -78,7 +78,12 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
 }
 
 std::shared_ptr<WebRequest> WebRequest::Post(std::string url, const WebForm& form) {
-    return std::make_shared<WebRequest>(Tag{}, "POST", std::move(url), form.Body(), form.ContentType());
+    if (!form.HoldsFile())
+        return std::make_shared<WebRequest>(Tag{}, "POST", std::move(url), form.Body(), form.ContentType());
+    // A form with a file is sent from the file as the transfer goes, never held whole.
+    auto request = std::make_shared<WebRequest>(Tag{}, "POST", std::move(url), Bytes{}, form.ContentType());
+    request->m->bodyReader = form.BodyReader();
+    return request;
 }
 
 std::shared_ptr<WebRequest> WebRequest::PostRaw(std::string url, Bytes body, std::string contentType) {

@@ -17,6 +17,7 @@
 #include "engine/http/HttpShared.h"
 #include "engine/http/ResponseHead.h"
 #include "engine/http/TempFile.h"
+#include "engine/http/WebForm.h"
 #include "engine/http/WebRequest.h"
 
 namespace engine {
@@ -29,6 +30,7 @@ struct WebRequest::Impl {
     std::string method;
     std::string url;
     Bytes body;
+    std::unique_ptr<WebForm::Reader> bodyReader;  // the body read as it is sent, in place of `body`
     std::string contentType;
     bool hasBody = false;
     std::vector<std::pair<std::string, std::string>> headers;

@@ -401,6 +401,23 @@ void WriteAllBytes(const std::string& path, std::span<const uint8_t> data, int m
                       [&](int fd, const std::string& p) { WriteFully(fd, data.data(), data.size(), p); });
 }
 
+void WriteChunked(const std::string& path, const std::function<void(const ChunkSink&)>& fill, int mode) {
+    ReplaceAtomically(path, mode, true, [&](int fd, const std::string& p) {
+        // Write-back of what is written starts every few MiB, so that the final flush to disk finds little
+        // left and the disk works while the contents are still being made.
+        constexpr off_t kWriteBackStep = off_t{8} << 20;
+        off_t written = 0, started = 0;
+        fill([&](std::span<const uint8_t> data) {
+            WriteFully(fd, data.data(), data.size(), p);
+            written += static_cast<off_t>(data.size());
+            if (written - started >= kWriteBackStep) {
+                ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+                started = written;
+            }
+        });
+    });
+}
+
 void WriteAllText(const std::string& path, std::string_view text, int mode) {
     WriteAllBytes(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, mode);
 }

@@ -8,6 +8,7 @@
 // thread (they share no state), though two threads writing the same file get one or the other whole.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,13 @@ inline constexpr int kKeepMode = -1;
 // whole, never a mix, and a failure leaves the old file untouched and no temporary behind.
 void WriteAllBytes(const std::string& path, std::span<const uint8_t> data, int mode = kKeepMode);
 void WriteAllText(const std::string& path, std::string_view text, int mode = kKeepMode);
+// The same atomic replace for contents made a piece at a time, so that a large file is converted without
+// being held whole: `fill` is called once with a sink that appends its bytes to the temporary. An exception
+// from `fill` (or from the sink) leaves the old file untouched and no temporary behind. The target may be
+// the file `fill` reads from: it is replaced only after `fill` returns.
+using ChunkSink = std::function<void(std::span<const uint8_t>)>;
+void WriteChunked(const std::string& path, const std::function<void(const ChunkSink&)>& fill,
+                  int mode = kKeepMode);
 
 // Replaces several files as one step, as far as a file system allows: every new content is first written in
 // full to a temporary beside its target and flushed to disk; only then are the temporaries renamed over their

@@ -735,3 +735,66 @@ TEST_F(HttpTest, RequestHoldingItselfInItsCallbackIsReleased) {
     EXPECT_TRUE(weak.expired());
 }
 }  // namespace
+
+// A file part is read from its file as the body is sent: the server gets the file's bytes in the form's
+// order, also after a redirect that keeps the body; the stream and Body() give the same bytes; the boundary
+// is kept out of the file's content (also across the pieces the file is scanned in); a file cut short after
+// it was added fails the request, and one that cannot be read fails AddFile.
+TEST_F(HttpDiskTest, AFilePartIsSentFromItsFile) {
+    server.Answer("/target", Reply{.body = "ok"});
+    server.Redirect("/post", "/target", 307);
+    WebForm form;
+    form.AddField("code", "42");
+    const std::string type = form.ContentType();
+    const std::string boundary = type.substr(type.find('=') + 1);
+    std::string content = Pattern(200000);
+    content.replace(65536 - 7, boundary.size() + 2, "--" + boundary);  // across the first piece's end
+    WriteFile(dir / "log.xlog", content);
+    form.AddFile("files", (dir / "log.xlog").string(), "/data/log.xlog");
+    form.AddField("uid", "7");
+    EXPECT_TRUE(form.HoldsFile());
+    EXPECT_NE(form.ContentType(), type) << "a file holding the boundary must change it";
+
+    const engine::Bytes body = form.Body();
+    std::unique_ptr<WebForm::Reader> reader = form.BodyReader();
+    ASSERT_EQ(reader->Length(), static_cast<int64_t>(body.size()));
+    engine::Bytes streamed(body.size());
+    for (size_t at = 0, n = 0; at < streamed.size(); at += n) {
+        n = reader->Read(
+            std::span<uint8_t>(streamed).subspan(at, std::min<size_t>(4099, streamed.size() - at)));
+        ASSERT_GT(n, 0u);
+    }
+    EXPECT_TRUE(streamed == body);
+    EXPECT_EQ(reader->Read(streamed), 0u) << "at the end";
+    reader->Seek(5);
+    uint8_t again[3];
+    ASSERT_EQ(reader->Read(again), 3u);
+    EXPECT_TRUE(std::equal(again, again + 3, body.begin() + 5)) << "read again from where it was moved";
+
+    auto r = WebRequest::Post(server.Url("/post"), form);
+    r->Send();
+    Finish(*r);
+    EXPECT_EQ(r->ResponseCode(), 200) << r->Error();
+    auto seen = server.Requests("/target");
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].parts.size(), 3u);
+    EXPECT_EQ(seen[0].parts[0].name, "code");
+    EXPECT_EQ(seen[0].parts[1].fileName, "/data/log.xlog");
+    EXPECT_TRUE(seen[0].parts[1].data == content);
+    EXPECT_EQ(seen[0].parts[2].data, "7");
+
+    // Cut short once added: the request fails with a network error that names the file.
+    WebForm cut;
+    cut.AddFile("files", (dir / "log.xlog").string(), "log.xlog");
+    WriteFile(dir / "log.xlog", "short");
+    auto failed = WebRequest::Post(server.Url("/target"), cut);
+    failed->Send();
+    Finish(*failed);
+    EXPECT_TRUE(failed->IsNetworkError());
+    EXPECT_NE(failed->Error().find("log.xlog"), std::string::npos) << failed->Error();
+
+    WebForm none;
+    EXPECT_THROW(none.AddFile("files", (dir / "missing").string(), "missing"), engine::IoError);
+    EXPECT_THROW(none.AddFile("files", dir.string(), "folder"), engine::IoError);
+    EXPECT_FALSE(none.HoldsFile());
+}

@@ -2,7 +2,9 @@
 // AesBuild: the packaging side of the encrypted package format. Encrypts or decrypts, in place, every file
 // under a folder that the filter selects, skipping paths that end with ".meta" or contain ".DS_Store" (paths
 // are given to the filter with "/" separators). Each file is replaced atomically, so an interrupted run
-// leaves every file either as it was or fully converted.
+// leaves every file either as it was or fully converted. A file is converted a fixed-size chunk at a time
+// into the temporary that replaces it (the fast form decrypted through BundleAesStream), so memory stays the
+// same at any file size.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,4 +38,7 @@ public:
     // One file, in place; false with the reason when it fails (the file then stays as it was).
     static bool EncryptFile(const std::string& path, std::string_view key, bool fast, std::string* error);
     static bool DecryptFile(const std::string& path, std::string_view key, bool fast, std::string* error);
+    // Raises what decrypting the file in that form would raise (a wrong key, a damaged head or padding, a
+    // length the form cannot have, an unreadable file), reading no more than 1040 bytes of it.
+    static void CheckDecrypts(const std::string& path, std::string_view key, bool fast);
 };

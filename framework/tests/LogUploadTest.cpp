@@ -1,10 +1,18 @@
 // The log upload and the error push against the loopback test server.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Errors.h"
@@ -15,6 +23,7 @@
 #include "framework/sdk/olpush/OLPush.h"
 #include "framework/sdk/olpush/OLUpload.h"
 #include "testkit/HttpServer.h"
+#include "testkit/PeakMemory.h"
 #include "testkit/ShippedSettings.h"
 #include "testkit/framework/PubInterfaceFixture.h"
 
@@ -301,3 +310,96 @@ TEST_F(LogUpload, TheAddressesAndTokensAreSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loopback server that reads one request, keeps only the length of its body, its last bytes and a
+// checksum, and answers 200: the memory of a large upload is then the uploader's alone.
+class SinkServer {
+public:
+    SinkServer() {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_listen, 4) != 0 ||
+            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            throw std::runtime_error("the sink server cannot listen");
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~SinkServer() {
+        ::shutdown(m_listen, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listen);
+    }
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+    std::atomic<int64_t> bodyBytes{-1};
+    std::string tail;  // the body's last bytes; read once bodyBytes is set
+
+private:
+    void Serve() {
+        const int c = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) return;
+        std::string head;
+        std::vector<char> buffer(1 << 16);
+        int64_t length = -1, got = 0;
+        std::string last;
+        for (;;) {
+            const ssize_t n = ::recv(c, buffer.data(), buffer.size(), 0);
+            if (n <= 0) break;
+            std::string_view piece(buffer.data(), static_cast<size_t>(n));
+            if (length < 0) {
+                head.append(piece);
+                const size_t end = head.find("\r\n\r\n");
+                if (end == std::string::npos) continue;
+                const size_t at = head.find("Content-Length: ");
+                length = at == std::string::npos ? 0 : std::stoll(head.substr(at + 16));
+                piece = std::string_view(head).substr(end + 4);
+                last.assign(piece);
+                got = static_cast<int64_t>(piece.size());
+            } else {
+                got += static_cast<int64_t>(piece.size());
+                last.append(piece);
+            }
+            if (last.size() > 64) last.erase(0, last.size() - 64);
+            if (got >= length) break;
+        }
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+        ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+        tail = last;
+        bodyBytes = got;
+        ::close(c);
+    }
+
+    int m_listen = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+// A log file is sent from disk as the upload goes: the process's peak memory grows by far less than the file
+// (the bound is twice the file) while every byte of it reaches the server.
+TEST_F(LogUpload, ALargeFileIsSentFromDiskInBoundedMemory) {
+    constexpr int64_t kSize = 100 << 20;
+    std::string path = logs + "/large.xlog";
+    {
+        std::string content(static_cast<size_t>(kSize), 'x');
+        content.replace(content.size() - 4, 4, "last");
+        engine::files::WriteAllText(path, content);
+    }
+    SinkServer sink;
+    OLUpload::GetInstance().OL_URL = sink.BaseUrl();
+    testkit::PeakMemory peak;
+    OLUpload::GetInstance().Send2OL(Passport(), path, 0);
+    ASSERT_TRUE(StepUntil([&] { return sink.bodyBytes >= 0; }, 60));
+    ASSERT_TRUE(UntilAnswered(1));
+    const int64_t growth = peak.Growth();
+    EXPECT_GT(sink.bodyBytes.load(), kSize);
+    EXPECT_TRUE(sink.tail.ends_with("--\r\n")) << "the closing boundary ends the body";
+    EXPECT_LT(growth, 2 * kSize) << "peak growth " << growth / 1024 << " KiB";
+    RecordProperty("peak_growth_kib", std::to_string(growth / 1024));
+}

@@ -18,6 +18,7 @@
 #include "framework/package/AesTool.h"
 #include "framework/package/BinaryIO.h"
 #include "framework/package/BundleAesStream.h"
+#include "testkit/PeakMemory.h"
 #include "testkit/framework/FrameworkFixture.h"
 
 using engine::Bytes;
@@ -457,4 +458,71 @@ TEST_F(PackageTest, PkgcryptAgreesWithTheFormat) {
     EXPECT_EQ(fwtest::Run(fwtest::Tool("pkgcrypt") + " --help").status, 0);
     EXPECT_EQ(fwtest::Run(fwtest::Tool("pkgcrypt") + " encrypt '" + dir + "' 2>/dev/null").status, 2);
     EXPECT_EQ(fwtest::Run(fwtest::Tool("pkgcrypt") + " scramble --key k x 2>/dev/null").status, 2);
+}
+
+// A file is converted a chunk at a time: the peak memory of a conversion is the same at any size (16 MiB is
+// the bound; the benchmark shows the tool on 1 GB), in both forms and both directions.
+TEST_F(PackageTest, ALargeFileIsConvertedInBoundedMemory) {
+    constexpr int64_t kBound = 16 << 20;
+    constexpr size_t kSize = (48u << 20) + 4099;  // three times the bound, not a whole number of blocks
+    const std::string path = Path("large.bytes");
+    for (size_t done = 0; done < kSize; done += 1u << 20)
+        engine::files::AppendAllBytes(
+            path, RandomBytes(std::min<size_t>(1u << 20, kSize - done), static_cast<unsigned>(done)));
+    const auto plain = engine::crypto::Sha256File(path);
+    struct Case {
+        bool encrypt, fast;
+        int64_t length;  // afterwards
+    };
+    for (const Case& c : {Case{true, true, kSize + 16}, Case{false, true, kSize},
+                          Case{true, false, kSize / 16 * 16 + 16}, Case{false, false, kSize}}) {
+        const std::string what =
+            std::string(c.encrypt ? "encrypt" : "decrypt") + (c.fast ? " fast" : " whole");
+        std::string error;
+        testkit::PeakMemory peak;
+        const bool ok = c.encrypt ? AesBuild::EncryptFile(path, "k", c.fast, &error)
+                                  : AesBuild::DecryptFile(path, "k", c.fast, &error);
+        const int64_t growth = peak.Growth();
+        ASSERT_TRUE(ok) << what << ": " << error;
+        EXPECT_LT(growth, kBound) << what << ": the peak grew by " << growth / 1024 << " KiB";
+        RecordProperty("peak_growth_kib " + what, std::to_string(growth / 1024));
+        EXPECT_EQ(engine::files::Length(path), c.length) << what;
+        if (!c.encrypt) {
+            EXPECT_EQ(engine::crypto::Sha256File(path), plain) << what;
+        }
+    }
+}
+
+// Files are converted in chunks of 1 MiB: sizes about the chunk boundaries of the tail and of the blocks give
+// the format's bytes in both forms, and a file that does not decrypt stays as it was.
+TEST_F(PackageTest, TheBuildConvertsAcrossChunkBoundaries) {
+    constexpr size_t kChunk = 1u << 20;
+    const std::string key = LuaKey();
+    const std::string path = Path("chunks.bytes");
+    for (size_t n : {kChunk - 1, kChunk, kChunk + 1, kChunk + 1023, kChunk + 1024, kChunk + 1025,
+                     2 * kChunk + 1024 + 16 * 513 + 3}) {
+        const Bytes plain = RandomBytes(n, static_cast<unsigned>(n));
+        for (bool fast : {true, false}) {
+            engine::files::WriteAllBytes(path, plain);
+            std::string error;
+            ASSERT_TRUE(AesBuild::EncryptFile(path, key, fast, &error)) << n << ": " << error;
+            const Bytes file = engine::files::ReadAllBytes(path);
+            EXPECT_TRUE(file == (fast ? ReferenceEncrypt(plain, key)
+                                      : EvpEcb(KeyOf(key), plain.data(), plain.size(), true)))
+                << n << (fast ? " fast" : " whole");
+            EXPECT_FALSE(AesBuild::DecryptFile(path, "a wrong key", fast, &error)) << n;
+            EXPECT_NE(error.find("padding"), std::string::npos) << error;
+            EXPECT_TRUE(engine::files::ReadAllBytes(path) == file) << n << ": a failure leaves the file";
+            ASSERT_TRUE(AesBuild::DecryptFile(path, key, fast, &error)) << n << ": " << error;
+            EXPECT_TRUE(engine::files::ReadAllBytes(path) == plain) << n << (fast ? " fast" : " whole");
+        }
+    }
+    // Lengths the whole form cannot have fail before anything is written.
+    for (size_t n : {size_t{0}, size_t{2000}}) {
+        engine::files::WriteAllBytes(path, Bytes(n, 7));
+        std::string error;
+        EXPECT_FALSE(AesBuild::DecryptFile(path, key, false, &error)) << n;
+        EXPECT_FALSE(error.empty()) << n;
+        EXPECT_EQ(engine::files::ReadAllBytes(path), Bytes(n, 7)) << n;
+    }
 }

@@ -37,14 +37,15 @@ file stays as it was), 2 on a usage error.
 
 constexpr const char* kProgram = "pkgcrypt";
 
-// Whether the content is in the package format under the key: it decrypts (the format has no header, so
-// this is the one sign). A plain file passes by chance only when it is whole 16-byte blocks ending in what
-// reads as padding (about one such file in 256), in the fast form at most 1040 bytes; --force overrides.
-bool DecryptsWith(const engine::Bytes& content, const std::string& key, bool fast) {
+// Whether the file is in the package format under the key: it decrypts (the format has no header, so this is
+// the one sign). A plain file passes by chance only when it is whole 16-byte blocks ending in what reads as
+// padding (about one such file in 256), in the fast form at most 1040 bytes; --force overrides. Only the
+// bytes that decide it are read.
+bool DecryptsWith(const std::string& path, const std::string& key, bool fast) {
     try {
-        AesFast::Decrypt(content, key, fast);
+        AesBuild::CheckDecrypts(path, key, fast);
         return true;
-    } catch (const engine::Error&) {
+    } catch (const engine::FormatError&) {
         return false;
     }
 }
@@ -108,9 +109,8 @@ int main(int argc, char** argv) {
             std::string error;
             uint64_t size = 0;
             try {
-                const engine::Bytes content = engine::files::ReadAllBytes(file);
-                size = content.size();
-                if (encrypt && !force && DecryptsWith(content, key, fast))
+                size = static_cast<uint64_t>(engine::files::Length(file));
+                if (encrypt && !force && DecryptsWith(file, key, fast))
                     error =
                         "already in the package format under this key (it decrypts with it); --force "
                         "encrypts it again";

@@ -48,7 +48,7 @@ void OLUpload::Send2OL(std::string_view passport, std::string_view filePath, int
     std::string gate = pub->GetGameGate().value_or("");
 
     engine::WebForm form;
-    form.AddBinary("files", engine::files::ReadAllBytes(fullPath), fullPath);
+    form.AddFile("files", fullPath, fullPath);  // read from disk as the upload goes
     form.AddField("code", gate);
     form.AddField("passport", std::string(passport));
     form.AddField("uid", std::to_string(pub->GetRoleID()));

@@ -32,8 +32,9 @@ public:
     void Init() override { LoadSettings(); }
     void LoadSettings();
 
-    // Uploads one file. The file is read whole into the form; a file that cannot be read is an
-    // engine::IoError to the caller, and an unconfigured address or token an engine::InvalidOperation.
+    // Uploads one file. The file is read through once here and sent from disk as the upload goes, never held
+    // in memory; a file that cannot be read is an engine::IoError to the caller, and an unconfigured address
+    // or token an engine::InvalidOperation.
     void Send2OL(std::string_view passport, std::string_view filePath, int iPush);
     // A file: Send2OL. A folder: every file below it, at any depth, once each (GetFiles order, depth first);
     // linked folders are not entered. Neither: nothing. A failure stops the walk and reaches the caller.
