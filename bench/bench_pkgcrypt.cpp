@@ -1,8 +1,9 @@
 // pkgcrypt decrypt of a 100 MB and a 1 GB package file, in place, against `cp FILE COPY && sync COPY` of the
 // same bytes: both durable on disk when they end, both started as programs (the start of a process counts on
 // both sides). "vs_cp_sync" is our time over the baseline's (1 = as fast; the goal is at most 1.2);
-// "peak_rss_mib" is the tool's peak resident memory, its own high-water mark read as it exits (the goal: under
-// 16 MiB at any size). The decryption runs traced for that, which costs nothing between its start and its end.
+// "peak_rss_mib" is the tool's peak resident memory, its own high-water mark read as it exits (the goal:
+// under 16 MiB at any size). The decryption runs traced for that, which costs nothing between its start and
+// its end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/ptrace.h>
@@ -11,9 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
