@@ -4,7 +4,9 @@
 #include "lua/Binders.h"
 #include "presentation/CommandManager.h"
 #include "presentation/CommandTipsItem.h"
+#include "presentation/components/EventTriggerListener.h"
 #include "presentation/debugger/DebugerManager.h"
+#include "presentation/lua/ComponentsLua.h"
 #include "presentation/lua/PresentationLua.h"
 
 void InstallPresentation() {
@@ -13,4 +15,8 @@ void InstallPresentation() {
     engine::RegisterComponent<VAvivozozo::DebugerManager>();
     engine::RegisterComponent<VAvivozozo::DebugerManager::Gui>();
     lua::AddBinder("presentation", [](lua::State& s) { BindPresentation(s); });
+
+    // The scene components the scripts drive.
+    engine::RegisterComponent<EventTriggerListener>();
+    lua::AddBinder("presentation.components", [](lua::State& s) { BindComponents(s); });
 }
