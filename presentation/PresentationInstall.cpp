@@ -4,7 +4,11 @@
 #include "lua/Binders.h"
 #include "presentation/CommandManager.h"
 #include "presentation/CommandTipsItem.h"
+#include "presentation/components/CircleAreaGuideMask.h"
 #include "presentation/components/EventTriggerListener.h"
+#include "presentation/components/GuideUIEventTrigger.h"
+#include "presentation/components/MultiRectAreaGuideMask.h"
+#include "presentation/components/RectAreaGuideMask.h"
 #include "presentation/debugger/DebugerManager.h"
 #include "presentation/lua/ComponentsLua.h"
 #include "presentation/lua/PresentationLua.h"
@@ -18,5 +22,9 @@ void InstallPresentation() {
 
     // The scene components the scripts drive.
     engine::RegisterComponent<EventTriggerListener>();
+    engine::RegisterComponent<Guide::CircleAreaGuideMask>();
+    engine::RegisterComponent<Guide::RectAreaGuideMask>();
+    engine::RegisterComponent<Guide::MultiRectAreaGuideMask>();
+    engine::RegisterComponent<Guide::GuideUIEventTrigger>();
     lua::AddBinder("presentation.components", [](lua::State& s) { BindComponents(s); });
 }

@@ -1,13 +1,20 @@
 #include "presentation/lua/ComponentsLua.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
+#include "engine/gfx/Camera.h"
 #include "lua/EngineLua.h"
+#include "presentation/components/CircleAreaGuideMask.h"
 #include "presentation/components/EventTriggerListener.h"
+#include "presentation/components/GuideUIEventTrigger.h"
+#include "presentation/components/MultiRectAreaGuideMask.h"
+#include "presentation/components/RectAreaGuideMask.h"
 
 namespace {
 
@@ -171,9 +178,39 @@ struct EventAssignment {
     const EventSlot* slot = nullptr;
 };
 
+// An action field (onComplete, onClick) set from Lua: a named type, so that reading the field gives back the
+// Lua function itself. A Lua error in it is logged by the call.
+struct LuaAction {
+    lua::Function fn;
+    void operator()() const {
+        lua::Function call = fn;
+        call.Call();
+    }
+};
+struct ActionView {
+    const std::function<void()>* action;
+};
+void SetAction(std::function<void()>& action, lua::Function fn) {
+    if (fn.Empty())
+        action = nullptr;
+    else
+        action = LuaAction{std::move(fn)};
+}
+
 }  // namespace
 
 namespace lua {
+
+template <>
+struct Value<ActionView> {
+    using LuaType = std::function<void()>;
+    static void Push(lua_State* L, const ActionView& v) {
+        if (const auto* fromLua = v.action->target<LuaAction>())
+            fromLua->fn.PushTo(L);
+        else
+            Value<std::function<void()>>::Push(L, *v.action);
+    }
+};
 
 template <>
 struct Value<EventRead> {
@@ -225,6 +262,55 @@ void DelegateConstructors(C& cls, std::string_view name) {
         .Static(name, [need](lua::Table self, lua::Function fn) { need(fn); return D(std::move(fn), std::move(self)); });
 }
 
+// What the circle and the rectangle masks share in Lua.
+template <class M, class C>
+void AreaMaskMembers(C& cls) {
+    cls.Method(
+           "IsRaycastLocationValid",
+           [](M& m, engine::Vec2 screen, engine::Camera* camera) { return m.IsRaycastLocationValid(screen, camera); },
+           lua::Defaults{static_cast<engine::Camera*>(nullptr)})
+        .Property(
+            "onComplete", [](M& m) { return ActionView{&m.onComplete}; },
+            [](M& m, lua::Function fn) { SetAction(m.onComplete, std::move(fn)); })
+        .Property(
+            "MaskColor", [](M& m) { return m.MaskColor(); }, [](M& m, engine::Color c) { m.MaskColor(c); });
+}
+
+void BindGuide(lua::State& state) {
+    using Circle = Guide::CircleAreaGuideMask;
+    lua::Class<Circle, engine::Component> circle(state, "Guide.CircleAreaGuideMask");
+    circle.Function("Play", &Circle::Play);
+    AreaMaskMembers<Circle>(circle);
+
+    using Rectangle = Guide::RectAreaGuideMask;
+    lua::Class<Rectangle, engine::Component> rectangle(state, "Guide.RectAreaGuideMask");
+    rectangle.Function("Play", &Rectangle::Play);
+    AreaMaskMembers<Rectangle>(rectangle);
+
+    using Multi = Guide::MultiRectAreaGuideMask;
+    lua::Class<Multi, engine::Component>(state, "Guide.MultiRectAreaGuideMask")
+        .Method("Draw", [](Multi& m, std::vector<engine::Vec4> rects) { m.Draw(rects); })
+        .Method("SetInteractiveArea",
+                [](Multi& m, std::vector<engine::Rect> blocks) { m.SetInteractiveArea(std::move(blocks)); })
+        .Method(
+            "IsRaycastLocationValid",
+            [](Multi& m, engine::Vec2 screen, engine::Camera* camera) {
+                return m.IsRaycastLocationValid(screen, camera);
+            },
+            lua::Defaults{static_cast<engine::Camera*>(nullptr)});
+
+    using Trigger = Guide::GuideUIEventTrigger;
+    lua::Class<Trigger, engine::Component>(state, "Guide.GuideUIEventTrigger")
+        .Method("OnPointerClick",
+                [](Trigger& t, PointerEventData* e) {
+                    PointerEventData none;
+                    t.OnPointerClick(e ? *e : none);
+                })
+        .Property(
+            "onClick", [](Trigger& t) { return ActionView{&t.onClick}; },
+            [](Trigger& t, lua::Function fn) { SetAction(t.onClick, std::move(fn)); });
+}
+
 }  // namespace
 
 void BindComponents(lua::State& state) {
@@ -272,4 +358,6 @@ void BindComponents(lua::State& state) {
     DelegateConstructors<PointerEventData>(cls, "PointerEventDelegate");
     DelegateConstructors<BaseEventData>(cls, "BaseEventDelegate");
     DelegateConstructors<AxisEventData>(cls, "AxisEventDelegate");
+
+    BindGuide(state);
 }

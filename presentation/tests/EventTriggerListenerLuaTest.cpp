@@ -11,7 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/device/Device.h"
-#include "engine/tests/UiTestHelpers.h"
+#include "presentation/tests/UiFixture.h"
 #include "lua/Lua.h"
 #include "lua/ScriptReader.h"
 #include "presentation/components/EventTriggerListener.h"
@@ -24,10 +24,10 @@ protected:
     void SetUp() override {
         engine::ResetDevice();
         player.Boot();
-        es = uitest::MakeEventSystem();
-        GameObject* canvas = uitest::MakeCanvas("Canvas");
-        widget = uitest::Box(canvas, "Widget", {0, 0}, {200, 100});
-        uitest::Img(widget);
+        es = uifixture::MakeEventSystem();
+        GameObject* canvas = uifixture::MakeCanvas("Canvas");
+        widget = uifixture::Box(canvas, "Widget", {0, 0}, {200, 100});
+        uifixture::Img(widget);
         reader.AddSearchPath(std::string(GH_SOURCE_DIR) + "/presentation/tests/?.lua");
         state = std::make_unique<lua::State>(reader);
         BindComponents(*state);
@@ -55,8 +55,8 @@ protected:
         return out;
     }
     void Tap() {
-        es->ProcessPointer({-1, uitest::kCentre, true, false, {}, {}});
-        es->ProcessPointer({-1, uitest::kCentre, false, true, {}, {}});
+        es->ProcessPointer({-1, uifixture::kCentre, true, false, {}, {}});
+        es->ProcessPointer({-1, uifixture::kCentre, false, true, {}, {}});
     }
 
     engine::Player player;

@@ -9,7 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/device/Device.h"
-#include "engine/tests/UiTestHelpers.h"
+#include "presentation/tests/UiFixture.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Slider.h"
 #include "presentation/components/EventTriggerListener.h"
@@ -29,10 +29,10 @@ protected:
     void SetUp() override {
         engine::ResetDevice();
         player.Boot();
-        es = uitest::MakeEventSystem();
-        canvas = uitest::MakeCanvas("Canvas");
-        widget = uitest::Box(canvas, "Widget", {0, 0}, {200, 100});
-        uitest::Img(widget);
+        es = uifixture::MakeEventSystem();
+        canvas = uifixture::MakeCanvas("Canvas");
+        widget = uifixture::Box(canvas, "Widget", {0, 0}, {200, 100});
+        uifixture::Img(widget);
     }
     void TearDown() override { engine::ResetDevice(); }
 
@@ -76,7 +76,7 @@ TEST_F(EventTriggerListenerTest, GetAddsOneListenerPerObjectAndAFreshOneAfterItW
 TEST_F(EventTriggerListenerTest, ATapReachesTheHandlersInOrderWithTheListenersObject) {
     EventTriggerListener* l = EventTriggerListener::Get(widget);
     // A child without a receiver is what the pointer hits; the handlers still get the listener's object.
-    uitest::Img(uitest::Box(widget, "Label", {0, 0}, {200, 100}));
+    uifixture::Img(uifixture::Box(widget, "Label", {0, 0}, {200, 100}));
     // The base receiver's configured entries never run.
     int entries = 0;
     engine::ui::EventTrigger::Entry entry;
@@ -84,13 +84,13 @@ TEST_F(EventTriggerListenerTest, ATapReachesTheHandlersInOrderWithTheListenersOb
     entry.callback.AddListener([&](BaseEventData&) { ++entries; });
     l->triggers.push_back(entry);
 
-    Tap(uitest::kCentre);  // no handlers: nothing happens
+    Tap(uifixture::kCentre);  // no handlers: nothing happens
     EXPECT_TRUE(calls.empty());
 
     l->onPointerClick.Add(Recording("a"));
     l->onPointerClick.Add(Recording("b"));
     l->onPointerDown.Add(Recording("down"));
-    Tap(uitest::kCentre);
+    Tap(uifixture::kCentre);
     EXPECT_EQ(calls, (std::vector<std::string>{"down:Widget", "a:Widget", "b:Widget"}));
     EXPECT_EQ(entries, 0);
 
@@ -204,7 +204,7 @@ TEST_F(EventTriggerListenerTest, ARaiseStopsOnceAHandlerDestroyedTheWidget) {
                           {"listener alone destroyed", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameObject* w = uitest::Box(canvas, "W", {0, 0}, {10, 10});
+        GameObject* w = uifixture::Box(canvas, "W", {0, 0}, {10, 10});
         EventTriggerListener* l = EventTriggerListener::Get(w);
         int after = 0;
         l->onPointerClick.Add(EventTriggerListener::PointerEventDelegate([&, w, l](GameObject*, PointerEventData*) {
@@ -224,13 +224,13 @@ TEST_F(EventTriggerListenerTest, ARaiseStopsOnceAHandlerDestroyedTheWidget) {
 
 TEST_F(EventTriggerListenerTest, AListenerKeepsDragsAndScrollsFromTheEnclosingScrollView) {
     using engine::ui::RectTransform;
-    GameObject* view = uitest::Box(canvas, "View", {0, 0}, {300, 300});
+    GameObject* view = uifixture::Box(canvas, "View", {0, 0}, {300, 300});
     auto* scroll = view->AddComponent<engine::ui::ScrollRect>();
-    GameObject* content = uitest::Box(view, "Content", {0, 0}, {300, 600});
+    GameObject* content = uifixture::Box(view, "Content", {0, 0}, {300, 600});
     scroll->content = RectTransform::Of(*content);
     scroll->horizontal = false;
-    GameObject* cell = uitest::Box(content, "Cell", {0, 0}, {100, 100});
-    uitest::Img(cell);
+    GameObject* cell = uifixture::Box(content, "Cell", {0, 0}, {100, 100});
+    uifixture::Img(cell);
     testkit::UiDriver ui;
 
     ASSERT_TRUE(ui.Drag("Canvas/View/Content/Cell", {0, 50}));  // without a listener the view scrolls
