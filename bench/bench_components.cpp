@@ -1,16 +1,22 @@
 // The presentation components' hot paths, each against baselines in the same run:
 // - the UI event listener: one drag event raised to a Lua handler through the listener and the binding (the
 //   path of every frame of a gesture), against a bare lua_call of the same Lua function with the same two
-//   arguments, and against the listener raising to a C++ handler.
+//   arguments, and against the listener raising to a C++ handler;
+// - hyperlink text: the conversion of a 10 KB text with 50 links (25 of each form) and of a typical 1 KB
+//   label, against a plain copy of the text and against a one-pass hand-written scanner of the url form.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/ui/EventSystem.h"
 #include "lua/Lua.h"
 #include "presentation/components/EventTriggerListener.h"
+#include "presentation/components/HyperlinkText.h"
 #include "presentation/lua/ComponentsLua.h"
 
 namespace {
@@ -72,6 +78,68 @@ void BM_ListenerToCppHandler(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_ListenerToCppHandler);
+
+// ---------------------------------------------------------------- hyperlink text
+
+std::string LinkText(size_t bytes, int links) {
+    std::string out;
+    const std::string filler = "Plain words of a notice between the links, ";
+    for (int i = 0; i < links; ++i) {
+        while (out.size() < (bytes * static_cast<size_t>(i)) / static_cast<size_t>(links)) out += filler;
+        if (i % 2 == 0)
+            out += "<url>https://example.org/page/" + std::to_string(i) + "</url> ";
+        else
+            out += "<textLink text=https://example.org/t" + std::to_string(i) + ">label " + std::to_string(i) +
+                   "</textLink> ";
+    }
+    while (out.size() < bytes) out += filler;
+    return out;
+}
+
+void BM_HyperlinkConvert(benchmark::State& st) {
+    std::string text = LinkText(static_cast<size_t>(st.range(0)), static_cast<int>(st.range(1)));
+    std::vector<HyperlinkText::HrefInfo> links;
+    for (auto _ : st) benchmark::DoNotOptimize(HyperlinkText::Convert(text, links));
+    st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_HyperlinkConvert)->Args({10240, 50})->Args({1024, 5})->Unit(benchmark::kMicrosecond);
+
+void BM_PlainCopy(benchmark::State& st) {
+    std::string text = LinkText(static_cast<size_t>(st.range(0)), static_cast<int>(st.range(1)));
+    for (auto _ : st) {
+        std::string copy = text;
+        benchmark::DoNotOptimize(copy);
+    }
+    st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_PlainCopy)->Args({10240, 50})->Args({1024, 5})->Unit(benchmark::kMicrosecond);
+
+// The url form in one pass with find: what a scanner without a pattern engine costs.
+void BM_HandScannerUrl(benchmark::State& st) {
+    std::string text = LinkText(static_cast<size_t>(st.range(0)), static_cast<int>(st.range(1)));
+    for (auto _ : st) {
+        std::string out;
+        out.reserve(text.size() + 64);
+        std::vector<std::string> targets;
+        size_t p = 0;
+        for (;;) {
+            size_t open = text.find("<url>", p);
+            size_t close = open == std::string::npos ? open : text.find("</url>", open + 5);
+            if (close == std::string::npos) break;
+            out.append(text, p, open - p);
+            out += "<color=#c46cdf><i>";
+            targets.emplace_back(text, open + 5, close - open - 5);
+            out += targets.back();
+            out += "</i></color>";
+            p = close + 6;
+        }
+        out.append(text, p, std::string::npos);
+        benchmark::DoNotOptimize(out);
+        benchmark::DoNotOptimize(targets);
+    }
+    st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_HandScannerUrl)->Args({10240, 50})->Args({1024, 5})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

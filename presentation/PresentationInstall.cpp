@@ -7,6 +7,7 @@
 #include "presentation/components/CircleAreaGuideMask.h"
 #include "presentation/components/EventTriggerListener.h"
 #include "presentation/components/GuideUIEventTrigger.h"
+#include "presentation/components/HyperlinkText.h"
 #include "presentation/components/MultiRectAreaGuideMask.h"
 #include "presentation/components/RectAreaGuideMask.h"
 #include "presentation/debugger/DebugerManager.h"
@@ -26,5 +27,6 @@ void InstallPresentation() {
     engine::RegisterComponent<Guide::RectAreaGuideMask>();
     engine::RegisterComponent<Guide::MultiRectAreaGuideMask>();
     engine::RegisterComponent<Guide::GuideUIEventTrigger>();
+    engine::RegisterComponent<HyperlinkText>();
     lua::AddBinder("presentation.components", [](lua::State& s) { BindComponents(s); });
 }

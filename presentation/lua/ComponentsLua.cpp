@@ -1,6 +1,7 @@
 #include "presentation/lua/ComponentsLua.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "presentation/components/CircleAreaGuideMask.h"
 #include "presentation/components/EventTriggerListener.h"
 #include "presentation/components/GuideUIEventTrigger.h"
+#include "presentation/components/HyperlinkText.h"
 #include "presentation/components/MultiRectAreaGuideMask.h"
 #include "presentation/components/RectAreaGuideMask.h"
 
@@ -311,6 +313,24 @@ void BindGuide(lua::State& state) {
             [](Trigger& t, lua::Function fn) { SetAction(t.onClick, std::move(fn)); });
 }
 
+void BindHyperlinkText(lua::State& state) {
+    lua::Class<engine::ui::Text, engine::Component>(state, "engine.ui.Text", lua::Publish::Hidden);
+    lua::Class<HrefClickEvent>(state, "HyperlinkText.HrefClickEvent", lua::Publish::Hidden)
+        .Method("AddListener", [](HrefClickEvent& e, lua::Function fn) { e.AddLuaListener(std::move(fn)); })
+        .Method("RemoveListener", [](HrefClickEvent& e, lua::Function fn) { e.RemoveLuaListener(fn); })
+        .Method("RemoveAllListeners", [](HrefClickEvent& e) { e.RemoveAllListeners(); })
+        .Method("Invoke", [](HrefClickEvent& e, std::string target) { e.Invoke(std::move(target)); });
+    lua::Class<HyperlinkText, engine::ui::Text>(state, "HyperlinkText")
+        .Method("SetVerticesDirty", [](HyperlinkText& t) { t.SetVerticesDirty(); })
+        .Method("OnPointerClick",
+                [](HyperlinkText& t, PointerEventData* e) {
+                    if (e) t.OnPointerClick(*e);
+                })
+        .Property(
+            "OnHrefClick", [](HyperlinkText& t) { return t.onHrefClick; },
+            [](HyperlinkText& t, std::shared_ptr<HrefClickEvent> e) { t.onHrefClick = std::move(e); });
+}
+
 }  // namespace
 
 void BindComponents(lua::State& state) {
@@ -360,4 +380,5 @@ void BindComponents(lua::State& state) {
     DelegateConstructors<AxisEventData>(cls, "AxisEventDelegate");
 
     BindGuide(state);
+    BindHyperlinkText(state);
 }
