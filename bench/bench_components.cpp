@@ -3,7 +3,9 @@
 //   path of every frame of a gesture), against a bare lua_call of the same Lua function with the same two
 //   arguments, and against the listener raising to a C++ handler;
 // - hyperlink text: the conversion of a 10 KB text with 50 links (25 of each form) and of a typical 1 KB
-//   label, against a plain copy of the text and against a one-pass hand-written scanner of the url form.
+//   label, against a plain copy of the text and against a one-pass hand-written scanner of the url form;
+// - projected shadow: one frame's recording with 10 and 100 casters (10 receivers), against recording the
+//   same number of bare draws into a command list.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,11 +14,15 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/gfx/CommandList.h"
+#include "engine/gfx/Renderer.h"
+#include "engine/assets/Material.h"
 #include "engine/Player.h"
 #include "engine/ui/EventSystem.h"
 #include "lua/Lua.h"
 #include "presentation/components/EventTriggerListener.h"
 #include "presentation/components/HyperlinkText.h"
+#include "presentation/components/ProShadow.h"
 #include "presentation/lua/ComponentsLua.h"
 
 namespace {
@@ -140,6 +146,39 @@ void BM_HandScannerUrl(benchmark::State& st) {
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_HandScannerUrl)->Args({10240, 50})->Args({1024, 5})->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- projected shadow
+
+void BM_ProShadowFrame(benchmark::State& st) {
+    engine::Player player;
+    player.Boot();
+    auto* shadow = engine::GameObject::Create("Shadow")->AddComponent<ProShadow>();
+    for (int64_t i = 0; i < st.range(0); ++i)
+        shadow->AddMeshRender(engine::GameObject::Create("Caster")->AddComponent<engine::MeshRenderer>());
+    for (int i = 0; i < 10; ++i)
+        shadow->recRenderers.emplace_back(
+            engine::GameObject::Create("Receiver")->AddComponent<engine::MeshRenderer>());
+    player.Step(1.0 / 64);
+    for (auto _ : st) player.Step(1.0 / 64);
+    st.counters["commands"] = static_cast<double>(shadow->CommandBuffer()->Count());
+}
+BENCHMARK(BM_ProShadowFrame)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The same number of draws recorded bare (no targets, no frame around them).
+void BM_BareDraws(benchmark::State& st) {
+    engine::Player player;
+    player.Boot();
+    engine::Material material;
+    std::vector<engine::Renderer*> renderers;
+    for (int64_t i = 0; i < st.range(0) + 10; ++i)
+        renderers.push_back(engine::GameObject::Create("R")->AddComponent<engine::MeshRenderer>());
+    engine::CommandList list;
+    for (auto _ : st) {
+        list.Clear();
+        for (engine::Renderer* r : renderers) list.DrawRenderer(r, &material);
+    }
+}
+BENCHMARK(BM_BareDraws)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "presentation/components/GuideUIEventTrigger.h"
 #include "presentation/components/HyperlinkText.h"
 #include "presentation/components/MultiRectAreaGuideMask.h"
+#include "presentation/components/ProShadow.h"
 #include "presentation/components/RectAreaGuideMask.h"
 #include "presentation/debugger/DebugerManager.h"
 #include "presentation/lua/ComponentsLua.h"
@@ -28,5 +29,6 @@ void InstallPresentation() {
     engine::RegisterComponent<Guide::MultiRectAreaGuideMask>();
     engine::RegisterComponent<Guide::GuideUIEventTrigger>();
     engine::RegisterComponent<HyperlinkText>();
+    engine::RegisterComponent<ProShadow>();
     lua::AddBinder("presentation.components", [](lua::State& s) { BindComponents(s); });
 }

@@ -10,12 +10,14 @@
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/Renderer.h"
 #include "lua/EngineLua.h"
 #include "presentation/components/CircleAreaGuideMask.h"
 #include "presentation/components/EventTriggerListener.h"
 #include "presentation/components/GuideUIEventTrigger.h"
 #include "presentation/components/HyperlinkText.h"
 #include "presentation/components/MultiRectAreaGuideMask.h"
+#include "presentation/components/ProShadow.h"
 #include "presentation/components/RectAreaGuideMask.h"
 
 namespace {
@@ -331,6 +333,34 @@ void BindHyperlinkText(lua::State& state) {
             [](HyperlinkText& t, std::shared_ptr<HrefClickEvent> e) { t.onHrefClick = std::move(e); });
 }
 
+std::vector<engine::Renderer*> RenderersOf(const std::vector<engine::Ref<engine::Renderer>>& refs) {
+    std::vector<engine::Renderer*> out;
+    out.reserve(refs.size());
+    for (const auto& r : refs) out.push_back(r.get());
+    return out;
+}
+std::vector<engine::Ref<engine::Renderer>> RefsOf(const std::vector<engine::Renderer*>& renderers) {
+    return {renderers.begin(), renderers.end()};
+}
+
+void BindProShadow(lua::State& state) {
+    lua::Class<engine::Renderer, engine::Component>(state, "engine.Renderer", lua::Publish::Hidden);
+    lua::Class<ProShadow, engine::Component>(state, "ProShadow")
+        .Function("AddMeshRender", &ProShadow::AddMeshRender)
+        .Function("PopMeshRender", &ProShadow::PopMeshRender)
+        .Property(
+            "proRenderers", [](ProShadow& p) { return RenderersOf(p.proRenderers); },
+            [](ProShadow& p, std::vector<engine::Renderer*> v) { p.proRenderers = RefsOf(v); })
+        .Property(
+            "recRenderers", [](ProShadow& p) { return RenderersOf(p.recRenderers); },
+            [](ProShadow& p, std::vector<engine::Renderer*> v) { p.recRenderers = RefsOf(v); })
+        .Field("orthographicSize", &ProShadow::orthographicSize)
+        .Field("nearClipPlane", &ProShadow::nearClipPlane)
+        .Field("farClipPlane", &ProShadow::farClipPlane)
+        .Field("intensity", &ProShadow::intensity)
+        .Field("blurSpread", &ProShadow::blurSpread);
+}
+
 }  // namespace
 
 void BindComponents(lua::State& state) {
@@ -381,4 +411,5 @@ void BindComponents(lua::State& state) {
 
     BindGuide(state);
     BindHyperlinkText(state);
+    BindProShadow(state);
 }
