@@ -16,6 +16,7 @@
 #include "lua/ScriptReader.h"
 #include "presentation/components/EventTriggerListener.h"
 #include "presentation/lua/ComponentsLua.h"
+#include "presentation/tests/LuaSteps.h"
 
 namespace {
 
@@ -40,13 +41,7 @@ protected:
     }
     using GameObject = engine::GameObject;
 
-    void RunStep(const std::string& name) {
-        lua::Function step = state->GetFunction(name);
-        ASSERT_TRUE(step) << name;
-        engine::log::Capture log;
-        EXPECT_TRUE(step.Call()) << name << ": "
-                                 << testing::PrintToString(log.Messages(engine::log::Type::Error));
-    }
+    void RunStep(const std::string& name) { luasteps::RunStep(*state, name); }
     std::vector<std::string> Calls() {
         std::vector<std::string> out;
         lua::Table calls = state->GetTable("Calls");

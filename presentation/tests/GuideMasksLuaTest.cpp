@@ -17,6 +17,7 @@
 #include "presentation/components/MultiRectAreaGuideMask.h"
 #include "presentation/components/RectAreaGuideMask.h"
 #include "presentation/lua/ComponentsLua.h"
+#include "presentation/tests/LuaSteps.h"
 #include "presentation/tests/UiFixture.h"
 
 namespace {
@@ -52,13 +53,7 @@ protected:
         state.reset();
         engine::ResetDevice();
     }
-    void RunStep(const std::string& name) {
-        lua::Function step = state->GetFunction(name);
-        ASSERT_TRUE(step) << name;
-        engine::log::Capture log;
-        EXPECT_TRUE(step.Call()) << name << ": "
-                                 << testing::PrintToString(log.Messages(engine::log::Type::Error));
-    }
+    void RunStep(const std::string& name) { luasteps::RunStep(*state, name); }
 
     engine::Player player;
     lua::ScriptReader reader;

@@ -13,6 +13,7 @@
 #include "lua/ScriptReader.h"
 #include "presentation/components/HyperlinkText.h"
 #include "presentation/lua/ComponentsLua.h"
+#include "presentation/tests/LuaSteps.h"
 #include "presentation/tests/UiFixture.h"
 
 namespace {
@@ -37,9 +38,9 @@ TEST(HyperlinkTextLua, TheScriptsListenToLinks) {
     state.SetGlobal("LinkPoint", uifixture::kCentre + engine::Vec2{box.x + 1, box.y + 1});
     state.DoFile("HyperlinkTextLua");
     auto run = [&](const char* step) {
-        engine::log::Capture log;
-        EXPECT_TRUE(state.GetFunction(step).Call()) << step << ": " << testing::PrintToString(log.Messages());
-        return log.Contains("listener broke on T");
+        for (const std::string& line : luasteps::RunStep(state, step))
+            if (line.find("listener broke on T") != std::string::npos) return true;
+        return false;
     };
     run("Step1_ListenAndMark");
     ASSERT_EQ(label->hrefInfos.size(), 1u);

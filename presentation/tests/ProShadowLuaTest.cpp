@@ -13,6 +13,7 @@
 #include "lua/ScriptReader.h"
 #include "presentation/components/ProShadow.h"
 #include "presentation/lua/ComponentsLua.h"
+#include "presentation/tests/LuaSteps.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ TEST(ProShadowLua, TheScriptsSetCastersAndParameters) {
     state.SetGlobal("Shadow", shadow);
     state.SetGlobal("Casters", casters);
     state.DoFile("ProShadowLua");
-    auto run = [&](const char* step) {
-        engine::log::Capture log;
-        EXPECT_TRUE(state.GetFunction(step).Call()) << step << ": " << testing::PrintToString(log.Messages());
-    };
+    auto run = [&](const char* step) { luasteps::RunStep(state, step); };
     run("Step1_CastersAndParameters");
     ASSERT_EQ(shadow->proRenderers.size(), 1u);
     EXPECT_EQ(shadow->proRenderers[0].get(), casters[1]);
