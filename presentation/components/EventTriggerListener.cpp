@@ -18,19 +18,17 @@ EventTriggerListener* EventTriggerListener::Get(engine::GameObject* go) {
     return go->AddComponent<EventTriggerListener>();
 }
 
-bool EventTriggerListener::StillHere(const engine::Ref<EventTriggerListener>& self) const {
-    return self && !self->DestroyRequested() && !self->Owner().DestroyRequested();
-}
-
 template <class Rec>
 void EventTriggerListener::Raise(const ListenerEvent<Rec>& event, Rec* e) {
     if (event.Empty()) return;
-    engine::Ref<EventTriggerListener> self(this);
-    engine::GameObject* go = &Owner();
-    for (const auto& handler : event.Snapshot()) {
-        if (!StillHere(self)) return;  // a handler destroyed the listener or its object
+    // Taken before any handler runs: a handler may destroy the listener or its object.
+    const engine::Ref<EventTriggerListener> self(this);
+    const engine::Ref<engine::GameObject> owner(&Owner());
+    const auto handlers = event.Snapshot();
+    for (const auto& handler : handlers) {
+        if (!self || !owner || self->DestroyRequested() || owner->DestroyRequested()) return;
         try {
-            (*handler)(go, e);
+            (*handler)(owner.get(), e);
         } catch (const std::exception& ex) {
             engine::log::Exception(std::string("EventTriggerListener handler: ") + ex.what());
         }

@@ -150,6 +150,4 @@ protected:
 private:
     template <class Rec>
     void Raise(const ListenerEvent<Rec>& event, Rec* e);
-    // The listener and its object are neither destroyed nor marked for destruction.
-    bool StillHere(const engine::Ref<EventTriggerListener>& self) const;
 };
