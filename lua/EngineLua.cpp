@@ -19,6 +19,7 @@
 #include "engine/device/Device.h"
 #include "engine/gfx/Camera.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 
 namespace lua {
@@ -187,6 +188,47 @@ void BindAssets(State& state) {
         .Property("length", [](FloatCurve& c) { return static_cast<int>(c.keys.size()); });
 }
 
+// The UI layer's event records, as handed to the scripts' event handlers; a script makes one to raise an
+// event by hand.
+void BindUiEventRecords(State& state) {
+    using engine::ui::AxisEventData;
+    using engine::ui::BaseEventData;
+    using engine::ui::PointerEventData;
+    Class<BaseEventData>(state, "engine.ui.BaseEventData")
+        .Constructor<>()
+        .Field("used", &BaseEventData::used)
+        .Method("Use", [](BaseEventData& e) { e.Use(); })
+        .Property("selectedObject", [](BaseEventData& e) { return e.SelectedObject(); });
+    Class<PointerEventData, BaseEventData>(state, "engine.ui.PointerEventData")
+        .Constructor<>()
+        .Field("pointerId", &PointerEventData::pointerId)
+        .Field("position", &PointerEventData::position)
+        .Field("delta", &PointerEventData::delta)
+        .Field("pressPosition", &PointerEventData::pressPosition)
+        .Field("scrollDelta", &PointerEventData::scrollDelta)
+        .Property(
+            "button", [](PointerEventData& e) { return static_cast<int>(e.button); },
+            [](PointerEventData& e, int b) {
+                if (b < 0 || b > 2) throw engine::ArgumentError("button: 0, 1 or 2 expected");
+                e.button = static_cast<PointerEventData::InputButton>(b);
+            })
+        .Field("clickCount", &PointerEventData::clickCount)
+        .Field("dragging", &PointerEventData::dragging)
+        .Property("pointerEnter", [](PointerEventData& e) { return e.pointerEnter.get(); })
+        .Property("pointerPress", [](PointerEventData& e) { return e.pointerPress.get(); })
+        .Property("pressEventCamera", [](PointerEventData& e) { return e.PressEventCamera(); })
+        .Property("enterEventCamera", [](PointerEventData& e) { return e.EnterEventCamera(); });
+    Class<AxisEventData, BaseEventData>(state, "engine.ui.AxisEventData")
+        .Constructor<>()
+        .Field("moveVector", &AxisEventData::moveVector)
+        .Property(
+            "moveDir", [](AxisEventData& e) { return static_cast<int>(e.moveDir); },
+            [](AxisEventData& e, int d) {
+                if (d < 0 || d > 4) throw engine::ArgumentError("moveDir: 0 to 4 expected");
+                e.moveDir = static_cast<engine::ui::MoveDirection>(d);
+            });
+}
+
 void BindTimeAndFacts(State& state) {
     // The layer binds asynchronous operations for itself (isDone, progress, priority); here they get their
     // name.
@@ -247,6 +289,7 @@ void BindEngine(State& state) {
     BindAnimationAndNavigation(state);
     BindAssets(state);
     BindTimeAndFacts(state);
+    BindUiEventRecords(state);
 }
 
 }  // namespace lua
