@@ -1,7 +1,8 @@
 // One frame of audio work, 64 sound agents playing and 32 positional sounds measuring their screen point
 // under a main camera, against a frame of the same number of components with an empty per-frame hook (and the
 // same camera and renderers). Heap allocations per frame are counted (testkit's counting operator new,
-// testkit/AllocationCounter.h) and shown as the counter "allocs"; a steady audio frame should allocate nothing.
+// testkit/AllocationCounter.h) and shown as the counter "allocs"; a steady audio frame should allocate
+// nothing.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
@@ -45,8 +47,8 @@ struct Folder {
 };
 
 void Allocs(benchmark::State& state, uint64_t before) {
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(testkit::AllocationCounter::All() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] = benchmark::Counter(
+        static_cast<double>(testkit::AllocationCounter::All() - before), benchmark::Counter::kAvgIterations);
 }
 
 void MakeCamera() {
@@ -87,10 +89,13 @@ void BM_AudioFrame(benchmark::State& state) {
             go->SetActive(true);
         }
         // The agents the positional sounds leave free play looping sounds of their own.
-        for (int i = kPositional; i < kAgents; ++i) mgr->PlaySound("bench", "loop", "SoundEffect", 1, true, 0, false);
-        for (int i = 0; i < 4; ++i) player.Step(1.0 / 64);  // started, seen, measured
+        for (int i = kPositional; i < kAgents; ++i)
+            mgr->PlaySound("bench", "loop", "SoundEffect", 1, true, 0, false);
+        for (int i = 0; i < 4; ++i)
+            player.Step(1.0 / 64);  // started, seen, measured
         uint64_t before = testkit::AllocationCounter::All();
-        for (auto _ : state) player.Step(1.0 / 64);
+        for (auto _ : state)
+            player.Step(1.0 / 64);
         Allocs(state, before);
         state.SetItemsProcessed(state.iterations() * (kAgents + kPositional));
         engine::DestroyImmediate(audio);
@@ -112,16 +117,20 @@ void BM_EmptyComponentsFrame(benchmark::State& state) {
     player.Boot();
     MakeCamera();
     engine::GameObject* holder = engine::GameObject::Create("Holder");
-    for (int i = kPositional; i < kAgents; ++i) engine::GameObject::Create("Agent", holder)->AddComponent<Empty>();
+    for (int i = kPositional; i < kAgents; ++i)
+        engine::GameObject::Create("Agent", holder)->AddComponent<Empty>();
     for (int i = 0; i < kPositional; ++i) {
         engine::GameObject* go = MakeSeenObject(i);
         go->AddComponent<Empty>();
         go->SetActive(true);
     }
-    for (int i = 0; i < kPositional; ++i) engine::GameObject::Create("Agent", holder)->AddComponent<Empty>();
-    for (int i = 0; i < 4; ++i) player.Step(1.0 / 64);
+    for (int i = 0; i < kPositional; ++i)
+        engine::GameObject::Create("Agent", holder)->AddComponent<Empty>();
+    for (int i = 0; i < 4; ++i)
+        player.Step(1.0 / 64);
     uint64_t before = testkit::AllocationCounter::All();
-    for (auto _ : state) player.Step(1.0 / 64);
+    for (auto _ : state)
+        player.Step(1.0 / 64);
     Allocs(state, before);
     state.SetItemsProcessed(state.iterations() * (kAgents + kPositional));
 }
@@ -129,4 +138,6 @@ BENCHMARK(BM_EmptyComponentsFrame);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv, {{"BM_AudioFrame", "BM_EmptyComponentsFrame"}});
+}

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "engine/crypto/Crypto.h"
 
 namespace {
@@ -57,7 +58,8 @@ const BigFile& File() {
 
 void BM_Md5File_200MB(benchmark::State& state) {
     const auto& path = File().Path();
-    for (auto _ : state) benchmark::DoNotOptimize(engine::crypto::Md5File(path));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::crypto::Md5File(path));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 BENCHMARK(BM_Md5File_200MB)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -89,7 +91,8 @@ const engine::Bytes& Key32() {
 void BM_Aes256Ecb_1MB(benchmark::State& state) {
     engine::crypto::Cipher aes(engine::crypto::Algorithm::Aes, engine::crypto::Mode::Ecb, Key32());
     engine::Bytes plain(kBlockSize, 0x5A);
-    for (auto _ : state) benchmark::DoNotOptimize(aes.Encrypt(plain));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(aes.Encrypt(plain));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBlockSize));
 }
 BENCHMARK(BM_Aes256Ecb_1MB);
@@ -118,4 +121,9 @@ BENCHMARK(BM_Memcpy_1MB_Baseline);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_Md5File_200MB", "BM_Md5sumTool_200MB_Baseline"},
+                       {"BM_Aes256Ecb_1MB", "BM_Memcpy_1MB_Baseline"},
+                       {"BM_Aes256EcbInPlace_1MB", "BM_Memcpy_1MB_Baseline"}});
+}

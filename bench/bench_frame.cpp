@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 
@@ -21,10 +22,12 @@ void BM_PlayerFrame(benchmark::State& state) {
     player.Boot();
     for (int o = 0; o < kCount / 10; ++o) {
         engine::GameObject* go = engine::GameObject::Create("o");
-        for (int c = 0; c < 10; ++c) go->AddComponent<Empty>();
+        for (int c = 0; c < 10; ++c)
+            go->AddComponent<Empty>();
     }
     player.Step(1.0 / 64);  // starts them
-    for (auto _ : state) player.Step(1.0 / 64);
+    for (auto _ : state)
+        player.Step(1.0 / 64);
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_PlayerFrame);
@@ -54,7 +57,8 @@ void BM_VirtualCalls(benchmark::State& state) {
         items.push_back(owned.back().get());
     }
     for (auto _ : state) {
-        for (Base* b : items) b->Update();
+        for (Base* b : items)
+            b->Update();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kCount);
@@ -64,4 +68,8 @@ BENCHMARK(BM_VirtualCalls<Sized>)->Name("BM_VirtualCalls/component_sized_objects
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_PlayerFrame", "BM_VirtualCalls/component_sized_objects"},
+                       {"BM_PlayerFrame", "BM_VirtualCalls/small_objects"}});
+}

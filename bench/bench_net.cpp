@@ -4,14 +4,17 @@
 //   client that writes the same frames to the same echo (testkit's game server, echoing raw bytes) and splits
 //   the replies at the frame lengths (goal: at least 0.5 times the raw figure); the raw client also against
 //   the smallest echo there can be, to show the test server is not what limits the figures;
-// - building and sending: a packet of 10 fields (1-, 2- and 4-byte integers and two 16-byte fixed texts) built
+// - building and sending: a packet of 10 fields (1-, 2- and 4-byte integers and two 16-byte fixed texts)
+// built
 //   field by field and sent, against one send per packet of the same bytes, both to a peer that reads and
 //   discards;
 // - a frame as large as the size limit (512 KiB) received and copied out, against one memcpy of as many bytes
 //   (the floor: one copy), with the heap allocations per packet after warm-up (goal: at most 1);
-// - the idle pump (Process, IsConnected and one RecvPacket on a quiet connection) against one poll with a zero
+// - the idle pump (Process, IsConnected and one RecvPacket on a quiet connection) against one poll with a
+// zero
 //   time-out on a quiet socket, the floor of one system call;
-// - the public command's dispatch (GS2CPublic to a C++ handler) with its dispatch line written and filtered out
+// - the public command's dispatch (GS2CPublic to a C++ handler) with its dispatch line written and filtered
+// out
 //   by the level, against a direct call of the same handler.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -27,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/Log.h"
 #include "framework/sdk/Log.h"
 #include "native/knet/Wire.h"
@@ -292,8 +296,8 @@ void BM_KnetLargePacket(benchmark::State& state) {
     const uint64_t before = testkit::AllocationCounter::All();
     for (auto _ : state)
         receiveOne();
-    state.counters["allocs_per_packet"] =
-        static_cast<double>(testkit::AllocationCounter::All() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_packet"] = static_cast<double>(testkit::AllocationCounter::All() - before) /
+                                          static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size()));
     KNet_DestroyNetClient(h);
 }
@@ -396,4 +400,13 @@ BENCHMARK(BM_DirectHandlerCall);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_KnetEcho/16", "BM_RawEcho/size:16/server:0"},
+                       {"BM_KnetEcho/256", "BM_RawEcho/size:256/server:0"},
+                       {"BM_KnetEcho/4096", "BM_RawEcho/size:4096/server:0"},
+                       {"BM_KnetBuildAndSend", "BM_RawSend"},
+                       {"BM_KnetLargePacket", "BM_CopyFloor"},
+                       {"BM_KnetIdlePump", "BM_PollFloor"},
+                       {"BM_PublicDispatch", "BM_DirectHandlerCall"}});
+}

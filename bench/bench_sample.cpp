@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "boot/BootInstall.h"
 #include "boot/luahost/LuaManager.h"
 #include "engine/GameObject.h"
@@ -35,7 +36,8 @@ void BM_EmptyFrame(benchmark::State& state) {
     engine::Player player;
     player.Boot();
     player.Step(kDt);
-    for (auto _ : state) player.Step(kDt);
+    for (auto _ : state)
+        player.Step(kDt);
 }
 BENCHMARK(BM_EmptyFrame);
 
@@ -54,8 +56,8 @@ struct SampleDevice {
         VAvivozozo::ResourceMgr::Instance().Init();
         const std::string abs = VAvivozozo::ResourceMgr::AssetsPath();
         engine::files::CreateFolder(abs);
-        for (const char* name : {"assetbundles", "ui_common", "multilanguage", "lua", "lua_game", "lua_ui",
-                                 "luaconfig"})
+        for (const char* name :
+             {"assetbundles", "ui_common", "multilanguage", "lua", "lua_game", "lua_ui", "luaconfig"})
             engine::files::Copy(std::string(GH_BINARY_DIR) + "/sample/abs/" + name, abs + "/" + name, true);
     }
     ~SampleDevice() {
@@ -89,8 +91,10 @@ void BM_SampleFrame(benchmark::State& state) {
             return;
         }
         LuaClient::GetMainState()->DoString("Trace.quitAfter = -1", "bench");
-        for (int i = 0; i < 10; ++i) player.Step(kDt);
-        for (auto _ : state) player.Step(kDt);
+        for (int i = 0; i < 10; ++i)
+            player.Step(kDt);
+        for (auto _ : state)
+            player.Step(kDt);
         if (player.Quitted()) state.SkipWithError("the game quit during the run");
     }
     engine::AssetBundle::UnloadAll(true);
@@ -100,4 +104,6 @@ BENCHMARK(BM_SampleFrame);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv, {{"BM_SampleFrame", "BM_EmptyFrame"}});
+}

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/device/Device.h"
@@ -124,10 +125,11 @@ double PeakRssMb() {
 
 // Seconds for curl to post the same form, by its own clock; < 0 on failure.
 double CurlSeconds(const std::string& url, const std::string& file) {
-    const std::string command = "curl -s -o /dev/null -w '%{time_total}' -F 'files=@" + file +
-                                "' -F code=gate -F passport=p -F uid=1 -F script_version=1.0.0 "
-                                "-F engine_version=1.0 -F key=k -F platform=2 -F net_segment=n -F push=0 -F url=u " +
-                                url;
+    const std::string command =
+        "curl -s -o /dev/null -w '%{time_total}' -F 'files=@" + file +
+        "' -F code=gate -F passport=p -F uid=1 -F script_version=1.0.0 "
+        "-F engine_version=1.0 -F key=k -F platform=2 -F net_segment=n -F push=0 -F url=u " +
+        url;
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return -1;
     double seconds = -1;
@@ -183,4 +185,6 @@ BENCHMARK(BM_LogUpload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv, {{"BM_ReadByWww", "BM_PlainRead"}});
+}
