@@ -89,71 +89,69 @@ void StepNowAndThen(int& n) {
 
 // ---- first load: the bundle opened, the asset built and everything unloaded in every iteration
 
-void BM_FirstSpriteFromBundleFiles(benchmark::State& state) {
+// One first load per iteration from the bundle files: both opened, `use` given the bundle, both unloaded.
+template <class Use>
+void FirstFromBundleFiles(benchmark::State& state, Use use) {
     Fixture& f = F();
     if (!NothingLoaded(state)) return;
     uint64_t before = testkit::AllocationCounter::All();
     for (auto _ : state) {
         engine::AssetBundle* common = engine::AssetBundle::OpenFile(f.commonFile);
         engine::AssetBundle* ui = engine::AssetBundle::OpenFile(f.uiFile);
-        benchmark::DoNotOptimize(ui->Load<engine::Sprite>("icon"));
+        use(ui);
         ui->Unload(true);
         common->Unload(true);
     }
     Allocs(state, before);
 }
-BENCHMARK(BM_FirstSpriteFromBundleFiles);
 
-void BM_FirstSpriteThroughManager(benchmark::State& state) {
+// One first load per iteration through the manager: `load` hands out the object, which is freed with both
+// bundles unloaded.
+template <class Load>
+void FirstThroughManager(benchmark::State& state, Load load) {
     F();
     if (!NothingLoaded(state)) return;
     VAvivozozo::ResourceMgr& mgr = VAvivozozo::ResourceMgr::Instance();
     uint64_t before = testkit::AllocationCounter::All();
     for (auto _ : state) {
-        engine::Sprite* s = mgr.LoadSprite("bench_ui", "icon");
-        benchmark::DoNotOptimize(s);
-        mgr.FreeObj(s, true);
+        engine::Object* object = load(mgr);
+        benchmark::DoNotOptimize(object);
+        mgr.FreeObj(object, true);
         mgr.Recycle();  // the dependency too, which the manager keeps loaded otherwise
     }
     Allocs(state, before);
     if (!engine::AssetBundle::AllOpen().empty()) state.SkipWithError("the free left a bundle open");
 }
+
+void BM_FirstSpriteFromBundleFiles(benchmark::State& state) {
+    FirstFromBundleFiles(
+        state, [](engine::AssetBundle* ui) { benchmark::DoNotOptimize(ui->Load<engine::Sprite>("icon")); });
+}
+BENCHMARK(BM_FirstSpriteFromBundleFiles);
+
+void BM_FirstSpriteThroughManager(benchmark::State& state) {
+    FirstThroughManager(state,
+                        [](VAvivozozo::ResourceMgr& mgr) { return mgr.LoadSprite("bench_ui", "icon"); });
+}
 BENCHMARK(BM_FirstSpriteThroughManager);
 
 void BM_FirstTemplateCloneFromBundleFiles(benchmark::State& state) {
-    Fixture& f = F();
-    if (!NothingLoaded(state)) return;
-    uint64_t before = testkit::AllocationCounter::All();
     int n = 0;
-    for (auto _ : state) {
-        engine::AssetBundle* common = engine::AssetBundle::OpenFile(f.commonFile);
-        engine::AssetBundle* ui = engine::AssetBundle::OpenFile(f.uiFile);
+    FirstFromBundleFiles(state, [&n](engine::AssetBundle* ui) {
         engine::GameObject* clone = ui->Load<engine::Template>("Panel")->Instantiate();
         benchmark::DoNotOptimize(clone);
         engine::Destroy(clone);
-        ui->Unload(true);
-        common->Unload(true);
         StepNowAndThen(n);
-    }
-    Allocs(state, before);
+    });
 }
 BENCHMARK(BM_FirstTemplateCloneFromBundleFiles);
 
 void BM_FirstTemplateCloneThroughManager(benchmark::State& state) {
-    F();
-    if (!NothingLoaded(state)) return;
-    VAvivozozo::ResourceMgr& mgr = VAvivozozo::ResourceMgr::Instance();
-    uint64_t before = testkit::AllocationCounter::All();
     int n = 0;
-    for (auto _ : state) {
-        engine::GameObject* clone = mgr.LoadPrefab("bench_ui", "Panel");
-        benchmark::DoNotOptimize(clone);
-        mgr.FreeObj(clone, true);
-        mgr.Recycle();
+    FirstThroughManager(state, [&n](VAvivozozo::ResourceMgr& mgr) {
         StepNowAndThen(n);
-    }
-    Allocs(state, before);
-    if (!engine::AssetBundle::AllOpen().empty()) state.SkipWithError("the free left a bundle open");
+        return mgr.LoadPrefab("bench_ui", "Panel");
+    });
 }
 BENCHMARK(BM_FirstTemplateCloneThroughManager);
 
