@@ -76,8 +76,11 @@ size_t FormatDouble(double d, char* out) {
 std::string Json2Lua::Convert(std::string_view jsonString, bool prettyPrint) {
     engine::Json data = engine::json::Parse(jsonString);
     // The compact Lua text is about as long as compact JSON (a key loses its quotes, a bracketed key gains
-    // two bytes); the pretty form adds a line break and the indentation of every item.
-    return Write(data, prettyPrint, prettyPrint ? 2 * jsonString.size() : jsonString.size() + 64);
+    // two bytes); the pretty form puts every item on a line of its own, indented, and runs to about four
+    // times compact JSON on level-like documents (less against indented JSON). Room reserved and not written
+    // is never touched.
+    const size_t reserve = prettyPrint ? 4 * jsonString.size() + 64 : jsonString.size() + 64;
+    return Write(data, prettyPrint, reserve);
 }
 
 std::string Json2Lua::ConvertValue(const engine::Json& data, bool prettyPrint) {
