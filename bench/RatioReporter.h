@@ -2,7 +2,8 @@
 // The console report of a benchmark program, with each benchmark's ratio to its baseline in the same run.
 //
 // A program names its pairs (subject, baseline) and runs through bench::Run. A subject's ratio is its cost
-// over the baseline's: the time per item where both count items (or bytes) per second, else the wall time
+// over the baseline's: the time per item where both count items (or bytes) per second (from those rates,
+// which the library takes from CPU time unless the benchmark uses real or manual time), else the wall time
 // per iteration (manual time where the benchmark sets it). Below 1 the subject is faster. A subject may have
 // several baselines: the ratio to the first is the counter "time_ratio" of the subject's line when that
 // baseline ran before it, and every ratio stands in the table "Ratios to baselines" after the last benchmark.
