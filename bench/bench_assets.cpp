@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/BundleBuilder.h"
 #include "engine/io/Files.h"
@@ -98,4 +99,6 @@ void BM_BundleLoadAll(benchmark::State& state) {
 
 BENCHMARK(BM_LibzipInflateAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BundleLoadAll)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv, {{"BM_BundleLoadAll", "BM_LibzipInflateAll"}});
+}

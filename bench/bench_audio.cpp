@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
@@ -137,4 +138,6 @@ BENCHMARK(BM_EmptyComponentsFrame);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv, {{"BM_AudioFrame", "BM_EmptyComponentsFrame"}});
+}

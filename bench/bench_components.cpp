@@ -13,11 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/GameObject.h"
+#include "engine/Player.h"
+#include "engine/assets/Material.h"
 #include "engine/gfx/CommandList.h"
 #include "engine/gfx/Renderer.h"
-#include "engine/assets/Material.h"
-#include "engine/Player.h"
 #include "engine/ui/EventSystem.h"
 #include "lua/Lua.h"
 #include "presentation/components/EventTriggerListener.h"
@@ -49,7 +50,8 @@ void BM_ListenerToLuaHandler(benchmark::State& st) {
     w.state->SetGlobal("Widget", w.widget);
     w.state->DoString("local l = EventTriggerListener.Get(Widget); l.onDrag = l.onDrag + OnDrag", "bench");
     PointerEventData e;
-    for (auto _ : st) w.listener->OnDrag(&e);
+    for (auto _ : st)
+        w.listener->OnDrag(&e);
     st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_ListenerToLuaHandler);
@@ -79,7 +81,8 @@ void BM_ListenerToCppHandler(benchmark::State& st) {
     w.listener->onDrag.Add(
         EventTriggerListener::PointerEventDelegate([&n](engine::GameObject*, PointerEventData*) { ++n; }));
     PointerEventData e;
-    for (auto _ : st) w.listener->OnDrag(&e);
+    for (auto _ : st)
+        w.listener->OnDrag(&e);
     benchmark::DoNotOptimize(n);
     st.SetItemsProcessed(st.iterations());
 }
@@ -91,21 +94,24 @@ std::string LinkText(size_t bytes, int links) {
     std::string out;
     const std::string filler = "Plain words of a notice between the links, ";
     for (int i = 0; i < links; ++i) {
-        while (out.size() < (bytes * static_cast<size_t>(i)) / static_cast<size_t>(links)) out += filler;
+        while (out.size() < (bytes * static_cast<size_t>(i)) / static_cast<size_t>(links))
+            out += filler;
         if (i % 2 == 0)
             out += "<url>https://example.org/page/" + std::to_string(i) + "</url> ";
         else
-            out += "<textLink text=https://example.org/t" + std::to_string(i) + ">label " + std::to_string(i) +
-                   "</textLink> ";
+            out += "<textLink text=https://example.org/t" + std::to_string(i) + ">label " +
+                   std::to_string(i) + "</textLink> ";
     }
-    while (out.size() < bytes) out += filler;
+    while (out.size() < bytes)
+        out += filler;
     return out;
 }
 
 void BM_HyperlinkConvert(benchmark::State& st) {
     std::string text = LinkText(static_cast<size_t>(st.range(0)), static_cast<int>(st.range(1)));
     std::vector<HyperlinkText::HrefInfo> links;
-    for (auto _ : st) benchmark::DoNotOptimize(HyperlinkText::Convert(text, links));
+    for (auto _ : st)
+        benchmark::DoNotOptimize(HyperlinkText::Convert(text, links));
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_HyperlinkConvert)->Args({10240, 50})->Args({1024, 5})->Unit(benchmark::kMicrosecond);
@@ -159,7 +165,8 @@ void BM_ProShadowFrame(benchmark::State& st) {
         shadow->recRenderers.emplace_back(
             engine::GameObject::Create("Receiver")->AddComponent<engine::MeshRenderer>());
     player.Step(1.0 / 64);
-    for (auto _ : st) player.Step(1.0 / 64);
+    for (auto _ : st)
+        player.Step(1.0 / 64);
     st.counters["commands"] = static_cast<double>(shadow->CommandBuffer()->Count());
 }
 BENCHMARK(BM_ProShadowFrame)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
@@ -175,11 +182,19 @@ void BM_BareDraws(benchmark::State& st) {
     engine::CommandList list;
     for (auto _ : st) {
         list.Clear();
-        for (engine::Renderer* r : renderers) list.DrawRenderer(r, &material);
+        for (engine::Renderer* r : renderers)
+            list.DrawRenderer(r, &material);
     }
 }
 BENCHMARK(BM_BareDraws)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_ListenerToLuaHandler", "BM_BareLuaCall"},
+                       {"BM_ListenerToCppHandler", "BM_BareLuaCall"},
+                       {"BM_HyperlinkConvert", "BM_PlainCopy"},
+                       {"BM_HyperlinkConvert", "BM_HandScannerUrl"},
+                       {"BM_ProShadowFrame", "BM_BareDraws"}});
+}

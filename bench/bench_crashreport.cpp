@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "engine/Log.h"
 #include "engine/device/Device.h"
 #include "engine/java/Bridge.h"
@@ -113,4 +114,8 @@ void BM_BurstToTheDesktopFile(benchmark::State& state) {
 BENCHMARK(BM_BurstThroughTheBridge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstJsonBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstToTheDesktopFile)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_BurstThroughTheBridge", "BM_BurstJsonBaseline"},
+                       {"BM_BurstToTheDesktopFile", "BM_BurstJsonBaseline"}});
+}

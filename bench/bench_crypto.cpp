@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "engine/crypto/Crypto.h"
 
 namespace {
@@ -120,4 +121,9 @@ BENCHMARK(BM_Memcpy_1MB_Baseline);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_Md5File_200MB", "BM_Md5sumTool_200MB_Baseline"},
+                       {"BM_Aes256Ecb_1MB", "BM_Memcpy_1MB_Baseline"},
+                       {"BM_Aes256EcbInPlace_1MB", "BM_Memcpy_1MB_Baseline"}});
+}

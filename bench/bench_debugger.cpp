@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/device/Clock.h"
@@ -166,4 +167,9 @@ BENCHMARK(BM_SampleWithCollatorComparisons)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_CaptureIntoConsoleBuffer", "BM_CaptureIntoBareRing"},
+                       {"BM_ConsolePassWith300Lines", "BM_RecorderPassWith300Toggles"},
+                       {"BM_SampleWithSortKeys", "BM_SampleWithCollatorComparisons"}});
+}

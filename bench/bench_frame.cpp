@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 
@@ -67,4 +68,8 @@ BENCHMARK(BM_VirtualCalls<Sized>)->Name("BM_VirtualCalls/component_sized_objects
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_PlayerFrame", "BM_VirtualCalls/component_sized_objects"},
+                       {"BM_PlayerFrame", "BM_VirtualCalls/small_objects"}});
+}

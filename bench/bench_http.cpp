@@ -1,7 +1,9 @@
 // HTTP costs:
 // - the main thread's cost of one http::Pump() with 0, 1 and 100 WebRequests in flight on slow answers (the
 //   baseline is the pump with nothing in flight; the cost should stay flat as requests are added);
-// - a 200 MB loopback download through HttpStream against the curl program fetching the same address.
+// - a 200 MB loopback download through HttpStream against the curl program fetching the same address; both
+//   are timed from the request to the last byte, curl by its own clock (its process start-up not counted).
+#include "bench/RatioReporter.h"
 #include "engine/http/Http.h"
 #include "engine/http/HttpStream.h"
 #include "engine/http/WebRequest.h"
@@ -142,6 +144,7 @@ void BM_HttpStreamDownload(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDownloadSize));
     state.counters["vs_curl"] = curl / ours;
+    state.SetLabel("timed: request to last byte; curl by its own clock");
 }
 BENCHMARK(BM_HttpStreamDownload)
     ->ArgName("buffer")
@@ -164,9 +167,17 @@ void BM_CurlProgramDownload(benchmark::State& state) {
         state.SetIterationTime(c);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDownloadSize));
+    state.SetLabel("timed: request to last byte, by curl's own clock");
 }
 BENCHMARK(BM_CurlProgramDownload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_PumpInFlight/requests:1/dripping:0", "BM_PumpInFlight/requests:0/dripping:0"},
+                       {"BM_PumpInFlight/requests:100/dripping:0", "BM_PumpInFlight/requests:0/dripping:0"},
+                       {"BM_PumpInFlight/requests:1/dripping:1", "BM_PumpInFlight/requests:0/dripping:0"},
+                       {"BM_PumpInFlight/requests:100/dripping:1", "BM_PumpInFlight/requests:0/dripping:0"},
+                       {"BM_HttpStreamDownload", "BM_CurlProgramDownload"}});
+}

@@ -3,11 +3,16 @@
 // Writing only (a value in memory to text): Json2Lua against dump, compact and indented.
 // Whole conversion (JSON text to Lua text): Json2Lua against the parse alone and against parse + dump.
 // Bytes processed are the bytes of the compact JSON text in every case, so the MB/s figures compare directly.
+// The text path reserves its output from the input's size; the value path has no input text to size from and
+// grows its buffer as dump does.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <random>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "boot/json2lua/Json2Lua.h"
 #include "engine/text/Json.h"
 
@@ -133,4 +138,15 @@ BENCHMARK(BM_ParseAndDump)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Large buffers always come fresh from the system, on both sides: left to itself the allocator raises its
+    // threshold after the first large free, and which benchmark ran first would decide whether the next one
+    // reuses pages or faults them in. The document is built before any of them.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    F();
+    return bench::Run(argc, argv,
+                      {{"BM_Json2Lua_Value_Compact", "BM_NlohmannDump_Compact"},
+                       {"BM_Json2Lua_Value_Pretty", "BM_NlohmannDump_Indent4"},
+                       {"BM_Json2Lua_Text_Compact", "BM_ParseAndDump"},
+                       {"BM_Json2Lua_Text_Pretty", "BM_ParseAndDump"}});
+}

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/text/Json.h"
 #include "native/kgw/kgw.h"
 #include "net/kgw/KGWLib.h"
@@ -294,4 +295,12 @@ BENCHMARK(BM_HandOverTake_AtomicExchange)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_WriteParam", "BM_WriteParam_NlohmannDump"},
+                       {"BM_WriteResult", "BM_WriteResult_NlohmannDump"},
+                       {"BM_ReadTokenInfo", "BM_ReadTokenInfo_NlohmannParse"},
+                       {"BM_ReadDelayInfo", "BM_ReadDelayInfo_NlohmannParse"},
+                       {"BM_TokenRequest", "BM_TokenRequest_OneCurlPost"},
+                       {"BM_HandOverTake", "BM_HandOverTake_AtomicExchange"}});
+}

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/device/Device.h"
@@ -165,4 +166,9 @@ BENCHMARK(BM_SwitchRebuild);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_GetValueMerged", "BM_BareMapFindAndCopy"},
+                       {"BM_GetValueBeforeTheBundle", "BM_BareMapFindAndCopy"},
+                       {"BM_RefreshItems1000", "BM_Lookups1000"}});
+}

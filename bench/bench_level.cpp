@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "engine/Log.h"
 #include "engine/io/Files.h"
 #include "engine/text/Json.h"
@@ -240,4 +241,12 @@ BENCHMARK(BM_AtomicWriteSameBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_LevelWrite", "BM_NlohmannDumpIndented"},
+                       {"BM_LevelRead", "BM_NlohmannParse"},
+                       {"BM_TwinConversion", "BM_NlohmannDumpIndented"},
+                       {"BM_TwinFromRecords", "BM_NlohmannDumpIndented"},
+                       {"BM_SaveLevel", "BM_WriteSameBytesOnce"},
+                       {"BM_AtomicWriteSameBytes", "BM_WriteSameBytesOnce"}});
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/Log.h"
 #include "engine/io/Files.h"
 #include "engine/text/Json.h"
@@ -144,4 +145,6 @@ BENCHMARK(BM_ReadAndParseOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv, {{"BM_InitConfig", "BM_ReadAndParseOnly"}});
+}

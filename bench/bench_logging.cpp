@@ -6,17 +6,27 @@
 //   buffer (the floor); XLog_Write alone; XLog_appender_flush_sync with 1 MiB buffered against write(2) +
 //   fdatasync of 1 MiB (the pause path); Log::Info with no helper installed against an empty loop ("one
 //   test").
+// Lines written per second under a flood, on both sides: 100 000 lines (about 10 MB, more than our bound of
+// 4 MiB) written as fast as the caller can, then waited for until every line kept is in the file and the file
+// on disk (one fdatasync on each side). Items are the lines that reached the file, so a side that drops lines
+// counts only those it wrote; "dropped" is the share of the flood that was dropped. Ours against spdlog's
+// asynchronous logger that blocks (keeps every line) and the one that drops the oldest line.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spdlog/async.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "bench/RatioReporter.h"
 #include "engine/device/Device.h"
 #include "framework/Secrets.h"
 #include "framework/log/DefaultLogHelper.h"
@@ -152,6 +162,82 @@ void BM_EmptyLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 
+// ---- a flood, counted in lines that reached the file
+
+constexpr int kFlood = 100000;
+
+void Flood(benchmark::State& state, uint64_t written, uint64_t dropped) {
+    state.SetItemsProcessed(static_cast<int64_t>(written));
+    state.counters["dropped"] = static_cast<double>(dropped) / static_cast<double>(written + dropped);
+}
+
+void BM_XLogFloodWritten(benchmark::State& state) {
+    xlog::WriterOptions o;
+    o.folder = S().root + "/flood-xlog";
+    xlog::Writer w(o);
+    uint64_t dropped = 0;
+    for (auto _ : state) {
+        uint64_t before = w.Dropped();
+        for (int i = 0; i < kFlood; ++i)
+            w.Write(2, kLine);
+        w.FlushSync();
+        dropped += w.Dropped() - before;
+    }
+    Flood(state, state.iterations() * kFlood - dropped, dropped);
+}
+
+// Counts the lines that reached it, and the flushes: behind the file sink, it sees a line once the file sink
+// has written it, and a flush once the file sink has flushed.
+class CountingSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    std::atomic<uint64_t> lines{0};
+    std::atomic<uint64_t> flushes{0};
+
+protected:
+    void sink_it_(const spdlog::details::log_msg&) override { lines.fetch_add(1, std::memory_order_release); }
+    void flush_() override { flushes.fetch_add(1, std::memory_order_release); }
+};
+
+void SpdlogFlood(benchmark::State& state, spdlog::async_overflow_policy policy, const char* name) {
+    S();
+    const std::string path = S().root + "/" + name + ".txt";
+    auto counter = std::make_shared<CountingSink>();
+    auto logger = std::make_shared<spdlog::async_logger>(
+        name,
+        spdlog::sinks_init_list{std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true), counter},
+        spdlog::thread_pool(), policy);
+    auto pool = spdlog::thread_pool();
+    while (pool->queue_size() != 0)  // what earlier benchmarks left queued
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    uint64_t dropped = 0;
+    for (auto _ : state) {
+        uint64_t lines = counter->lines.load(), overruns = pool->overrun_counter(),
+                 flushes = counter->flushes;
+        for (int i = 0; i < kFlood; ++i)
+            logger->info(kLine);
+        // Every line either written or dropped, then the file flushed and on disk.
+        while (counter->lines.load(std::memory_order_acquire) - lines + (pool->overrun_counter() - overruns) <
+               static_cast<uint64_t>(kFlood))
+            std::this_thread::yield();
+        logger->flush();
+        while (counter->flushes.load(std::memory_order_acquire) == flushes)
+            std::this_thread::yield();
+        int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ::fdatasync(fd);
+        ::close(fd);
+        dropped += pool->overrun_counter() - overruns;
+    }
+    Flood(state, state.iterations() * kFlood - dropped, dropped);
+}
+
+void BM_SpdlogFloodWritten(benchmark::State& state) {
+    SpdlogFlood(state, spdlog::async_overflow_policy::block, "flood-spdlog");
+}
+
+void BM_SpdlogNonBlockingFloodWritten(benchmark::State& state) {
+    SpdlogFlood(state, spdlog::async_overflow_policy::overrun_oldest, "flood-spdlog-nb");
+}
+
 }  // namespace
 
 BENCHMARK(BM_FacadeLine);
@@ -163,4 +249,21 @@ BENCHMARK(BM_FlushSync1MiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteFdatasync1MiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InfoWithoutHelper);
 BENCHMARK(BM_EmptyLoop);
-BENCHMARK_MAIN();
+BENCHMARK(BM_XLogFloodWritten)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpdlogFloodWritten)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpdlogNonBlockingFloodWritten)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {
+                          {"BM_FacadeLine", "BM_SpdlogAsyncLine"},
+                          {"BM_FacadeLine", "BM_SpdlogAsyncNonBlockingLine"},
+                          {"BM_FacadeLine", "BM_RingMemcpy"},
+                          {"BM_XLogWrite", "BM_SpdlogAsyncNonBlockingLine"},
+                          {"BM_XLogWrite", "BM_RingMemcpy"},
+                          {"BM_FlushSync1MiB", "BM_WriteFdatasync1MiB"},
+                          {"BM_InfoWithoutHelper", "BM_EmptyLoop"},
+                          {"BM_XLogFloodWritten", "BM_SpdlogFloodWritten"},
+                          {"BM_XLogFloodWritten", "BM_SpdlogNonBlockingFloodWritten"},
+                      });
+}

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "lua/Looper.h"
@@ -184,4 +185,10 @@ BENCHMARK(BM_UpdateBeatRawPcallLoop);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_BoundStatic", "BM_RawCFunctionStatic"},
+                       {"BM_BoundMethod", "BM_RawCFunctionMethod"},
+                       {"BM_BoundMethodTemplateForm", "BM_RawCFunctionMethod"},
+                       {"BM_UpdateBeatLooper", "BM_UpdateBeatRawPcallLoop"}});
+}

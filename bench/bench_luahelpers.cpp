@@ -10,6 +10,7 @@
 // Items are calls; each iteration runs a Lua loop of 1000 calls.
 #include <benchmark/benchmark.h>
 
+#include "bench/RatioReporter.h"
 #include "boot/lua/LuaUtilityLua.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
@@ -87,4 +88,9 @@ BENCHMARK(BM_TransformMoveForward);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_SetGameObjectPositionByFloat", "BM_BareCFunctionDoingNothing"},
+                       {"BM_SetGameObjectPositionVector", "BM_BareCFunctionDoingNothing"},
+                       {"BM_TransformMoveForward", "BM_BareCFunctionDoingNothing"}});
+}

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "boot/luahost/LuaManager.h"
 #include "boot/luahost/LuaPack.h"
 #include "engine/GameObject.h"
@@ -186,9 +187,10 @@ int main(int argc, char** argv) {
     // allocator raises its threshold after the first large free, and which benchmark ran first would decide
     // whether the next one reuses pages or faults them in.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::Run(argc, argv,
+                      {
+                          {"BM_BootToMain", "BM_ReadBundleFiles/pieces:0"},
+                          {"BM_BootToMain", "BM_ReadBundleFiles/pieces:1"},
+                          {"BM_LooperFrame", "BM_RawPcallThree"},
+                      });
 }

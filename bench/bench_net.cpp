@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/Log.h"
 #include "framework/sdk/Log.h"
 #include "native/knet/Wire.h"
@@ -399,4 +400,13 @@ BENCHMARK(BM_DirectHandlerCall);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_KnetEcho/16", "BM_RawEcho/size:16/server:0"},
+                       {"BM_KnetEcho/256", "BM_RawEcho/size:256/server:0"},
+                       {"BM_KnetEcho/4096", "BM_RawEcho/size:4096/server:0"},
+                       {"BM_KnetBuildAndSend", "BM_RawSend"},
+                       {"BM_KnetLargePacket", "BM_CopyFloor"},
+                       {"BM_KnetIdlePump", "BM_PollFloor"},
+                       {"BM_PublicDispatch", "BM_DirectHandlerCall"}});
+}

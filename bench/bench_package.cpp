@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "engine/crypto/Crypto.h"
 #include "framework/package/AesFast.h"
 
@@ -135,4 +136,10 @@ BENCHMARK(BM_AesFastDecrypt)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicros
 BENCHMARK(BM_TouchOneIn16)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AesFastDecryptInPlace)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AesEcbWholeBuffer)->Arg(10)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_AesFastDecryptInto", "BM_Memcpy"},
+                       {"BM_AesFastDecrypt", "BM_MemcpyIntoNewBuffer"},
+                       {"BM_AesFastDecryptInPlace", "BM_TouchOneIn16"},
+                       {"BM_AesEcbWholeBuffer", "BM_Memcpy"}});
+}

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -137,4 +139,6 @@ BENCHMARK(BM_PkgcryptDecrypt)->Arg(1024)->Iterations(2)->UseManualTime()->Unit(b
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv, {});  // its ratio to `cp && sync` is the counter vs_cp_sync
+}

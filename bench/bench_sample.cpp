@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "boot/BootInstall.h"
 #include "boot/luahost/LuaManager.h"
 #include "engine/GameObject.h"
@@ -103,4 +104,6 @@ BENCHMARK(BM_SampleFrame);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv, {{"BM_SampleFrame", "BM_EmptyFrame"}});
+}

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/device/Device.h"
@@ -184,4 +185,6 @@ BENCHMARK(BM_LogUpload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv, {{"BM_ReadByWww", "BM_PlainRead"}});
+}

@@ -1,7 +1,8 @@
 // The update pipeline's worker jobs against the command-line tools, in the same run:
 // - a 200 MB loopback download through VAvivozozo::HttpDownloader (its 64 KiB buffer into a temporary file
-//   renamed into place) against `curl -o` of the same address into a file (goal: at least 0.9x curl's
-//   throughput); and, with the digest check (a second pass over the file), against `curl -o && md5sum`;
+//   renamed into place) against `curl -o` of the same address into a file, curl timed by its own clock
+//   without its start-up (goal: at least 0.9x curl's throughput); and, with the digest check (a second pass
+//   over the file), against `curl -o` followed by `md5sum`;
 // - the extraction of a package of 5 000 files through VAvivozozo::Decompressor against `unzip -o -q` of the
 //   same archive (goal: no slower). The decompressor makes the files durable (one sync of the file system)
 //   before it reports completion and unzip does not, so a second baseline, `unzip && sync -f`, does as much.
@@ -19,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/RatioReporter.h"
 #include "boot/update/Decompressor.h"
 #include "boot/update/HttpDownloader.h"
 #include "engine/crypto/Crypto.h"
@@ -98,20 +100,36 @@ double DownloaderSeconds(const std::string& md5, const fs::path& target) {
     return d.Error().empty() && fs::file_size(target) == kDownloadSize ? s : -1;
 }
 
-// state.range(0): 0 without the digest check (against curl -o), 1 with it (against curl -o && md5sum).
+// Seconds of curl's own transfer into `target` by its clock (request to the last byte written; its process
+// start-up not counted), or < 0 when it fails.
+double CurlTransferSeconds(const std::string& url, const fs::path& target) {
+    const std::string command = "curl -s -f -o '" + target.string() + "' -w '%{time_total}' '" + url + "'";
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return -1;
+    double seconds = -1;
+    if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
+    return ::pclose(p) == 0 ? seconds : -1;
+}
+
+// state.range(0): 0 without the digest check (against curl -o), 1 with it (against curl -o, then md5sum).
+// Timed on both sides: the request to the file in place, by each side's own clock; curl's start-up is not
+// counted, md5sum's (about a millisecond beside the 200 MB) is.
 void BM_DownloadVsCurl(benchmark::State& state) {
     Fixture& f = F();
     const bool digest = state.range(0) != 0;
     const fs::path ours = f.dir / "ours" / "main.27.obb";
     const fs::path theirs = f.dir / "curl.obb";
     fs::create_directories(ours.parent_path());
-    std::string curl = "curl -s -f -o '" + theirs.string() + "' '" + f.url + "'";
-    if (digest) curl += " && md5sum '" + theirs.string() + "' > /dev/null";
+    const std::string md5sum = "md5sum '" + theirs.string() + "' > /dev/null";
     double sumOurs = 0, sumTool = 0;
     for (auto _ : state) {
         double s = DownloaderSeconds(digest ? f.md5 : std::string(), ours);
         fs::remove(theirs);
-        double c = ToolSeconds(curl);
+        double c = CurlTransferSeconds(f.url, theirs);
+        if (c >= 0 && digest) {
+            double m = ToolSeconds(md5sum);
+            c = m < 0 ? -1 : c + m;
+        }
         if (s < 0 || c < 0) {
             state.SkipWithError(s < 0 ? "the download failed" : "curl failed");
             return;
@@ -122,6 +140,7 @@ void BM_DownloadVsCurl(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kDownloadSize));
     state.counters[digest ? "vs_curl_md5sum" : "vs_curl"] = sumTool / sumOurs;
+    state.SetLabel("timed: request to file in place; curl by its own clock");
 }
 BENCHMARK(BM_DownloadVsCurl)
     ->ArgName("digest")
@@ -190,4 +209,8 @@ BENCHMARK(BM_ExtractVsUnzip)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Each benchmark here times the tool beside our side in every iteration and shows the ratio as its own
+// counter.
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv, {});
+}

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "engine/io/Zip.h"
 
 namespace fs = std::filesystem;
@@ -70,4 +71,6 @@ void BM_UnzipTool(benchmark::State& state) {
 
 BENCHMARK(BM_UnzipTool)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExtractAll)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv, {{"BM_ExtractAll", "BM_UnzipTool"}});
+}

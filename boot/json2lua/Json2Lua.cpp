@@ -17,6 +17,22 @@ using Kind = engine::Json::value_t;
 // as d.ddde±XX ("1e+20", "1e-05"); "." in every locale, lower case. Returns the length written to `out`
 // (at least 40 bytes).
 size_t FormatDouble(double d, char* out) {
+    // A whole number below 10^15 (the usual case): its digits are the shortest that read back, in positional
+    // notation; -0 keeps its sign.
+    if (d > -1e15 && d < 1e15 && d == std::trunc(d)) {
+        if (d == 0 && std::signbit(d)) {
+            std::memcpy(out, "-0", 2);
+            return 2;
+        }
+        return static_cast<size_t>(std::to_chars(out, out + 40, static_cast<int64_t>(d)).ptr - out);
+    }
+    // In the range of positional notation the shortest form is usually positional already.
+    double magnitude = std::fabs(d);
+    if (magnitude >= 1e-4 && magnitude < 1e15) {
+        auto plain = std::to_chars(out, out + 40, d);
+        size_t len = static_cast<size_t>(plain.ptr - out);
+        if (!std::memchr(out, 'e', len)) return len;
+    }
     char sci[40];
     auto res = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific);
     size_t len = static_cast<size_t>(res.ptr - sci);
@@ -59,11 +75,21 @@ size_t FormatDouble(double d, char* out) {
 
 std::string Json2Lua::Convert(std::string_view jsonString, bool prettyPrint) {
     engine::Json data = engine::json::Parse(jsonString);
-    return ConvertValue(data, prettyPrint);
+    // The compact Lua text is about as long as compact JSON (a key loses its quotes, a bracketed key gains
+    // two bytes); the pretty form puts every item on a line of its own, indented, and runs to about four
+    // times compact JSON on level-like documents (less against indented JSON). Room reserved and not written
+    // is never touched.
+    const size_t reserve = prettyPrint ? 4 * jsonString.size() + 64 : jsonString.size() + 64;
+    return Write(data, prettyPrint, reserve);
 }
 
 std::string Json2Lua::ConvertValue(const engine::Json& data, bool prettyPrint) {
+    return Write(data, prettyPrint, 0);
+}
+
+std::string Json2Lua::Write(const engine::Json& data, bool prettyPrint, size_t reserve) {
     m_LuaWriter = std::make_unique<LuaWriter>();
+    m_LuaWriter->Reserve(reserve);
     m_LuaWriter->PrettyPrint(prettyPrint);
     m_LuaWriter->WriteRaw("return ");
     WriteValue(data, 0);

@@ -7,6 +7,7 @@
 //
 // Compact form: no white space; the pretty form puts every item on its own line (LuaWriter) and ends with a
 // line break. A null object member is written nil and logs the engine warning "object data is null:<key>".
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ public:
     std::string ConvertValue(const engine::Json& data, bool prettyPrint = false);
 
 private:
+    // The conversion, its text reserved to `reserve` bytes ahead.
+    std::string Write(const engine::Json& data, bool prettyPrint, size_t reserve);
     void WriteValue(const engine::Json& value, int depth);
 
     std::unique_ptr<LuaWriter> m_LuaWriter;  // a new writer for every conversion

@@ -1,5 +1,7 @@
 #include "boot/json2lua/LuaWriter.h"
 
+#include <array>
+#include <cstdint>
 #include <initializer_list>
 
 #include "engine/Errors.h"
@@ -11,39 +13,6 @@ namespace {
 // would end the string or start an escape, a line break ends it, and other control bytes are made visible.
 constexpr bool NeedsEscape(unsigned char c) {
     return c < 0x20 || c == '"' || c == '\\' || c == 0x7F;
-}
-
-// Appends `s` escaped for a double-quoted Lua string: \" \\ \n \r, and every other control byte as a
-// three-digit decimal escape (three digits, so that a digit after it is not read as part of it). Bytes from
-// 0x80 up (UTF-8) are kept as they are.
-void AppendEscaped(std::string& out, std::string_view s) {
-    size_t run = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (!NeedsEscape(c)) continue;
-        out.append(s.data() + run, i - run);
-        run = i + 1;
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default: {
-                char esc[4] = {'\\', static_cast<char>('0' + c / 100), static_cast<char>('0' + c / 10 % 10),
-                               static_cast<char>('0' + c % 10)};
-                out.append(esc, 4);
-            }
-        }
-    }
-    out.append(s.data() + run, s.size() - run);
 }
 
 // The reserved words of Lua 5.1, plus "goto", which LuaJIT also reserves; `s` is lower-case letters only.
@@ -88,15 +57,30 @@ bool IsReservedWord(std::string_view s) {
     }
 }
 
+// What a byte may be in a Lua name: kLower and kOther may start one, kDigit only follow.
+enum : uint8_t { kNot = 0, kLower = 1, kOther = 2, kDigit = 3 };
+constexpr std::array<uint8_t, 256> kNameBytes = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        t[c] = kLower;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[c] = kOther;
+    t['_'] = kOther;
+    for (int c = '0'; c <= '9'; ++c)
+        t[c] = kDigit;
+    return t;
+}();
+
 // A key that can be written bare: [A-Za-z_][A-Za-z0-9_]*, not a reserved word.
 bool IsLuaName(std::string_view s) {
     if (s.empty()) return false;
-    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-    if (!letter(s[0])) return false;
+    uint8_t first = kNameBytes[static_cast<unsigned char>(s[0])];
+    if (first == kNot || first == kDigit) return false;
     bool lower = true;  // reserved words are lower-case letters only
     for (char c : s) {
-        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
-        if (!(c >= 'a' && c <= 'z')) lower = false;
+        uint8_t k = kNameBytes[static_cast<unsigned char>(c)];
+        if (k == kNot) return false;
+        lower &= k == kLower;
     }
     return !(lower && IsReservedWord(s));
 }
@@ -109,7 +93,57 @@ int CharCount(std::string_view s) {
     return n;
 }
 
+// The string runs ahead of the text by this much: its zero fill is done in steps that stay in the cache
+// the text is written through next.
+constexpr size_t kStep = 64u << 10;
+
 }  // namespace
+
+// Appends `s` escaped for a double-quoted Lua string: \" \\ \n \r, and every other control byte as a
+// three-digit decimal escape (three digits, so that a digit after it is not read as part of it). Bytes from
+// 0x80 up (UTF-8) are kept as they are.
+void LuaWriter::AppendEscaped(std::string_view s) {
+    size_t run = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (!NeedsEscape(c)) continue;
+        Append(s.substr(run, i - run));
+        run = i + 1;
+        switch (c) {
+            case '"':
+                Append("\\\"");
+                break;
+            case '\\':
+                Append("\\\\");
+                break;
+            case '\n':
+                Append("\\n");
+                break;
+            case '\r':
+                Append("\\r");
+                break;
+            default: {
+                char esc[4] = {'\\', static_cast<char>('0' + c / 100), static_cast<char>('0' + c / 10 % 10),
+                               static_cast<char>('0' + c % 10)};
+                Append(std::string_view(esc, 4));
+            }
+        }
+    }
+    Append(s.substr(run));
+}
+
+void LuaWriter::Grow(size_t bytes) {
+    size_t need = m_Length + bytes;
+    size_t size = m_Writer.size() + kStep;
+    if (size < need) size = need;
+    // Past the capacity the string moves to a buffer of at least twice the size.
+    if (size > m_Writer.capacity() && size < 2 * m_Writer.capacity()) size = 2 * m_Writer.capacity();
+    m_Writer.resize(size);
+}
+
+void LuaWriter::Reserve(size_t bytes) {
+    if (m_Length + bytes > m_Writer.capacity()) m_Writer.reserve(m_Length + bytes);
+}
 
 LuaWriter::LuaWriter() {
     m_ContextStack.reserve(16);
@@ -179,45 +213,38 @@ void LuaWriter::WritePropertyName(std::string_view propertyName) {
         length = static_cast<int>(propertyName.size());
     } else {
         Put("[\"");
-        size_t start = m_Writer.size() - 2;
-        AppendEscaped(m_Writer, propertyName);
-        m_Writer += "\"]";
-        length = CharCount(std::string_view(m_Writer).substr(start));
+        size_t start = m_Length - 2;
+        AppendEscaped(propertyName);
+        Append("\"]");
+        length = CharCount(std::string_view(m_Writer.data() + start, m_Length - start));
     }
     WriterContext& ctx = *m_CurrentContext;
     if (m_PrettyPrint) {
         if (ctx.Padding < length) ctx.Padding = length;
-        m_Writer.append(static_cast<size_t>(ctx.Padding - length + 1), ' ');
-        m_Writer += "= ";
+        AppendSpaces(static_cast<size_t>(ctx.Padding - length + 1));
+        Append("= ");
     } else {
-        m_Writer += '=';
+        Append('=');
     }
     ctx.ExpectingValue = true;
-}
-
-void LuaWriter::Write(std::string_view str) {
-    DoValidation(Condition::Value);
-    PutNewline();
-    Put(str);
-    m_CurrentContext->ExpectingValue = false;
 }
 
 void LuaWriter::WriteString(std::string_view str) {
     DoValidation(Condition::Value);
     PutNewline();
     Put("");
-    m_Writer += '"';
-    AppendEscaped(m_Writer, str);
-    m_Writer += '"';
+    Append('"');
+    AppendEscaped(str);
+    Append('"');
     m_CurrentContext->ExpectingValue = false;
 }
 
 void LuaWriter::WriteRaw(std::string_view str) {
-    m_Writer += str;
+    Append(str);
 }
 
 void LuaWriter::PutNewlineRaw() {
-    if (m_PrettyPrint) m_Writer += '\n';
+    if (m_PrettyPrint) Append('\n');
 }
 
 }  // namespace VAvivozozo

@@ -108,20 +108,27 @@ TEST_P(Json2LuaNumbers, ShortestRoundTripText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, Json2LuaNumbers,
-    testing::Values(TextCase{"0", "0"}, TextCase{"-17", "-17"}, TextCase{"1.0", "1"},
-                    TextCase{"-2.50", "-2.5"}, TextCase{"0.1", "0.1"},
-                    TextCase{"0.30000000000000004", "0.30000000000000004"}, TextCase{"0.0001", "0.0001"},
-                    TextCase{"0.00012", "0.00012"}, TextCase{"0.00001", "1e-05"}, TextCase{"1E-7", "1e-07"},
-                    TextCase{"2.5E-7", "2.5e-07"}, TextCase{"1E+20", "1e+20"},
-                    TextCase{"123456789012345.0", "123456789012345"},
-                    TextCase{"100000000000000.0", "100000000000000"}, TextCase{"1e15", "1e+15"},
-                    TextCase{"1234567890123456.7", "1.2345678901234568e+15"}, TextCase{"12.5e2", "1250"},
-                    TextCase{"-0.0", "-0"}, TextCase{"5e-324", "5e-324"},
-                    TextCase{"1.7976931348623157e308", "1.7976931348623157e+308"},
-                    TextCase{"-9223372036854775808", "-9223372036854775808"},
-                    TextCase{"18446744073709551615", "18446744073709551615"},
-                    // Beyond 64 bits the reader holds a double.
-                    TextCase{"123456789012345678901234567890", "1.2345678901234568e+29"}));
+    testing::Values(
+        TextCase{"0", "0"}, TextCase{"-17", "-17"}, TextCase{"1.0", "1"}, TextCase{"-2.50", "-2.5"},
+        TextCase{"0.1", "0.1"}, TextCase{"0.30000000000000004", "0.30000000000000004"},
+        TextCase{"0.0001", "0.0001"}, TextCase{"0.00012", "0.00012"}, TextCase{"0.00001", "1e-05"},
+        TextCase{"1E-7", "1e-07"}, TextCase{"2.5E-7", "2.5e-07"}, TextCase{"1E+20", "1e+20"},
+        TextCase{"123456789012345.0", "123456789012345"}, TextCase{"100000000000000.0", "100000000000000"},
+        TextCase{"1e15", "1e+15"}, TextCase{"1234567890123456.7", "1.2345678901234568e+15"},
+        TextCase{"12.5e2", "1250"}, TextCase{"-0.0", "-0"}, TextCase{"5e-324", "5e-324"},
+        TextCase{"1.7976931348623157e308", "1.7976931348623157e+308"},
+        TextCase{"-9223372036854775808", "-9223372036854775808"},
+        TextCase{"18446744073709551615", "18446744073709551615"},
+        // Beyond 64 bits the reader holds a double.
+        TextCase{"123456789012345678901234567890", "1.2345678901234568e+29"},
+        // Fractions and whole numbers near the edges of positional notation.
+        TextCase{"12.625", "12.625"}, TextCase{"3.14159", "3.14159"}, TextCase{"-3.0", "-3"},
+        TextCase{"-0.000123", "-0.000123"}, TextCase{"0.00009999", "9.999e-05"}, TextCase{"0.1e-3", "0.0001"},
+        TextCase{"1e14", "100000000000000"}, TextCase{"-1e14", "-100000000000000"},
+        TextCase{"123456789012345.67", "123456789012345.67"},
+        TextCase{"99999999999999.99", "99999999999999.98"},
+        TextCase{"999999999999999.9", "999999999999999.9"},
+        TextCase{"4503599627370497.0", "4.503599627370497e+15"}));
 
 class Json2LuaStrings : public testing::TestWithParam<TextCase> {};
 

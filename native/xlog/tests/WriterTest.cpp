@@ -315,6 +315,43 @@ TEST(XLogWriter, PastTheMemoryBoundEntriesAreDroppedAndCounted) {
     EXPECT_EQ(d.records.back().level, 3);
 }
 
+// Each write-out after drops ends with one count record of the entries dropped since the write-out before;
+// a write-out without drops has none, and the records add up to Dropped().
+TEST(XLogWriter, EachWriteOutCountsTheEntriesDroppedSinceTheLast) {
+    struct Round {
+        int dropped;
+        const char* record;  // the last record of the round's write-out; nullptr: no count record
+    };
+    const Round rounds[] = {
+        {1, "1 entry dropped"}, {0, nullptr}, {37, "37 entries dropped"}, {2, "2 entries dropped"}};
+    Folder dir;
+    WriterOptions o = Options(dir.Path());
+    o.memoryBound = 4096;
+    o.blockThreshold = 1u << 20;  // no early write-out
+    Writer w(o);
+    const std::string text(100, 'a');
+    const int fits = static_cast<int>(4096 / (RecordFixedSize(true) + 100));
+    size_t records = 0;
+    uint64_t total = 0;
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.dropped);
+        for (int i = 0; i < fits + r.dropped; ++i)
+            w.Write(2, text);
+        w.FlushSync();
+        total += static_cast<uint64_t>(r.dropped);
+        EXPECT_EQ(w.Dropped(), total);
+        Decoded d = Decode(ReadBytes(w.CurrentFile()), std::nullopt);
+        ASSERT_EQ(d.records.size(), records + static_cast<size_t>(fits) + (r.record ? 1 : 0));
+        records = d.records.size();
+        if (r.record) {
+            EXPECT_EQ(d.records.back().text, r.record);
+            EXPECT_EQ(d.records.back().level, 3);
+        } else {
+            EXPECT_EQ(d.records.back().text, text);
+        }
+    }
+}
+
 TEST(XLogWriter, AnUnusableFolderKeepsEntriesForTheNextTry) {
     Folder dir;
     // A file where the log folder should be: the folder cannot be made.
