@@ -24,9 +24,9 @@ testing::AssertionResult SameText(const std::string& written, const std::string&
     size_t at = static_cast<size_t>(
         std::mismatch(written.begin(), written.end(), kept.begin(), kept.end()).first - written.begin());
     size_t from = at < 40 ? 0 : at - 40;
-    return testing::AssertionFailure() << "texts part at byte " << at << " (written " << written.size()
-                                       << " bytes, kept " << kept.size() << ")\nwritten: ..."
-                                       << written.substr(from, 80) << "\nkept:    ..." << kept.substr(from, 80);
+    return testing::AssertionFailure()
+           << "texts part at byte " << at << " (written " << written.size() << " bytes, kept " << kept.size()
+           << ")\nwritten: ..." << written.substr(from, 80) << "\nkept:    ..." << kept.substr(from, 80);
 }
 
 struct GoldenCase {

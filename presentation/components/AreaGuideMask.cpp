@@ -16,7 +16,8 @@ void AreaGuideMask::OnCreate() {
     m_Image = Owner().GetComponent<engine::ui::Image>();
     if (m_Image) {
         engine::Material* source = m_Image->material.get();
-        m_Material = source ? engine::NewAsset<engine::Material>(*source) : engine::NewAsset<engine::Material>();
+        m_Material =
+            source ? engine::NewAsset<engine::Material>(*source) : engine::NewAsset<engine::Material>();
         m_Image->material = m_Material.get();
     }
     std::string why;

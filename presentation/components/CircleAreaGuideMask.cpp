@@ -4,7 +4,8 @@
 
 namespace Guide {
 
-void CircleAreaGuideMask::Play(float centerX, float centerY, float fromRadius, float toRadius, float duration) {
+void CircleAreaGuideMask::Play(float centerX, float centerY, float fromRadius, float toRadius,
+                               float duration) {
     m_Center = {centerX, centerY};
     m_SqrRadius = toRadius * toRadius;
     m_FromRadius = fromRadius;

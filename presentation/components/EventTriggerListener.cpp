@@ -39,28 +39,46 @@ void EventTriggerListener::Run(EventKind kind, BaseEventData& e) {
     auto* p = dynamic_cast<PointerEventData*>(&e);
     auto* a = dynamic_cast<AxisEventData*>(&e);
     switch (kind) {
-        case EventKind::PointerEnter: return OnPointerEnter(p);
-        case EventKind::PointerExit: return OnPointerExit(p);
-        case EventKind::Drag: return OnDrag(p);
-        case EventKind::Drop: return OnDrop(p);
-        case EventKind::PointerDown: return OnPointerDown(p);
-        case EventKind::PointerUp: return OnPointerUp(p);
-        case EventKind::PointerClick: return OnPointerClick(p);
-        case EventKind::Select: return OnSelect(&e);
-        case EventKind::Deselect: return OnDeselect(&e);
-        case EventKind::Scroll: return OnScroll(p);
-        case EventKind::Move: return OnMove(a);
-        case EventKind::UpdateSelected: return OnUpdateSelected(&e);
-        case EventKind::InitializePotentialDrag: return OnInitializePotentialDrag(p);
-        case EventKind::BeginDrag: return OnBeginDrag(p);
-        case EventKind::EndDrag: return OnEndDrag(p);
-        case EventKind::Submit: return OnSubmit(&e);
-        case EventKind::Cancel: return OnCancel(&e);
-        case EventKind::Count: return;
+        case EventKind::PointerEnter:
+            return OnPointerEnter(p);
+        case EventKind::PointerExit:
+            return OnPointerExit(p);
+        case EventKind::Drag:
+            return OnDrag(p);
+        case EventKind::Drop:
+            return OnDrop(p);
+        case EventKind::PointerDown:
+            return OnPointerDown(p);
+        case EventKind::PointerUp:
+            return OnPointerUp(p);
+        case EventKind::PointerClick:
+            return OnPointerClick(p);
+        case EventKind::Select:
+            return OnSelect(&e);
+        case EventKind::Deselect:
+            return OnDeselect(&e);
+        case EventKind::Scroll:
+            return OnScroll(p);
+        case EventKind::Move:
+            return OnMove(a);
+        case EventKind::UpdateSelected:
+            return OnUpdateSelected(&e);
+        case EventKind::InitializePotentialDrag:
+            return OnInitializePotentialDrag(p);
+        case EventKind::BeginDrag:
+            return OnBeginDrag(p);
+        case EventKind::EndDrag:
+            return OnEndDrag(p);
+        case EventKind::Submit:
+            return OnSubmit(&e);
+        case EventKind::Cancel:
+            return OnCancel(&e);
+        case EventKind::Count:
+            return;
     }
 }
 
 template void EventTriggerListener::Raise<PointerEventData>(const ListenerEvent<PointerEventData>&,
-                                                             PointerEventData*);
+                                                            PointerEventData*);
 template void EventTriggerListener::Raise<BaseEventData>(const ListenerEvent<BaseEventData>&, BaseEventData*);
 template void EventTriggerListener::Raise<AxisEventData>(const ListenerEvent<AxisEventData>&, AxisEventData*);

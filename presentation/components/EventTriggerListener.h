@@ -1,6 +1,6 @@
 #pragma once
-// EventTriggerListener: the way the game's Lua screens hear their widgets. A script asks for the listener of a
-// widget's scene object (Get adds one when there is none) and attaches handlers to any of seventeen UI
+// EventTriggerListener: the way the game's Lua screens hear their widgets. A script asks for the listener of
+// a widget's scene object (Get adds one when there is none) and attaches handlers to any of seventeen UI
 // events; every event the UI layer delivers to the widget then reaches each handler, in the order added, as
 // (the listener's own scene object, the event record unchanged). The listener is an all-events receiver, so
 // a widget carrying one swallows drag and scroll even without handlers for them; the base receiver's
@@ -51,7 +51,8 @@ public:
     }
     bool operator==(const ListenerDelegate& o) const {
         if (m_fn || o.m_fn) return m_fn == o.m_fn;
-        return m_lua == o.m_lua && m_self.Empty() == o.m_self.Empty() && (m_self.Empty() || m_self == o.m_self);
+        return m_lua == o.m_lua && m_self.Empty() == o.m_self.Empty() &&
+               (m_self.Empty() || m_self == o.m_self);
     }
     bool Empty() const { return !m_fn && m_lua.Empty(); }
     const lua::Function& LuaFunction() const { return m_lua; }
@@ -105,23 +106,23 @@ public:
     ListenerEvent<engine::ui::AxisEventData> onMove;
 
     // The receiver's forms (by reference), through which the UI layer delivers.
-    using EventTrigger::OnPointerEnter;
-    using EventTrigger::OnPointerExit;
+    using EventTrigger::OnBeginDrag;
+    using EventTrigger::OnCancel;
+    using EventTrigger::OnDeselect;
     using EventTrigger::OnDrag;
     using EventTrigger::OnDrop;
-    using EventTrigger::OnPointerDown;
-    using EventTrigger::OnPointerUp;
-    using EventTrigger::OnPointerClick;
-    using EventTrigger::OnSelect;
-    using EventTrigger::OnDeselect;
-    using EventTrigger::OnScroll;
-    using EventTrigger::OnMove;
-    using EventTrigger::OnUpdateSelected;
-    using EventTrigger::OnInitializePotentialDrag;
-    using EventTrigger::OnBeginDrag;
     using EventTrigger::OnEndDrag;
+    using EventTrigger::OnInitializePotentialDrag;
+    using EventTrigger::OnMove;
+    using EventTrigger::OnPointerClick;
+    using EventTrigger::OnPointerDown;
+    using EventTrigger::OnPointerEnter;
+    using EventTrigger::OnPointerExit;
+    using EventTrigger::OnPointerUp;
+    using EventTrigger::OnScroll;
+    using EventTrigger::OnSelect;
     using EventTrigger::OnSubmit;
-    using EventTrigger::OnCancel;
+    using EventTrigger::OnUpdateSelected;
 
     // The seventeen handler operations, in slot order; each raises its event. The pointer forms also take a
     // null record (raised by hand from a script), which the handlers receive as it is.

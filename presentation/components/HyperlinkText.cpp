@@ -129,15 +129,17 @@ bool HrefClickEvent::RemoveLuaListener(const lua::Function& fn) {
 std::string HyperlinkText::Convert(std::string_view markup, std::vector<HrefInfo>& links) {
     links.clear();
     // Pass 1: url links.
-    std::string intermediate =
-        Pass(markup, UrlPattern(), "<color=#c46cdf><i>", "</i></color>", links, nullptr,
-             [](const engine::text::RegexMatch& m) { return std::pair{m.groups[0].value, m.groups[0].value}; });
+    std::string intermediate = Pass(markup, UrlPattern(), "<color=#c46cdf><i>", "</i></color>", links,
+                                    nullptr, [](const engine::text::RegexMatch& m) {
+                                        return std::pair{m.groups[0].value, m.groups[0].value};
+                                    });
     // Pass 2: textLink links, over the intermediate text.
     std::vector<HrefInfo> textLinks;
     std::vector<Replacement> replacements;
-    std::string output =
-        Pass(intermediate, TextLinkPattern(), kLinkColor, "</color>", textLinks, &replacements,
-             [](const engine::text::RegexMatch& m) { return std::pair{m.groups[0].value, m.groups[1].value}; });
+    std::string output = Pass(intermediate, TextLinkPattern(), kLinkColor, "</color>", textLinks,
+                              &replacements, [](const engine::text::RegexMatch& m) {
+                                  return std::pair{m.groups[0].value, m.groups[1].value};
+                              });
     // The url links' ranges were taken on the intermediate text; move them onto the output text, where every
     // range of the list points.
     if (!replacements.empty()) {
@@ -150,7 +152,8 @@ std::string HyperlinkText::Convert(std::string_view markup, std::vector<HrefInfo
             link.endIndex = 4 * mappedLast + 3;
         }
     }
-    links.insert(links.end(), std::make_move_iterator(textLinks.begin()), std::make_move_iterator(textLinks.end()));
+    links.insert(links.end(), std::make_move_iterator(textLinks.begin()),
+                 std::make_move_iterator(textLinks.end()));
     return output;
 }
 
@@ -202,8 +205,9 @@ void HyperlinkText::OnPopulateMesh(engine::ui::VertexHelper& vh) {
     }
 }
 
-void HyperlinkText::AddUnderlineQuad(engine::ui::VertexHelper& vh, const std::vector<engine::ui::UIVertex>& glyph,
-                                     engine::Vec3 startPos, engine::Vec3 endPos) const {
+void HyperlinkText::AddUnderlineQuad(engine::ui::VertexHelper& vh,
+                                     const std::vector<engine::ui::UIVertex>& glyph, engine::Vec3 startPos,
+                                     engine::Vec3 endPos) const {
     const float h = 0.2f * static_cast<float>(fontSize);
     const engine::Vec3 corners[4] = {startPos, endPos, endPos + engine::Vec3{0, h, 0},
                                      startPos + engine::Vec3{0, h, 0}};
@@ -233,7 +237,8 @@ bool HyperlinkText::ClickAt(engine::Vec2 local) {
 void HyperlinkText::OnPointerClick(engine::ui::PointerEventData& e) {
     engine::ui::RectTransform* rect = GetRectTransform();
     engine::Vec2 local;
-    if (!rect || !engine::ui::ScreenPointToLocalPointInRectangle(*rect, e.position, e.PressEventCamera(), local))
+    if (!rect ||
+        !engine::ui::ScreenPointToLocalPointInRectangle(*rect, e.position, e.PressEventCamera(), local))
         return;
     ClickAt(local);
 }

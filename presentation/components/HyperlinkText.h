@@ -1,11 +1,12 @@
 #pragma once
 // HyperlinkText: a UI text whose text may hold links in the link markup,
 //   "<url>" TARGET "</url>"                          shown TARGET, link colour and italic, target TARGET
-//   "<textLink text=" TARGET ">" LABEL "</textLink>"  shown LABEL, link colour, target TARGET (no ">" or space)
-// Both forms end at the first closing tag (line breaks included); other text is copied as it is. The component
-// keeps the markup as its text and draws the converted text (rich text), with each link's first line
-// underlined in the link colour; a tap on a link raises `onHrefClick` with its target. The targets are handed
-// on unchecked: a listener that opens them limits what it opens.
+//   "<textLink text=" TARGET ">" LABEL "</textLink>"  shown LABEL, link colour, target TARGET (no ">" or
+//   space)
+// Both forms end at the first closing tag (line breaks included); other text is copied as it is. The
+// component keeps the markup as its text and draws the converted text (rich text), with each link's first
+// line underlined in the link colour; a tap on a link raises `onHrefClick` with its target. The targets are
+// handed on unchecked: a listener that opens them limits what it opens.
 //
 // Link vertex ranges follow the text layer's rule of four vertices per character (code point) of the shown
 // text, rich-text tags included. Main thread only.
@@ -34,9 +35,9 @@ private:
 class HyperlinkText : public engine::ui::Text, public engine::ui::IPointerClickHandler {
 public:
     struct HrefInfo {
-        int startIndex = 0;  // first mesh vertex of the link's shown text
-        int endIndex = 0;    // last mesh vertex of the link's shown text
-        std::string value;   // the target
+        int startIndex = 0;               // first mesh vertex of the link's shown text
+        int endIndex = 0;                 // last mesh vertex of the link's shown text
+        std::string value;                // the target
         std::vector<engine::Rect> boxes;  // one per line of the link, in local coordinates (last mesh build)
     };
 

@@ -144,9 +144,9 @@ void ProShadow::OnDisabled() {
 }
 
 void ProShadow::OnDestroyed() {
-    for (engine::Object* o : {static_cast<engine::Object*>(m_camShadowMat.get()),
-                              static_cast<engine::Object*>(m_blurMaterial.get()),
-                              static_cast<engine::Object*>(m_proShadowMat.get()),
-                              static_cast<engine::Object*>(m_quadMesh.get())})
+    for (engine::Object* o :
+         {static_cast<engine::Object*>(m_camShadowMat.get()),
+          static_cast<engine::Object*>(m_blurMaterial.get()),
+          static_cast<engine::Object*>(m_proShadowMat.get()), static_cast<engine::Object*>(m_quadMesh.get())})
         if (o) engine::Destroy(o);
 }

@@ -4,8 +4,8 @@
 
 namespace Guide {
 
-void RectAreaGuideMask::Play(float centerX, float centerY, float fromRadiusX, float toRadiusX, float fromRadiusY,
-                             float toRadiusY, float duration) {
+void RectAreaGuideMask::Play(float centerX, float centerY, float fromRadiusX, float toRadiusX,
+                             float fromRadiusY, float toRadiusY, float duration) {
     m_FilterRect = engine::Rect(centerX - toRadiusX, centerY - toRadiusY, 2 * toRadiusX, 2 * toRadiusY);
     m_FromRadiusX = fromRadiusX;
     m_ToRadiusX = toRadiusX;
@@ -23,7 +23,8 @@ void RectAreaGuideMask::Draw(float t) {
     m_CurrentRadiusX = Lerp(m_FromRadiusX, m_ToRadiusX, t);
     m_CurrentRadiusY = Lerp(m_FromRadiusY, m_ToRadiusY, t);
     if (m_Material)
-        m_Material->SetVector("_Rect", {m_CurrentCenterX, m_CurrentCenterY, m_CurrentRadiusX, m_CurrentRadiusY});
+        m_Material->SetVector("_Rect",
+                              {m_CurrentCenterX, m_CurrentCenterY, m_CurrentRadiusX, m_CurrentRadiusY});
 }
 
 bool RectAreaGuideMask::Hit(engine::Vec2 local) const {

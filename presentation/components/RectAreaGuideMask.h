@@ -9,8 +9,8 @@ namespace Guide {
 
 class RectAreaGuideMask : public AreaGuideMask {
 public:
-    void Play(float centerX, float centerY, float fromRadiusX, float toRadiusX, float fromRadiusY, float toRadiusY,
-              float duration);
+    void Play(float centerX, float centerY, float fromRadiusX, float toRadiusX, float fromRadiusY,
+              float toRadiusY, float duration);
 
     const engine::Rect& FilterRect() const { return m_FilterRect; }
 

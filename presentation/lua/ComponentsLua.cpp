@@ -28,10 +28,11 @@ using engine::ui::PointerEventData;
 
 // ---- the listener's events in Lua
 //
-// Reading `listener.onX` gives an event value: a userdata naming the listener and the event. `ev + h` adds the
-// handler h (a Lua function or a delegate made by the constructors) and gives the event back, `ev - h` removes
-// the most recently added equal handler; so `listener.onX = listener.onX + fn` adds fn and the assignment of
-// the event to itself is accepted. Any other assignment is the error the scripts know from the binding layer.
+// Reading `listener.onX` gives an event value: a userdata naming the listener and the event. `ev + h` adds
+// the handler h (a Lua function or a delegate made by the constructors) and gives the event back, `ev - h`
+// removes the most recently added equal handler; so `listener.onX = listener.onX + fn` adds fn and the
+// assignment of the event to itself is accepted. Any other assignment is the error the scripts know from the
+// binding layer.
 
 constexpr const char* kEventMeta = "EventTriggerListener.event";
 
@@ -75,8 +76,10 @@ bool ApplyTo(lua_State* L, EventTriggerListener& l, int idx, bool add, std::stri
     return Apply(L, l.*Member, idx, add, why);
 }
 
-#define GH_EVENT_SLOT(Rec, field) \
-    EventSlot { #field, &ApplyTo<Rec, &EventTriggerListener::field> }
+#define GH_EVENT_SLOT(Rec, field)                             \
+    EventSlot {                                               \
+#field, &ApplyTo < Rec, &EventTriggerListener::field> \
+    }
 
 const EventSlot kSlots[] = {
     GH_EVENT_SLOT(PointerEventData, onPointerEnter),
@@ -108,8 +111,8 @@ EventValue* ToEvent(lua_State* L, int idx) {
     return ours ? static_cast<EventValue*>(p) : nullptr;
 }
 
-// The C++ work of `ev + h` and `ev - h`: false with the reason when it cannot be done. Returns the stack index
-// of the event operand in *evIdx.
+// The C++ work of `ev + h` and `ev - h`: false with the reason when it cannot be done. Returns the stack
+// index of the event operand in *evIdx.
 bool AddOrRemove(lua_State* L, bool add, int* evIdx, std::string& why) {
     int at = ToEvent(L, 1) ? 1 : 2;
     *evIdx = at;
@@ -261,9 +264,20 @@ void DelegateConstructors(C& cls, std::string_view name) {
     auto need = [](const lua::Function& fn) {
         if (fn.Empty()) throw engine::ArgumentError("a function expected");
     };
-    cls.Static(name, [need](lua::Function fn) { need(fn); return D(std::move(fn)); })
-        .Static(name, [need](lua::Function fn, lua::Table self) { need(fn); return D(std::move(fn), std::move(self)); })
-        .Static(name, [need](lua::Table self, lua::Function fn) { need(fn); return D(std::move(fn), std::move(self)); });
+    cls.Static(name,
+               [need](lua::Function fn) {
+                   need(fn);
+                   return D(std::move(fn));
+               })
+        .Static(name,
+                [need](lua::Function fn, lua::Table self) {
+                    need(fn);
+                    return D(std::move(fn), std::move(self));
+                })
+        .Static(name, [need](lua::Table self, lua::Function fn) {
+            need(fn);
+            return D(std::move(fn), std::move(self));
+        });
 }
 
 // What the circle and the rectangle masks share in Lua.
@@ -271,7 +285,9 @@ template <class M, class C>
 void AreaMaskMembers(C& cls) {
     cls.Method(
            "IsRaycastLocationValid",
-           [](M& m, engine::Vec2 screen, engine::Camera* camera) { return m.IsRaycastLocationValid(screen, camera); },
+           [](M& m, engine::Vec2 screen, engine::Camera* camera) {
+               return m.IsRaycastLocationValid(screen, camera);
+           },
            lua::Defaults{static_cast<engine::Camera*>(nullptr)})
         .Property(
             "onComplete", [](M& m) { return ActionView{&m.onComplete}; },
@@ -336,7 +352,8 @@ void BindHyperlinkText(lua::State& state) {
 std::vector<engine::Renderer*> RenderersOf(const std::vector<engine::Ref<engine::Renderer>>& refs) {
     std::vector<engine::Renderer*> out;
     out.reserve(refs.size());
-    for (const auto& r : refs) out.push_back(r.get());
+    for (const auto& r : refs)
+        out.push_back(r.get());
     return out;
 }
 std::vector<engine::Ref<engine::Renderer>> RefsOf(const std::vector<engine::Renderer*>& renderers) {
@@ -389,7 +406,8 @@ void BindComponents(lua::State& state) {
         .Function("OnScroll", lua::Select<void(PointerEventData*)>(&L::OnScroll))
         .Function("OnMove", lua::Select<void(AxisEventData*)>(&L::OnMove))
         .Function("OnUpdateSelected", lua::Select<void(BaseEventData*)>(&L::OnUpdateSelected))
-        .Function("OnInitializePotentialDrag", lua::Select<void(PointerEventData*)>(&L::OnInitializePotentialDrag))
+        .Function("OnInitializePotentialDrag",
+                  lua::Select<void(PointerEventData*)>(&L::OnInitializePotentialDrag))
         .Function("OnBeginDrag", lua::Select<void(PointerEventData*)>(&L::OnBeginDrag))
         .Function("OnEndDrag", lua::Select<void(PointerEventData*)>(&L::OnEndDrag))
         .Function("OnSubmit", lua::Select<void(BaseEventData*)>(&L::OnSubmit))
@@ -397,7 +415,10 @@ void BindComponents(lua::State& state) {
     for (const EventSlot& slot : kSlots) {
         const EventSlot* s = &slot;
         cls.Property(
-            slot.name, [s](L& l) { return EventRead{&l, s}; },
+            slot.name,
+            [s](L& l) {
+                return EventRead{&l, s};
+            },
             [s](L& l, EventAssignment a) {
                 if (a.owner == &l && a.slot == s) return;  // `l.onX = l.onX + fn`: already done by the +
                 throw engine::InvalidOperation(std::string("The event 'EventTriggerListener.") + s->name +

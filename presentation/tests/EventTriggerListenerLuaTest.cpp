@@ -11,12 +11,12 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/device/Device.h"
-#include "presentation/tests/UiFixture.h"
 #include "lua/Lua.h"
 #include "lua/ScriptReader.h"
 #include "presentation/components/EventTriggerListener.h"
 #include "presentation/lua/ComponentsLua.h"
 #include "presentation/tests/LuaSteps.h"
+#include "presentation/tests/UiFixture.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ protected:
     std::vector<std::string> Calls() {
         std::vector<std::string> out;
         lua::Table calls = state->GetTable("Calls");
-        for (size_t i = 1; i <= calls.Length(); ++i) out.push_back(calls.Get<std::string>(static_cast<int>(i)).value_or("?"));
+        for (size_t i = 1; i <= calls.Length(); ++i)
+            out.push_back(calls.Get<std::string>(static_cast<int>(i)).value_or("?"));
         state->DoString("Calls = {}");
         return out;
     }
@@ -78,8 +79,8 @@ TEST_F(EventTriggerListenerLuaTest, TheScriptsAttachRaiseAndDetachHandlers) {
     EXPECT_TRUE(listener->onDrop.Empty());
 
     RunStep("Step5_TableBoundDelegates");
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"screen:Widget:true", "screen:Widget:true",
-                                                 "screen:Widget:false"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"screen:Widget:true", "screen:Widget:true", "screen:Widget:false"}));
     EXPECT_TRUE(listener->onSubmit.Empty());
 
     RunStep("Step6_RaisedByHandAsByATap");

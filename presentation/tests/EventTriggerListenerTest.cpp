@@ -9,10 +9,10 @@
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/device/Device.h"
-#include "presentation/tests/UiFixture.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Slider.h"
 #include "presentation/components/EventTriggerListener.h"
+#include "presentation/tests/UiFixture.h"
 #include "testkit/UiDriver.h"
 
 using engine::GameObject;
@@ -96,8 +96,8 @@ TEST_F(EventTriggerListenerTest, ATapReachesTheHandlersInOrderWithTheListenersOb
 
     // Raised by hand, the record reaches the handlers unchanged (a null one too).
     PointerEventData* seen = reinterpret_cast<PointerEventData*>(1);
-    l->onPointerClick.Add(EventTriggerListener::PointerEventDelegate(
-        [&](GameObject*, PointerEventData* e) { seen = e; }));
+    l->onPointerClick.Add(
+        EventTriggerListener::PointerEventDelegate([&](GameObject*, PointerEventData* e) { seen = e; }));
     PointerEventData record;
     l->OnPointerClick(&record);
     EXPECT_EQ(seen, &record);
@@ -143,12 +143,12 @@ TEST_F(EventTriggerListenerTest, EachKindRaisesItsOwnEvent) {
         PointerEventData p;
         AxisEventData a;
         BaseEventData b;
-        BaseEventData& e = kind == EventKind::Move ? static_cast<BaseEventData&>(a)
-                           : (kind == EventKind::Select || kind == EventKind::Deselect ||
-                              kind == EventKind::UpdateSelected || kind == EventKind::Submit ||
-                              kind == EventKind::Cancel)
-                               ? b
-                               : static_cast<BaseEventData&>(p);
+        BaseEventData& e =
+            kind == EventKind::Move ? static_cast<BaseEventData&>(a)
+            : (kind == EventKind::Select || kind == EventKind::Deselect ||
+               kind == EventKind::UpdateSelected || kind == EventKind::Submit || kind == EventKind::Cancel)
+                ? b
+                : static_cast<BaseEventData&>(p);
         engine::ui::events::Execute(widget, kind, e);
     }
     EXPECT_EQ(raised, expected);
@@ -182,7 +182,7 @@ TEST_F(EventTriggerListenerTest, HandlersChangingTheListDuringARaise) {
     auto removed = Recording("removed");
     l->onPointerClick.Add(EventTriggerListener::PointerEventDelegate([&](GameObject*, PointerEventData*) {
         calls.push_back("first");
-        l->onPointerClick.Add(late);       // runs from the next event on
+        l->onPointerClick.Add(late);        // runs from the next event on
         l->onPointerClick.Remove(removed);  // still runs this time
     }));
     l->onPointerClick.Add(removed);
@@ -207,15 +207,16 @@ TEST_F(EventTriggerListenerTest, ARaiseStopsOnceAHandlerDestroyedTheWidget) {
         GameObject* w = uifixture::Box(canvas, "W", {0, 0}, {10, 10});
         EventTriggerListener* l = EventTriggerListener::Get(w);
         int after = 0;
-        l->onPointerClick.Add(EventTriggerListener::PointerEventDelegate([&, w, l](GameObject*, PointerEventData*) {
-            engine::Object* target = c.listenerOnly ? static_cast<engine::Object*>(l) : w;
-            if (c.immediate)
-                engine::DestroyImmediate(target);
-            else
-                engine::Destroy(target);
-        }));
-        l->onPointerClick.Add(EventTriggerListener::PointerEventDelegate(
-            [&](GameObject*, PointerEventData*) { ++after; }));
+        l->onPointerClick.Add(
+            EventTriggerListener::PointerEventDelegate([&, w, l](GameObject*, PointerEventData*) {
+                engine::Object* target = c.listenerOnly ? static_cast<engine::Object*>(l) : w;
+                if (c.immediate)
+                    engine::DestroyImmediate(target);
+                else
+                    engine::Destroy(target);
+            }));
+        l->onPointerClick.Add(
+            EventTriggerListener::PointerEventDelegate([&](GameObject*, PointerEventData*) { ++after; }));
         l->OnPointerClick(nullptr);
         EXPECT_EQ(after, 0);
         player.Step(1.0 / 64);

@@ -165,8 +165,8 @@ TEST_F(GuideMasksTest, TheRectanglePassesTapsInsideItsEndSizeLeftAndBottomEdgesI
         Vec2 at;
         bool passes;
     };
-    const Case cases[] = {{{0, 0}, true},       {{-100, 0}, true},  {{99.5f, 0}, true},  {{100, 0}, false},
-                          {{-100.5f, 0}, false}, {{0, -40}, true},  {{0, 39.5f}, true},  {{0, 40}, false},
+    const Case cases[] = {{{0, 0}, true},        {{-100, 0}, true},   {{99.5f, 0}, true}, {{100, 0}, false},
+                          {{-100.5f, 0}, false}, {{0, -40}, true},    {{0, 39.5f}, true}, {{0, 40}, false},
                           {{0, -40.5f}, false},  {{-100, -40}, true}, {{100, 40}, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y);
@@ -216,9 +216,10 @@ TEST_F(GuideMasksTest, ABrokenGuideLogsOnceAtWakeAndLetsTapsThrough) {
         const char* logged;
     };
     // In this order each case takes away one more piece of the tree.
-    const Case cases[] = {{"no overlay image", nullptr, false, "no image on its object"},
-                          {"no interface root", "UI/UICanvas/UIRoot", true, "\"UI/UICanvas/UIRoot\" not found"},
-                          {"no canvas object", "UI/UICanvas", true, "\"UI/UICanvas\" not found"}};
+    const Case cases[] = {
+        {"no overlay image", nullptr, false, "no image on its object"},
+        {"no interface root", "UI/UICanvas/UIRoot", true, "\"UI/UICanvas/UIRoot\" not found"},
+        {"no canvas object", "UI/UICanvas", true, "\"UI/UICanvas\" not found"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameObject* o = uifixture::Box(nullptr, "Broken", {0, 0}, {100, 100});

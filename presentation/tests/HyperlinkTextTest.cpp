@@ -27,7 +27,8 @@ std::ostream& operator<<(std::ostream& os, const Link& l) {
 }
 std::vector<Link> LinksOf(const std::vector<HyperlinkText::HrefInfo>& infos) {
     std::vector<Link> out;
-    for (const auto& i : infos) out.push_back({i.value, i.startIndex, i.endIndex});
+    for (const auto& i : infos)
+        out.push_back({i.value, i.startIndex, i.endIndex});
     return out;
 }
 
@@ -46,9 +47,12 @@ TEST(HyperlinkMarkup, ConvertsLinksAndPointsTheirRangesAtTheShownText) {
          "<color=#c46cdf>a<color=#c46cdf><i>T</i></color>b</color>",
          {{"T", 136, 139}, {"S", 60, 191}}},
         {"<url>x\ny</url>", "<color=#c46cdf><i>x\ny</i></color>", {{"x\ny", 72, 83}}},
-        {"<url>open and <textLink text=a b>L</textLink>", "<url>open and <textLink text=a b>L</textLink>", {}},
+        {"<url>open and <textLink text=a b>L</textLink>",
+         "<url>open and <textLink text=a b>L</textLink>",
+         {}},
         {"plain text", "plain text", {}},
-        {"<url>a</url><url>b</url>", "<color=#c46cdf><i>a</i></color><color=#c46cdf><i>b</i></color>",
+        {"<url>a</url><url>b</url>",
+         "<color=#c46cdf><i>a</i></color><color=#c46cdf><i>b</i></color>",
          {{"a", 72, 75}, {"b", 196, 199}}},
         // Characters, not bytes: "é" and "中" are one character (four vertices) each.
         {"é<url>中</url>", "é<color=#c46cdf><i>中</i></color>", {{"中", 76, 79}}},
@@ -111,8 +115,8 @@ TEST_F(HyperlinkTextTest, TheTextKeepsItsMarkupAndTheMeshShowsTheLinksUnderlined
 
     // The underline runs along the box's bottom edge, 0.2 x font size high, in the link colour.
     const float h = 0.2f * 20;
-    const Vec2 corners[4] = {{box.x, box.y}, {box.x + box.width, box.y}, {box.x + box.width, box.y + h},
-                             {box.x, box.y + h}};
+    const Vec2 corners[4] = {
+        {box.x, box.y}, {box.x + box.width, box.y}, {box.x + box.width, box.y + h}, {box.x, box.y + h}};
     for (int k = 0; k < 4; ++k) {
         engine::ui::UIVertex v = mesh.GetUIVertex(textVerts + k);
         EXPECT_FLOAT_EQ(v.position.x, corners[k].x) << k;
@@ -122,7 +126,7 @@ TEST_F(HyperlinkTextTest, TheTextKeepsItsMarkupAndTheMeshShowsTheLinksUnderlined
 
     EXPECT_TRUE(text->ClickAt(Centre(box)));
     EXPECT_FALSE(text->ClickAt({box.x + box.width, box.y}));  // the right edge is outside
-    EXPECT_TRUE(text->ClickAt({box.x, box.y}));              // the left and bottom edges are inside
+    EXPECT_TRUE(text->ClickAt({box.x, box.y}));               // the left and bottom edges are inside
     EXPECT_EQ(clicked, (std::vector<std::string>{"T", "T"}));
 }
 

@@ -15,7 +15,8 @@ inline std::vector<std::string> RunStep(lua::State& state, const std::string& na
     lua::Function step = state.GetFunction(name);
     EXPECT_TRUE(step) << name;
     engine::log::Capture log;
-    EXPECT_TRUE(step.Call()) << name << ": " << testing::PrintToString(log.Messages(engine::log::Type::Error));
+    EXPECT_TRUE(step.Call()) << name << ": "
+                             << testing::PrintToString(log.Messages(engine::log::Type::Error));
     return log.Messages();
 }
 

@@ -47,7 +47,8 @@ protected:
     void Frame() { player.Step(1.0 / 64); }
     std::vector<Op> Ops() const {
         std::vector<Op> ops;
-        for (const auto& c : shadow->CommandBuffer()->Commands()) ops.push_back(c.op);
+        for (const auto& c : shadow->CommandBuffer()->Commands())
+            ops.push_back(c.op);
         return ops;
     }
 
@@ -60,16 +61,18 @@ protected:
 TEST_F(ProShadowTest, EveryFrameRecordsTheShadowTheBlurAndTheReceivers) {
     Frame();
     ASSERT_NE(shadow->CommandBuffer(), nullptr);
-    const std::vector<Op> expected = {
-        Op::GetTemporary, Op::SetTarget, Op::ClearTarget, Op::DrawRenderer, Op::DrawRenderer,  // casters
-        Op::GetTemporary, Op::GetTemporary,                                                    // blur targets
-        Op::SetTarget, Op::SetGlobalTexture, Op::DrawMesh,                                     // copy
-        Op::SetTarget, Op::SetGlobalTexture, Op::DrawMesh, Op::SetTarget, Op::SetGlobalTexture, Op::DrawMesh,
-        Op::SetTarget, Op::SetGlobalTexture, Op::DrawMesh, Op::SetTarget, Op::SetGlobalTexture, Op::DrawMesh,
-        Op::SetTarget, Op::SetGlobalTexture, Op::DrawMesh,                                     // back
-        Op::ReleaseTemporary, Op::ReleaseTemporary,
-        Op::SetTarget, Op::SetGlobalTexture, Op::DrawRenderer,                                 // receiver
-        Op::ReleaseTemporary};
+    const std::vector<Op> expected = {Op::GetTemporary,     Op::SetTarget,        Op::ClearTarget,
+                                      Op::DrawRenderer,     Op::DrawRenderer,  // casters
+                                      Op::GetTemporary,     Op::GetTemporary,  // blur targets
+                                      Op::SetTarget,        Op::SetGlobalTexture, Op::DrawMesh,  // copy
+                                      Op::SetTarget,        Op::SetGlobalTexture, Op::DrawMesh,
+                                      Op::SetTarget,        Op::SetGlobalTexture, Op::DrawMesh,
+                                      Op::SetTarget,        Op::SetGlobalTexture, Op::DrawMesh,
+                                      Op::SetTarget,        Op::SetGlobalTexture, Op::DrawMesh,
+                                      Op::SetTarget,        Op::SetGlobalTexture, Op::DrawMesh,  // back
+                                      Op::ReleaseTemporary, Op::ReleaseTemporary, Op::SetTarget,
+                                      Op::SetGlobalTexture, Op::DrawRenderer,  // receiver
+                                      Op::ReleaseTemporary};
     EXPECT_EQ(Ops(), expected);
 
     const CommandList& cb = *shadow->CommandBuffer();
@@ -146,7 +149,8 @@ TEST_F(ProShadowTest, EachBlurDrawCarriesItsOwnBlurSize) {
 TEST_F(ProShadowTest, TheViewIsTakenOnceAtStart) {
     Frame();
     const engine::Mat4 view = engine::Mat4::Scale({1, 1, -1}) * shadow->GetTransform().WorldToLocalMatrix();
-    const engine::Mat4 vp = engine::Mat4::GpuProjection(engine::Mat4::Ortho(-5, 5, -5, 5, 0.01f, 20), true) * view;
+    const engine::Mat4 vp =
+        engine::Mat4::GpuProjection(engine::Mat4::Ortho(-5, 5, -5, 5, 0.01f, 20), true) * view;
     EXPECT_EQ(shadow->CasterMaterial()->matrices.at("_Matrix_VP"), vp);
     EXPECT_EQ(shadow->ReceiverMaterial()->matrices.at("_Matrix_VP"), vp);
     EXPECT_FLOAT_EQ(shadow->ReceiverMaterial()->GetFloat("_Intensity"), 0.5f);
