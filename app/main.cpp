@@ -2,12 +2,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
-#include "boot/BootInstall.h"
+#include "app/ProgramInstall.h"
 #include "boot/HostRun.h"
 #include "boot/luahost/LuaClient.h"
-#include "engine/EngineInstall.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
@@ -15,16 +15,10 @@
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
-#include "framework/FrameworkInstall.h"
 #include "framework/sdk/xlog/XLogDll.h"
-#include "leveleditor/LevelEditorInstall.h"
-#include "lua/LuaInstall.h"
-#include "net/NetInstall.h"
 #include "net/kgw/KGWLib.h"
 #include "net/kvnet/KNetDll.h"
 #include "presentation/CommandExecutor.h"
-#include "presentation/PresentationInstall.h"
-#include "services/ServicesInstall.h"
 #include "tools/cli/CommandLine.h"
 
 namespace {
@@ -123,16 +117,9 @@ int main(int argc, char** argv) {
         if (!opt.profile.empty()) d.LoadProfile(opt.profile);
         engine::settings::Open(d.persistentDataPath);
 
-        // Every folder's install, in layer order (docs/architecture.md, "Installs").
-        engine::InstallEngine();
-        lua::InstallLua();
-        VAvivozozo::InstallFramework();
-        engine::Player player;
-        InstallBoot(player);
-        LevelEditor::InstallLevelEditor();
-        InstallNet();
-        InstallServices();
-        InstallPresentation();
+        // Every folder's install, in layer order, and the player made among them (app/ProgramInstall.h).
+        std::unique_ptr<engine::Player> made = InstallProgramWithPlayer();
+        engine::Player& player = *made;
         CommandExecutor::SetMainStateSource(&LuaClient::GetMainState);
         if (engine::resources::RegisterBuiltInScenes(player.Scenes()).empty())
             throw engine::NotFound("no built-in scene: " + d.dataPath + "/" + engine::resources::kSceneList +

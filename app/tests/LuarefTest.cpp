@@ -79,15 +79,21 @@ TEST(Luaref, CommandLineConventions) {
         std::vector<std::string> output;
     };
     for (const Case& c : std::vector<Case>{
-             {"--help", 0, {"Usage: luaref", "--check"}},
-             {"-h", 0, {"Usage: luaref"}},
+             {"--help", 0, {"usage: luaref", "--check"}},
+             {"-h", 0, {"usage: luaref"}},
              {"--version", 0, {"luaref "}},
              {"--bogus", 2, {"luaref: ", "(see luaref --help)"}},
-             {"a.md b.md", 2, {"luaref: ", "(see luaref --help)"}},
+             {"a.md b.md", 2, {"luaref: give one DOC (see luaref --help)"}},
              {"--check", 2, {"luaref: --check needs DOC", "(see luaref --help)"}},
-             {testkit::ShellQuoted(folder / "missing.md"), 1, {"luaref: ", "missing.md"}},
-             {testkit::ShellQuoted(plain), 1, {"no line \"<!-- luaref:begin entries -->\""}},
-             {testkit::ShellQuoted(half), 1, {"no line \"<!-- luaref:end entries -->\""}},
+             {testkit::ShellQuoted(folder / "missing.md"),
+              1,
+              {"luaref: " + folder / "missing.md" + ": No such file or directory\n"}},
+             {testkit::ShellQuoted(plain),
+              1,
+              {"luaref: " + plain + ": no line \"<!-- luaref:begin entries -->\""}},
+             {testkit::ShellQuoted(half),
+              1,
+              {"luaref: " + half + ": no line \"<!-- luaref:end entries -->\" after its begin line"}},
          }) {
         SCOPED_TRACE(c.args);
         testkit::CommandResult r = Luaref(c.args);

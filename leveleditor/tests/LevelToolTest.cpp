@@ -56,7 +56,7 @@ TEST_F(LevelTool, NewWritesTheTwoFilesOfANewLevel) {
     files::DeleteFolder(paths.AP_LUA_LEVEL_CONFIG);
     r = Run("new --type 1 --id 2 --width 3 --height 3 " + Q(appData));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "leveltool: " + paths.AP_LUA_LEVEL_CONFIG + ": no such folder\n");
+    EXPECT_EQ(r.err, "leveltool: " + paths.AP_LUA_LEVEL_CONFIG + ": No such file or directory\n");
     EXPECT_FALSE(files::FileExists(JsonPath(1, 2)));
 }
 
@@ -109,13 +109,22 @@ TEST_F(LevelTool, BadFilesAndWrongUse) {
         {"check " + Q(root / "missing.json"), 1,
          "leveltool: " + root / "missing.json" + ": No such file or directory\n"},
         {"twin " + Q(root.path()), 1, "leveltool: " + root.path() + ": Is a directory\n"},
-        {"", 2, "leveltool: A subcommand is required (see leveltool --help)\n"},
-        {"frobnicate", 2, "leveltool: *(see leveltool --help)\n"},
-        {"check", 2, "leveltool: FILE is required (see leveltool check --help)\n"},
-        {"new --type 3 --id 1 --width 3 --height 3 x", 2, "leveltool: --type: *(see leveltool new --help)\n"},
+        {"", 2, "leveltool: no command given (see leveltool --help)\n"},
+        {"frobnicate", 2, "leveltool: unknown command 'frobnicate' (see leveltool --help)\n"},
+        {"check", 2, "leveltool: check needs one FILE (see leveltool check --help)\n"},
+        {"twin a.json b.json", 2, "leveltool: twin needs one FILE (see leveltool twin --help)\n"},
+        {"new --type 1 --id 1 --width 3 --height 3", 2,
+         "leveltool: new needs one DIR (see leveltool new --help)\n"},
+        {"new --type 3 --id 1 --width 3 --height 3 x", 2,
+         "leveltool: --type needs a whole number from 0 to 2, not '3' (see leveltool new --help)\n"},
         {"new --type 1 --id 1 --width 101 --height 3 x", 2,
-         "leveltool: --width: *(see leveltool new --help)\n"},
-        {"new --type 1 --id -1 --width 1 --height 3 x", 2, "leveltool: --id: *(see leveltool new --help)\n"},
+         "leveltool: --width needs a whole number from 0 to 100, not '101' (see leveltool new --help)\n"},
+        {"new --type 1 --id -1 --width 1 --height 3 x", 2,
+         "leveltool: --id needs a whole number of at least 0, not '-1' (see leveltool new --help)\n"},
+        {"new --type 1 --id 1 --width 1 --height", 2,
+         "leveltool: --height needs a value (see leveltool new --help)\n"},
+        {"check --strict " + Q(broken), 2,
+         "leveltool: unknown option '--strict' (see leveltool check --help)\n"},
         {"new --type 1 --width 1 --height 3 x", 2,
          "leveltool: --id is required (see leveltool new --help)\n"},
     };

@@ -3,29 +3,42 @@
 //
 //   gameserver [--port N] [--port-file FILE] [--echo none|raw|frames]
 //
-// Exit status: 0 stopped by SIGTERM, SIGINT or the end of its parent; 1 it cannot listen; 2 wrong use.
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
-
-#include <CLI/CLI.hpp>
-#include <chrono>
-#include <csignal>
+// Exit status: 0 stopped by SIGTERM, SIGINT or the end of its parent; 1 it cannot listen or write the port
+// file; 2 wrong use.
 #include <cstdio>
-#include <exception>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/io/Files.h"
 #include "testkit/net/GameServer.h"
+#include "tools/cli/CommandLine.h"
+#include "tools/cli/ServerStop.h"
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
+constexpr const char* kUsage = R"(usage: gameserver [--port N] [--port-file FILE] [--echo none|raw|frames]
 
-void OnSignal(int) {
-    g_stop = 1;
+Serves the game connection's transport (knet framing) on 127.0.0.1 at a free or a given port.
+
+  --port N           listen at port N (1..65535) instead of a free one; a port that is taken is an error
+  --port-file FILE   write the port number (digits and a line feed) to FILE once the server listens; the
+                     file is written whole or not at all, and FILE's folder must exist
+  --echo MODE        what comes back: frames (the default) every packet as it was sent, re-framed; raw every
+                     byte unchanged; none nothing but the answers to pings
+  --version          the version
+  --help             this text
+
+Prints "listening on 127.0.0.1:PORT", then each connection, packet and close, to standard error. Runs until
+SIGTERM or SIGINT, or until its parent process ends.
+Exit status: 0 stopped, 1 it cannot listen or write the port file, 2 wrong use.
+)";
+
+// The --echo values, in the words of the help.
+testkit::GameServer::Echo EchoOf(const std::string& v) {
+    if (v == "none") return testkit::GameServer::Echo::None;
+    if (v == "raw") return testkit::GameServer::Echo::Raw;
+    if (v == "frames") return testkit::GameServer::Echo::Frames;
+    throw cli::WrongUse("--echo needs none, raw or frames, not '" + v + "'");
 }
 
 const char* KindName(testkit::GameServer::Record::Kind kind) {
@@ -45,58 +58,34 @@ const char* KindName(testkit::GameServer::Record::Kind kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{
-        "Serves the game connection's transport (knet framing) on 127.0.0.1 at a free or a given port. With\n"
-        "--echo frames (the default) every packet comes back as it was sent, re-framed; with raw every byte "
-        "comes\n"
-        "back unchanged; with none nothing is answered but pings. Prints \"listening on 127.0.0.1:PORT\", "
-        "then\n"
-        "each connection, packet and close, to standard error. Runs until SIGTERM or SIGINT, or until its "
-        "parent\n"
-        "process ends. Exit status: 0 stopped, 1 it cannot listen, 2 wrong use.",
-        "gameserver"};
+    cli::CommandLine cl("gameserver", kUsage);
     int wantedPort = 0;
     std::string portFile;
-    std::string echo = "frames";
-    app.add_option("--port", wantedPort,
-                   "listen at port N instead of a free one; a port that is taken is an error")
-        ->check(CLI::Range(1, 65535));
-    app.add_option(
-        "--port-file", portFile,
-        "write the port number (digits and a line feed) to FILE once the server listens; the file is "
-        "written whole or not at all");
-    app.add_option("--echo", echo, "what comes back: none, raw or frames (default frames)")
-        ->check(CLI::IsMember({"none", "raw", "frames"}));
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return e.get_exit_code() == 0 ? 0 : 2;
-    }
+    testkit::GameServer::Behaviour behaviour;
+    behaviour.echo = testkit::GameServer::Echo::Frames;
+    cl.App().add_option_function<std::string>("--port", [&](const std::string& v) {
+        wantedPort = static_cast<int>(cli::WholeNumber("--port", v, 1, 65535));
+    });
+    cl.App().add_option("--port-file", portFile);
+    cl.App().add_option_function<std::string>("--echo",
+                                              [&](const std::string& v) { behaviour.echo = EchoOf(v); });
+    cl.Parse(argc, argv);
+    if (!cl.Arguments().empty()) cl.Fail("unexpected argument '" + cl.Arguments()[0] + "'");
 
-    // The end of the parent ends the server too, so a script that dies never leaves it behind.
-    const pid_t parent = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    if (getppid() != parent) return 0;
+    if (!cli::WatchForStop()) return 0;
 
-    try {
+    return cl.Run([&] {
+        // The port file's folder is there before the server listens: a script waiting for the file learns
+        // at once that it never comes.
+        if (const std::string folder = engine::files::FolderName(portFile); !folder.empty())
+            cli::CheckFolder(folder);
         testkit::GameServer server;
-        testkit::GameServer::Behaviour behaviour;
-        behaviour.echo = echo == "raw"      ? testkit::GameServer::Echo::Raw
-                         : echo == "frames" ? testkit::GameServer::Echo::Frames
-                                            : testkit::GameServer::Echo::None;
         server.SetBehaviour(behaviour);
         const int port = server.Start(wantedPort);
         if (!portFile.empty()) engine::files::WriteAllText(portFile, std::to_string(port) + "\n");
         std::fprintf(stderr, "gameserver: listening on 127.0.0.1:%d\n", port);
         size_t logged = 0;
-        while (!g_stop && getppid() == parent) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        cli::WaitForStop([&] {
             std::vector<testkit::GameServer::Record> records = server.Records();
             for (; logged < records.size(); ++logged) {
                 const auto& r = records[logged];
@@ -109,12 +98,9 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, " by %s", r.closedBy.c_str());
                 std::fputc('\n', stderr);
             }
-        }
+        });
         server.Stop();
         std::fprintf(stderr, "gameserver: stopped\n");
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "gameserver: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

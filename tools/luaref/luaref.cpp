@@ -4,32 +4,35 @@
 // and global with its members, kinds, arguments and results (lua::Describe, lua/Registry.h). The tables go
 // into the generated blocks of a reference document (docs/lua.md), between the lines
 // "<!-- luaref:begin NAME -->" and "<!-- luaref:end NAME -->"; everything outside them is left as written.
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
-#include <exception>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "boot/BootInstall.h"
-#include "engine/EngineInstall.h"
-#include "engine/Errors.h"
+#include "app/ProgramInstall.h"
 #include "engine/Log.h"
 #include "engine/io/Files.h"
-#include "framework/FrameworkInstall.h"
-#include "leveleditor/LevelEditorInstall.h"
 #include "lua/Binders.h"
 #include "lua/Lua.h"
-#include "lua/LuaInstall.h"
-#include "net/NetInstall.h"
-#include "presentation/PresentationInstall.h"
-#include "services/ServicesInstall.h"
+#include "tools/cli/CommandLine.h"
 
 namespace {
 
-constexpr const char* kVersion = "luaref 1.0";
+constexpr const char* kUsage = R"(usage: luaref [--check] [DOC]
+
+Writes the reference tables of the Lua side into DOC (docs/lua.md): the binding entries and every class and
+global with its members, from the registry of the bindings every install of the program registers. Only the
+generated blocks are replaced, from "<!-- luaref:begin NAME -->" to "<!-- luaref:end NAME -->" (NAME entries
+and classes). Without DOC, prints both blocks.
+
+  --check      change nothing; exit 1 when DOC differs from what would be written
+  --version    the version
+  --help       this text
+
+Exit status: 0 done (with --check: DOC is current), 1 DOC differs or cannot be used, 2 wrong use.
+)";
 
 // ---- the tables
 
@@ -193,16 +196,8 @@ Reference Write(const lua::Bindings& b, const std::vector<std::string>& entryOrd
 
 Reference BuildReference() {
     engine::log::SetConsole(false);
-    // The program's installs, in layer order (app/main.cpp), without a player: the player's initialisers
-    // bind nothing.
-    engine::InstallEngine();
-    lua::InstallLua();
-    VAvivozozo::InstallFramework();
-    InstallBoot();
-    LevelEditor::InstallLevelEditor();
-    InstallNet();
-    InstallServices();
-    InstallPresentation();
+    // The program's installs, without a player: the player's initialisers bind nothing.
+    InstallProgram();
     lua::State state;
     lua::RunBinders(state);
     Reference r = Write(lua::Describe(state), lua::BinderNames());
@@ -241,22 +236,28 @@ std::string Apply(std::string doc, const Reference& r) {
 }
 
 int Run(const std::optional<std::string>& docPath, bool check) {
-    Reference r = BuildReference();
     if (!docPath) {
+        Reference r = BuildReference();
         std::fputs((Begin("entries") + r.entries + End("entries") + "\n\n" + Begin("classes") + r.classes +
                     End("classes") + "\n")
                        .c_str(),
                    stdout);
         return 0;
     }
-    std::string doc = engine::files::ReadAllText(*docPath);
-    std::string updated = Apply(doc, r);
+    const std::string doc = cli::ReadFile(*docPath);
+    std::string updated;
+    try {
+        updated = Apply(doc, BuildReference());
+    } catch (const DocumentError& e) {
+        throw cli::FileError(*docPath, e.what());
+    }
     if (check) {
         if (updated == doc) return 0;
         std::fprintf(stderr, "luaref: %s differs from the bindings; run luaref %s to write it\n",
                      docPath->c_str(), docPath->c_str());
         return 1;
     }
+    // A write that fails is the file helper's "Cannot write 'FILE': reason", which names the file.
     if (updated != doc) engine::files::WriteAllText(*docPath, updated);
     return 0;
 }
@@ -264,33 +265,13 @@ int Run(const std::optional<std::string>& docPath, bool check) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app(
-        "Writes the reference tables of the Lua side into DOC (docs/lua.md): the binding entries and every\n"
-        "class and global with its members, from the registry of the bindings every install of the program\n"
-        "registers. Only the generated blocks are replaced, from \"<!-- luaref:begin NAME -->\" to\n"
-        "\"<!-- luaref:end NAME -->\" (NAME entries and classes). Without DOC, prints both blocks.\n"
-        "Exit status: 0 done (with --check: DOC is current), 1 DOC differs or cannot be used, 2 wrong use.",
-        "luaref");
-    std::optional<std::string> doc;
+    cli::CommandLine cl("luaref", kUsage);
     bool check = false;
-    app.add_option("DOC", doc, "the reference document whose blocks are replaced (docs/lua.md)");
-    app.add_flag("--check", check, "change nothing; exit 1 when DOC differs from what would be written");
-    app.set_version_flag("--version", kVersion);
-    try {
-        app.parse(argc, argv);
-        if (check && !doc) throw CLI::ValidationError("--check needs DOC");
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "luaref: %s\n(see luaref --help)\n", e.what());
-        return 2;
-    }
-    try {
-        return Run(doc, check);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "luaref: %s%s\n", doc ? (*doc + ": ").c_str() : "", e.what());
-        return 1;
-    }
+    cl.App().add_flag("--check", check);
+    cl.Parse(argc, argv);
+    if (cl.Arguments().size() > 1) cl.Fail("give one DOC");
+    const std::optional<std::string> doc =
+        cl.Arguments().empty() ? std::nullopt : std::optional<std::string>(cl.Arguments()[0]);
+    if (check && !doc) cl.Fail("--check needs DOC");
+    return cl.Run([&] { return Run(doc, check); });
 }

@@ -36,6 +36,9 @@ const ToolCase kTools[] = {
     {"mkupdate", "--patch-version x old new out", "--patch-version 1 --app-version 1.0 -- -missing new out"},
     {"updateserver", "--port 70000 server", "-- -missing"},
     {"gamehost", "--frames ten", "--profile -missing"},
+    {"leveltool", "new --type 1 --id 1 --width 3 --height 3 folder", "check -- -missing"},
+    {"luaref", "", "-- -missing"},
+    {"gameserver", "--port 70000", "--port-file -missing/port"},
 };
 
 // The inputs the rows name, in a fresh folder.

@@ -5,20 +5,14 @@
 //
 // Exit status: 0 stopped by SIGTERM, SIGINT or the end of its parent; 1 the folder cannot be served; 2 wrong
 // use.
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "engine/io/Files.h"
 #include "testkit/HttpServer.h"
 #include "testkit/boot/UpdateServer.h"
 #include "tools/cli/CommandLine.h"
+#include "tools/cli/ServerStop.h"
 
 namespace {
 
@@ -40,12 +34,6 @@ Runs until SIGTERM or SIGINT, or until its parent process ends.
 Exit status: 0 stopped, 1 the folder cannot be served, 2 wrong use.
 )";
 
-volatile std::sig_atomic_t g_stop = 0;
-
-void OnSignal(int) {
-    g_stop = 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,15 +49,7 @@ int main(int argc, char** argv) {
     if (cl.Arguments().size() > 1) cl.Fail("give one FOLDER");
     const std::string& folder = cl.Arguments()[0];
 
-    // The end of the parent ends the server too, so a script that dies never leaves it behind.
-    const pid_t parent = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    if (getppid() != parent) return 0;
+    if (!cli::WatchForStop()) return 0;
 
     return cl.Run([&] {
         cli::CheckFolder(folder);
@@ -84,8 +64,7 @@ int main(int argc, char** argv) {
         if (!portFile.empty()) engine::files::WriteAllText(portFile, std::to_string(port) + "\n");
         std::fprintf(stderr, "updateserver: listening on %s, serving %s\n", server.BaseUrl().c_str(),
                      folder.c_str());
-        while (!g_stop && getppid() == parent)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        cli::WaitForStop();
         server.Stop();
         std::fprintf(stderr, "updateserver: stopped\n");
         return 0;
