@@ -71,37 +71,44 @@ void LevelEditorManager::RefreshTerrain() {
     m_TerrainOrder.clear();
     LevelConfig* level = Data().currentLevel.get();
     if (!level) return;
+
+    // The record of each cell, ground records first: a second record for a cell that already has one is
+    // dropped with a warning (the first wins), so the level never holds two records for one cell.
+    std::unordered_map<Coord, std::shared_ptr<TerrainConfig>> records;
+    std::unordered_set<const void*> dropped;
+    auto collect = [&](const auto& list) {
+        for (const auto& record : list) {
+            if (!record) {
+                dropped.insert(record.get());
+            } else if (!records.emplace(record->c, record).second) {
+                engine::log::Warning("cell " + record->c.ToString() + ": duplicate record dropped");
+                dropped.insert(record.get());
+            }
+        }
+    };
+    collect(level->gts);
+    collect(level->rts);
+
+    // Each view gets its record as soon as it is made: drawing a cell right after its creation keeps the
+    // engine's hook lists in creation order, where drawing every cell after all were made would insert each
+    // cell's shown parts behind the later cells' (a cost that grows with the square of the cell count).
     for (int x = 0; x < level->w; ++x)
         for (int y = 0; y < level->h; ++y)
             if (TerrainItem* view = CreateTerrainItem({x, y})) {
                 m_TerrainItems[{x, y}] = view;
                 m_TerrainOrder.emplace_back(view);
+                if (auto it = records.find({x, y}); it != records.end()) {
+                    view->config(it->second);
+                    view->isActive(true);
+                }
             }
-
-    // Records outside the grid are dropped; so is a second record for a cell that already has one (the first
-    // attached wins), with a warning, so the level never holds two records for one cell.
-    auto attach = [this](auto& records) {
-        std::unordered_set<const void*> dropped;
-        for (const auto& record : records) {
-            TerrainItem* view = record ? GetTerrainItemByCoord(record->c) : nullptr;
-            if (!view) {
-                dropped.insert(record.get());
-                continue;
-            }
-            if (view->config()) {
-                engine::log::Warning("cell " + record->c.ToString() + ": duplicate record dropped");
-                dropped.insert(record.get());
-                continue;
-            }
-            view->config(record);
-            view->isActive(true);
-        }
-        if (!dropped.empty())
-            std::erase_if(records, [&](const auto& r) { return dropped.contains(r.get()); });
+    // Records outside the grid are dropped.
+    auto prune = [&](auto& list) {
+        std::erase_if(list, [&](const auto& r) { return dropped.contains(r.get()) || !GetTerrainItemByCoord(r->c); });
     };
-    attach(level->gts);
+    prune(level->gts);
     if (level->rts.empty()) return;
-    attach(level->rts);
+    prune(level->rts);
     RefreshRailway();
     RefreshPlatform();
     RefreshTeleport();
