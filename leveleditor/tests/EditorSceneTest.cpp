@@ -275,6 +275,24 @@ TEST_F(EditorController, RunLevelSetsTheTwoSettingsAndChangesTheScene) {
     EXPECT_TRUE(log.Contains("RunLevel: no Lua state"));
 }
 
+TEST_F(EditorController, ReopenedItShowsTheCurrentLevelAgainFromItsFile) {
+    WriteLevel(1, 1, 3, 3);
+    WriteLevel(2, 1, 4, 4);
+    WriteLevel(2, 2, 7, 2);
+    store->currentLevel = std::make_shared<LevelConfig>(2, 2, 3, 3);  // edited before playing, not saved
+    Open();
+    EXPECT_EQ(Manager().levelType(), 2);
+    EXPECT_EQ(Manager().drop_levelType->Value(), 1);
+    EXPECT_EQ(Level().t, 2);
+    EXPECT_EQ(Level().id, 2);
+    EXPECT_EQ(Level().w, 7) << "loaded again: unsaved edits are gone";
+}
+
+TEST(LuaHostCalls, WithoutALuaHostNothingIsCalled) {
+    LevelEditor::LuaHostCalls calls;
+    EXPECT_FALSE(calls.CallGlobal("SceneMgr.ChangeScene", {"Match"}));
+}
+
 TEST_F(EditorController, ACatalogueErrorIsShownOnTheFirstFrameAndTheEditorGoesOn) {
     engine::files::DeleteFile(CatalogueFolder() + "/chip_info_config.xml");
     WriteLevel(1, 1, 4, 4);
