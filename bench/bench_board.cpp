@@ -24,7 +24,7 @@
 #include "leveleditor/PathManager.h"
 #include "leveleditor/board/EditorSprites.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
-#include "leveleditor/tests/EditorSceneBuild.h"
+#include "leveleditor/scene/EditorSceneBuilder.h"
 #include "testkit/AllocationCounter.h"
 #include "testkit/TempFolder.h"
 
@@ -112,7 +112,7 @@ struct Editor {
             return sprite;
         });
         player = std::make_unique<engine::Player>();
-        player->Scenes().Register("LevelEditor", [](engine::Scene&) { leveltest::BuildEditorScene(); });
+        player->Scenes().Register("LevelEditor", [](engine::Scene&) { LevelEditor::EditorSceneBuilder::Build(); });
         player->Boot("LevelEditor");
         player->Step(1.0 / 64);
     }

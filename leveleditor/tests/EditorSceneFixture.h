@@ -1,5 +1,5 @@
 #pragma once
-// The editor scene for one test (EditorSceneBuild.h) over a fresh authoring tree (EditorFolderTest), with the
+// The editor scene for one test (LevelEditor::EditorSceneBuilder) over a fresh authoring tree (EditorFolderTest), with the
 // catalogues an editor needs. A cell's screen point is its board point: cell (x, y) is centred at
 // (x + 0.5, y + 0.5) x ItemSize. Every sprite name
 // resolves to a small sprite of that name, so tests read which sprite a view shows by name. RunLevel's Lua calls
@@ -43,7 +43,7 @@
 #include "leveleditor/scene/LuaCalls.h"
 #include "leveleditor/scene/TipsManager.h"
 #include "leveleditor/tests/EditorFolderFixture.h"
-#include "leveleditor/tests/EditorSceneBuild.h"
+#include "leveleditor/scene/EditorSceneBuilder.h"
 #include "testkit/UiDriver.h"
 
 namespace leveltest {
@@ -67,7 +67,7 @@ public:
 class EditorScene : public EditorFolderTest {
 protected:
     static constexpr double kFrame = 1.0 / 64;
-    static constexpr float kCell = kEditorCell;
+    static constexpr float kCell = LevelEditor::EditorSceneBuilder::kCellSize;
 
     void SetUp() override {
         EditorFolderTest::SetUp();
@@ -84,7 +84,7 @@ protected:
         lua = std::make_shared<RecordingLuaCalls>();
         LevelEditor::LevelEditorManager::UseLuaCalls(lua);
         player = std::make_unique<engine::Player>();
-        player->Scenes().Register("LevelEditor", [](engine::Scene&) { BuildEditorScene(); });
+        player->Scenes().Register("LevelEditor", [](engine::Scene&) { LevelEditor::EditorSceneBuilder::Build(); });
     }
     void TearDown() override {
         player.reset();

@@ -1,8 +1,11 @@
 #pragma once
-// The editor scene built in code, as the editor's tests and benchmarks use it: one object per scene setting
-// of the controller, named after it, so paths are stable ("Editor/Board/Terrain/Terrain_1x2",
+// LevelEditor::EditorSceneBuilder: the editor scene made in code (its controller, top bar, board layers, cell
+// and overlay templates and busy overlay), as the editor's tests and benchmarks run it: one object per scene
+// setting of the controller, named after it, so paths are stable ("Editor/Board/Terrain/Terrain_1x2",
 // "Editor/Top/SaveLevel", "Editor/Tips"). The board lies at the bottom-left of an overlay canvas, so a cell's
-// screen point is its board point. Call it inside a scene builder.
+// screen point is its board point. An event system is made first, so its pointer step runs before the
+// controller's frame; the editor is built under an inactive root with the controller added last, then the
+// root is activated. Call Build inside a scene builder.
 #include <utility>
 #include <vector>
 
@@ -25,13 +28,18 @@
 #include "leveleditor/scene/LevelEditorManager.h"
 #include "leveleditor/scene/TipsManager.h"
 
-namespace leveltest {
+namespace LevelEditor {
 
-inline constexpr float kEditorCell = 96;
+class EditorSceneBuilder {
+public:
+    static constexpr float kCellSize = 96;
+    static void Build();
+};
+
 
 // The scene: an event system first (so its pointer step runs before the controller's frame), then the
 // editor under an inactive root; the controller is added last, then the root is activated.
-inline void BuildEditorScene() {
+inline void EditorSceneBuilder::Build() {
     using namespace engine;
     using namespace engine::ui;
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
@@ -51,7 +59,7 @@ inline void BuildEditorScene() {
     };
     auto child = [&](GameObject* parent, const char* name, bool active = true) {
         GameObject* o = GameObject::Create(name, parent, active);
-        rect(o, {0, 0}, {0.5f, 0.5f}, {0, 0}, {kEditorCell, kEditorCell});
+        rect(o, {0, 0}, {0.5f, 0.5f}, {0, 0}, {kCellSize, kCellSize});
         return o;
     };
     auto image = [&](GameObject* parent, const char* name, bool active = false) {
@@ -97,7 +105,7 @@ inline void BuildEditorScene() {
     // The templates, inactive.
     GameObject* templates = GameObject::Create("Templates", editor, false);
     GameObject* cell = child(templates, "ItemObject");
-    cell->AddComponent<BoxCollider2D>()->size = {kEditorCell, kEditorCell};
+    cell->AddComponent<BoxCollider2D>()->size = {kCellSize, kCellSize};
     auto* view = cell->AddComponent<TerrainItem>();
     GameObject* content = child(cell, "content", false);
     view->content = content;
@@ -143,7 +151,7 @@ inline void BuildEditorScene() {
     // The message overlay, in front.
     GameObject* tipsObject = GameObject::Create("Tips", editor);
     rect(tipsObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200});
-    auto* tips = tipsObject->AddComponent<LevelEditor::TipsManager>();
+    auto* tips = tipsObject->AddComponent<TipsManager>();
     tips->tipsText = label(tipsObject, "tipsText");
     GameObject* close = GameObject::Create("closeBtn", tipsObject);
     rect(close, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {100, 40});
@@ -151,7 +159,7 @@ inline void BuildEditorScene() {
     tips->closeBtn = close->AddComponent<Button>();
 
     // The controller, last.
-    auto* manager = editor->AddComponent<LevelEditor::LevelEditorManager>();
+    auto* manager = editor->AddComponent<LevelEditorManager>();
     manager->terrainItemContainer = terrain;
     manager->coverItemContainer = covers;
     manager->bigBlockContainer = bigBlocks;
@@ -165,7 +173,7 @@ inline void BuildEditorScene() {
     manager->bigBlockObject = bigBlockObject;
     manager->separatorObject = separatorObject;
     manager->bossChessBoardObject = bossObject;
-    using M = LevelEditor::LevelEditorManager;
+    using M = LevelEditorManager;
     for (auto [name, op] : std::vector<std::pair<const char*, void (M::*)()>>{
              {"NewLevel", &M::NewLevel},
              {"SaveLevel", &M::SaveLevel},
@@ -185,4 +193,4 @@ inline void BuildEditorScene() {
     editor->SetActive(true);
 }
 
-}  // namespace leveltest
+}  // namespace LevelEditor
