@@ -1,7 +1,26 @@
 #include "leveleditor/LevelEditorInstall.h"
 
+#include "engine/GameObject.h"
+#include "leveleditor/board/BigBlockItem.h"
+#include "leveleditor/board/BossChessBoardItem.h"
+#include "leveleditor/board/CoverItem.h"
+#include "leveleditor/board/RailwayTransportSetting.h"
+#include "leveleditor/board/SeparatorItem.h"
+#include "leveleditor/board/TerrainItem.h"
+#include "leveleditor/scene/LevelEditorManager.h"
+#include "leveleditor/scene/TipsManager.h"
+
 namespace LevelEditor {
 
-void InstallLevelEditor() {}
+void InstallLevelEditor() {
+    engine::RegisterComponent<LevelEditorManager>();
+    engine::RegisterComponent<TipsManager>();
+    engine::RegisterComponent<TerrainItem>();
+    engine::RegisterComponent<RailwayTransportSetting>();
+    engine::RegisterComponent<BigBlockItem>();
+    engine::RegisterComponent<CoverItem>();
+    engine::RegisterComponent<BossChessBoardItem>();
+    engine::RegisterComponent<SeparatorItem>();
+}
 
 }  // namespace LevelEditor

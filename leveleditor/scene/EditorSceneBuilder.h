@@ -1,0 +1,196 @@
+#pragma once
+// LevelEditor::EditorSceneBuilder: the editor scene made in code (its controller, top bar, board layers, cell
+// and overlay templates and busy overlay), as the editor's tests and benchmarks run it: one object per scene
+// setting of the controller, named after it, so paths are stable ("Editor/Board/Terrain/Terrain_1x2",
+// "Editor/Top/SaveLevel", "Editor/Tips"). The board lies at the bottom-left of an overlay canvas, so a cell's
+// screen point is its board point. An event system is made first, so its pointer step runs before the
+// controller's frame; the editor is built under an inactive root with the controller added last, then the
+// root is activated. Call Build inside a scene builder.
+#include <utility>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "leveleditor/board/BigBlockItem.h"
+#include "leveleditor/board/BossChessBoardItem.h"
+#include "leveleditor/board/CoverItem.h"
+#include "leveleditor/board/RailwayTransportSetting.h"
+#include "leveleditor/board/SeparatorItem.h"
+#include "leveleditor/board/TerrainItem.h"
+#include "leveleditor/scene/LevelEditorManager.h"
+#include "leveleditor/scene/TipsManager.h"
+
+namespace LevelEditor {
+
+class EditorSceneBuilder {
+public:
+    static constexpr float kCellSize = 96;
+    static void Build();
+};
+
+
+// The scene: an event system first (so its pointer step runs before the controller's frame), then the
+// editor under an inactive root; the controller is added last, then the root is activated.
+inline void EditorSceneBuilder::Build() {
+    using namespace engine;
+    using namespace engine::ui;
+    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    GameObject* editor = GameObject::Create("Editor", nullptr, false);
+    editor->AddComponent<RectTransform>();
+    editor->AddComponent<Canvas>();
+    editor->AddComponent<GraphicRaycaster>();
+
+    auto rect = [](GameObject* o, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+        auto* r = o->GetOrAddComponent<RectTransform>();
+        r->AnchorMin(anchor);
+        r->AnchorMax(anchor);
+        r->Pivot(pivot);
+        r->AnchoredPosition(pos);
+        r->SizeDelta(size);
+        return r;
+    };
+    auto child = [&](GameObject* parent, const char* name, bool active = true) {
+        GameObject* o = GameObject::Create(name, parent, active);
+        rect(o, {0, 0}, {0.5f, 0.5f}, {0, 0}, {kCellSize, kCellSize});
+        return o;
+    };
+    auto image = [&](GameObject* parent, const char* name, bool active = false) {
+        return child(parent, name, active)->AddComponent<Image>();
+    };
+    auto label = [&](GameObject* parent, const char* name) {
+        GameObject* o = child(parent, name);
+        return o->AddComponent<engine::ui::Text>();
+    };
+
+    // The board: five layers over one rectangle at the canvas's bottom-left.
+    GameObject* board = GameObject::Create("Board", editor);
+    rect(board, {0, 0}, {0, 0}, {0, 0}, {0, 0});
+    auto layer = [&](const char* name) {
+        GameObject* o = GameObject::Create(name, board);
+        return rect(o, {0, 0}, {0, 0}, {0, 0}, {0, 0});
+    };
+    RectTransform* terrain = layer("Terrain");
+    terrain->Owner().AddComponent<Image>()->color = Color{1, 1, 1, 0};  // the board counts as UI
+    RectTransform* covers = layer("Covers");
+    RectTransform* bigBlocks = layer("BigBlocks");
+    RectTransform* separators = layer("Separators");
+    RectTransform* bosses = layer("Bosses");
+
+    // The top bar, clear of the board.
+    GameObject* top = GameObject::Create("Top", editor);
+    rect(top, {0, 1}, {0, 1}, {0, 0}, {1920, 60});
+    float x = 10;
+    auto place = [&](GameObject* o) { rect(o, {0, 0}, {0, 0}, {x, 10}, {90, 40}), x += 100; };
+    GameObject* inputObject = GameObject::Create("LevelIndexInput", top);
+    place(inputObject);
+    inputObject->AddComponent<Image>();
+    auto* input = inputObject->AddComponent<InputField>();
+    input->textComponent = label(inputObject, "Text");
+    GameObject* totalObject = GameObject::Create("TotalLevelCount", top);
+    place(totalObject);
+    auto* total = totalObject->AddComponent<engine::ui::Text>();
+    GameObject* dropObject = GameObject::Create("drop_levelType", top);
+    place(dropObject);
+    dropObject->AddComponent<Image>();
+    auto* dropdown = dropObject->AddComponent<Dropdown>();
+
+    // The templates, inactive.
+    GameObject* templates = GameObject::Create("Templates", editor, false);
+    GameObject* cell = child(templates, "ItemObject");
+    cell->AddComponent<BoxCollider2D>()->size = {kCellSize, kCellSize};
+    auto* view = cell->AddComponent<TerrainItem>();
+    GameObject* content = child(cell, "content", false);
+    view->content = content;
+    view->coverColorTip = image(content, "coverColorTip");
+    view->terrainIcon = image(content, "terrainIcon");
+    view->platformIcon = image(content, "platformIcon");
+    GameObject* transportObject = child(content, "transport");
+    auto* transport = transportObject->AddComponent<RailwayTransportSetting>();
+    transport->top = image(transportObject, "top");
+    transport->bottom = image(transportObject, "bottom");
+    transport->left = image(transportObject, "left");
+    transport->right = image(transportObject, "right");
+    view->transport = transport;
+    view->surfaceContainer = child(content, "surfaceContainer")->GetComponent<RectTransform>();
+    view->GravityIcon = image(content, "GravityIcon", true);
+    view->GeneratorIcon = image(content, "GeneratorIcon");
+    view->TeleportIcon = image(content, "TeleportIcon");
+    view->PuddingIcon = image(content, "PuddingIcon");
+    view->LadybirdIcom = image(content, "LadybirdIcom");
+    view->BanSkillIcon = image(content, "BanSkillIcon");
+    view->GlassWindowIcon = image(content, "GlassWindowIcon");
+    view->BanPropGeneOnLeveStartIcon = image(content, "BanPropGeneOnLeveStartIcon");
+    view->blockContainer = child(content, "blockContainer")->GetComponent<RectTransform>();
+    view->ChipIcon = image(content, "ChipIcon");
+    view->chipChildContainer = child(content, "chipChildContainer")->GetComponent<RectTransform>();
+    view->containerContainer = child(content, "containerContainer")->GetComponent<RectTransform>();
+    GameObject* step = child(content, "StepNumberText", false);
+    view->StepNumberText = step->AddComponent<engine::ui::Text>();
+    view->SkillTargetIcon = image(cell, "SkillTargetIcon", true);
+    view->SkillTargetIcon->Enabled(false);
+    view->selectedIcon = child(cell, "selectedIcon", false);
+    auto overlay = [&](const char* name, auto* component) {
+        GameObject* o = child(templates, name);
+        auto* c = o->AddComponent<std::remove_pointer_t<decltype(component)>>();
+        c->image = image(o, "image", true);
+        return o;
+    };
+    GameObject* coverObject = overlay("coverObject", static_cast<CoverItem*>(nullptr));
+    GameObject* bigBlockObject = overlay("bigBlockObject", static_cast<BigBlockItem*>(nullptr));
+    GameObject* separatorObject = overlay("separatorObject", static_cast<SeparatorItem*>(nullptr));
+    GameObject* bossObject = overlay("bossChessBoardObject", static_cast<BossChessBoardItem*>(nullptr));
+
+    // The message overlay, in front.
+    GameObject* tipsObject = GameObject::Create("Tips", editor);
+    rect(tipsObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200});
+    auto* tips = tipsObject->AddComponent<TipsManager>();
+    tips->tipsText = label(tipsObject, "tipsText");
+    GameObject* close = GameObject::Create("closeBtn", tipsObject);
+    rect(close, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {100, 40});
+    close->AddComponent<Image>();
+    tips->closeBtn = close->AddComponent<Button>();
+
+    // The controller, last.
+    auto* manager = editor->AddComponent<LevelEditorManager>();
+    manager->terrainItemContainer = terrain;
+    manager->coverItemContainer = covers;
+    manager->bigBlockContainer = bigBlocks;
+    manager->separatorItemContainer = separators;
+    manager->bossItemContainer = bosses;
+    manager->LevelIndexInput = input;
+    manager->TotalLevelCount = total;
+    manager->drop_levelType = dropdown;
+    manager->ItemObject = cell;
+    manager->coverObject = coverObject;
+    manager->bigBlockObject = bigBlockObject;
+    manager->separatorObject = separatorObject;
+    manager->bossChessBoardObject = bossObject;
+    using M = LevelEditorManager;
+    for (auto [name, op] : std::vector<std::pair<const char*, void (M::*)()>>{
+             {"NewLevel", &M::NewLevel},
+             {"SaveLevel", &M::SaveLevel},
+             {"DeleteLevel", &M::DeleteLevel},
+             {"RunLevel", &M::RunLevel},
+             {"FirstLevel", &M::FirstLevel},
+             {"LastLevel", &M::LastLevel},
+             {"PrevLevel", &M::PrevLevel},
+             {"NextLevel", &M::NextLevel}}) {
+        GameObject* b = GameObject::Create(name, top);
+        place(b);
+        b->AddComponent<Image>();
+        b->AddComponent<Button>()->onClick.AddListener([manager = Ref<M>(manager), op = op] {
+            if (manager) (manager.get()->*op)();
+        });
+    }
+    editor->SetActive(true);
+}
+
+}  // namespace LevelEditor
