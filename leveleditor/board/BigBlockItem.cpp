@@ -24,4 +24,6 @@ void BigBlockItem::Init(const BigBlockConfig& config, size_t index) {
     if (auto* rect = engine::ui::RectTransform::Of(Owner())) rect->AnchoredPosition(cells.Centre(a));
 }
 
-void BigBlockItem::Reflect(engine::FieldVisitor& v) { v.Field("image", image); }
+void BigBlockItem::Reflect(engine::FieldVisitor& v) {
+    v.Field("image", image);
+}

@@ -36,4 +36,6 @@ void BossChessBoardItem::Init(const BossObjectConfig& config, size_t index) {
     if (auto* rect = engine::ui::RectTransform::Of(Owner())) rect->AnchoredPosition(cells.Centre(a));
 }
 
-void BossChessBoardItem::Reflect(engine::FieldVisitor& v) { v.Field("image", image); }
+void BossChessBoardItem::Reflect(engine::FieldVisitor& v) {
+    v.Field("image", image);
+}

@@ -1,8 +1,8 @@
 #pragma once
 // BossChessBoardItem: the overlay view of one placed boss, the sprite "tex_boss_<type>" of its boss library
 // entry (the last entry of the current level with the placement's libId) stretched over its cells. A
-// placement whose libId names no entry hides its image with the error "No find Id in bosslib:<id>"; one without
-// cells hides it with the warning "boss <index>: no cells". Main thread only.
+// placement whose libId names no entry hides its image with the error "No find Id in bosslib:<id>"; one
+// without cells hides it with the warning "boss <index>: no cells". Main thread only.
 #include <cstddef>
 
 #include "engine/Component.h"

@@ -20,7 +20,8 @@ engine::Vec2 CellRect::Size(float a) const {
 }
 
 engine::Vec2 CellRect::Centre(float a) const {
-    return {a / 2 + a * static_cast<float>(min.x + max.x) / 2, a / 2 + a * static_cast<float>(min.y + max.y) / 2};
+    return {a / 2 + a * static_cast<float>(min.x + max.x) / 2,
+            a / 2 + a * static_cast<float>(min.y + max.y) / 2};
 }
 
 float CellRect::CellSize() {

@@ -13,7 +13,8 @@
 
 std::vector<std::vector<Coord>> CoverItem::GetAllScheme(const CoverConfig& config) {
     std::set<std::string> cells;
-    for (const Coord& c : config.coords) cells.insert(c.ToString());
+    for (const Coord& c : config.coords)
+        cells.insert(c.ToString());
     std::vector<std::vector<Coord>> schemes;
     for (const Coord& origin : config.coords) {
         std::vector<Coord> block;
@@ -36,8 +37,8 @@ void CoverItem::Init(const CoverConfig& config, size_t index) {
     CellRect cells;
     if (schemes.empty() || !CellRect::Of(schemes.front(), cells)) {
         img->Owner().SetActive(false);
-        engine::log::Warning("cover " + std::to_string(index) + ": no full " + std::to_string(config.sizeX) + "x" +
-                             std::to_string(config.sizeY) + " block");
+        engine::log::Warning("cover " + std::to_string(index) + ": no full " + std::to_string(config.sizeX) +
+                             "x" + std::to_string(config.sizeY) + " block");
         return;
     }
     img->sprite = LevelEditor::EditorSprites::Get("tex_cover_" + config.type.value_or(""));
@@ -49,4 +50,6 @@ void CoverItem::Init(const CoverConfig& config, size_t index) {
     GetTransform().LocalEulerAngles({0, 0, static_cast<float>(config.rotation)});
 }
 
-void CoverItem::Reflect(engine::FieldVisitor& v) { v.Field("image", image); }
+void CoverItem::Reflect(engine::FieldVisitor& v) {
+    v.Field("image", image);
+}

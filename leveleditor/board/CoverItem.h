@@ -1,8 +1,8 @@
 #pragma once
 // CoverItem: the overlay view of one cover, the sprite "tex_cover_<type>" drawn once over the first full
-// sizeX x sizeY block of the cover's cells, turned by the cover's rotation about its centre (the image's width
-// and height swap for rotations other than 0 and 180). A cover with no full block hides its image with the
-// warning "cover <index>: no full <sx>x<sy> block". Main thread only.
+// sizeX x sizeY block of the cover's cells, turned by the cover's rotation about its centre (the image's
+// width and height swap for rotations other than 0 and 180). A cover with no full block hides its image with
+// the warning "cover <index>: no full <sx>x<sy> block". Main thread only.
 #include <cstddef>
 #include <vector>
 

@@ -33,8 +33,8 @@ engine::Sprite* FromFolder(const std::string& name) {
     Cache& cache = TheCache();
     try {
         if (!cache.folder)
-            cache.folder = engine::AssetBundle::OpenFolder(LevelEditorManager::Data().Paths().appDataPath + "/" +
-                                                           EditorSprites::kBundle);
+            cache.folder = engine::AssetBundle::OpenFolder(LevelEditorManager::Data().Paths().appDataPath +
+                                                           "/" + EditorSprites::kBundle);
         engine::AssetBundle* bundle = cache.folder.get();
         return bundle ? bundle->Load<engine::Sprite>(name) : nullptr;
     } catch (const std::exception&) {

@@ -1,10 +1,11 @@
 #pragma once
 // LevelEditor::EditorSprites: where the board's views take their sprites by name. A sprite is loaded once per
 // name from the editor's sprite bundle "Editor/LevelEditor/Sprite", read as the folder
-// <application data>/Editor/LevelEditor/Sprite (the editor's folder-backed mode, so sprites added by a designer
-// are seen without a bundle build), and kept for the run. A name that does not load, or that is not a plain
-// name (empty, "..", a slash or backslash, NUL), gives null and the warning "<name> not found"; such a name
-// never reaches the file system. Tests put a source of their own in place (SetSource). Main thread only.
+// <application data>/Editor/LevelEditor/Sprite (the editor's folder-backed mode, so sprites added by a
+// designer are seen without a bundle build), and kept for the run. A name that does not load, or that is not
+// a plain name (empty, "..", a slash or backslash, NUL), gives null and the warning "<name> not found"; such
+// a name never reaches the file system. Tests put a source of their own in place (SetSource). Main thread
+// only.
 #include <functional>
 #include <string>
 

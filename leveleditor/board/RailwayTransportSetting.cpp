@@ -12,11 +12,20 @@ void RailwayTransportSetting::Reset() {
 void RailwayTransportSetting::SetTransport(int side, engine::Color color) {
     engine::ui::Image* arrow = nullptr;
     switch (side) {
-        case 1: arrow = top.get(); break;
-        case 2: arrow = bottom.get(); break;
-        case 3: arrow = right.get(); break;
-        case 4: arrow = left.get(); break;
-        default: return;
+        case 1:
+            arrow = top.get();
+            break;
+        case 2:
+            arrow = bottom.get();
+            break;
+        case 3:
+            arrow = right.get();
+            break;
+        case 4:
+            arrow = left.get();
+            break;
+        default:
+            return;
     }
     if (!arrow) return;
     arrow->color = color;

@@ -16,7 +16,8 @@ void SeparatorItem::Init(const SeparatorConfig& config, size_t index) {
     auto separator = LevelEditor::LevelEditorManager::Data().GetSeparatorObjectConfigById(config.id);
     if (!separator) {
         img->sprite = nullptr;
-        engine::log::Warning("separator " + std::to_string(index) + ": no template " + std::to_string(config.id));
+        engine::log::Warning("separator " + std::to_string(index) + ": no template " +
+                             std::to_string(config.id));
     } else {
         img->sprite = LevelEditor::EditorSprites::Get(separator->resource.value_or(""));
         if (img->sprite) img->SetNativeSize();
@@ -24,9 +25,11 @@ void SeparatorItem::Init(const SeparatorConfig& config, size_t index) {
     const float s = CellRect::CellSize();
     const Coord a = config.adjoinCoord[0], b = config.adjoinCoord[1];
     if (auto* rect = engine::ui::RectTransform::Of(Owner()))
-        rect->AnchoredPosition({s * static_cast<float>(a.x + b.x) / 2 + s / 2,
-                                s * static_cast<float>(a.y + b.y) / 2 + s / 2});
+        rect->AnchoredPosition(
+            {s * static_cast<float>(a.x + b.x) / 2 + s / 2, s * static_cast<float>(a.y + b.y) / 2 + s / 2});
     GetTransform().LocalEulerAngles({0, 0, static_cast<float>(config.rotation)});
 }
 
-void SeparatorItem::Reflect(engine::FieldVisitor& v) { v.Field("image", image); }
+void SeparatorItem::Reflect(engine::FieldVisitor& v) {
+    v.Field("image", image);
+}

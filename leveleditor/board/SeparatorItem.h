@@ -1,8 +1,8 @@
 #pragma once
 // SeparatorItem: the overlay view of one separator, the sprite named by its template's resource at the
 // sprite's own size, turned by the separator's rotation and centred on the edge between its two cells. A
-// separator whose id names no template shows no sprite, with the warning "separator <index>: no template <id>".
-// Main thread only.
+// separator whose id names no template shows no sprite, with the warning "separator <index>: no template
+// <id>". Main thread only.
 #include <cstddef>
 
 #include "engine/Component.h"

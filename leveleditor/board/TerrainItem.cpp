@@ -71,7 +71,9 @@ void RemoveRecord(List& list, const TerrainConfig* record) {
 
 }  // namespace
 
-RailwayTerrainConfig* TerrainItem::railway() const { return dynamic_cast<RailwayTerrainConfig*>(m_Config.get()); }
+RailwayTerrainConfig* TerrainItem::railway() const {
+    return dynamic_cast<RailwayTerrainConfig*>(m_Config.get());
+}
 
 // ---------------------------------------------------------------- switching on and off
 
@@ -83,7 +85,8 @@ void TerrainItem::isActive(bool on) {
             auto record = std::make_shared<GroundTerrainConfig>();
             record->type = "ground";
             record->c = coord;
-            if (LevelConfig* level = LevelEditorManager::Data().currentLevel.get()) level->gts.push_back(record);
+            if (LevelConfig* level = LevelEditorManager::Data().currentLevel.get())
+                level->gts.push_back(record);
             m_Config = record;
         }
         ShowContent();
@@ -132,7 +135,8 @@ void TerrainItem::DropRecord() {
     }
     m_Config = nullptr;
     if (railCut)
-        if (LevelEditorManager* manager = LevelEditorManager::instance.get()) manager->RefreshRailwayTerrain();
+        if (LevelEditorManager* manager = LevelEditorManager::instance.get())
+            manager->RefreshRailwayTerrain();
 }
 
 // The partners of a teleport or a rail jump lose their references back to this cell before its record goes;
@@ -145,7 +149,8 @@ bool TerrainItem::CutPairings() {
             if (TerrainItem* view = ViewOf(exit)) view->teleportStart(kUnset);
         }
     if (self->ts.GreaterEqualsThanZero())
-        if (TerrainConfig* entrance = RecordAt(self->ts); entrance && entrance != self && entrance->t == coord) {
+        if (TerrainConfig* entrance = RecordAt(self->ts);
+            entrance && entrance != self && entrance->t == coord) {
             entrance->t = kUnset;
             if (TerrainItem* view = ViewOf(entrance)) view->teleportEnd(kUnset);
         }
@@ -206,10 +211,13 @@ void TerrainItem::teleportStart(Coord c) {
 }
 
 void TerrainItem::ShowTeleportIcon() {
-    Show(TeleportIcon.get(), m_TeleportEnd.GreaterEqualsThanZero() || m_TeleportStart.GreaterEqualsThanZero());
+    Show(TeleportIcon.get(),
+         m_TeleportEnd.GreaterEqualsThanZero() || m_TeleportStart.GreaterEqualsThanZero());
 }
 
-std::string TerrainItem::gravityDirection() const { return m_Config ? std::to_string(m_Config->g) : "0"; }
+std::string TerrainItem::gravityDirection() const {
+    return m_Config ? std::to_string(m_Config->g) : "0";
+}
 
 void TerrainItem::gravityDirection(const std::string& text) {
     std::optional<int> g = ParseInt(text);
@@ -219,7 +227,9 @@ void TerrainItem::gravityDirection(const std::string& text) {
     if (*g >= 1 && *g <= 4) SetSprite(GravityIcon.get(), kSprites[*g - 1]);
 }
 
-bool TerrainItem::Flag(const char* key) const { return m_Config && m_Config->ps.Contains(std::string(key)); }
+bool TerrainItem::Flag(const char* key) const {
+    return m_Config && m_Config->ps.Contains(std::string(key));
+}
 
 void TerrainItem::Flag(const char* key, bool on) {
     if (!m_Config) return;
@@ -245,7 +255,9 @@ void TerrainItem::ShowFlagIcons() {
 
 // ---------------------------------------------------------------- chip
 
-int TerrainItem::chipId() const { return m_Config && m_Config->p ? m_Config->p->chip : 0; }
+int TerrainItem::chipId() const {
+    return m_Config && m_Config->p ? m_Config->p->chip : 0;
+}
 
 void TerrainItem::SetChip(int id) {
     if (!m_Config || !m_Config->p) return;
@@ -253,7 +265,9 @@ void TerrainItem::SetChip(int id) {
     OnChipUpdate();
 }
 
-std::string TerrainItem::GetChipType() const { return m_ChipConfig ? m_ChipConfig->type.value_or("") : ""; }
+std::string TerrainItem::GetChipType() const {
+    return m_ChipConfig ? m_ChipConfig->type.value_or("") : "";
+}
 
 namespace {
 
@@ -312,7 +326,8 @@ int TerrainItem::stepCount() {
     PlatformConfig* platform = m_Config ? m_Config->p.get() : nullptr;
     if (!platform) return 1;
     if (!platform->ps.Contains(std::string(kStepCount))) {
-        if (!m_ChipConfig) m_ChipConfig = LevelEditorManager::Data().GetChipObjectConfigById(platform->chip)->config;
+        if (!m_ChipConfig)
+            m_ChipConfig = LevelEditorManager::Data().GetChipObjectConfigById(platform->chip)->config;
         platform->ps.Set(std::string(kStepCount), ConstStepCount(*m_ChipConfig));
     }
     const std::string text = ValueOf(platform->ps, kStepCount);
@@ -357,7 +372,8 @@ void TerrainItem::RedrawLayer(engine::ui::RectTransform* container,
                               const char* catalogueKey, const char* prefix, bool childPart) {
     if (!container) return;
     engine::GameObject& holder = container->Owner();
-    for (size_t i = holder.ChildCount(); i-- > 0;) engine::DestroyImmediate(holder.Child(i));
+    for (size_t i = holder.ChildCount(); i-- > 0;)
+        engine::DestroyImmediate(holder.Child(i));
     if (!list) return;
     LevelEditorDataManager& data = LevelEditorManager::Data();
     std::stable_sort(list->begin(), list->end(), [&](const auto& a, const auto& b) {
@@ -388,15 +404,16 @@ void TerrainItem::RedrawLayer(engine::ui::RectTransform* container,
 
 void TerrainItem::OnBlockUpdate() {
     PlatformConfig* p = m_Config ? m_Config->p.get() : nullptr;
-    RedrawLayer(blockContainer.get(), p ? &p->uppers : nullptr, LevelEditorDataManager::BLOCK_DISPLAY_PRIORITY_CONFIG,
+    RedrawLayer(blockContainer.get(), p ? &p->uppers : nullptr,
+                LevelEditorDataManager::BLOCK_DISPLAY_PRIORITY_CONFIG,
                 LevelEditorDataManager::BLOCK_INFO_CONFIG, "tex_block_", true);
 }
 
 void TerrainItem::OnSurfaceUpdate() {
     PlatformConfig* p = m_Config ? m_Config->p.get() : nullptr;
     RedrawLayer(surfaceContainer.get(), p ? &p->lowers : nullptr,
-                LevelEditorDataManager::SURFACE_DISPLAY_PRIORITY_CONFIG, LevelEditorDataManager::SURFACE_INFO_CONFIG,
-                "tex_surface_", false);
+                LevelEditorDataManager::SURFACE_DISPLAY_PRIORITY_CONFIG,
+                LevelEditorDataManager::SURFACE_INFO_CONFIG, "tex_surface_", false);
 }
 
 void TerrainItem::OnChipChildUpdate() {
@@ -413,7 +430,9 @@ void TerrainItem::OnChipContainerUpdate() {
                 LevelEditorDataManager::CHIP_CONTAINER_INFO_CONFIG, "tex_container_", false);
 }
 
-void TerrainItem::OnGenerateLibUpdate() { Show(GeneratorIcon.get(), m_Config && !m_Config->gls.empty()); }
+void TerrainItem::OnGenerateLibUpdate() {
+    Show(GeneratorIcon.get(), m_Config && !m_Config->gls.empty());
+}
 
 void TerrainItem::OnCoverTipUpdate() {
     Show(coverColorTip.get(), false);
@@ -421,7 +440,8 @@ void TerrainItem::OnCoverTipUpdate() {
     if (!level || !coverColorTip) return;
     for (size_t i = 0; i < level->covers.size(); ++i) {
         const auto& cover = level->covers[i];
-        if (!cover || std::find(cover->coords.begin(), cover->coords.end(), coord) == cover->coords.end()) continue;
+        if (!cover || std::find(cover->coords.begin(), cover->coords.end(), coord) == cover->coords.end())
+            continue;
         coverColorTip->color = MatchUtils::GetColorByIndex(static_cast<int>(i));
         Show(coverColorTip.get(), true);
         return;

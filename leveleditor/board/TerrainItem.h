@@ -1,11 +1,11 @@
 #pragma once
 // TerrainItem: the view of one board cell. The board makes one per cell of the level's grid from the cell
 // template ("Terrain_<x>x<y>") and sets its coord. A cell is active while it holds a record: switching it on
-// creates a ground record in the current level, switching it off or changing its terrain type drops the record
-// from the level. It draws what stands on the cell from the record and the editor catalogues: the chip with
-// its buffs and containers, the 1x1 blocks, the surfaces, the gravity arrow, five flags, the generator and
-// teleport marks, the step count and the cover tint. The record is shared with the level: edits through the
-// view change the level in memory at once.
+// creates a ground record in the current level, switching it off or changing its terrain type drops the
+// record from the level. It draws what stands on the cell from the record and the editor catalogues: the chip
+// with its buffs and containers, the 1x1 blocks, the surfaces, the gravity arrow, five flags, the generator
+// and teleport marks, the step count and the cover tint. The record is shared with the level: edits through
+// the view change the level in memory at once.
 //
 // Records dropped from the level take their pairings along: the partner cell of a teleport or a rail jump
 // loses its reference back to the dropped cell (and is redrawn), so the level never keeps one-sided pairs.
@@ -144,8 +144,9 @@ private:
     void ShowTeleportIcon();
     void DropRecord();
     bool CutPairings();
-    void RedrawLayer(engine::ui::RectTransform* container, std::vector<std::shared_ptr<CustomDataConfig>>* list,
-                     const char* priorityKey, const char* catalogueKey, const char* prefix, bool childPart);
+    void RedrawLayer(engine::ui::RectTransform* container,
+                     std::vector<std::shared_ptr<CustomDataConfig>>* list, const char* priorityKey,
+                     const char* catalogueKey, const char* prefix, bool childPart);
 
     bool m_IsActive = false;
     std::shared_ptr<TerrainConfig> m_Config;

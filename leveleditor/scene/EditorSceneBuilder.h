@@ -36,7 +36,6 @@ public:
     static void Build();
 };
 
-
 // The scene: an event system first (so its pointer step runs before the controller's frame), then the
 // editor under an inactive root; the controller is added last, then the root is activated.
 inline void EditorSceneBuilder::Build() {
@@ -174,15 +173,15 @@ inline void EditorSceneBuilder::Build() {
     manager->separatorObject = separatorObject;
     manager->bossChessBoardObject = bossObject;
     using M = LevelEditorManager;
-    for (auto [name, op] : std::vector<std::pair<const char*, void (M::*)()>>{
-             {"NewLevel", &M::NewLevel},
-             {"SaveLevel", &M::SaveLevel},
-             {"DeleteLevel", &M::DeleteLevel},
-             {"RunLevel", &M::RunLevel},
-             {"FirstLevel", &M::FirstLevel},
-             {"LastLevel", &M::LastLevel},
-             {"PrevLevel", &M::PrevLevel},
-             {"NextLevel", &M::NextLevel}}) {
+    for (auto [name, op] :
+         std::vector<std::pair<const char*, void (M::*)()>>{{"NewLevel", &M::NewLevel},
+                                                            {"SaveLevel", &M::SaveLevel},
+                                                            {"DeleteLevel", &M::DeleteLevel},
+                                                            {"RunLevel", &M::RunLevel},
+                                                            {"FirstLevel", &M::FirstLevel},
+                                                            {"LastLevel", &M::LastLevel},
+                                                            {"PrevLevel", &M::PrevLevel},
+                                                            {"NextLevel", &M::NextLevel}}) {
         GameObject* b = GameObject::Create(name, top);
         place(b);
         b->AddComponent<Image>();

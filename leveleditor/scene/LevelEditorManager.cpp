@@ -36,8 +36,10 @@ LuaCalls& Lua() {
 // anything else is 0 (which shows the first level).
 int ParseLevelNumber(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -49,9 +51,15 @@ int ParseLevelNumber(std::string_view text) {
 
 engine::Ref<LevelEditorManager> LevelEditorManager::instance;
 
-LevelEditorDataManager& LevelEditorManager::Data() { return s_data ? *s_data : LevelEditorDataManager::Instance(); }
-void LevelEditorManager::UseData(LevelEditorDataManager* store) { s_data = store; }
-void LevelEditorManager::UseLuaCalls(std::shared_ptr<LuaCalls> calls) { s_lua = std::move(calls); }
+LevelEditorDataManager& LevelEditorManager::Data() {
+    return s_data ? *s_data : LevelEditorDataManager::Instance();
+}
+void LevelEditorManager::UseData(LevelEditorDataManager* store) {
+    s_data = store;
+}
+void LevelEditorManager::UseLuaCalls(std::shared_ptr<LuaCalls> calls) {
+    s_lua = std::move(calls);
+}
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -73,8 +81,8 @@ void LevelEditorManager::OnCreate() {
     m_BossItems.clear();
     m_ItemOffset = ItemSize * 0.5f;
 
-    // Every level type of the store is listed, whatever the type catalogue names: the catalogue only gives the
-    // dropdown its options.
+    // Every level type of the store is listed, whatever the type catalogue names: the catalogue only gives
+    // the dropdown its options.
     std::vector<std::string> options;
     for (const UITypeConfig& type : data.levelTypeConfig)
         options.push_back(type.displayName.value_or(std::to_string(type.id)));
@@ -116,7 +124,8 @@ void LevelEditorManager::OnFirstFrame() {
     } else {
         const int id = data.currentLevel->id;
         std::vector<int> typeIds;
-        for (const UITypeConfig& type : data.levelTypeConfig) typeIds.push_back(type.id);
+        for (const UITypeConfig& type : data.levelTypeConfig)
+            typeIds.push_back(type.id);
         if (engine::ui::Dropdown* dropdown = drop_levelType.get())
             dropdown->Value(MatchUtils::GetListIndex(data.currentLevel->t, typeIds));
         levelIndex(id);
@@ -126,9 +135,11 @@ void LevelEditorManager::OnFirstFrame() {
 
 void LevelEditorManager::OnDestroyed() {
     if (engine::ui::InputField* input = LevelIndexInput.get())
-        for (uint64_t token : m_listeners) input->onEndEdit.RemoveListener(token);
+        for (uint64_t token : m_listeners)
+            input->onEndEdit.RemoveListener(token);
     if (engine::ui::Dropdown* dropdown = drop_levelType.get())
-        for (uint64_t token : m_listeners) dropdown->onValueChanged.RemoveListener(token);
+        for (uint64_t token : m_listeners)
+            dropdown->onValueChanged.RemoveListener(token);
     m_listeners.clear();
     if (instance.get() == this) instance = nullptr;
 }
@@ -156,7 +167,8 @@ void LevelEditorManager::levelType(int type) {
         m_LevelType = previous;
         m_New = false;
         std::vector<int> typeIds;
-        for (const UITypeConfig& t : Data().levelTypeConfig) typeIds.push_back(t.id);
+        for (const UITypeConfig& t : Data().levelTypeConfig)
+            typeIds.push_back(t.id);
         if (engine::ui::Dropdown* dropdown = drop_levelType.get())
             dropdown->SetValueWithoutNotify(MatchUtils::GetListIndex(previous, typeIds));
     }
@@ -376,8 +388,12 @@ void LevelEditorManager::HideTips() {
         m_IsBusy = false;
 }
 
-void LevelEditorManager::SaveLevel() { StartRoutine(SaveRoutine()); }
-void LevelEditorManager::DeleteLevel() { StartRoutine(DeleteRoutine()); }
+void LevelEditorManager::SaveLevel() {
+    StartRoutine(SaveRoutine());
+}
+void LevelEditorManager::DeleteLevel() {
+    StartRoutine(DeleteRoutine());
+}
 
 engine::Routine LevelEditorManager::SaveRoutine() {
     std::shared_ptr<LevelConfig> level = Data().currentLevel;

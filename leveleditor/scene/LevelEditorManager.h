@@ -5,10 +5,10 @@
 // levels behind the busy overlay (TipsManager), and hands the current level to the game to be played.
 //
 // Navigation steps through the listed ids of the shown type in ascending order, so ids with gaps (a level
-// deleted in the middle) are all reached: a typed number shows that id when listed, else the nearest listed id
-// above it, else the largest; a type without levels gets a new one. A level that cannot be loaded keeps the one
-// shown and says why in the overlay. New levels take the largest listed id + 1, so they never replace a level.
-// Writing errors while saving end in the overlay with a close button, never in a busy editor.
+// deleted in the middle) are all reached: a typed number shows that id when listed, else the nearest listed
+// id above it, else the largest; a type without levels gets a new one. A level that cannot be loaded keeps
+// the one shown and says why in the overlay. New levels take the largest listed id + 1, so they never replace
+// a level. Writing errors while saving end in the overlay with a close button, never in a busy editor.
 //
 // The board half (the cell views, the rail drawing, the overlay layers) is in LevelEditorManagerBoard.cpp.
 // Main thread only.
@@ -60,9 +60,11 @@ public:
     engine::Ref<engine::ui::InputField> LevelIndexInput;
     engine::Ref<engine::ui::Text> TotalLevelCount;
     engine::Ref<engine::ui::Dropdown> drop_levelType;
-    engine::Ref<engine::GameObject> ItemObject, coverObject, bigBlockObject, separatorObject, bossChessBoardObject;
+    engine::Ref<engine::GameObject> ItemObject, coverObject, bigBlockObject, separatorObject,
+        bossChessBoardObject;
     float ItemSize = 96;
-    // True while the type picker, the boss library or the chip object library is open: board input is ignored.
+    // True while the type picker, the boss library or the chip object library is open: board input is
+    // ignored.
     bool isBlockInput = false;
 
     // ---- state
@@ -117,7 +119,8 @@ public:
     struct RailNeighbours {
         std::optional<int> above, below, right, left;
     };
-    static std::string RailSpriteName(int d, std::optional<int> landingSource, const RailNeighbours& neighbours);
+    static std::string RailSpriteName(int d, std::optional<int> landingSource,
+                                      const RailNeighbours& neighbours);
 
     void Reflect(engine::FieldVisitor& v) override;
 

@@ -24,7 +24,9 @@ namespace {
 
 constexpr const char* kRailPrefix = "tex_terrain_railway_";
 
-std::string SideText(int side) { return SideName(static_cast<Side>(side)); }
+std::string SideText(int side) {
+    return SideName(static_cast<Side>(side));
+}
 
 void Show(engine::ui::Image* image, bool shown) {
     if (image) image->Owner().SetActive(shown);
@@ -104,7 +106,8 @@ void LevelEditorManager::RefreshTerrain() {
             }
     // Records outside the grid are dropped.
     auto prune = [&](auto& list) {
-        std::erase_if(list, [&](const auto& r) { return dropped.contains(r.get()) || !GetTerrainItemByCoord(r->c); });
+        std::erase_if(
+            list, [&](const auto& r) { return dropped.contains(r.get()) || !GetTerrainItemByCoord(r->c); });
     };
     prune(level->gts);
     if (level->rts.empty()) return;
@@ -150,7 +153,8 @@ std::string LevelEditorManager::RailSpriteName(int d, std::optional<int> landing
             test(n.below, 1, "Top_Right");
             test(n.right, 4, "Left");
             break;
-        default: break;
+        default:
+            break;
     }
     return kRailPrefix + (tex.empty() ? SideText(d) : tex);
 }
@@ -182,8 +186,8 @@ void LevelEditorManager::RefreshRailway() {
             if (RailwayTerrainConfig* source = RailwayAt(*this, rail->rts))
                 landing = source->dir;
             else
-                engine::log::Warning("cell " + rail->c.ToString() + ": rail jump source " + rail->rts.ToString() +
-                                     " is not a railway cell");
+                engine::log::Warning("cell " + rail->c.ToString() + ": rail jump source " +
+                                     rail->rts.ToString() + " is not a railway cell");
         }
         auto counting = [this](Coord c) -> std::optional<int> {
             RailwayTerrainConfig* r = RailwayAt(*this, c);
@@ -215,7 +219,8 @@ void LevelEditorManager::RefreshTeleport() {
     auto colour = [&](const std::optional<std::string>& name) {
         const std::string key = name.value_or("");
         if (const engine::Color* c = colours.Find(key)) return *c;
-        if (!key.empty() && warned.insert(key).second) engine::log::Warning("rail jump colour " + key + " not found");
+        if (!key.empty() && warned.insert(key).second)
+            engine::log::Warning("rail jump colour " + key + " not found");
         return engine::Color::White();
     };
     for (const auto& ref : m_TerrainOrder) {
@@ -290,8 +295,8 @@ void LevelEditorManager::RefreshCover() {
 void LevelEditorManager::RefreshSeparator() {
     LevelConfig* level = Data().currentLevel.get();
     if (!level) return;
-    RebuildLayer(separatorItemContainer.get(), separatorObject.get(), m_SeparatorItems, level->separators.size(),
-                 [level](engine::GameObject& view, size_t i) {
+    RebuildLayer(separatorItemContainer.get(), separatorObject.get(), m_SeparatorItems,
+                 level->separators.size(), [level](engine::GameObject& view, size_t i) {
                      if (auto* item = view.GetComponent<SeparatorItem>(); item && level->separators[i])
                          item->Init(*level->separators[i], i);
                  });

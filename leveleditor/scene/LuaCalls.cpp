@@ -17,7 +17,8 @@ bool LuaHostCalls::CallGlobal(const std::string& dottedName, const std::vector<s
     if (!f) return false;
     bool ok = false;
     if (f.BeginPCall()) {
-        for (const std::string& a : args) f.Push(a);
+        for (const std::string& a : args)
+            f.Push(a);
         ok = f.PCall();
     }
     f.EndPCall();

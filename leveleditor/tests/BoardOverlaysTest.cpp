@@ -1,5 +1,5 @@
-// The overlay views of multi-cell blocks, covers, bosses and separators: which sprite each shows, its size and
-// where it stands on the board, and what a record that cannot be drawn shows.
+// The overlay views of multi-cell blocks, covers, bosses and separators: which sprite each shows, its size
+// and where it stands on the board, and what a record that cannot be drawn shows.
 #include <gtest/gtest.h>
 
 #include "leveleditor/tests/EditorSceneFixture.h"
@@ -28,7 +28,8 @@ protected:
         p.angle = view->GetTransform().LocalEulerAngles().z;
         return p;
     }
-    static void Expect(const Placed& p, const char* sprite, engine::Vec2 size, engine::Vec2 at, float angle = 0) {
+    static void Expect(const Placed& p, const char* sprite, engine::Vec2 size, engine::Vec2 at,
+                       float angle = 0) {
         EXPECT_TRUE(p.shown) << sprite;
         EXPECT_EQ(p.sprite, sprite);
         EXPECT_EQ(p.size, size) << sprite;
@@ -98,7 +99,8 @@ TEST(CoverSchemes, AreTheFullBlocksInTheOrderOfTheirFirstCells) {
         cover.coords = c.coords;
         cover.sizeX = c.sx;
         cover.sizeY = c.sy;
-        EXPECT_EQ(CoverItem::GetAllScheme(cover), c.schemes) << c.coords.size() << " cells " << c.sx << "x" << c.sy;
+        EXPECT_EQ(CoverItem::GetAllScheme(cover), c.schemes)
+            << c.coords.size() << " cells " << c.sx << "x" << c.sy;
     }
 }
 
@@ -133,8 +135,8 @@ TEST_F(Overlays, RecordsThatCannotBeDrawnHideTheirImageAndSayWhy) {
     EXPECT_FALSE(Of(Manager().BossItems(), 0).shown);
     EXPECT_FALSE(Of(Manager().BossItems(), 1).shown);
     EXPECT_EQ(Of(Manager().SeparatorItems(), 0).sprite, "");
-    for (const char* message : {"big block 0: no cells", "cover 0: no full 2x1 block", "No find Id in bosslib:9",
-                                "boss 1: no cells", "separator 0: no template 5"})
+    for (const char* message : {"big block 0: no cells", "cover 0: no full 2x1 block",
+                                "No find Id in bosslib:9", "boss 1: no cells", "separator 0: no template 5"})
         EXPECT_TRUE(log.Contains(message)) << message;
 }
 

@@ -31,7 +31,8 @@ protected:
     std::vector<std::string> TerrainChildren() {
         std::vector<std::string> names;
         engine::GameObject* terrain = engine::scene::Find("Editor/Board/Terrain");
-        for (size_t i = 0; i < terrain->ChildCount(); ++i) names.push_back(terrain->Child(i)->Name());
+        for (size_t i = 0; i < terrain->ChildCount(); ++i)
+            names.push_back(terrain->Child(i)->Name());
         return names;
     }
     std::string RailSprite(int x, int y) { return SpriteOf(View(x, y)->terrainIcon.get()); }
@@ -41,7 +42,7 @@ TEST_F(Board, CellViewsAreMadeColumnByColumnAndPlacedByTheCellSize) {
     WriteLevel(1, 1, 3, 2);
     Open();
     EXPECT_EQ(TerrainChildren(), (std::vector<std::string>{"Terrain_0x0", "Terrain_0x1", "Terrain_1x0",
-                                                            "Terrain_1x1", "Terrain_2x0", "Terrain_2x1"}));
+                                                           "Terrain_1x1", "Terrain_2x0", "Terrain_2x1"}));
     struct Case {
         int x, y;
         engine::Vec2 at;
@@ -53,7 +54,8 @@ TEST_F(Board, CellViewsAreMadeColumnByColumnAndPlacedByTheCellSize) {
         EXPECT_EQ(View(c.x, c.y)->coord, (Coord{c.x, c.y}));
     }
     for (const char* layer : {"Terrain", "Covers", "BigBlocks", "Separators", "Bosses"}) {
-        auto* rect = engine::ui::RectTransform::Of(*engine::scene::Find(std::string("Editor/Board/") + layer));
+        auto* rect =
+            engine::ui::RectTransform::Of(*engine::scene::Find(std::string("Editor/Board/") + layer));
         EXPECT_EQ(rect->SizeDelta().x, 288) << layer;
         EXPECT_EQ(rect->SizeDelta().y, 192) << layer;
     }
@@ -83,8 +85,10 @@ TEST_F(Board, RecordsAttachToTheirCellsAndThoseOutsideOrTwiceAreDropped) {
     Level().h = 3;
     Manager().Refresh();
     std::vector<std::string> left;
-    for (const auto& r : Level().gts) left.push_back(r->c.ToString());
-    for (const auto& r : Level().rts) left.push_back(r->c.ToString());
+    for (const auto& r : Level().gts)
+        left.push_back(r->c.ToString());
+    for (const auto& r : Level().rts)
+        left.push_back(r->c.ToString());
     EXPECT_EQ(left, (std::vector<std::string>{"(1,1)", "(2,0)"}));
     EXPECT_EQ(TerrainChildren().size(), 9u);
 }
@@ -99,7 +103,7 @@ TEST(RailSprite, FollowsTheDirectionTheNeighboursAndTheJumpSource) {
     };
     const std::optional<int> none;
     const Case cases[] = {
-        {1, none, {none, 1, 4, none}, "Top"},           // a later test replaces an earlier match
+        {1, none, {none, 1, 4, none}, "Top"},  // a later test replaces an earlier match
         {1, none, {none, none, 4, none}, "Bottom_Left"},
         {1, none, {none, none, none, 3}, "Bottom_Right"},
         {1, none, {none, none, none, none}, "Top"},
@@ -112,7 +116,7 @@ TEST(RailSprite, FollowsTheDirectionTheNeighboursAndTheJumpSource) {
         {4, none, {2, none, none, none}, "Bottom_Right"},
         {4, none, {none, 1, none, none}, "Top_Right"},
         {4, none, {none, 1, 4, none}, "Left"},
-        {1, none, {1, 2, 3, 4}, "Top"},  // neighbours pointing elsewhere do not bend the rail
+        {1, none, {1, 2, 3, 4}, "Top"},             // neighbours pointing elsewhere do not bend the rail
         {3, 1, {2, none, none, none}, "Top_Left"},  // a landing skips the neighbour tests
         {3, 3, {}, "Right"},
         {3, 4, {}, "Right"},
@@ -171,7 +175,8 @@ TEST_F(Board, RailwayCellsShowTheirRailPlatformAndJumpArrows) {
     EXPECT_FALSE(Shown(from->bottom.get()));
     EXPECT_EQ(from->top->color, (engine::Color{1, 0, 0, 1}));
     RailwayTransportSetting* to = View(3, 3)->transport.get();
-    EXPECT_TRUE(Shown(to->bottom.get())) << "landing dir 3 from a dir 1 source: the arrow on the mirrored side";
+    EXPECT_TRUE(Shown(to->bottom.get()))
+        << "landing dir 3 from a dir 1 source: the arrow on the mirrored side";
     EXPECT_FALSE(Shown(to->top.get()));
     EXPECT_EQ(to->bottom->color, engine::Color::White()) << "an unknown colour leaves the arrow white";
     EXPECT_TRUE(log.Contains("rail jump colour green not found"));

@@ -1,9 +1,8 @@
 #pragma once
-// The editor scene for one test (LevelEditor::EditorSceneBuilder) over a fresh authoring tree (EditorFolderTest), with the
-// catalogues an editor needs. A cell's screen point is its board point: cell (x, y) is centred at
-// (x + 0.5, y + 0.5) x ItemSize. Every sprite name
-// resolves to a small sprite of that name, so tests read which sprite a view shows by name. RunLevel's Lua calls
-// are recorded.
+// The editor scene for one test (LevelEditor::EditorSceneBuilder) over a fresh authoring tree
+// (EditorFolderTest), with the catalogues an editor needs. A cell's screen point is its board point: cell (x,
+// y) is centred at (x + 0.5, y + 0.5) x ItemSize. Every sprite name resolves to a small sprite of that name,
+// so tests read which sprite a view shows by name. RunLevel's Lua calls are recorded.
 //
 // Actions work the editor as a designer would: board presses go through engine input and a frame (the event
 // system sees the pointer first, then the controller), widget actions through the UI driver.
@@ -39,11 +38,11 @@
 #include "leveleditor/board/SeparatorItem.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelJsonFile.h"
+#include "leveleditor/scene/EditorSceneBuilder.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 #include "leveleditor/scene/LuaCalls.h"
 #include "leveleditor/scene/TipsManager.h"
 #include "leveleditor/tests/EditorFolderFixture.h"
-#include "leveleditor/scene/EditorSceneBuilder.h"
 #include "testkit/UiDriver.h"
 
 namespace leveltest {
@@ -58,7 +57,8 @@ public:
     }
     bool CallGlobal(const std::string& name, const std::vector<std::string>& args) override {
         std::string joined;
-        for (const auto& a : args) joined += (joined.empty() ? "" : ",") + a;
+        for (const auto& a : args)
+            joined += (joined.empty() ? "" : ",") + a;
         calls.push_back("call " + name + "(" + joined + ")");
         return hasState;
     }
@@ -84,7 +84,8 @@ protected:
         lua = std::make_shared<RecordingLuaCalls>();
         LevelEditor::LevelEditorManager::UseLuaCalls(lua);
         player = std::make_unique<engine::Player>();
-        player->Scenes().Register("LevelEditor", [](engine::Scene&) { LevelEditor::EditorSceneBuilder::Build(); });
+        player->Scenes().Register("LevelEditor",
+                                  [](engine::Scene&) { LevelEditor::EditorSceneBuilder::Build(); });
     }
     void TearDown() override {
         player.reset();
@@ -131,10 +132,12 @@ protected:
 
     // ---- actions
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) player->Step(kFrame);
+        for (int i = 0; i < n; ++i)
+            player->Step(kFrame);
     }
     void Advance(double seconds) {
-        for (double t = 0; t < seconds; t += kFrame) player->Step(kFrame);
+        for (double t = 0; t < seconds; t += kFrame)
+            player->Step(kFrame);
     }
     static engine::Vec2 CellCentre(int x, int y) { return {(x + 0.5f) * kCell, (y + 0.5f) * kCell}; }
     // Press and release over the cell's centre (with Left Ctrl held through it when asked).
@@ -188,7 +191,8 @@ protected:
     TerrainItem* View(int x, int y) { return Manager().GetTerrainItemByCoord({x, y}); }
     std::vector<std::string> Selection() {
         std::vector<std::string> out;
-        for (const auto& v : Manager().GetSelectedTerrainItems()) out.push_back(v ? v->coord.ToString() : "?");
+        for (const auto& v : Manager().GetSelectedTerrainItems())
+            out.push_back(v ? v->coord.ToString() : "?");
         return out;
     }
     static std::string SpriteOf(const engine::ui::Image* image) {

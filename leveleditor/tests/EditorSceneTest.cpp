@@ -1,6 +1,6 @@
-// The editor scene's controller worked as a designer would: the level list and navigation (also across gaps in
-// the ids and into a level type without levels), selection by click, Ctrl-click and drag, the editor's keys,
-// save and delete behind the busy overlay, loads that fail, and running a level.
+// The editor scene's controller worked as a designer would: the level list and navigation (also across gaps
+// in the ids and into a level type without levels), selection by click, Ctrl-click and drag, the editor's
+// keys, save and delete behind the busy overlay, loads that fail, and running a level.
 #include <gtest/gtest.h>
 
 #include "engine/io/Files.h"
@@ -14,7 +14,8 @@ using engine::input::Key;
 class EditorController : public EditorScene {};
 
 TEST_F(EditorController, OpensOnTheFirstLevelAndNavigatesByButtonsAndTypedNumbers) {
-    for (int id : {1, 2, 3}) WriteLevel(1, id, 3 + id, 3);
+    for (int id : {1, 2, 3})
+        WriteLevel(1, id, 3 + id, 3);
     Open();
     EXPECT_EQ(Level().id, 1);
     EXPECT_EQ(Text("Editor/Top/TotalLevelCount"), "Total: 3");
@@ -24,7 +25,7 @@ TEST_F(EditorController, OpensOnTheFirstLevelAndNavigatesByButtonsAndTypedNumber
         const char* action;
         int shown;
     };
-    const Case cases[] = {{"LastLevel", 3}, {"PrevLevel", 2}, {"NextLevel", 3}, {"NextLevel", 3},
+    const Case cases[] = {{"LastLevel", 3},  {"PrevLevel", 2}, {"NextLevel", 3}, {"NextLevel", 3},
                           {"FirstLevel", 1}, {"PrevLevel", 1}, {"NextLevel", 2}};
     for (const Case& c : cases) {
         Click(std::string("Editor/Top/") + c.action);
@@ -35,8 +36,8 @@ TEST_F(EditorController, OpensOnTheFirstLevelAndNavigatesByButtonsAndTypedNumber
         const char* text;
         int shown;
     };
-    const Typed typed[] = {{"3", 3},   {"abc", 1}, {"999", 3}, {" 2 ", 2},         {"1.5", 1},
-                           {"-4", 1},  {"", 1},    {"+2", 2},  {"99999999999", 1}, {"3x", 1}};
+    const Typed typed[] = {{"3", 3},  {"abc", 1}, {"999", 3}, {" 2 ", 2},         {"1.5", 1},
+                           {"-4", 1}, {"", 1},    {"+2", 2},  {"99999999999", 1}, {"3x", 1}};
     for (const Typed& t : typed) {
         const int before = Level().id;
         TypeLevel(t.text);
@@ -63,7 +64,8 @@ TEST_F(EditorController, TheNumberShownDoesNothingButANewLevelRebuildsTheBoard) 
 }
 
 TEST_F(EditorController, IdsWithGapsAreAllReachedAndANewLevelNeverTakesAnExistingId) {
-    for (int id : {1, 2, 4}) WriteLevel(1, id, 4, 4);
+    for (int id : {1, 2, 4})
+        WriteLevel(1, id, 4, 4);
     Open();
     EXPECT_EQ(Text("Editor/Top/TotalLevelCount"), "Total: 3");
     TypeLevel("3");
@@ -111,7 +113,8 @@ TEST_F(EditorController, ALevelThatDoesNotLoadKeepsTheOneShownAndSaysWhy) {
     EXPECT_EQ(Level().id, 1);
     EXPECT_EQ(Text("Editor/Top/LevelIndexInput"), "1");
     EXPECT_TRUE(TipsShown());
-    EXPECT_TRUE(Text("Editor/Tips/tipsText").starts_with("Load failed: level_2: ")) << Text("Editor/Tips/tipsText");
+    EXPECT_TRUE(Text("Editor/Tips/tipsText").starts_with("Load failed: level_2: "))
+        << Text("Editor/Tips/tipsText");
     EXPECT_TRUE(Manager().isBusy());
     Click("Editor/Tips/closeBtn");
     EXPECT_FALSE(TipsShown());
@@ -224,7 +227,8 @@ TEST_F(EditorController, AFailedSaveEndsInAClosableMessageNotInABusyEditor) {
     WriteLevel(1, 1, 3, 3);
     Open();
     engine::files::DeleteFolder(paths.AP_LUA_LEVEL_CONFIG);
-    engine::files::WriteAllText(paths.AP_LUA_LEVEL_CONFIG.substr(0, paths.AP_LUA_LEVEL_CONFIG.size() - 1), "x");
+    engine::files::WriteAllText(paths.AP_LUA_LEVEL_CONFIG.substr(0, paths.AP_LUA_LEVEL_CONFIG.size() - 1),
+                                "x");
     Click("Editor/Top/SaveLevel");
     Advance(0.2);
     EXPECT_TRUE(TipsShown());
@@ -236,8 +240,10 @@ TEST_F(EditorController, AFailedSaveEndsInAClosableMessageNotInABusyEditor) {
 }
 
 TEST_F(EditorController, DeleteRemovesTheFileAndShowsTheNextLevel) {
-    for (int id : {1, 2, 3}) WriteLevel(1, id, 3 + id, 3);
-    for (int id : {1, 2, 3}) engine::files::WriteAllText(LuaPath(1, id), "return {}");
+    for (int id : {1, 2, 3})
+        WriteLevel(1, id, 3 + id, 3);
+    for (int id : {1, 2, 3})
+        engine::files::WriteAllText(LuaPath(1, id), "return {}");
     Open();
     TypeLevel("2");
     Click("Editor/Top/DeleteLevel");
@@ -298,7 +304,8 @@ TEST_F(EditorController, ACatalogueErrorIsShownOnTheFirstFrameAndTheEditorGoesOn
     WriteLevel(1, 1, 4, 4);
     Open();
     EXPECT_TRUE(TipsShown());
-    EXPECT_TRUE(Text("Editor/Tips/tipsText").starts_with("Catalogue error: ")) << Text("Editor/Tips/tipsText");
+    EXPECT_TRUE(Text("Editor/Tips/tipsText").starts_with("Catalogue error: "))
+        << Text("Editor/Tips/tipsText");
     EXPECT_EQ(Level().w, 4);
 }
 

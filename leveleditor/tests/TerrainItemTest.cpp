@@ -37,7 +37,8 @@ protected:
                        "<b name=\"wood\"/><b name=\"stone\"/></list>");
         WriteCatalogue("surface_info_config.xml", "<list><s name=\"jelly\" main_property=\"level\"/></list>");
         WriteCatalogue("chip_child_info_config.xml", "<list><c name=\"chain\"/></list>");
-        WriteCatalogue("chip_container_info_config.xml", "<list><c name=\"cage\" main_property=\"hp\"/></list>");
+        WriteCatalogue("chip_container_info_config.xml",
+                       "<list><c name=\"cage\" main_property=\"hp\"/></list>");
         WriteCatalogue("block_display_priority_config.json", R"({"ice": 2, "wood": 1, "stone": 1})");
         WriteCatalogue("surface_display_priority_config.json", R"({"jelly": 1})");
         WriteCatalogue("chip_child_display_priority_config.json", R"({"chain": 1})");
@@ -179,8 +180,10 @@ TEST_F(CellView, LayersAreSortedStablyByPriorityAndNamedFromTheCatalogue) {
               (std::vector<std::string>{"GameObject=", "stone=tex_block_stone", "wood=tex_block_wood",
                                         "ice_kind_a_layer_2=tex_block_ice_kind_a_layer_2"}));
     std::vector<std::string> order;
-    for (const auto& u : Level().gts[0]->p->uppers) order.push_back(u->type.value_or(""));
-    EXPECT_EQ(order, (std::vector<std::string>{"unknown", "stone", "wood", "ice"})) << "the record is sorted too";
+    for (const auto& u : Level().gts[0]->p->uppers)
+        order.push_back(u->type.value_or(""));
+    EXPECT_EQ(order, (std::vector<std::string>{"unknown", "stone", "wood", "ice"}))
+        << "the record is sorted too";
     EXPECT_EQ(Children(view->surfaceContainer.get()),
               (std::vector<std::string>{"jelly_level_1=tex_surface_jelly_level_1"}));
     EXPECT_EQ(Children(view->chipChildContainer.get()), (std::vector<std::string>{"chain=tex_buff_chain"}));
@@ -223,8 +226,9 @@ TEST_F(CellView, FlagsGravityAndMarksFollowTheRecord) {
         const char* text;
         const char* sprite;
     };
-    for (const Gravity& g : {Gravity{"1", "GravityTop"}, Gravity{"0", "GravityTop"}, Gravity{"4", "GravityLeft"},
-                             Gravity{"7", "GravityLeft"}, Gravity{"2", "GravityBottom"}}) {
+    for (const Gravity& g :
+         {Gravity{"1", "GravityTop"}, Gravity{"0", "GravityTop"}, Gravity{"4", "GravityLeft"},
+          Gravity{"7", "GravityLeft"}, Gravity{"2", "GravityBottom"}}) {
         cell->gravityDirection(g.text);
         EXPECT_EQ(SpriteOf(cell->GravityIcon.get()), g.sprite) << g.text;
     }
