@@ -19,6 +19,7 @@
 #include "presentation/components/MultiRectAreaGuideMask.h"
 #include "presentation/components/ProShadow.h"
 #include "presentation/components/RectAreaGuideMask.h"
+#include "presentation/lua/LuaAction.h"
 
 namespace {
 
@@ -185,39 +186,9 @@ struct EventAssignment {
     const EventSlot* slot = nullptr;
 };
 
-// An action field (onComplete, onClick) set from Lua: a named type, so that reading the field gives back the
-// Lua function itself. A Lua error in it is logged by the call.
-struct LuaAction {
-    lua::Function fn;
-    void operator()() const {
-        lua::Function call = fn;
-        call.Call();
-    }
-};
-struct ActionView {
-    const std::function<void()>* action;
-};
-void SetAction(std::function<void()>& action, lua::Function fn) {
-    if (fn.Empty())
-        action = nullptr;
-    else
-        action = LuaAction{std::move(fn)};
-}
-
 }  // namespace
 
 namespace lua {
-
-template <>
-struct Value<ActionView> {
-    using LuaType = std::function<void()>;
-    static void Push(lua_State* L, const ActionView& v) {
-        if (const auto* fromLua = v.action->target<LuaAction>())
-            fromLua->fn.PushTo(L);
-        else
-            Value<std::function<void()>>::Push(L, *v.action);
-    }
-};
 
 template <>
 struct Value<EventRead> {
