@@ -7,6 +7,8 @@
 #include "leveleditor/board/RailwayTransportSetting.h"
 #include "leveleditor/board/SeparatorItem.h"
 #include "leveleditor/board/TerrainItem.h"
+#include "leveleditor/panels/LevelEditorContentManager.h"
+#include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 #include "leveleditor/scene/TipsManager.h"
 
@@ -21,6 +23,10 @@ void InstallLevelEditor() {
     engine::RegisterComponent<CoverItem>();
     engine::RegisterComponent<BossChessBoardItem>();
     engine::RegisterComponent<SeparatorItem>();
+
+    // The type picker and the sprite cache.
+    engine::RegisterComponent<TypeSelectManager>();
+    engine::RegisterComponent<LevelEditorContentManager>();
 }
 
 }  // namespace LevelEditor

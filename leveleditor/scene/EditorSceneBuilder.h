@@ -25,6 +25,8 @@
 #include "leveleditor/board/RailwayTransportSetting.h"
 #include "leveleditor/board/SeparatorItem.h"
 #include "leveleditor/board/TerrainItem.h"
+#include "leveleditor/panels/LevelEditorContentManager.h"
+#include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 #include "leveleditor/scene/TipsManager.h"
 
@@ -34,6 +36,10 @@ class EditorSceneBuilder {
 public:
     static constexpr float kCellSize = 96;
     static void Build();
+
+    // The type picker ("Editor/TypeSelect" with its "container" and "closeButton", its choice template
+    // "Editor/Templates/typeItemObject") and the content manager ("Editor/ContentManager").
+    static void BuildPickerAndRows(engine::GameObject& editor, engine::GameObject& templates);
 };
 
 // The scene: an event system first (so its pointer step runs before the controller's frame), then the
@@ -147,6 +153,8 @@ inline void EditorSceneBuilder::Build() {
     GameObject* separatorObject = overlay("separatorObject", static_cast<SeparatorItem*>(nullptr));
     GameObject* bossObject = overlay("bossChessBoardObject", static_cast<BossChessBoardItem*>(nullptr));
 
+    BuildPickerAndRows(*editor, *templates);
+
     // The message overlay, in front.
     GameObject* tipsObject = GameObject::Create("Tips", editor);
     rect(tipsObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200});
@@ -190,6 +198,50 @@ inline void EditorSceneBuilder::Build() {
         });
     }
     editor->SetActive(true);
+}
+
+inline void EditorSceneBuilder::BuildPickerAndRows(engine::GameObject& editor,
+                                                   engine::GameObject& templates) {
+    using namespace engine;
+    using namespace engine::ui;
+    auto box = [](GameObject* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos,
+                  Vec2 size, bool active = true) {
+        GameObject* o = GameObject::Create(name, parent, active);
+        auto* r = o->AddComponent<RectTransform>();
+        r->AnchorMin(anchorMin);
+        r->AnchorMax(anchorMax);
+        r->Pivot(pivot);
+        r->AnchoredPosition(pos);
+        r->SizeDelta(size);
+        return o;
+    };
+    auto stretch = [&](GameObject* parent, const char* name) {
+        return box(parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    };
+    auto label = [&](GameObject* parent, const char* name) {
+        auto* text = stretch(parent, name)->AddComponent<engine::ui::Text>();
+        text->raycastTarget = false;
+        return text;
+    };
+    auto button = [&](GameObject* parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+        GameObject* o = box(parent, name, anchor, anchor, pivot, pos, size);
+        o->AddComponent<Image>();
+        label(o, "Text");
+        return o->AddComponent<Button>();
+    };
+
+    GameObject::Create("ContentManager", &editor)->AddComponent<LevelEditorContentManager>();
+
+    // The picker, at the right of the screen, clear of the board; its choices stack from its list's top.
+    GameObject* pickerObject =
+        box(&editor, "TypeSelect", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {400, 900});
+    pickerObject->AddComponent<Image>();
+    auto* picker = pickerObject->AddComponent<TypeSelectManager>();
+    picker->container =
+        RectTransform::Of(*box(pickerObject, "container", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0}, {0, 0}));
+    picker->closeButton = button(pickerObject, "closeButton", {1, 1}, {1, 1}, {-5, -5}, {40, 40});
+    picker->typeItemObject =
+        &button(&templates, "typeItemObject", {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {300, 40})->Owner();
 }
 
 }  // namespace LevelEditor
