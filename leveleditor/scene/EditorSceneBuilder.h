@@ -6,6 +6,7 @@
 // screen point is its board point. An event system is made first, so its pointer step runs before the
 // controller's frame; the editor is built under an inactive root with the controller added last, then the
 // root is activated. Call Build inside a scene builder.
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,8 @@
 #include "leveleditor/board/SeparatorItem.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
+#include "leveleditor/panels/PropertyItem.h"
+#include "leveleditor/panels/TypeItem.h"
 #include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 #include "leveleditor/scene/TipsManager.h"
@@ -37,8 +40,12 @@ public:
     static constexpr float kCellSize = 96;
     static void Build();
 
-    // The type picker ("Editor/TypeSelect" with its "container" and "closeButton", its choice template
-    // "Editor/Templates/typeItemObject") and the content manager ("Editor/ContentManager").
+    // The type picker ("Editor/TypeSelect" with its "container" and "closeButton"), the content manager
+    // ("Editor/ContentManager") and the templates the panels clone, under "Editor/Templates": the picker's
+    // choice "typeItemObject", the property rows "PropertyItem_Enum", "PropertyItem_Int" and
+    // "PropertyItem_Float" (a "title" and a "dropdown" or "input"), and the type row "TypeItem" (its
+    // "TypeDropdown", "EditButton" and "DeleteButton"). The dropdowns open a list the UI driver can choose
+    // from.
     static void BuildPickerAndRows(engine::GameObject& editor, engine::GameObject& templates);
 };
 
@@ -229,6 +236,43 @@ inline void EditorSceneBuilder::BuildPickerAndRows(engine::GameObject& editor,
         label(o, "Text");
         return o->AddComponent<Button>();
     };
+    // A row's part at the left of the row: `x` pixels in, `width` wide.
+    auto part = [&](GameObject* row, const char* name, float x, float width) {
+        return box(row, name, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {x, 0}, {width, 36});
+    };
+    // A dropdown whose list (its child "Template") opens below it, one 40-pixel item an option.
+    auto dropdown = [&](GameObject* row, const char* name, float x, float width) {
+        GameObject* o = part(row, name, x, width);
+        o->AddComponent<Image>();
+        auto* d = o->AddComponent<Dropdown>();
+        d->captionText = label(o, "Label");
+        GameObject* list = box(o, "Template", {0, 0}, {1, 0}, {0.5f, 1}, {0, 0}, {0, 200}, false);
+        list->AddComponent<Image>();
+        d->templateRect = RectTransform::Of(*list);
+        GameObject* viewport = stretch(list, "Viewport");
+        viewport->AddComponent<Image>();
+        GameObject* content = box(viewport, "Content", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 40});
+        GameObject* item = box(content, "Item", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 40});
+        item->AddComponent<Image>();
+        item->AddComponent<Toggle>();
+        d->itemText = label(item, "ItemLabel");
+        return d;
+    };
+    auto input = [&](GameObject* row, const char* name, float x, float width) {
+        GameObject* o = part(row, name, x, width);
+        o->AddComponent<Image>();
+        auto* field = o->AddComponent<InputField>();
+        field->textComponent = label(o, "Text");
+        return field;
+    };
+    auto row = [&](const char* name) {
+        return box(&templates, name, {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {360, 36});
+    };
+    auto title = [&](GameObject* o) {
+        auto* text = part(o, "title", 0, 140)->AddComponent<engine::ui::Text>();
+        text->raycastTarget = false;
+        return text;
+    };
 
     GameObject::Create("ContentManager", &editor)->AddComponent<LevelEditorContentManager>();
 
@@ -242,6 +286,28 @@ inline void EditorSceneBuilder::BuildPickerAndRows(engine::GameObject& editor,
     picker->closeButton = button(pickerObject, "closeButton", {1, 1}, {1, 1}, {-5, -5}, {40, 40});
     picker->typeItemObject =
         &button(&templates, "typeItemObject", {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {300, 40})->Owner();
+
+    GameObject* enumRow = row("PropertyItem_Enum");
+    auto* enumItem = enumRow->AddComponent<PropertyItem_Enum>();
+    enumItem->title = title(enumRow);
+    enumItem->dropdown = dropdown(enumRow, "dropdown", 150, 200);
+    GameObject* intRow = row("PropertyItem_Int");
+    auto* intItem = intRow->AddComponent<PropertyItem_Int>();
+    intItem->title = title(intRow);
+    intItem->input = input(intRow, "input", 150, 200);
+    GameObject* floatRow = row("PropertyItem_Float");
+    auto* floatItem = floatRow->AddComponent<PropertyItem_Float>();
+    floatItem->title = title(floatRow);
+    floatItem->input = input(floatRow, "input", 150, 200);
+
+    GameObject* typeRow = row("TypeItem");
+    typeRow->AddComponent<Image>();
+    auto* typeItem = typeRow->AddComponent<TypeItem>();
+    typeItem->typeDropdown = dropdown(typeRow, "TypeDropdown", 0, 220);
+    for (auto [name, method, x] : {std::tuple{"EditButton", "OnEditClicked", 230.f},
+                                   std::tuple{"DeleteButton", "OnDeleteClicked", 300.f}})
+        button(typeRow, name, {0, 0.5f}, {0, 0.5f}, {x, 0}, {60, 36})
+            ->onClick.persistent.push_back({Ref<GameObject>(typeRow), method});
 }
 
 }  // namespace LevelEditor
