@@ -20,6 +20,7 @@ void TypeSelectManager::OnCreate() {
         });
     Owner().SetActive(false);
     m_Types.clear();
+    m_Keys.clear();
 }
 
 void TypeSelectManager::OnDestroyed() {
@@ -62,6 +63,7 @@ void TypeSelectManager::Show(const PropMap& typeDic, Callback selectedCallback) 
                 if (self) self->OnTypeSelectedHandle(key);
             });
             m_Types.emplace_back(button);
+            m_Keys.push_back(key);
         }
     if (!m_Blocking)
         if (LevelEditorManager* manager = LevelEditorManager::instance.get()) {
@@ -99,6 +101,7 @@ void TypeSelectManager::DestroyButtons() {
     // in the same frame lists only its new ones.
     std::vector<engine::Ref<engine::ui::Button>> buttons;
     buttons.swap(m_Types);
+    m_Keys.clear();
     for (const auto& button : buttons)
         if (button) engine::DestroyImmediate(&button->Owner());
 }

@@ -55,8 +55,9 @@ public:
     void OnCloseButtonClickHandle();
 
     bool IsShown() const;
-    // The buttons on show, in list order.
+    // The buttons on show, in list order, and the key each one chooses (for drivers that pick by key).
     const std::vector<engine::Ref<engine::ui::Button>>& Types() const { return m_Types; }
+    const std::vector<std::string>& Keys() const { return m_Keys; }
 
     void Reflect(engine::FieldVisitor& v) override;
 
@@ -70,6 +71,7 @@ private:
 
     Callback m_SelectedCallback;
     std::vector<engine::Ref<engine::ui::Button>> m_Types;
+    std::vector<std::string> m_Keys;  // parallel to m_Types
     bool m_Blocking = false;  // holds one of the controller's input blocks
 };
 

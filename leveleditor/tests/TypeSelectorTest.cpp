@@ -42,6 +42,7 @@ TEST_F(TypeSelector, ListsTheChoicesInOrderAndHandsTheChosenKeyBackBeforeClosing
     EXPECT_FALSE(Picker().IsShown()) << "hidden until asked";
     Show({{"7", "Seven"}, {"2", "Two"}, {"jelly", "Jelly"}});
     ASSERT_TRUE(Picker().IsShown());
+    EXPECT_EQ(Picker().Keys(), (std::vector<std::string>{"7", "2", "jelly"}));
     EXPECT_EQ(Picker().container->AnchoredPosition(), engine::Vec2(0, 0));
     EXPECT_EQ(Picker().container->SizeDelta(), engine::Vec2(0, 170));
     const char* labels[] = {"Seven", "Two", "Jelly"};
@@ -58,6 +59,7 @@ TEST_F(TypeSelector, ListsTheChoicesInOrderAndHandsTheChosenKeyBackBeforeClosing
     EXPECT_EQ(chosen, std::vector<std::string>{"2 (open)"});
     EXPECT_FALSE(Picker().IsShown());
     EXPECT_TRUE(Picker().Types().empty());
+    EXPECT_TRUE(Picker().Keys().empty());
     EXPECT_EQ(ButtonsUnderContainer(), 0u);
 }
 
@@ -96,6 +98,7 @@ TEST_F(TypeSelector, ShowingAgainWhileOpenReplacesTheButtonsAndHoldsOneBlock) {
     Show({{"a", "A"}, {"b", "B"}, {"c", "C"}});
     Show({{"x", "X"}, {"y", "Y"}});
     ASSERT_EQ(Picker().Types().size(), 2u);
+    EXPECT_EQ(Picker().Keys(), (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(ButtonsUnderContainer(), 2u);
     EXPECT_EQ(Picker().container->SizeDelta(), engine::Vec2(0, 120));
     EXPECT_EQ(Text(Button(0)), "X");
