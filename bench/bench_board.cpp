@@ -7,6 +7,7 @@
 // drawn). Allocations per cell view are reported as a counter.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -113,11 +114,18 @@ struct Editor {
         write("level_type_config.xml", "<list><type id=\"1\" display_name=\"Normal\"/></list>");
         store = std::make_unique<LevelEditorDataManager>(paths, root.path());
         LevelEditorManager::UseData(store.get());
-        LevelEditor::EditorSprites::SetSource([](const std::string& name) {
-            auto* sprite = engine::NewAsset<engine::Sprite>(nullptr, engine::Rect{0, 0, 40, 8});
-            sprite->Name(name);
-            return sprite;
-        });
+        // Like the sprite bundle, the source gives one shared sprite a name (rail sprites are loaded at every
+        // draw, the others once through the content manager's cache).
+        LevelEditor::EditorSprites::SetSource(
+            [sprites = std::make_shared<std::map<std::string, engine::Ref<engine::Sprite>>>()](
+                const std::string& name) {
+                engine::Ref<engine::Sprite>& sprite = (*sprites)[name];
+                if (!sprite) {
+                    sprite = engine::NewAsset<engine::Sprite>(nullptr, engine::Rect{0, 0, 40, 8});
+                    sprite->Name(name);
+                }
+                return sprite.get();
+            });
         player = std::make_unique<engine::Player>();
         player->Scenes().Register("LevelEditor",
                                   [](engine::Scene&) { LevelEditor::EditorSceneBuilder::Build(); });

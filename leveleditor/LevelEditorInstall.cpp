@@ -7,6 +7,10 @@
 #include "leveleditor/board/RailwayTransportSetting.h"
 #include "leveleditor/board/SeparatorItem.h"
 #include "leveleditor/board/TerrainItem.h"
+#include "leveleditor/panels/LevelEditorContentManager.h"
+#include "leveleditor/panels/PropertyItem.h"
+#include "leveleditor/panels/TypeItem.h"
+#include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 #include "leveleditor/scene/TipsManager.h"
 
@@ -21,6 +25,14 @@ void InstallLevelEditor() {
     engine::RegisterComponent<CoverItem>();
     engine::RegisterComponent<BossChessBoardItem>();
     engine::RegisterComponent<SeparatorItem>();
+
+    // The type picker, the sprite cache and the rows the panels build their lists from.
+    engine::RegisterComponent<TypeSelectManager>();
+    engine::RegisterComponent<LevelEditorContentManager>();
+    engine::RegisterComponent<PropertyItem_Enum>();
+    engine::RegisterComponent<PropertyItem_Int>();
+    engine::RegisterComponent<PropertyItem_Float>();
+    engine::RegisterComponent<TypeItem>();
 }
 
 }  // namespace LevelEditor

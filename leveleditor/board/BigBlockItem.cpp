@@ -6,7 +6,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "leveleditor/board/CellRect.h"
-#include "leveleditor/board/EditorSprites.h"
+#include "leveleditor/panels/LevelEditorContentManager.h"
 
 void BigBlockItem::Init(const BigBlockConfig& config, size_t index) {
     engine::ui::Image* img = image.get();
@@ -18,7 +18,8 @@ void BigBlockItem::Init(const BigBlockConfig& config, size_t index) {
         return;
     }
     const std::string type = config.type.value_or("");
-    img->sprite = LevelEditor::EditorSprites::Get("tex_big_block_" + type.substr(0, type.find('#')));
+    img->sprite =
+        LevelEditor::LevelEditorContentManager::GetSprite("tex_big_block_" + type.substr(0, type.find('#')));
     const float a = CellRect::CellSize();
     if (auto* rect = engine::ui::RectTransform::Of(img->Owner())) rect->SizeDelta(cells.Size(a));
     if (auto* rect = engine::ui::RectTransform::Of(Owner())) rect->AnchoredPosition(cells.Centre(a));

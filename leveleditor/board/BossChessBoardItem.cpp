@@ -6,8 +6,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "leveleditor/board/CellRect.h"
-#include "leveleditor/board/EditorSprites.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
+#include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 
 void BossChessBoardItem::Init(const BossObjectConfig& config, size_t index) {
@@ -30,7 +30,7 @@ void BossChessBoardItem::Init(const BossObjectConfig& config, size_t index) {
         engine::log::Warning("boss " + std::to_string(index) + ": no cells");
         return;
     }
-    img->sprite = LevelEditor::EditorSprites::Get("tex_boss_" + entry->type.value_or(""));
+    img->sprite = LevelEditor::LevelEditorContentManager::GetSprite("tex_boss_" + entry->type.value_or(""));
     const float a = CellRect::CellSize();
     if (auto* rect = engine::ui::RectTransform::Of(img->Owner())) rect->SizeDelta(cells.Size(a));
     if (auto* rect = engine::ui::RectTransform::Of(Owner())) rect->AnchoredPosition(cells.Centre(a));

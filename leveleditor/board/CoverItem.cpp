@@ -9,7 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "leveleditor/board/CellRect.h"
-#include "leveleditor/board/EditorSprites.h"
+#include "leveleditor/panels/LevelEditorContentManager.h"
 
 std::vector<std::vector<Coord>> CoverItem::GetAllScheme(const CoverConfig& config) {
     std::set<std::string> cells;
@@ -41,7 +41,7 @@ void CoverItem::Init(const CoverConfig& config, size_t index) {
                              "x" + std::to_string(config.sizeY) + " block");
         return;
     }
-    img->sprite = LevelEditor::EditorSprites::Get("tex_cover_" + config.type.value_or(""));
+    img->sprite = LevelEditor::LevelEditorContentManager::GetSprite("tex_cover_" + config.type.value_or(""));
     const float a = CellRect::CellSize();
     engine::Vec2 size = cells.Size(a);
     if (config.rotation % 180 != 0) size = {size.y, size.x};

@@ -1,7 +1,5 @@
 #include "leveleditor/board/EditorSprites.h"
 
-#include <unordered_map>
-
 #include "engine/Log.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Sprite.h"
@@ -13,7 +11,6 @@ namespace {
 
 struct Cache {
     EditorSprites::Source source;
-    std::unordered_map<std::string, engine::Ref<engine::Sprite>> sprites;
     engine::Ref<engine::AssetBundle> folder;
 };
 
@@ -44,27 +41,17 @@ engine::Sprite* FromFolder(const std::string& name) {
 
 }  // namespace
 
-engine::Sprite* EditorSprites::Get(const std::string& name) {
+engine::Sprite* EditorSprites::Load(const std::string& name) {
     Cache& cache = TheCache();
-    if (auto it = cache.sprites.find(name); it != cache.sprites.end() && it->second) return it->second.get();
     engine::Sprite* sprite = nullptr;
     if (PlainName(name)) sprite = cache.source ? cache.source(name) : FromFolder(name);
-    if (!sprite) {
-        engine::log::Warning(name + " not found");
-        return nullptr;
-    }
-    cache.sprites[name] = sprite;
+    if (!sprite) engine::log::Warning(name + " not found");
     return sprite;
 }
 
 void EditorSprites::SetSource(Source source) {
-    TheCache().source = std::move(source);
-    Clear();
-}
-
-void EditorSprites::Clear() {
     Cache& cache = TheCache();
-    cache.sprites.clear();
+    cache.source = std::move(source);
     cache.folder = nullptr;
 }
 

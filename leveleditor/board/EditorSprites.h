@@ -1,8 +1,9 @@
 #pragma once
-// LevelEditor::EditorSprites: where the board's views take their sprites by name. A sprite is loaded once per
-// name from the editor's sprite bundle "Editor/LevelEditor/Sprite", read as the folder
-// <application data>/Editor/LevelEditor/Sprite (the editor's folder-backed mode, so sprites added by a
-// designer are seen without a bundle build), and kept for the run. A name that does not load, or that is not
+// LevelEditor::EditorSprites: the editor's road to its sprite bundle "Editor/LevelEditor/Sprite", read as the
+// folder <application data>/Editor/LevelEditor/Sprite (the editor's folder-backed mode, so sprites added by
+// a designer are seen without a bundle build). It stands where the editor loads a sprite through the
+// resource manager: the rail sprites load here each time a cell is drawn, every other sprite through the
+// content manager's cache (LevelEditorContentManager::GetSprite). A name that does not load, or that is not
 // a plain name (empty, "..", a slash or backslash, NUL), gives null and the warning "<name> not found"; such
 // a name never reaches the file system. Tests put a source of their own in place (SetSource). Main thread
 // only.
@@ -22,13 +23,12 @@ public:
     // Makes the sprite of a (checked) name, or null when there is none.
     using Source = std::function<engine::Sprite*(const std::string& name)>;
 
-    // The sprite of that name, from the cache or the source; null with the warning when there is none.
-    static engine::Sprite* Get(const std::string& name);
+    // The sprite of that name from the source (the folder bundle unless SetSource gave another); null with
+    // the warning when there is none.
+    static engine::Sprite* Load(const std::string& name);
 
-    // Replaces the source (an empty one restores the folder bundle) and empties the cache.
+    // Replaces the source (an empty one restores the folder bundle, opened again at its next use).
     static void SetSource(Source source);
-    // Empties the cache.
-    static void Clear();
 };
 
 }  // namespace LevelEditor

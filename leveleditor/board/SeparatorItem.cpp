@@ -6,8 +6,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "leveleditor/board/CellRect.h"
-#include "leveleditor/board/EditorSprites.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
+#include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 
 void SeparatorItem::Init(const SeparatorConfig& config, size_t index) {
@@ -19,7 +19,7 @@ void SeparatorItem::Init(const SeparatorConfig& config, size_t index) {
         engine::log::Warning("separator " + std::to_string(index) + ": no template " +
                              std::to_string(config.id));
     } else {
-        img->sprite = LevelEditor::EditorSprites::Get(separator->resource.value_or(""));
+        img->sprite = LevelEditor::LevelEditorContentManager::GetSprite(separator->resource.value_or(""));
         if (img->sprite) img->SetNativeSize();
     }
     const float s = CellRect::CellSize();

@@ -10,9 +10,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "leveleditor/MatchUtils.h"
-#include "leveleditor/board/EditorSprites.h"
 #include "leveleditor/board/RailwayTransportSetting.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
+#include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 
 using LevelEditor::LevelEditorDataManager;
@@ -29,7 +29,7 @@ void Show(engine::ui::Image* image, bool shown) {
 }
 
 void SetSprite(engine::ui::Image* image, const std::string& name) {
-    if (image) image->sprite = LevelEditor::EditorSprites::Get(name);
+    if (image) image->sprite = LevelEditor::LevelEditorContentManager::GetSprite(name);
 }
 
 std::optional<int> ParseInt(std::string_view text) {

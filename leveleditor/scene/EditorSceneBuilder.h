@@ -6,6 +6,7 @@
 // screen point is its board point. An event system is made first, so its pointer step runs before the
 // controller's frame; the editor is built under an inactive root with the controller added last, then the
 // root is activated. Call Build inside a scene builder.
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,10 @@
 #include "leveleditor/board/RailwayTransportSetting.h"
 #include "leveleditor/board/SeparatorItem.h"
 #include "leveleditor/board/TerrainItem.h"
+#include "leveleditor/panels/LevelEditorContentManager.h"
+#include "leveleditor/panels/PropertyItem.h"
+#include "leveleditor/panels/TypeItem.h"
+#include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 #include "leveleditor/scene/TipsManager.h"
 
@@ -34,6 +39,14 @@ class EditorSceneBuilder {
 public:
     static constexpr float kCellSize = 96;
     static void Build();
+
+    // The type picker ("Editor/TypeSelect" with its "container" and "closeButton"), the content manager
+    // ("Editor/ContentManager") and the templates the panels clone, under "Editor/Templates": the picker's
+    // choice "typeItemObject", the property rows "PropertyItem_Enum", "PropertyItem_Int" and
+    // "PropertyItem_Float" (a "title" and a "dropdown" or "input"), and the type row "TypeItem" (its
+    // "TypeDropdown", "EditButton" and "DeleteButton"). The dropdowns open a list the UI driver can choose
+    // from.
+    static void BuildPickerAndRows(engine::GameObject& editor, engine::GameObject& templates);
 };
 
 // The scene: an event system first (so its pointer step runs before the controller's frame), then the
@@ -147,6 +160,8 @@ inline void EditorSceneBuilder::Build() {
     GameObject* separatorObject = overlay("separatorObject", static_cast<SeparatorItem*>(nullptr));
     GameObject* bossObject = overlay("bossChessBoardObject", static_cast<BossChessBoardItem*>(nullptr));
 
+    BuildPickerAndRows(*editor, *templates);
+
     // The message overlay, in front.
     GameObject* tipsObject = GameObject::Create("Tips", editor);
     rect(tipsObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200});
@@ -190,6 +205,109 @@ inline void EditorSceneBuilder::Build() {
         });
     }
     editor->SetActive(true);
+}
+
+inline void EditorSceneBuilder::BuildPickerAndRows(engine::GameObject& editor,
+                                                   engine::GameObject& templates) {
+    using namespace engine;
+    using namespace engine::ui;
+    auto box = [](GameObject* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos,
+                  Vec2 size, bool active = true) {
+        GameObject* o = GameObject::Create(name, parent, active);
+        auto* r = o->AddComponent<RectTransform>();
+        r->AnchorMin(anchorMin);
+        r->AnchorMax(anchorMax);
+        r->Pivot(pivot);
+        r->AnchoredPosition(pos);
+        r->SizeDelta(size);
+        return o;
+    };
+    auto stretch = [&](GameObject* parent, const char* name) {
+        return box(parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    };
+    auto label = [&](GameObject* parent, const char* name) {
+        auto* text = stretch(parent, name)->AddComponent<engine::ui::Text>();
+        text->raycastTarget = false;
+        return text;
+    };
+    auto button = [&](GameObject* parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+        GameObject* o = box(parent, name, anchor, anchor, pivot, pos, size);
+        o->AddComponent<Image>();
+        label(o, "Text");
+        return o->AddComponent<Button>();
+    };
+    // A row's part at the left of the row: `x` pixels in, `width` wide.
+    auto part = [&](GameObject* row, const char* name, float x, float width) {
+        return box(row, name, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {x, 0}, {width, 36});
+    };
+    // A dropdown whose list (its child "Template") opens below it, one 40-pixel item an option.
+    auto dropdown = [&](GameObject* row, const char* name, float x, float width) {
+        GameObject* o = part(row, name, x, width);
+        o->AddComponent<Image>();
+        auto* d = o->AddComponent<Dropdown>();
+        d->captionText = label(o, "Label");
+        GameObject* list = box(o, "Template", {0, 0}, {1, 0}, {0.5f, 1}, {0, 0}, {0, 200}, false);
+        list->AddComponent<Image>();
+        d->templateRect = RectTransform::Of(*list);
+        GameObject* viewport = stretch(list, "Viewport");
+        viewport->AddComponent<Image>();
+        GameObject* content = box(viewport, "Content", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 40});
+        GameObject* item = box(content, "Item", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 40});
+        item->AddComponent<Image>();
+        item->AddComponent<Toggle>();
+        d->itemText = label(item, "ItemLabel");
+        return d;
+    };
+    auto input = [&](GameObject* row, const char* name, float x, float width) {
+        GameObject* o = part(row, name, x, width);
+        o->AddComponent<Image>();
+        auto* field = o->AddComponent<InputField>();
+        field->textComponent = label(o, "Text");
+        return field;
+    };
+    auto row = [&](const char* name) {
+        return box(&templates, name, {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {360, 36});
+    };
+    auto title = [&](GameObject* o) {
+        auto* text = part(o, "title", 0, 140)->AddComponent<engine::ui::Text>();
+        text->raycastTarget = false;
+        return text;
+    };
+
+    GameObject::Create("ContentManager", &editor)->AddComponent<LevelEditorContentManager>();
+
+    // The picker, at the right of the screen, clear of the board; its choices stack from its list's top.
+    GameObject* pickerObject =
+        box(&editor, "TypeSelect", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {400, 900});
+    pickerObject->AddComponent<Image>();
+    auto* picker = pickerObject->AddComponent<TypeSelectManager>();
+    picker->container =
+        RectTransform::Of(*box(pickerObject, "container", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0}, {0, 0}));
+    picker->closeButton = button(pickerObject, "closeButton", {1, 1}, {1, 1}, {-5, -5}, {40, 40});
+    picker->typeItemObject =
+        &button(&templates, "typeItemObject", {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {300, 40})->Owner();
+
+    GameObject* enumRow = row("PropertyItem_Enum");
+    auto* enumItem = enumRow->AddComponent<PropertyItem_Enum>();
+    enumItem->title = title(enumRow);
+    enumItem->dropdown = dropdown(enumRow, "dropdown", 150, 200);
+    GameObject* intRow = row("PropertyItem_Int");
+    auto* intItem = intRow->AddComponent<PropertyItem_Int>();
+    intItem->title = title(intRow);
+    intItem->input = input(intRow, "input", 150, 200);
+    GameObject* floatRow = row("PropertyItem_Float");
+    auto* floatItem = floatRow->AddComponent<PropertyItem_Float>();
+    floatItem->title = title(floatRow);
+    floatItem->input = input(floatRow, "input", 150, 200);
+
+    GameObject* typeRow = row("TypeItem");
+    typeRow->AddComponent<Image>();
+    auto* typeItem = typeRow->AddComponent<TypeItem>();
+    typeItem->typeDropdown = dropdown(typeRow, "TypeDropdown", 0, 220);
+    for (auto [name, method, x] : {std::tuple{"EditButton", "OnEditClicked", 230.f},
+                                   std::tuple{"DeleteButton", "OnDeleteClicked", 300.f}})
+        button(typeRow, name, {0, 0.5f}, {0, 0.5f}, {x, 0}, {60, 36})
+            ->onClick.persistent.push_back({Ref<GameObject>(typeRow), method});
 }
 
 }  // namespace LevelEditor

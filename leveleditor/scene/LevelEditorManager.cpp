@@ -332,6 +332,16 @@ void LevelEditorManager::OnFrame() {
     if (engine::input::GetKeyUp(engine::input::Key::LeftControl)) m_IsMultiChoice = false;
 }
 
+void LevelEditorManager::AddInputBlock() {
+    ++m_InputBlocks;
+    isBlockInput = true;
+}
+
+void LevelEditorManager::RemoveInputBlock() {
+    if (m_InputBlocks > 0) --m_InputBlocks;
+    isBlockInput = m_InputBlocks > 0;
+}
+
 void LevelEditorManager::BoardInput() {
     using engine::input::Key;
     if (engine::input::GetMouseButtonDown(0) && engine::ui::PointerOverUi())

@@ -63,9 +63,12 @@ public:
     engine::Ref<engine::GameObject> ItemObject, coverObject, bigBlockObject, separatorObject,
         bossChessBoardObject;
     float ItemSize = 96;
-    // True while the type picker, the boss library or the chip object library is open: board input is
-    // ignored.
+    // True while a modal dialog (the type picker, the boss library, the chip object library) is open: board
+    // input is ignored. The dialogs count their opens (AddInputBlock when one opens, RemoveInputBlock when it
+    // closes), so closing one leaves the board blocked while another is still open.
     bool isBlockInput = false;
+    void AddInputBlock();
+    void RemoveInputBlock();
 
     // ---- state
     const std::unordered_map<Coord, engine::Ref<TerrainItem>>& TerrainItems() const { return m_TerrainItems; }
@@ -159,6 +162,7 @@ private:
     bool m_New = false;
     bool m_IsMultiChoice = false;
     engine::Ref<TerrainItem> m_CurrentSeletedTarget;
+    int m_InputBlocks = 0;         // modal dialogs open
     std::string m_catalogueError;  // shown in the overlay on the first frame
     std::vector<uint64_t> m_listeners;
 };

@@ -200,7 +200,7 @@ void LevelEditorManager::RefreshRailway() {
         rail->tex = RailSpriteName(d, landing, n);
         if (engine::ui::Image* icon = view->terrainIcon.get()) {
             icon->Owner().SetActive(true);
-            icon->sprite = EditorSprites::Get(*rail->tex);
+            icon->sprite = EditorSprites::Load(*rail->tex);
         }
     }
 }
