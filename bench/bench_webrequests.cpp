@@ -99,6 +99,12 @@ struct World {
     Clock::duration totalStep{};
 };
 
+bool AllDone(const std::vector<std::shared_ptr<engine::WebRequest>>& requests) {
+    for (const auto& r : requests)
+        if (!r->IsDone()) return false;
+    return true;
+}
+
 void BM_HttpClientGets(benchmark::State& state) {
     World w;
     for (auto _ : state) {
@@ -122,13 +128,7 @@ void BM_HttpClientGets_BareWebRequests(benchmark::State& state) {
         w.player->Step(kDt);  // sent at the next frame, as the components send theirs
         for (auto& r : requests)
             r->Send();
-        w.StepUntil(
-            [&] {
-                for (auto& r : requests)
-                    if (!r->IsDone()) return false;
-                return true;
-            },
-            state);
+        w.StepUntil([&] { return AllDone(requests); }, state);
     }
     w.Report(state);
 }
@@ -169,13 +169,7 @@ void BM_AddWebRequestPosts_BareWebRequests(benchmark::State& state) {
             requests.back()->Timeout(3);
             requests.back()->Send();
         }
-        w.StepUntil(
-            [&] {
-                for (auto& r : requests)
-                    if (!r->IsDone()) return false;
-                return true;
-            },
-            state);
+        w.StepUntil([&] { return AllDone(requests); }, state);
     }
     w.Report(state);
 }
