@@ -18,6 +18,8 @@
 #include "engine/assets/Texture.h"
 #include "engine/device/Device.h"
 #include "engine/gfx/Camera.h"
+#include "engine/http/WebForm.h"
+#include "engine/http/WebRequest.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -229,6 +231,40 @@ void BindUiEventRecords(State& state) {
             });
 }
 
+// The platform's HTTP requests: a form a script fills for a POST, and a request it can start and poll.
+void BindWeb(State& state) {
+    using engine::WebForm;
+    using engine::WebRequest;
+    Class<WebForm>(state, "engine.WebForm")
+        .Constructor<>()
+        .Method("AddField", [](WebForm& f, std::string name,
+                               std::string value) { f.AddField(std::move(name), std::move(value)); })
+        .Method(
+            "AddBinary",
+            [](WebForm& f, std::string name, engine::Bytes data, std::string fileName, std::string mimeType) {
+                f.AddBinary(std::move(name), std::move(data), std::move(fileName), std::move(mimeType));
+            },
+            Defaults{std::string("application/octet-stream")})
+        .Property("isMultipart", [](WebForm& f) { return f.IsMultipart(); });
+    Class<WebRequest>(state, "engine.WebRequest")
+        .Static("Get", [](std::string url) { return WebRequest::Get(std::move(url)); })
+        .Static("Post",
+                [](std::string url, const WebForm& form) { return WebRequest::Post(std::move(url), form); })
+        .Method("Send", [](WebRequest& r) { r.Send(); })
+        .Method("Abort", [](WebRequest& r) { r.Abort(); })
+        .Property(
+            "timeout", [](WebRequest& r) { return r.Timeout(); },
+            [](WebRequest& r, int seconds) { r.Timeout(seconds); })
+        .Property("url", [](WebRequest& r) { return r.Url(); })
+        .Property("method", [](WebRequest& r) { return r.Method(); })
+        .Property("isDone", [](WebRequest& r) { return r.IsDone(); })
+        .Property("isNetworkError", [](WebRequest& r) { return r.IsNetworkError(); })
+        .Property("isHttpError", [](WebRequest& r) { return r.IsHttpError(); })
+        .Property("error", [](WebRequest& r) { return r.Error(); })
+        .Property("responseCode", [](WebRequest& r) { return static_cast<int>(r.ResponseCode()); })
+        .Property("text", [](WebRequest& r) { return r.Text(); });
+}
+
 void BindTimeAndFacts(State& state) {
     // The layer binds asynchronous operations for itself (isDone, progress, priority); here they get their
     // name.
@@ -290,6 +326,7 @@ void BindEngine(State& state) {
     BindAssets(state);
     BindTimeAndFacts(state);
     BindUiEventRecords(state);
+    BindWeb(state);
 }
 
 }  // namespace lua

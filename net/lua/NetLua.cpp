@@ -20,9 +20,14 @@
 #include "net/kgw/KgwInfo.h"
 #include "net/kgw/KgwParam.h"
 #include "net/kvnet/NetClient.h"
+#include "net/queue/QueueProxy.h"
 #include "net/vl/NetClientMgr.h"
 #include "net/vl/NetInterface.h"
 #include "net/vl/VLInterfaceMgr.h"
+#include "net/web/ConnectURL.h"
+#include "net/web/KVNetZone.h"
+#include "net/web/WebRequestAgent.h"
+#include "net/web/WebRequestMgr.h"
 
 namespace {
 
@@ -62,6 +67,7 @@ namespace lua {
 
 template <class... A>
 struct Value<CallbackView<A...>> {
+    using LuaType = std::function<void(A...)>;  // the name docs/lua.md gives it
     static void Push(lua_State* L, const CallbackView<A...>& v) {
         if (const auto* fromLua = v.callback->template target<LuaCallback<A...>>())
             fromLua->fn.PushTo(L);
@@ -151,6 +157,50 @@ void BindKgwClient(lua::State& state) {
             [](lua::Function fn) { Assign(KGWController::OnToKenFailedCallback, std::move(fn)); })
         .StaticProperty("oKgwInfo", [] { return KGWController::oKgwInfo; })
         .StaticProperty("ChoiceTime", [] { return KGWController::ChoiceTime; });
+}
+
+// The login queue's facade (its Init is the singleton's). A queue message reaches a Lua callback as a table of
+// its named values.
+void BindQueue(lua::State& state) {
+    using namespace KVPublic::VL::Queue;
+    KVPublic::BindSingleton<QueueProxy>(state, "KVPublic.VL.Queue.QueueProxy")
+        .Function<&QueueProxy::SetGetQueueInfoCallback>("SetGetQueueInfoCallback")
+        .Function<&QueueProxy::SetGS2CLeaveQueueCallback>("SetGS2CLeaveQueueCallback")
+        .Function<&QueueProxy::CancelQueue>("CancelQueue");
+}
+
+// The scripts' web requests and the network zone.
+void BindWebRequests(lua::State& state) {
+    using VAvivozozo::WebRequestAgent;
+    using VAvivozozo::WebRequestMgr;
+    lua::Class<WebRequestAgent, engine::Component>(state, "VAvivozozo.WebRequestAgent")
+        .Property("ID", [](WebRequestAgent& a) { return a.ID(); });
+    VAvivozozo::BindMonoSingleton<WebRequestMgr>(state)
+        .Method("AddWebRequest",
+                [](WebRequestMgr& m, std::string url, const engine::WebForm& form) {
+                    return m.AddWebRequest(std::move(url), form);
+                })
+        .Function<&WebRequestMgr::OnRequestError>("OnRequestError")
+        .Function<&WebRequestMgr::OnRequestComplete>("OnRequestComplete")
+        .Function<&WebRequestMgr::AddWebRequestAgent>("AddWebRequestAgent")
+        .Property(
+            "onRequestError", [](WebRequestMgr& m) { return View(m.onRequestError); },
+            [](WebRequestMgr& m, lua::Function fn) { Assign(m.onRequestError, std::move(fn)); })
+        .Property(
+            "onRequestComplete", [](WebRequestMgr& m) { return View(m.onRequestComplete); },
+            [](WebRequestMgr& m, lua::Function fn) { Assign(m.onRequestComplete, std::move(fn)); });
+
+    using KVPublic::KVNetZone;
+    lua::Class<KVNetZone>(state, "KVPublic.KVNetZone")
+        .Static("GetCurNetZone", [] { return KVNetZone::GetCurNetZone(); })
+        .Static("Update", [](KVNetZone::NetZoneCallBack cb) { KVNetZone::Update(std::move(cb)); })
+        // The callback type: a handler made from a Lua function (Update takes the function itself too).
+        .Static("NetZoneCallBack", [](KVNetZone::NetZoneCallBack cb) { return cb; });
+
+    using VAvivozozo::ConnectURL;
+    lua::Class<ConnectURL>(state, "VAvivozozo.ConnectURL")
+        .Static("OpenWeb", [](std::string url) { ConnectURL::OpenWeb(url); })
+        .Static("OpenWeb", [](std::string url, bool isOther) { ConnectURL::OpenWeb(url, isOther); });
 }
 
 }  // namespace
@@ -272,4 +322,6 @@ void BindNet(lua::State& state) {
 
     BindKgwRecords(state);
     BindKgwClient(state);
+    BindQueue(state);
+    BindWebRequests(state);
 }

@@ -24,6 +24,18 @@
 //   NetMsgDelegate(f)           a handler made from a Lua function (a Lua function is taken directly too)
 //   RPInterface                 the host interface's 22 operations, GetNetObj(), GetServerID(), the field
 //                               bOutTest, with VAvivozozo.Singleton's members
+//   KVPublic.VL.Queue.QueueProxy
+//                               the login queue: Init(), SetGetQueueInfoCallback(f), SetGS2CLeaveQueueCallback(f)
+//                               (f gets a table of the message's named values: iType, iPos, iSecond,
+//                               sServerName; iErr), CancelQueue(), with the SDK singleton's members
+//   VAvivozozo.WebRequestMgr    Instance (the manager on "GameManager/WebRequestMgr"), AddWebRequest(url, form)
+//                               → id, OnRequestError(id, text), OnRequestComplete(id, text),
+//                               AddWebRequestAgent(agent), the fields onRequestError and onRequestComplete (a Lua
+//                               function (id, text), read back as set)
+//   VAvivozozo.WebRequestAgent  a pooled agent: ID
+//   KVPublic.KVNetZone          GetCurNetZone() (nil when the last answer had no view), Update(cb),
+//                               NetZoneCallBack(f)
+//   VAvivozozo.ConnectURL       OpenWeb(url[, isOther = true]): the in-app web board
 //
 // Byte fields take a Lua string or a byte array; UnpackBinaryString gives a byte array (nil without a
 // connection object). Integers are checked conversions: NaN, infinities and values out of range are Lua

@@ -75,15 +75,17 @@ protected:
         FrameworkTest::TearDown();
     }
 
-    // The shipped "GameManager" template names the game connection's network manager, which comes after boot:
-    // where the program's folder is not linked, an inert component stands in for it under that name.
+    // The shipped "GameManager" template names the game connection's network manager and web-request manager,
+    // which come after boot: where the program's folder is not linked, an inert component stands in for each
+    // under its name.
     class NetworkMgrStandIn : public engine::Component {};
     static void RegisterLaterComponents() {
         engine::RegisterComponent<NetworkMgrStandIn>();
-        if (!engine::FindComponentFactory("VAvivozozo.NetworkMgr"))
-            engine::RegisterComponentType(
-                "VAvivozozo.NetworkMgr",
-                []() -> std::unique_ptr<engine::Component> { return std::make_unique<NetworkMgrStandIn>(); });
+        for (const char* name : {"VAvivozozo.NetworkMgr", "VAvivozozo.WebRequestMgr"})
+            if (!engine::FindComponentFactory(name))
+                engine::RegisterComponentType(name, []() -> std::unique_ptr<engine::Component> {
+                    return std::make_unique<NetworkMgrStandIn>();
+                });
     }
 
     // A stand-in for the console's template, so that these tests need no presentation component: a root
