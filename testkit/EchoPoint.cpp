@@ -6,18 +6,20 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace testkit {
 
-EchoPoint::EchoPoint(std::chrono::milliseconds delay, bool silent) : m_delay(delay), m_silent(silent) {
+EchoPoint::EchoPoint(std::chrono::milliseconds delay, bool silent, int port) : m_delay(delay), m_silent(silent) {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
     socklen_t len = sizeof a;
     if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_fd, 64) != 0 ||
         ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        throw std::runtime_error("echo point: cannot listen on loopback");
+        throw std::runtime_error("echo point: cannot listen on 127.0.0.1:" + std::to_string(port));
     m_port = ntohs(a.sin_port);
     m_thread = std::thread([this] { Serve(); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A loopback TCP echo point for tests and benchmarks: every connection's bytes come back unchanged after an
-// added delay, or never (a point that accepts and does not answer). Stops and joins its threads when
-// destroyed.
+// added delay, or never (a point that accepts and does not answer). It listens on a free port, or on the one
+// given (std::runtime_error when it cannot). Stops and joins its threads when destroyed.
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -12,7 +12,8 @@ namespace testkit {
 
 class EchoPoint {
 public:
-    explicit EchoPoint(std::chrono::milliseconds delay = std::chrono::milliseconds(0), bool silent = false);
+    explicit EchoPoint(std::chrono::milliseconds delay = std::chrono::milliseconds(0), bool silent = false,
+                       int port = 0);
     ~EchoPoint();
     EchoPoint(const EchoPoint&) = delete;
     EchoPoint& operator=(const EchoPoint&) = delete;

@@ -231,7 +231,7 @@ TEST_F(KGWClient, CopyKGWPutsThePackagedSettingsInPlaceOnce) {
 // The road through our library: token request, the servers, the speed test, the connect report.
 TEST_F(KGWClient, ThroughTheLibraryToTheTokenServiceAndBack) {
     nettest::KgwService kgw;
-    testkit::HttpServer& service = kgw.server;
+    testkit::TokenService& service = kgw.service;
     const std::string& folder = kgw.folder;
 
     KGWController::GetToken(7, 8, 9, "游");
@@ -239,7 +239,12 @@ TEST_F(KGWClient, ThroughTheLibraryToTheTokenServiceAndBack) {
     EXPECT_TRUE(log.Contains("请求Token成功"));
     ASSERT_TRUE(StepUntil([&] { return !outcomes.empty(); }));
     EXPECT_EQ(outcomes, std::vector<std::string>{"succeeded"});
-    EXPECT_EQ(KGWController::sToken, "0123456789abcdef0123456789abcdef");
+    ASSERT_EQ(service.Tokens().size(), 1u);
+    const testkit::TokenService::Issued issued = service.Tokens()[0];
+    EXPECT_EQ(KGWController::sToken, issued.token);
+    EXPECT_EQ(issued.proid, 7);
+    EXPECT_EQ(issued.bsid, 8);
+    EXPECT_EQ(issued.cid, "游");
     auto requests = service.Requests("/kgw/token");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].body,
@@ -255,14 +260,14 @@ TEST_F(KGWClient, ThroughTheLibraryToTheTokenServiceAndBack) {
 
     KGWController::SendKgwResult(0, "tok", {}, 12);
     EXPECT_TRUE(log.Contains("KGW连接结果反馈返回值1"));
-    ASSERT_TRUE(StepUntil([&] { return !service.Requests("/kgw/result").empty(); }));
-    std::string report = service.Requests("/kgw/result")[0].body;
+    ASSERT_TRUE(StepUntil([&] { return !service.Results().empty(); }));
+    std::string report = service.Results()[0];
     EXPECT_EQ(report, R"({"error_type":0,"proid":7,"bsid":8,"port":9,"cid":"游","uid":12,"token":"tok",)"
                       R"("server":[{"info":[]}],"platform":""})");
     EXPECT_EQ(report.size(), 116u);
 
     KGWController::GameTerminate();
-    EXPECT_FALSE(log.Contains("0123456789abcdef"));  // the token reaches no log line
+    EXPECT_FALSE(log.Contains(issued.token));  // the token reaches no log line
 }
 
 }  // namespace

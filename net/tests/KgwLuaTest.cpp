@@ -41,8 +41,9 @@ TEST_F(KgwLua, ScriptsDriveTheClient) {
     std::string logFolder = engine::Device().temporaryCachePath;
     lua::GlobalFunction(L, "Test.LogFolder", [logFolder] { return logFolder; });
     lua::GlobalFunction(L, "Test.RefusedPort", [] { return testkit::HttpServer::RefusedPort(); });
+    lua::GlobalFunction(L, "Test.IssuedToken", [&kgw] { return kgw.LastToken(); });
     ExpectLuaCases("KgwClientTest");
-    EXPECT_EQ(kgw.server.Requests("/kgw/token").size(), 2u);
+    EXPECT_EQ(kgw.service.Requests("/kgw/token").size(), 2u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// What the access-gateway tests share. The gateway's token service: the testkit HTTP server answering
-// "/kgw/token" with one real game server at a refused port (so a speed test finds no answer) and recording
-// "/kgw/result", and the library's settings file naming it at <persistent data folder>/PubData/kgw/kgw.ini.
+// What the access-gateway tests share: testkit's token service with one real game server at a refused port
+// (so a speed test finds no answer), and the library's settings file naming it at <persistent data
+// folder>/PubData/kgw/kgw.ini.
 #include <fstream>
 #include <string>
 
@@ -9,6 +9,7 @@
 #include "engine/io/Files.h"
 #include "net/kgw/KGWController.h"
 #include "testkit/HttpServer.h"
+#include "testkit/net/TokenService.h"
 
 namespace nettest {
 
@@ -22,26 +23,21 @@ inline void ResetKgwController() {
 }
 
 struct KgwService {
-    static constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
-
     KgwService() {
-        server.Start();
-        testkit::Reply answer;
-        answer.body =
-            R"({"bsid":"8","desc":"","ip":"127.0.0.1","op":"","port":"9","result":"0","servers":[{"s":[)"
-            R"({"normal":["127.0.0.1",")" +
-            std::to_string(testkit::HttpServer::RefusedPort()) + R"(","7102","1"]}]}],"token":")" + kToken +
-            R"("})";
-        server.Answer("/kgw/token", answer);
-        server.Answer("/kgw/result", testkit::Reply{});
+        service.SetServers(
+            {testkit::TokenService::Point("127.0.0.1", testkit::HttpServer::RefusedPort(), 7102, 1)});
+        service.Start();
         folder = engine::Device().persistentDataPath + "/PubData/kgw";
         engine::files::CreateFolder(folder);
-        std::ofstream(folder + "/kgw.ini")
-            << "[token]\nurl=" << server.Url("/kgw/token") << "\n[result]\nurl=" << server.Url("/kgw/result")
-            << "\n[delay]\nround_timeout_ms=200\n";
+        std::ofstream(folder + "/kgw.ini") << service.SettingsText(200);
+    }
+    // The token of the last answer (none before it: "").
+    std::string LastToken() const {
+        const auto tokens = service.Tokens();
+        return tokens.empty() ? "" : tokens.back().token;
     }
 
-    testkit::HttpServer server;
+    testkit::TokenService service;
     std::string folder;  // holds kgw.ini
 };
 

@@ -14,10 +14,10 @@
 #include <cstring>
 #include <deque>
 
-#include "engine/Errors.h"
 #include "native/knet/FrameReader.h"
 #include "native/knet/PacketWriter.h"
 #include "native/knet/Wire.h"
+#include "testkit/net/LoopbackListener.h"
 
 namespace testkit {
 
@@ -209,24 +209,9 @@ GameServer::~GameServer() {
 int GameServer::Start(int port) {
     Impl& s = *m_impl;
     if (s.thread.joinable()) return m_port;
-    s.listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    int yes = 1;
-    ::setsockopt(s.listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (s.listenFd < 0 || ::bind(s.listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(s.listenFd, 64) != 0) {
-        const std::string why = std::strerror(errno);
-        if (s.listenFd >= 0) ::close(s.listenFd);
-        s.listenFd = -1;
-        throw engine::IoError("the game server cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
-                              why);
-    }
-    socklen_t len = sizeof a;
-    ::getsockname(s.listenFd, reinterpret_cast<sockaddr*>(&a), &len);
-    m_port = ntohs(a.sin_port);
+    const LoopbackListener listener = LoopbackListener::Open(port, "the game server");
+    s.listenFd = listener.fd;
+    m_port = listener.port;
     s.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     s.stop = false;
     s.thread = std::thread([&s] { s.Loop(); });

@@ -16,7 +16,7 @@ function cases.TokenServersAndReport()
     KGWController.GetToken(7, 8, 9, "c")
     Check.Equal(Test.StepUntil(function() return #heard > 0 end, 5), true, "answered")
     Check.Equal(heard[1], "succeeded", "the success callback")
-    Check.Equal(KGWController.GetToken(), "0123456789abcdef0123456789abcdef", "the token")
+    Check.Equal(KGWController.GetToken(), Test.IssuedToken(), "the token the service issued")
     Check.Equal(KGWController.oKgwInfo.ServerInfo[0].IsReal, 1, "the server list")
 
     local ip, port = KGWController.GetIpAndPort()
