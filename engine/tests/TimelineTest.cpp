@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+#include <vector>
+
 #include "engine/Errors.h"
 #include "engine/Player.h"
 #include "engine/anim/Animator.h"
@@ -146,6 +150,28 @@ TEST_F(TimelineTest, PlayOnAwakeAndAHandlerThatDestroysTheDirector) {
     Ref<PlayableDirector> watch(d);
     player.RunFrames(60, kDt);
     EXPECT_FALSE(watch);
+}
+
+// The length a director plays: a fixed one when it is a positive number, else the end of the last clip.
+TEST(TimelineTypes, TheLengthIsFixedOrTheEndOfTheLastClip) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::pair<double, double>> cases{{0, 2}, {4, 4}, {1, 1}, {-1, 2}, {nan, 2}};
+    for (auto [fixed, expected] : cases) {
+        TimelineAsset asset;
+        asset.duration = fixed;
+        asset.AddTrack("Script").AddClip(0.5, 1.5, nullptr);
+        EXPECT_EQ(asset.Duration(), expected) << fixed;
+    }
+    Player player;
+    player.Boot();
+    TimelineAsset asset;
+    asset.duration = 0.5;
+    asset.AddTrack("Script").AddClip(0, 2, std::make_unique<CommonAsset>());
+    auto* d = GameObject::Create("Director")->AddComponent<PlayableDirector>();
+    d->Asset(&asset);
+    d->Play();
+    player.RunFrames(40, kDt);
+    EXPECT_EQ(d->State(), PlayableDirector::PlayState::Stopped) << "stopped at the fixed length";
 }
 
 TEST(TimelineTypes, TimelineAssetsAreAResourceKind) {
