@@ -30,4 +30,8 @@ std::string PlatformServices::GetChanelID() {
     return Get().GetChanelID();
 }
 
+void PlatformServices::OpenKVGameBoard(const std::string& url, bool isOtherUrl) {
+    Get().OpenKVGameBoard(url, isOtherUrl);
+}
+
 }  // namespace VAvivozozo

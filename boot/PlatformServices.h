@@ -1,13 +1,15 @@
 #pragma once
-// What the boot side needs of the platform services (services/), which come after boot in the layer order and
-// so are never included here: whether the internet is reachable at all, whether it is reached through the
-// carrier data network (the updater asks before a download over it), and the distribution channel id (the
-// start-up routine picks the new application's download path by it).
+// What boot and the folders between boot and the platform services (services/, which come after them in the
+// layer order and so are never included here) need of those services: whether the internet is reachable at
+// all, whether it is reached through the carrier data network (the updater asks before a download over it),
+// the distribution channel id (the start-up routine picks the new application's download path by it), and
+// the in-app web board (the game connection's web links and the presentation's link component open pages in
+// it).
 //
-// InstallServices (services/ServicesInstall.h) installs the services' implementation at start; boot's tests
-// install stand-ins of their own. The program always installs the services, so unset is a fault of the
-// caller: each query is then an engine::NotImplemented error saying so (the start-up routine's channel
-// lookup, which catches every failure, takes the channel as unknown). Main thread only.
+// InstallServices (services/ServicesInstall.h) installs the services' implementation at start; the tests of
+// the folders below the services install stand-ins of their own. The program always installs the services, so
+// unset is a fault of the caller: each query is then an engine::NotImplemented error saying so (the start-up
+// routine's channel lookup, which catches every failure, takes the channel as unknown). Main thread only.
 #include <string>
 
 namespace VAvivozozo {
@@ -25,6 +27,9 @@ public:
         // The distribution channel id as the package holds it ("" when it holds none); failures reach the
         // caller.
         virtual std::string GetChanelID() = 0;
+        // Opens the address in the in-app web board; `isOtherUrl` says the page is not the maker's own board.
+        // Java failures reach the caller.
+        virtual void OpenKVGameBoard(const std::string& url, bool isOtherUrl) = 0;
     };
 
     // Installs the provider (not owned: it must outlive its use); null takes it away.
@@ -34,6 +39,7 @@ public:
     static bool CheckConnection();
     static bool CheckViaCarrierData();
     static std::string GetChanelID();
+    static void OpenKVGameBoard(const std::string& url, bool isOtherUrl);
 
 private:
     static Provider& Get();

@@ -2,8 +2,12 @@
 // Stands for the platform services in the tests of boot and of what uses boot without the services (they come
 // after boot and are not linked there): the reachability of the device facts and the channel id of the
 // packaged file "copy_res/ini/tg.id" below the streaming assets folder, whole, as the services answer on this
-// desktop. The test binary installs it before its first test (tests/Installs.cpp).
+// desktop; the web board opens its address with the system's URL handler (engine::Device().openedUrls) and
+// keeps each call with its flag in Boards(). The test binary installs it before its first test
+// (tests/Installs.cpp).
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "boot/PlatformServices.h"
 #include "engine/device/Device.h"
@@ -27,6 +31,16 @@ public:
     std::string GetChanelID() override {
         auto bytes = engine::java::PackagedAssets::Read("copy_res/ini/tg.id");
         return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    }
+    void OpenKVGameBoard(const std::string& url, bool isOtherUrl) override {
+        Boards().emplace_back(url, isOtherUrl);
+        engine::OpenURL(url);
+    }
+
+    // Every web board call of the run, oldest first (a test clears it).
+    static std::vector<std::pair<std::string, bool>>& Boards() {
+        static std::vector<std::pair<std::string, bool>> boards;
+        return boards;
     }
 };
 
