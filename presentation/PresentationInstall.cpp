@@ -5,6 +5,7 @@
 #include "presentation/CommandManager.h"
 #include "presentation/CommandTipsItem.h"
 #include "presentation/components/ARCameraMgr.h"
+#include "presentation/components/AcquireResourceByNet.h"
 #include "presentation/components/ChangeClothControl.h"
 #include "presentation/components/CommonAsset.h"
 #include "presentation/components/CircleAreaGuideMask.h"
@@ -62,6 +63,7 @@ void InstallPresentation() {
     engine::RegisterComponent<Guide::MultiRectAreaGuideMask>();
     engine::RegisterComponent<Guide::GuideUIEventTrigger>();
     engine::RegisterComponent<HyperlinkText>();
+    engine::RegisterComponent<VAvivozozo::AcquireResourceByNet>();
     engine::RegisterComponent<ProShadow>();
     lua::AddBinder("scene components", [](lua::State& s) {
         BindSceneComponents(s);
