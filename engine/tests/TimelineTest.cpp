@@ -107,6 +107,19 @@ TEST_F(TimelineTest, PauseAndPlayResumeAndStopEndsTheGraph) {
     EXPECT_DOUBLE_EQ(director->Time(), 0.5);
 }
 
+TEST_F(TimelineTest, AnAssetDestroyedWhilePlayingEndsThePlay) {
+    auto* owned = NewAsset<TimelineAsset>();
+    owned->AddTrack("Script").AddClip(0, 1, std::make_unique<CommonAsset>());
+    director->Asset(owned);
+    director->Play();
+    player.RunFrames(4, kDt);
+    log.clear();
+    DestroyImmediate(owned);
+    player.RunFrames(2, kDt);
+    EXPECT_EQ(log, (std::vector<std::string>{"pause 1.00", "stop 1.00"}));
+    EXPECT_EQ(director->State(), PlayableDirector::PlayState::Stopped);
+}
+
 TEST_F(TimelineTest, BindingsArePerTrack) {
     director->Asset(&asset);
     GameObject* cat = GameObject::Create("Cat");

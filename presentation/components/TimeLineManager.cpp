@@ -29,8 +29,11 @@ engine::GameObject* TimeLineManager::CreateTimeLineManager() {
 
 void TimeLineManager::Destroy() {
     if (oDirector) {
+        // Stopped now, before its asset is given back: the director never outlives the clips it plays.
+        engine::Ref<PlayableDirector> alive(oDirector);
+        oDirector->Asset(nullptr);
         HoldAsset(nullptr);
-        engine::Destroy(&oDirector->Owner());
+        if (alive) engine::Destroy(&alive->Owner());
     }
     oDirector = nullptr;
 }
