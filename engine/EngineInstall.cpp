@@ -4,6 +4,7 @@
 #include "engine/gfx/Renderer.h"
 #include "engine/http/Http.h"
 #include "engine/input/Input.h"
+#include "engine/timeline/Timeline.h"
 #include "engine/ui/Ui.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ void InstallEngine() {
     ui::Install();
     InstallGraphics();
     InstallAudio();
+    timeline::RegisterTimelineTypes();
 }
 
 }  // namespace engine

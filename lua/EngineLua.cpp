@@ -21,6 +21,7 @@
 #include "engine/http/WebForm.h"
 #include "engine/http/WebRequest.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/timeline/Timeline.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 
@@ -263,6 +264,26 @@ void BindWeb(State& state) {
         .Property("error", [](WebRequest& r) { return r.Error(); })
         .Property("responseCode", [](WebRequest& r) { return static_cast<int>(r.ResponseCode()); })
         .Property("text", [](WebRequest& r) { return r.Text(); });
+// What a timeline hands to the behaviours of its clips, passed on to the scripts' callbacks: the handle of a
+// clip's running playable and the per-frame record (a script makes one to raise a notification by hand).
+void BindTimelineRecords(State& state) {
+    using engine::timeline::FrameData;
+    using engine::timeline::Playable;
+    Class<Playable>(state, "engine.timeline.Playable")
+        .Method("IsValid", [](Playable& p) { return p.IsValid(); })
+        .Property("time", [](Playable& p) { return p.Time(); })
+        .Property("duration", [](Playable& p) { return p.Duration(); })
+        .Property("id", [](Playable& p) { return p.Id(); });
+    Class<FrameData>(state, "engine.timeline.FrameData")
+        .Constructor<>()
+        .Field("frameId", &FrameData::frameId)
+        .Field("deltaTime", &FrameData::deltaTime)
+        .Field("weight", &FrameData::weight)
+        .Field("effectiveWeight", &FrameData::effectiveWeight)
+        .Field("effectiveParentDelay", &FrameData::effectiveParentDelay)
+        .Field("effectiveParentSpeed", &FrameData::effectiveParentSpeed)
+        .Field("effectiveSpeed", &FrameData::effectiveSpeed)
+        .Field("flags", &FrameData::flags);
 }
 
 void BindTimeAndFacts(State& state) {
@@ -327,6 +348,7 @@ void BindEngine(State& state) {
     BindTimeAndFacts(state);
     BindUiEventRecords(state);
     BindWeb(state);
+    BindTimelineRecords(state);
 }
 
 }  // namespace lua

@@ -5,7 +5,9 @@
 #include "presentation/CommandManager.h"
 #include "presentation/CommandTipsItem.h"
 #include "presentation/components/ARCameraMgr.h"
+#include "presentation/components/AcquireResourceByNet.h"
 #include "presentation/components/ChangeClothControl.h"
+#include "presentation/components/CommonAsset.h"
 #include "presentation/components/CircleAreaGuideMask.h"
 #include "presentation/components/ColorShader.h"
 #include "presentation/components/DarkNight.h"
@@ -24,6 +26,7 @@
 #include "presentation/components/ProShadow.h"
 #include "presentation/components/RectAreaGuideMask.h"
 #include "presentation/components/SliderCounter.h"
+#include "presentation/components/TimeLineControl.h"
 #include "presentation/components/UIAmbilightSetter.h"
 #include "presentation/debugger/DebugerManager.h"
 #include "presentation/lua/ComponentsLua.h"
@@ -52,12 +55,15 @@ void InstallPresentation() {
     engine::RegisterComponent<MyMatch::EffectDelay>();
     engine::RegisterComponent<SliderCounter>();
     engine::RegisterComponent<ChangeClothControl>();
+    engine::RegisterComponent<TimeLineControl>();
+    engine::timeline::RegisterPlayableAsset<CommonAsset>();
     engine::RegisterComponent<EventTriggerListener>();
     engine::RegisterComponent<Guide::CircleAreaGuideMask>();
     engine::RegisterComponent<Guide::RectAreaGuideMask>();
     engine::RegisterComponent<Guide::MultiRectAreaGuideMask>();
     engine::RegisterComponent<Guide::GuideUIEventTrigger>();
     engine::RegisterComponent<HyperlinkText>();
+    engine::RegisterComponent<VAvivozozo::AcquireResourceByNet>();
     engine::RegisterComponent<ProShadow>();
     lua::AddBinder("scene components", [](lua::State& s) {
         BindSceneComponents(s);

@@ -119,11 +119,11 @@ Spec& Spec::Material(std::string name) {
 }
 
 Spec& Spec::Timeline(std::string name, double duration) {
-    engine::Json form{{"type", "engine.TimelineAsset"},
+    engine::Json form{{"type", "engine.timeline.TimelineAsset"},
                       {"fields", {{"duration", duration}, {"tracks", engine::Json::array()}}}};
     std::string file = name + ".asset";
     return Raw(std::move(name), AssetKind::ResourceAsset, testkit::Text(engine::json::Dump(form)),
-               std::move(file), "engine.TimelineAsset");
+               std::move(file), "engine.timeline.TimelineAsset");
 }
 
 Spec& Spec::Font(std::string name) {

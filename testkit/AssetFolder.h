@@ -44,7 +44,8 @@ public:
         BundleSpec& Animation(std::string name, double length = 1.0);
         // A material of a shader asset of the same bundle (named "<name>_shader").
         BundleSpec& Material(std::string name);
-        // A timeline asset (a resource asset of type engine.TimelineAsset).
+        // A timeline asset of that fixed length and no tracks (a resource asset of type
+        // engine.timeline.TimelineAsset).
         BundleSpec& Timeline(std::string name, double duration = 2.0);
         // A font: a type the resource manager refuses.
         BundleSpec& Font(std::string name);

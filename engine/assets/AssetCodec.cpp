@@ -2,13 +2,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 #include "engine/Errors.h"
 #include "engine/Fields.h"
 #include "engine/assets/FieldsJson.h"
 #include "engine/assets/Template.h"
-#include "engine/assets/TimelineAsset.h"
 
 namespace engine {
 namespace {
@@ -163,11 +161,6 @@ private:
     const AssetResolver& m_resolve;
 };
 
-void RegisterEngineResourceTypes() {
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterResource<TimelineAsset>(); });
-}
-
 // ---- builders per kind
 
 std::unique_ptr<Asset> BuildSprite(const Json& j, const AssetResolver& resolve) {
@@ -319,7 +312,6 @@ std::unique_ptr<Asset> BuildMaterial(const Json& j, const AssetResolver& resolve
 
 std::unique_ptr<Asset> BuildResource(const Json& j, const AssetResolver& resolve) {
     CheckMembers(j, {"type", "fields"});
-    RegisterEngineResourceTypes();
     std::string type = Text(j, "type", {}, true);
     ResourceFactory factory = FindResourceFactory(type);
     if (!factory) throw FormatError("member \"type\": \"" + type + "\" is not a registered resource type");

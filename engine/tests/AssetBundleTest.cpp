@@ -8,9 +8,9 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetCounts.h"
 #include "engine/assets/BundleBuilder.h"
-#include "engine/assets/TimelineAsset.h"
 #include "engine/io/Files.h"
 #include "engine/io/Zip.h"
+#include "engine/timeline/Timeline.h"
 #include "testkit/AssetFixtures.h"
 #include "testkit/TempFolder.h"
 
@@ -67,8 +67,8 @@ bundles::BundleWriter EveryKind() {
     w.Add(
         "cg", AssetKind::ResourceAsset,
         Json(
-            R"({"type": "engine.TimelineAsset", "fields": {"duration": 3.5, "tracks": [{"name": "Anim", "kind": "Animation"}]}})"),
-        "cg.asset", "engine.TimelineAsset");
+            R"({"type": "engine.timeline.TimelineAsset", "fields": {"duration": 3.5, "tracks": [{"name": "Anim", "kind": "Animation"}]}})"),
+        "cg.asset", "engine.timeline.TimelineAsset");
     w.Add("link", AssetKind::ResourceAsset,
           Json(R"({"type": "bundletest.Link", "fields": {"label": "first", "sprite": {"asset": "icon"}}})"));
     return w;
@@ -156,7 +156,7 @@ TEST_F(Bundles, EveryKindLoadsFromAFile) {
     ASSERT_NE(font, nullptr);
     EXPECT_FLOAT_EQ(font->advance, 0.6f);
 
-    auto* cg = b->Load<TimelineAsset>("cg");
+    auto* cg = b->Load<timeline::TimelineAsset>("cg");
     ASSERT_NE(cg, nullptr);
     EXPECT_EQ(b->Load<ResourceAsset>("cg"), cg) << "a timeline asset is a resource asset";
     EXPECT_EQ(cg->duration, 3.5);
@@ -197,7 +197,7 @@ TEST_F(Bundles, TheRequestedTypeChoosesAmongAssetsOfOneName) {
     ASSERT_NE(b->Load<Sprite>("icon"), nullptr);
     EXPECT_STREQ(b->Load<Sprite>("icon")->KindName(), "Sprite");
     EXPECT_EQ(b->Load<TextAsset>("icon"), nullptr) << "a type that does not match gives nothing";
-    EXPECT_EQ(b->Load<TimelineAsset>("link"), nullptr) << "a resource asset of another type";
+    EXPECT_EQ(b->Load<timeline::TimelineAsset>("link"), nullptr) << "a resource asset of another type";
     EXPECT_NE(b->Load<Object>("link"), nullptr);
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+#include <vector>
+
 #include "engine/Errors.h"
 #include "engine/Player.h"
 #include "engine/anim/Animator.h"
@@ -103,6 +107,19 @@ TEST_F(TimelineTest, PauseAndPlayResumeAndStopEndsTheGraph) {
     EXPECT_DOUBLE_EQ(director->Time(), 0.5);
 }
 
+TEST_F(TimelineTest, AnAssetDestroyedWhilePlayingEndsThePlay) {
+    auto* owned = NewAsset<TimelineAsset>();
+    owned->AddTrack("Script").AddClip(0, 1, std::make_unique<CommonAsset>());
+    director->Asset(owned);
+    director->Play();
+    player.RunFrames(4, kDt);
+    log.clear();
+    DestroyImmediate(owned);
+    player.RunFrames(2, kDt);
+    EXPECT_EQ(log, (std::vector<std::string>{"pause 1.00", "stop 1.00"}));
+    EXPECT_EQ(director->State(), PlayableDirector::PlayState::Stopped);
+}
+
 TEST_F(TimelineTest, BindingsArePerTrack) {
     director->Asset(&asset);
     GameObject* cat = GameObject::Create("Cat");
@@ -146,6 +163,28 @@ TEST_F(TimelineTest, PlayOnAwakeAndAHandlerThatDestroysTheDirector) {
     Ref<PlayableDirector> watch(d);
     player.RunFrames(60, kDt);
     EXPECT_FALSE(watch);
+}
+
+// The length a director plays: a fixed one when it is a positive number, else the end of the last clip.
+TEST(TimelineTypes, TheLengthIsFixedOrTheEndOfTheLastClip) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::pair<double, double>> cases{{0, 2}, {4, 4}, {1, 1}, {-1, 2}, {nan, 2}};
+    for (auto [fixed, expected] : cases) {
+        TimelineAsset asset;
+        asset.duration = fixed;
+        asset.AddTrack("Script").AddClip(0.5, 1.5, nullptr);
+        EXPECT_EQ(asset.Duration(), expected) << fixed;
+    }
+    Player player;
+    player.Boot();
+    TimelineAsset asset;
+    asset.duration = 0.5;
+    asset.AddTrack("Script").AddClip(0, 2, std::make_unique<CommonAsset>());
+    auto* d = GameObject::Create("Director")->AddComponent<PlayableDirector>();
+    d->Asset(&asset);
+    d->Play();
+    player.RunFrames(40, kDt);
+    EXPECT_EQ(d->State(), PlayableDirector::PlayState::Stopped) << "stopped at the fixed length";
 }
 
 TEST(TimelineTypes, TimelineAssetsAreAResourceKind) {

@@ -176,6 +176,12 @@ void PlayableDirector::Time(double seconds) {
 
 void PlayableDirector::FrameTick() {
     if (m_state != PlayState::Playing || !IsActiveAndEnabled()) return;
+    // The asset was destroyed under the playing director (its bundle unloaded): its clips went with it, so
+    // the play ends instead of reading them.
+    if (!m_asset) {
+        Stop();
+        return;
+    }
     double dt = m_startFrame == FrameNow() ? 0 : GetTime().deltaTime;
     Evaluate(dt);
 }

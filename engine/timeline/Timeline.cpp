@@ -1,6 +1,7 @@
 #include "engine/timeline/Timeline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -130,6 +131,7 @@ std::vector<TrackAsset*> TimelineAsset::OutputTracks() {
 }
 
 double TimelineAsset::Duration() const {
+    if (duration > 0 && std::isfinite(duration)) return duration;
     double end = 0;
     for (const TrackAsset& t : tracks)
         for (const TimelineClip& c : t.clips)
@@ -138,6 +140,7 @@ double TimelineAsset::Duration() const {
 }
 
 void TimelineAsset::Reflect(FieldVisitor& v) {
+    v.Field("duration", duration);
     v.Field("tracks", tracks);
 }
 

@@ -127,25 +127,30 @@ struct TrackAsset {
     void Reflect(FieldVisitor& v);
 };
 
-// A timeline asset: a resource asset (type "engine.timeline.TimelineAsset") of output tracks.
+// A timeline asset: a resource asset (type "engine.timeline.TimelineAsset") of output tracks. It is the one
+// timeline kind: bundles store it, the resource manager hands it out and the director plays it.
 class TimelineAsset : public ResourceAsset {
 public:
     using ResourceAsset::ResourceAsset;
     const char* KindName() const override { return "TimelineAsset"; }
 
+    // A fixed length in seconds; 0 (or anything not a positive number) means the end of the last clip.
+    double duration = 0;
     std::vector<TrackAsset> tracks;
     TrackAsset& AddTrack(std::string name, std::string kind = "Playable");
     // The tracks that output something, in order (every track here).
     std::vector<TrackAsset*> OutputTracks();
-    // The end of the last clip.
+    // The fixed length when one is set, else the end of the last clip.
     double Duration() const;
 
-    // Fields: "tracks", each {"name", "kind", "clips": [{"start", "duration", "displayName", "assetType"}]};
-    // an "assetType" that is not a registered playable asset kind leaves that clip without a playable.
+    // Fields: "duration" (optional) and "tracks", each {"name", "kind", "clips": [{"start", "duration",
+    // "displayName", "assetType"}]}; an "assetType" that is not a registered playable asset kind leaves that
+    // clip without a playable.
     void Reflect(FieldVisitor& v) override;
 };
 
-// Registers TimelineAsset as a resource kind (done on first use of the director too).
+// Registers TimelineAsset as a resource kind, so that bundles can hold it. Runs when this part of the engine
+// is linked in, and again from InstallEngine; calling it more often does nothing.
 void RegisterTimelineTypes();
 
 }  // namespace engine::timeline

@@ -406,8 +406,10 @@ engine::Texture* ResourceMgr::LoadTexture(std::string_view abName, std::string_v
     return As<engine::Texture>(GetAsset<engine::Texture>(abName, assetName));
 }
 
-engine::TimelineAsset* ResourceMgr::LoadTimelineAsset(std::string_view abName, std::string_view assetName) {
-    return As<engine::TimelineAsset>(GetAsset<engine::TimelineAsset>(abName, assetName));
+engine::timeline::TimelineAsset* ResourceMgr::LoadTimelineAsset(std::string_view abName,
+                                                                std::string_view assetName) {
+    using engine::timeline::TimelineAsset;
+    return As<TimelineAsset>(GetAsset<TimelineAsset>(abName, assetName));
 }
 
 engine::AudioClip* ResourceMgr::LoadAudio(std::string_view abName, std::string_view assetName) {

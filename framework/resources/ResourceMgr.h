@@ -31,7 +31,7 @@
 #include "engine/Object.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetKind.h"
-#include "engine/assets/TimelineAsset.h"
+#include "engine/timeline/Timeline.h"
 #include "framework/Singleton.h"
 #include "framework/resources/ABAsset.h"
 #include "framework/resources/ABResource.h"
@@ -73,7 +73,7 @@ public:
     engine::AnimationClip* LoadAnimationClip(std::string_view abName, std::string_view assetName);
     engine::Sprite* LoadSprite(std::string_view abName, std::string_view assetName);
     engine::Texture* LoadTexture(std::string_view abName, std::string_view assetName);
-    engine::TimelineAsset* LoadTimelineAsset(std::string_view abName, std::string_view assetName);
+    engine::timeline::TimelineAsset* LoadTimelineAsset(std::string_view abName, std::string_view assetName);
     // The clip assetName of the bundle abName + "__" + assetName.
     engine::AudioClip* LoadAudio(std::string_view abName, std::string_view assetName);
     engine::VideoClip* LoadVideo(std::string_view abName, std::string_view assetName);

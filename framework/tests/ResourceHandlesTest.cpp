@@ -72,7 +72,7 @@ TEST_F(HandlesTest, TheTypeTable) {
         {engine::NewAsset<engine::TextAsset>(), false},
         {engine::NewAsset<engine::Sprite>(), false},
         {engine::NewAsset<engine::Texture2D>(4, 4), false},
-        {engine::NewAsset<engine::TimelineAsset>(), false},  // derived from the resource-asset type
+        {engine::NewAsset<engine::timeline::TimelineAsset>(), false},  // derived from the resource-asset type
         {engine::NewAsset<engine::Font>(), std::nullopt},
         {engine::NewAsset<engine::Shader>(), std::nullopt},
     };

@@ -9,7 +9,7 @@
 #include "engine/assets/BundleBuilder.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/assets/TimelineAsset.h"
+#include "engine/timeline/Timeline.h"
 #include "engine/text/Text.h"
 #include "testkit/framework/ResourceFixture.h"
 
@@ -324,7 +324,7 @@ TEST_F(ManagerTest, ObjectsAndTheirTypes) {
     EXPECT_EQ(placed->Parent(), nullptr);
     EXPECT_NEAR(placed->GetTransform().Position().y, 2.0f, 1e-5);
 
-    engine::TimelineAsset* cut = mgr->LoadTimelineAsset("media", "cut");
+    engine::timeline::TimelineAsset* cut = mgr->LoadTimelineAsset("media", "cut");
     ASSERT_NE(cut, nullptr);
     EXPECT_DOUBLE_EQ(cut->duration, 3.5);
     EXPECT_EQ(mgr->LoadScriptableAsset("media", "cut"), cut);  // shared, derived from the resource-asset type

@@ -14,6 +14,7 @@
 #include "presentation/components/HuaPaint.h"
 #include "presentation/components/OpenARCamera.h"
 #include "presentation/components/PlayVideo.h"
+#include "presentation/components/TimeLineControl.h"
 #include "presentation/lua/LuaAction.h"
 
 void BindSceneComponents(lua::State& state) {
@@ -71,4 +72,38 @@ void BindSceneComponents(lua::State& state) {
         .Static("Destroy", &C::Destroy)
         .Static("AddClothes", &C::AddClothes)
         .Static("PopClothes", &C::PopClothes);
+
+    using T = TimeLineControl;
+    using engine::timeline::FrameData;
+    using engine::timeline::Playable;
+    lua::Class<T, engine::Component>(state, "TimeLineControl")
+        .Static("InitTimeLine", &T::InitTimeLine)
+        .Static("DestroyTimeLine", &T::DestroyTimeLine)
+        .Static("OnGraphStart", &T::OnGraphStart)
+        .Static("OnGraphStop", &T::OnGraphStop)
+        .Static("OnBehaviourPlay", &T::OnBehaviourPlay)
+        .Static("OnBehaviourPause", &T::OnBehaviourPause)
+        .Static("PrepareFrame", &T::PrepareFrame)
+        .Static("CreateObject", &T::CreateObject)
+        .Static("GetObject", &T::GetObject)
+        .Static("ChangeTimelineAsset", &T::ChangeTimelineAsset)
+        .Static("CleanTimelineAsset", &T::CleanTimelineAsset)
+        .Static("OnPlay", &T::OnPlay)
+        .Static("OnPause", &T::OnPause)
+        .StaticProperty(
+            "OnStartCallBack", [] { return CallbackView<Playable>{&T::OnStartCallBack}; },
+            [](lua::Function fn) { SetCallback(T::OnStartCallBack, std::move(fn)); })
+        .StaticProperty(
+            "OnStopCallBack", [] { return CallbackView<Playable>{&T::OnStopCallBack}; },
+            [](lua::Function fn) { SetCallback(T::OnStopCallBack, std::move(fn)); })
+        .StaticProperty(
+            "OnBehaviourPlayCallBack", [] { return CallbackView<Playable, FrameData>{&T::OnBehaviourPlayCallBack}; },
+            [](lua::Function fn) { SetCallback(T::OnBehaviourPlayCallBack, std::move(fn)); })
+        .StaticProperty(
+            "OnBehaviourPauseCallBack",
+            [] { return CallbackView<Playable, FrameData>{&T::OnBehaviourPauseCallBack}; },
+            [](lua::Function fn) { SetCallback(T::OnBehaviourPauseCallBack, std::move(fn)); })
+        .StaticProperty(
+            "OnPrepareFrameCallBack", [] { return CallbackView<Playable, FrameData>{&T::OnPrepareFrameCallBack}; },
+            [](lua::Function fn) { SetCallback(T::OnPrepareFrameCallBack, std::move(fn)); });
 }

@@ -15,6 +15,12 @@
 //   ChangeClothControl.Init()  .Destroy()  .AddClothes(slot, piece, character)  .PopClothes(slot)
 //                                               slot an integer (ClothType); a nil piece or character is a
 //                                               Lua error
+//   TimeLineControl.InitTimeLine()  .DestroyTimeLine()  .ChangeTimelineAsset(bundle, asset)
+//   .CleanTimelineAsset()  .CreateObject(trackName, go)  .GetObject(trackName)  .OnPlay()  .OnPause()
+//   .OnGraphStart(p)  .OnGraphStop(p)  .OnBehaviourPlay(p, d)  .OnBehaviourPause(p, d)  .PrepareFrame(p, d)
+//   TimeLineControl.OnStartCallBack .OnStopCallBack (p)   .OnBehaviourPlayCallBack .OnBehaviourPauseCallBack
+//   .OnPrepareFrameCallBack (p, d)              read and write: a function or nil; p an
+//                                               engine.timeline.Playable, d an engine.timeline.FrameData
 //   any of them == nil                          true once the component has been destroyed
 //
 // A Lua error inside a callback is written to the engine log as an error; the component carries on.
