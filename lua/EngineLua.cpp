@@ -264,6 +264,8 @@ void BindWeb(State& state) {
         .Property("error", [](WebRequest& r) { return r.Error(); })
         .Property("responseCode", [](WebRequest& r) { return static_cast<int>(r.ResponseCode()); })
         .Property("text", [](WebRequest& r) { return r.Text(); });
+}
+
 // What a timeline hands to the behaviours of its clips, passed on to the scripts' callbacks: the handle of a
 // clip's running playable and the per-frame record (a script makes one to raise a notification by hand).
 void BindTimelineRecords(State& state) {
