@@ -20,13 +20,12 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/device/Device.h"
-#include "framework/sdk/IPubInterface.h"
 #include "framework/sdk/Log.h"
-#include "framework/sdk/PubInterfaceMgr.h"
 #include "native/knet/Wire.h"
 #include "net/NetInstall.h"
 #include "net/NetworkMgr.h"
 #include "net/VLPublicProtocol.h"
+#include "net/kgw/KGWController.h"
 #include "net/kvnet/KNetDll.h"
 #include "net/login/NetLogin.h"
 #include "net/vl/NetClientMgr.h"
@@ -40,32 +39,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using KVPublic::VL::Login::NetLogin;
 constexpr double kDt = 1.0 / 64;
-
-class BenchPub : public KVPublic::IPubInterface {
-public:
-    std::optional<std::string> GetGameGate() override { return std::nullopt; }
-    std::string GetRoleName() override { return "r"; }
-    int32_t GetRoleID() override { return 1; }
-    int32_t GetAccountID() override { return 1; }
-    bool IsInnerNet() override { return false; }
-    bool IsOutTest() override { return false; }
-    void SetOutTest(bool) override {}
-    bool IsOverseas() override { return true; }
-    std::string GetLanguage() override { return "zh_CN"; }
-    void ShowPrompt(std::string_view) override {}
-    std::string GetServerName() override { return "1"; }
-    int32_t GetPlatForm() override { return 2; }
-    std::string GetAppVersion() override { return "1.2.0"; }
-    std::string GetScriptVersion() override { return "1.0.0"; }
-    std::string GetPatchVersion() override { return "0.0.17"; }
-    std::string GetClientName() override { return "c"; }
-    std::string GetJQID() override { return "1"; }
-    int32_t GetGSID() override { return 1; }
-    std::string GetKGWToken() override { return "0123456789abcdef0123456789abcdef"; }
-    std::string GetUID() override { return "A1B2C3D4E5F6"; }
-    std::string GetLan(std::string_view key) override { return std::string(key); }
-    void ChangeGSID(int32_t) override {}
-};
+constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 
 // The host with a player, the network manager, the login's callbacks and the test game server's scenario.
 struct World {
@@ -74,7 +48,6 @@ struct World {
     VAvivozozo::NetworkMgr* manager = nullptr;
     testkit::GameServer server;
     std::unique_ptr<testkit::LoginScenario> scenario;
-    BenchPub pub;
     int port = 0;
     bool in = false;
     int summaries = 0;
@@ -94,7 +67,8 @@ struct World {
         testkit::LoginScenario::Settings s;
         s.roles = {{101, "{\"lv\":7}"}, {102, "{\"lv\":3}"}};
         scenario = std::make_unique<testkit::LoginScenario>(server, s);
-        scenario->AcceptToken(pub.GetKGWToken());
+        scenario->AcceptToken(kToken);
+        KGWController::sToken = kToken;  // what the shipped host interface answers
         scenario->Install();
         port = server.Start();
         NetLogin::OnConnectedGameServerHandler = [] {
@@ -114,8 +88,7 @@ struct World {
         fs::remove_all(dir);
     }
     void SetUp() {
-        manager->Init();
-        KVPublic::PubInterfaceMgr::GetInstance().SetPubInterface(&pub);
+        manager->Init();  // registers the shipped host interface
         manager->onServerCallback = [this](int32_t cmd) {
             if (cmd == 209) VLPublicProtocol::GetInstance().GS2CPublic(manager->GetNetClient().get());
         };

@@ -108,6 +108,14 @@ KVPublic::VL::NetInterface& NetLogin::Connection() {
     return *net;
 }
 
+NetInterface& NetLogin::Begin(int32_t sub, int32_t type) {
+    NetInterface& net = Connection();
+    net.PacketPrepare(C2GS_GAME_PUBLIC);
+    net.PacketAddI(sub, 1);
+    net.PacketAddI(type, 1);
+    return net;
+}
+
 // ---- the gateway hop
 
 std::array<uint8_t, 8> NetLogin::GoalAddressPreamble(std::string_view goalIp, int32_t goalPort) {
@@ -249,12 +257,9 @@ void NetLogin::GS2CQuickKey(NetInterface* netObj) {
 // ---- senders
 
 void NetLogin::C2SAnswerHello(int32_t iSeed) {
-    NetInterface& net = Connection();
     const std::string token = Host().GetKGWToken();
     const int32_t t = LengthFor(token, 1, "the gateway token");
-    net.PacketPrepare(C2GS_GAME_PUBLIC);
-    net.PacketAddI(C2GS_PUBLOGIN, 1);
-    net.PacketAddI(C2GS_PUBLOGIN_ANSWERHELLO, 1);
+    NetInterface& net = Begin(C2GS_PUBLOGIN, C2GS_PUBLOGIN_ANSWERHELLO);
     net.PacketAddI(KVPublic::PseudoRandom::HelloAnswer(iSeed), 4);
     net.PacketAddI(t, 1);
     net.PacketAddS(token, t);
@@ -270,7 +275,6 @@ void NetLogin::C2SLoginAccount(const std::string& acc, const std::string& pass, 
     m_hasStoredLogin = true;
 
     // Everything is computed and checked before the packet is begun: a refusal leaves nothing half-built.
-    NetInterface& net = Connection();
     KVPublic::IPubInterface& host = Host();
     const std::string uid = host.GetUID();
     engine::Bytes password(kPasswordWidth, 0);
@@ -288,9 +292,7 @@ void NetLogin::C2SLoginAccount(const std::string& acc, const std::string& pass, 
     const int32_t u = LengthFor(uid, 1, "the device identifier");
     const int32_t r = LengthFor(result, 2, "the result text");
 
-    net.PacketPrepare(C2GS_GAME_PUBLIC);
-    net.PacketAddI(C2GS_PUBLOGIN, 1);
-    net.PacketAddI(C2GS_PUBLOGIN_ACCOUNT, 1);
+    NetInterface& net = Begin(C2GS_PUBLOGIN, C2GS_PUBLOGIN_ACCOUNT);
     net.PacketAddS(acc, kAccountWidth);
     net.PacketAddBinaryS(password, kPasswordWidth);
     net.PacketAddI(ver, 1);
@@ -308,68 +310,47 @@ void NetLogin::C2SLoginAccount(const std::string& acc, const std::string& pass, 
 }
 
 void NetLogin::C2SRequestPlayerInfo(int32_t playerID) {
-    NetInterface& net = Connection();
-    net.PacketPrepare(C2GS_GAME_PUBLIC);
-    net.PacketAddI(C2GS_PUBLOGIN, 1);
-    net.PacketAddI(C2GS_PUBLOGIN_BRIEF_INFO, 1);
+    NetInterface& net = Begin(C2GS_PUBLOGIN, C2GS_PUBLOGIN_BRIEF_INFO);
     net.PacketAddI(playerID, 4);
     net.PacketSend();
 }
 
 void NetLogin::C2SAccountAdd(const std::string& Name) {
-    NetInterface& net = Connection();
     const int32_t n = LengthFor(Name, 2, "the role name");
-    net.PacketPrepare(C2GS_GAME_PUBLIC);
-    net.PacketAddI(C2GS_PUBLOGIN, 1);
-    net.PacketAddI(C2GS_PUBLOGIN_PLAYER_ADD, 1);
+    NetInterface& net = Begin(C2GS_PUBLOGIN, C2GS_PUBLOGIN_PLAYER_ADD);
     net.PacketAddI(n, 2);
     net.PacketAddS(Name, n);
     net.PacketSend();
 }
 
 void NetLogin::C2SAccountLogin(int32_t PlayerID) {
-    NetInterface& net = Connection();
-    net.PacketPrepare(C2GS_GAME_PUBLIC);
-    net.PacketAddI(C2GS_PUBLOGIN, 1);
-    net.PacketAddI(C2GS_PUBLOGIN_PLAYER_LOGIN, 1);
+    NetInterface& net = Begin(C2GS_PUBLOGIN, C2GS_PUBLOGIN_PLAYER_LOGIN);
     net.PacketAddI(PlayerID, 4);
     net.PacketSend();
 }
 
 void NetLogin::C2SSkipLogin(int32_t loginIndex, const std::string& loginkey) {
-    NetInterface& net = Connection();
-    net.PacketPrepare(C2GS_GAME_PUBLIC);
-    net.PacketAddI(C2GS_PUBLOGIN, 1);
-    net.PacketAddI(C2GS_PUBLOGIN_SKIP_LOGIN, 1);
+    NetInterface& net = Begin(C2GS_PUBLOGIN, C2GS_PUBLOGIN_SKIP_LOGIN);
     net.PacketAddI(loginIndex, 4);
     net.PacketAddS(loginkey, kLoginKeyWidth);
     net.PacketSend();
 }
 
 void NetLogin::C2SLoginQuit() {
-    NetInterface& net = Connection();
-    net.PacketPrepare(C2GS_GAME_PUBLIC);
-    net.PacketAddI(C2GS_PUBLOGIN, 1);
-    net.PacketAddI(C2GS_PUBLOGIN_SUB_QUITGAME, 1);
+    NetInterface& net = Begin(C2GS_PUBLOGIN, C2GS_PUBLOGIN_SUB_QUITGAME);
     net.PacketSend();
 }
 
 void NetLogin::C2SLoginQuick(int32_t playerID) {
     if (QuickKey == 0) return;  // no key: nothing to present
-    NetInterface& net = Connection();
-    net.PacketPrepare(C2GS_GAME_PUBLIC);
-    net.PacketAddI(C2GS_PUBLOGIN_QUICK_LOGIN, 1);
-    net.PacketAddI(kLoginQuick, 1);
+    NetInterface& net = Begin(C2GS_PUBLOGIN_QUICK_LOGIN, kLoginQuick);
     net.PacketAddI(QuickKey, 4);
     net.PacketAddI(playerID, 4);
     net.PacketSend();
 }
 
 void NetLogin::C2SQuitGame() {
-    NetInterface& net = Connection();
-    net.PacketPrepare(C2GS_GAME_PUBLIC);
-    net.PacketAddI(C2GS_PUBLOGIN_QUICK_LOGIN, 1);
-    net.PacketAddI(kQuitGame, 1);
+    NetInterface& net = Begin(C2GS_PUBLOGIN_QUICK_LOGIN, kQuitGame);
     net.PacketAddI(QuickKey, 4);
     net.PacketSend();
 }

@@ -136,6 +136,8 @@ public:
 private:
     static void ColorLog(std::string_view color, std::string_view msg);
     static KVPublic::VL::NetInterface& Connection();
+    // A packet of C2GS_GAME_PUBLIC begun on the registered connection with the sub id and the type.
+    static KVPublic::VL::NetInterface& Begin(int32_t sub, int32_t type);
 
     void OnRoleList(KVPublic::VL::NetInterface& netObj);
 
