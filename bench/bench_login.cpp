@@ -2,7 +2,8 @@
 // the game drives it: from NetLogin.Connect to OnLoginSucceedCallback (hello answered, extra, account, role
 // list, two summaries, role login, success) against the test game server's login scenario, each iteration a
 // new network set-up; against its floor in the same run: four raw loopback round trips of small frames plus
-// four frame steps of the same player (a four-exchange conversation that moves once a frame).
+// four frame steps of the same player (a four-exchange conversation that moves once a frame); and the quick
+// reconnect after a forced drop against that full login.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -50,6 +51,8 @@ struct World {
     std::unique_ptr<testkit::LoginScenario> scenario;
     int port = 0;
     bool in = false;
+    bool resumed = false;
+    bool quickRoad = false;  // once connected: the quick login instead of the account login
     int summaries = 0;
 
     World() {
@@ -71,16 +74,21 @@ struct World {
         KGWController::sToken = kToken;  // what the shipped host interface answers
         scenario->Install();
         port = server.Start();
-        NetLogin::OnConnectedGameServerHandler = [] {
-            NetLogin::GetInstance().C2SLoginAccount("alice", "secret", 1);
+        NetLogin::OnConnectedGameServerHandler = [this] {
+            if (quickRoad)
+                NetLogin::GetInstance().C2SLoginQuick(101);
+            else
+                NetLogin::GetInstance().C2SLoginAccount("alice", "secret", 1);
         };
         NetLogin::OnBriefInfoCallback = [this](int32_t, const std::string&) {
             if (++summaries == 2) NetLogin::GetInstance().C2SAccountLogin(101);
         };
         NetLogin::OnLoginSucceedCallback = [this](int32_t) { in = true; };
+        NetLogin::OnQuickLoginSucceedCallback = [this](int32_t) { resumed = true; };
     }
     ~World() {
         NetLogin::OnConnectedGameServerHandler = nullptr;
+        NetLogin::OnQuickLoginSucceedCallback = nullptr;
         NetLogin::OnBriefInfoCallback = nullptr;
         NetLogin::OnLoginSucceedCallback = nullptr;
         player.reset();
@@ -93,6 +101,8 @@ struct World {
             if (cmd == 209) VLPublicProtocol::GetInstance().GS2CPublic(manager->GetNetClient().get());
         };
         in = false;
+        resumed = false;
+        quickRoad = false;
         summaries = 0;
     }
 };
@@ -159,8 +169,33 @@ void BM_LoginDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginDirect)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// After a login (not timed): the server drops the connection; timed from the drop to
+// OnQuickLoginSucceedCallback (the drop noticed, a new set-up, the hello answered, the quick login accepted).
+void BM_QuickReconnectDirect(benchmark::State& state) {
+    World& w = W();
+    for (auto _ : state) {
+        w.SetUp();
+        NetLogin::GetInstance().Connect("127.0.0.1", w.port, "", 0);
+        while (!w.in || NetLogin::QuickKey == 0)
+            w.player->Step(kDt);
+        const auto start = Clock::now();
+        w.server.CloseAll();
+        while (w.manager->GetNetClient()->IsConnected())
+            w.player->Step(kDt);
+        w.SetUp();
+        w.quickRoad = true;
+        NetLogin::GetInstance().Connect("127.0.0.1", w.port, "", 0);
+        while (!w.resumed)
+            w.player->Step(kDt);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_QuickReconnectDirect)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::Run(argc, argv, {{"BM_LoginDirect", "BM_FourRoundTripsAndFourFrames"}});
+    return bench::Run(argc, argv,
+                      {{"BM_LoginDirect", "BM_FourRoundTripsAndFourFrames"},
+                       {"BM_QuickReconnectDirect", "BM_LoginDirect"}});
 }
