@@ -58,9 +58,12 @@ inline engine::net::NetworkInterface Interface(std::string name, std::vector<std
     return item;
 }
 
-// The login back at its start: a fresh instance, the static state as at start, no callbacks.
+// The login back at its start: a fresh instance (its handlers registered anew on first use), the static
+// state as at start, no callbacks.
 inline void ResetLogin() {
     NetLogin::DestroyInstance();
+    VLPublicProtocol::GetInstance().UnRegisterMsgHandler(VLPublicMsgType::GS2C_PUBLOGIN);
+    VLPublicProtocol::GetInstance().UnRegisterMsgHandler(VLPublicMsgType::GS2C_PUBLOGIN_QUICK_KEY);
     NetLogin::QuickKey = 0;
     NetLogin::QuickLogin = false;
     NetLogin::GS2C_PUBLOGIN_HELLO = 1;
