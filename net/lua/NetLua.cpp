@@ -21,6 +21,8 @@
 #include "net/kgw/KgwParam.h"
 #include "net/kvnet/NetClient.h"
 #include "net/queue/QueueProxy.h"
+#include "net/login/ErrorTipMgr.h"
+#include "net/login/NetLogin.h"
 #include "net/vl/NetClientMgr.h"
 #include "net/vl/NetInterface.h"
 #include "net/vl/VLInterfaceMgr.h"
@@ -203,6 +205,75 @@ void BindWebRequests(lua::State& state) {
         .Static("OpenWeb", [](std::string url, bool isOther) { ConnectURL::OpenWeb(url, isOther); });
 }
 
+// The game server's login and quick reconnect, and the login error prompt.
+void BindLogin(lua::State& state) {
+    using KVPublic::Login::ErrorTipMgr;
+    using KVPublic::VL::NetInterface;
+    using KVPublic::VL::Login::NetLogin;
+    auto login = KVPublic::BindSingleton<NetLogin>(state, "KVPublic.VL.Login.NetLogin");
+    login.Method("GS2CLogin", [](NetLogin& l, NetInterface& netObj) { l.GS2CLogin(&netObj); })
+        .Method("GS2CQuickKey", [](NetLogin& l, NetInterface& netObj) { l.GS2CQuickKey(&netObj); })
+        .Function<&NetLogin::Connect>("Connect")
+        .Function<&NetLogin::DelayConnect>("DelayConnect")
+        .Function<&NetLogin::C2SAnswerHello>("C2SAnswerHello")
+        .Function<&NetLogin::C2SLoginAccount>("C2SLoginAccount", lua::Defaults{std::string("{}")})
+        .Function<&NetLogin::C2SRequestPlayerInfo>("C2SRequestPlayerInfo")
+        .Function<&NetLogin::C2SAccountAdd>("C2SAccountAdd")
+        .Function<&NetLogin::C2SAccountLogin>("C2SAccountLogin")
+        .Function<&NetLogin::C2SSkipLogin>("C2SSkipLogin")
+        .Function<&NetLogin::C2SLoginQuit>("C2SLoginQuit")
+        .Function<&NetLogin::SetQuickLogin>("SetQuickLogin")
+        .Function<&NetLogin::C2SLoginQuick>("C2SLoginQuick")
+        .Function<&NetLogin::C2SQuitGame>("C2SQuitGame")
+        .Method("CompressMD5Pwd", [](NetLogin&, engine::Bytes b) { return NetLogin::CompressMD5Pwd(b); })
+        .Method("GetMD5Hash", [](NetLogin&, engine::Bytes b) { return NetLogin::GetMD5Hash(b); })
+        .Field("Account", &NetLogin::Account)
+        .Field("Password", &NetLogin::Password)
+        .Field("EncryptVer", &NetLogin::EncryptVer)
+        .Field("Result", &NetLogin::Result);
+    for (auto [name, field] : std::initializer_list<std::pair<const char*, int32_t*>>{
+             {"GS2C_GAME_PUBLIC", &NetLogin::GS2C_GAME_PUBLIC},
+             {"C2GS_GAME_PUBLIC", &NetLogin::C2GS_GAME_PUBLIC},
+             {"GS2C_PUBLOGIN", &NetLogin::GS2C_PUBLOGIN},
+             {"GS2C_PUBLOGIN_HELLO", &NetLogin::GS2C_PUBLOGIN_HELLO},
+             {"GS2C_PUBLOGIN_EXTRA", &NetLogin::GS2C_PUBLOGIN_EXTRA},
+             {"GS2C_PUBLOGIN_BRIEF_LIST", &NetLogin::GS2C_PUBLOGIN_BRIEF_LIST},
+             {"GS2C_PUBLOGIN_BRIEF_INFO", &NetLogin::GS2C_PUBLOGIN_BRIEF_INFO},
+             {"GS2C_PUBLOGIN_lOGIN_SUCCESS", &NetLogin::GS2C_PUBLOGIN_lOGIN_SUCCESS},
+             {"GS2C_PUBLOGIN_SKIP", &NetLogin::GS2C_PUBLOGIN_SKIP},
+             {"GS2C_PUBLOGIN_ERR", &NetLogin::GS2C_PUBLOGIN_ERR},
+             {"C2GS_PUBLOGIN", &NetLogin::C2GS_PUBLOGIN},
+             {"C2GS_PUBLOGIN_ANSWERHELLO", &NetLogin::C2GS_PUBLOGIN_ANSWERHELLO},
+             {"C2GS_PUBLOGIN_ACCOUNT", &NetLogin::C2GS_PUBLOGIN_ACCOUNT},
+             {"C2GS_PUBLOGIN_BRIEF_INFO", &NetLogin::C2GS_PUBLOGIN_BRIEF_INFO},
+             {"C2GS_PUBLOGIN_PLAYER_ADD", &NetLogin::C2GS_PUBLOGIN_PLAYER_ADD},
+             {"C2GS_PUBLOGIN_PLAYER_LOGIN", &NetLogin::C2GS_PUBLOGIN_PLAYER_LOGIN},
+             {"C2GS_PUBLOGIN_SKIP_LOGIN", &NetLogin::C2GS_PUBLOGIN_SKIP_LOGIN},
+             {"C2GS_PUBLOGIN_SUB_QUITGAME", &NetLogin::C2GS_PUBLOGIN_SUB_QUITGAME},
+             {"GS2C_PUBLOGIN_QUICK_KEY", &NetLogin::GS2C_PUBLOGIN_QUICK_KEY},
+             {"C2GS_PUBLOGIN_QUICK_LOGIN", &NetLogin::C2GS_PUBLOGIN_QUICK_LOGIN},
+             {"QuickKey", &NetLogin::QuickKey},
+         })
+        login.StaticField(name, field);
+    login.StaticField("QuickLogin", &NetLogin::QuickLogin);
+    auto callback = [&login](const char* name, auto& field) {
+        login.StaticProperty(
+            name, [&field] { return View(field); }, [&field](lua::Function fn) { Assign(field, std::move(fn)); });
+    };
+    callback("OnGetBriefListCallback", NetLogin::OnGetBriefListCallback);
+    callback("OnBriefInfoCallback", NetLogin::OnBriefInfoCallback);
+    callback("OnLoginSucceedCallback", NetLogin::OnLoginSucceedCallback);
+    callback("OnLoginFailCallback", NetLogin::OnLoginFailCallback);
+    callback("OnQuickLoginSucceedCallback", NetLogin::OnQuickLoginSucceedCallback);
+    callback("OnQuickLoginFailCallback", NetLogin::OnQuickLoginFailCallback);
+    callback("OnWithoutQuickLoginCallback", NetLogin::OnWithoutQuickLoginCallback);
+    callback("OnConnectedGameServerHandler", NetLogin::OnConnectedGameServerHandler);
+    callback("OnLoginSkipCallback", NetLogin::OnLoginSkipCallback);
+
+    KVPublic::BindSingleton<ErrorTipMgr>(state, "KVPublic.Login.ErrorTipMgr")
+        .Function<&ErrorTipMgr::ShowErrorTipPanel>("ShowErrorTipPanel");
+}
+
 }  // namespace
 
 void BindNet(lua::State& state) {
@@ -324,4 +395,5 @@ void BindNet(lua::State& state) {
     BindKgwClient(state);
     BindQueue(state);
     BindWebRequests(state);
+    BindLogin(state);
 }
