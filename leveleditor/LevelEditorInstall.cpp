@@ -4,7 +4,9 @@
 #include "leveleditor/board/BigBlockItem.h"
 #include "leveleditor/board/BossChessBoardItem.h"
 #include "leveleditor/board/CoverItem.h"
+#include "leveleditor/board/RailwaySetting.h"
 #include "leveleditor/board/RailwayTransportSetting.h"
+#include "leveleditor/board/SeparatorSetting.h"
 #include "leveleditor/board/SeparatorItem.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/scene/LevelEditorManager.h"
@@ -21,6 +23,9 @@ void InstallLevelEditor() {
     engine::RegisterComponent<CoverItem>();
     engine::RegisterComponent<BossChessBoardItem>();
     engine::RegisterComponent<SeparatorItem>();
+    // The terrain settings' railway and separator sub-panels.
+    engine::RegisterComponent<RailwaySetting>();
+    engine::RegisterComponent<SeparatorSetting>();
 }
 
 }  // namespace LevelEditor
