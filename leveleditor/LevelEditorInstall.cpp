@@ -1,6 +1,7 @@
 #include "leveleditor/LevelEditorInstall.h"
 
 #include "engine/GameObject.h"
+#include "engine/physics2d/Physics2D.h"
 #include "leveleditor/board/BigBlockItem.h"
 #include "leveleditor/board/BossChessBoardItem.h"
 #include "leveleditor/board/CoverItem.h"
@@ -10,6 +11,7 @@
 #include "leveleditor/board/SeparatorItem.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/scene/LevelEditorManager.h"
+#include "leveleditor/scene/LevelEditorScene.h"
 #include "leveleditor/scene/TipsManager.h"
 
 namespace LevelEditor {
@@ -26,6 +28,9 @@ void InstallLevelEditor() {
     // The terrain settings' railway and separator sub-panels.
     engine::RegisterComponent<RailwaySetting>();
     engine::RegisterComponent<SeparatorSetting>();
+    // The scene file's composer, and the cell template's hit area.
+    engine::RegisterComponent<LevelEditorScene>();
+    engine::RegisterComponent<engine::BoxCollider2D>();
 }
 
 }  // namespace LevelEditor
