@@ -24,8 +24,8 @@
 #include "leveleditor/board/CoverItem.h"
 #include "leveleditor/board/RailwaySetting.h"
 #include "leveleditor/board/RailwayTransportSetting.h"
-#include "leveleditor/board/SeparatorSetting.h"
 #include "leveleditor/board/SeparatorItem.h"
+#include "leveleditor/board/SeparatorSetting.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 #include "leveleditor/scene/TipsManager.h"
@@ -39,7 +39,23 @@ public:
     // The terrain settings' railway and separator sub-panels ("Editor/Panels/TerrainSetting/RailwaySetting",
     // ".../SeparatorSetting"), right of the board.
     static void BuildTerrainSubPanels(engine::GameObject* editor);
+    // The object's layout rectangle (added when missing): anchored at one point, with its pivot, position and
+    // size.
+    static engine::ui::RectTransform* Rect(engine::GameObject* o, engine::Vec2 anchor, engine::Vec2 pivot,
+                                           engine::Vec2 pos, engine::Vec2 size);
 };
+
+inline engine::ui::RectTransform* EditorSceneBuilder::Rect(engine::GameObject* o, engine::Vec2 anchor,
+                                                           engine::Vec2 pivot, engine::Vec2 pos,
+                                                           engine::Vec2 size) {
+    auto* r = o->GetOrAddComponent<engine::ui::RectTransform>();
+    r->AnchorMin(anchor);
+    r->AnchorMax(anchor);
+    r->Pivot(pivot);
+    r->AnchoredPosition(pos);
+    r->SizeDelta(size);
+    return r;
+}
 
 // The scene: an event system first (so its pointer step runs before the controller's frame), then the
 // editor under an inactive root; the controller is added last, then the root is activated.
@@ -52,15 +68,7 @@ inline void EditorSceneBuilder::Build() {
     editor->AddComponent<Canvas>();
     editor->AddComponent<GraphicRaycaster>();
 
-    auto rect = [](GameObject* o, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
-        auto* r = o->GetOrAddComponent<RectTransform>();
-        r->AnchorMin(anchor);
-        r->AnchorMax(anchor);
-        r->Pivot(pivot);
-        r->AnchoredPosition(pos);
-        r->SizeDelta(size);
-        return r;
-    };
+    auto rect = &EditorSceneBuilder::Rect;
     auto child = [&](GameObject* parent, const char* name, bool active = true) {
         GameObject* o = GameObject::Create(name, parent, active);
         rect(o, {0, 0}, {0.5f, 0.5f}, {0, 0}, {kCellSize, kCellSize});
@@ -202,15 +210,7 @@ inline void EditorSceneBuilder::Build() {
 inline void EditorSceneBuilder::BuildTerrainSubPanels(engine::GameObject* editor) {
     using namespace engine;
     using namespace engine::ui;
-    auto rect = [](GameObject* o, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
-        auto* r = o->GetOrAddComponent<RectTransform>();
-        r->AnchorMin(anchor);
-        r->AnchorMax(anchor);
-        r->Pivot(pivot);
-        r->AnchoredPosition(pos);
-        r->SizeDelta(size);
-        return r;
-    };
+    auto rect = &EditorSceneBuilder::Rect;
     auto stretch = [](GameObject* o) {
         auto* r = o->GetOrAddComponent<RectTransform>();
         r->AnchorMin({0, 0});

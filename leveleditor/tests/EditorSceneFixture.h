@@ -45,6 +45,24 @@
 
 namespace leveltest {
 
+// A ground or railway record of a level file being written, at (x, y).
+inline std::shared_ptr<GroundTerrainConfig> Ground(LevelConfig& level, int x, int y) {
+    auto r = std::make_shared<GroundTerrainConfig>();
+    r->type = "ground";
+    r->c = {x, y};
+    level.gts.push_back(r);
+    return r;
+}
+
+inline std::shared_ptr<RailwayTerrainConfig> Rail(LevelConfig& level, int x, int y, int dir) {
+    auto r = std::make_shared<RailwayTerrainConfig>();
+    r->type = "railway";
+    r->c = {x, y};
+    r->dir = dir;
+    level.rts.push_back(r);
+    return r;
+}
+
 // RunLevel's calls, in order: "set <key>=<value>" and "call <name>(<args>)".
 class RecordingLuaCalls : public LevelEditor::LuaCalls {
 public:

@@ -15,22 +15,6 @@ using LevelEditor::SeparatorSetting;
 constexpr const char* kRailway = "Editor/Panels/TerrainSetting/RailwaySetting/";
 constexpr const char* kSeparator = "Editor/Panels/TerrainSetting/SeparatorSetting/";
 
-std::shared_ptr<RailwayTerrainConfig> Rail(LevelConfig& level, int x, int y, int dir) {
-    auto r = std::make_shared<RailwayTerrainConfig>();
-    r->type = "railway";
-    r->c = {x, y};
-    r->dir = dir;
-    level.rts.push_back(r);
-    return r;
-}
-
-void Ground(LevelConfig& level, int x, int y) {
-    auto r = std::make_shared<GroundTerrainConfig>();
-    r->type = "ground";
-    r->c = {x, y};
-    level.gts.push_back(r);
-}
-
 class SubPanels : public EditorScene {
 protected:
     void SetUp() override {
