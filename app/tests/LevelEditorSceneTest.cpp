@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/tests/SampleFixture.h"
+#include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
 #include "engine/assets/Resources.h"
@@ -76,6 +77,7 @@ protected:
 
     testkit::TempFolder root;
     std::string project = root / "project";
+    engine::log::Capture log;
 };
 
 TEST_F(ShippedEditor, TheSceneListNamesTheEditor) {
@@ -110,6 +112,14 @@ TEST_F(ShippedEditor, TheSceneOpensOnTheProjectFolderWithTheBoardDrawn) {
     EXPECT_FALSE(TipsShown());
     EXPECT_TRUE(engine::files::FileExists(project + "/Assets/Editor/LevelEditor/Config/Level/level_2.json"));
     EXPECT_TRUE(engine::files::FileExists(project + "/Assets/Lua/Config/Match/Level/level_2.lua"));
+
+    // Deleting it removes its file and lists one level again; running a level without a Lua state only warns.
+    Delete();
+    EXPECT_FALSE(engine::files::FileExists(project + "/Assets/Editor/LevelEditor/Config/Level/level_2.json"));
+    EXPECT_EQ(Text("Editor/Top/TotalLevelCount"), "Total: 1");
+    EXPECT_EQ(Text("Editor/Top/LevelIndexInput"), "1");
+    RunLevel();
+    EXPECT_TRUE(log.Contains("RunLevel: no Lua state"));
 }
 
 TEST_F(ShippedEditor, GamehostRunsTheEditorOnAProjectFolder) {

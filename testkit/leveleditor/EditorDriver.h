@@ -61,7 +61,7 @@ public:
     // The top bar's save and delete, then frames until the editor is no longer busy (at most two seconds).
     void Save();
     void Delete();
-    void Run() { Click("Editor/Top/RunLevel"); }
+    void RunLevel() { Click("Editor/Top/RunLevel"); }
 
     // ---- queries
     LevelEditor::LevelEditorManager& Manager();
