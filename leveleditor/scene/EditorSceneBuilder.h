@@ -28,6 +28,7 @@
 #include "leveleditor/board/SeparatorSetting.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/scene/LevelEditorManager.h"
+#include "leveleditor/scene/LevelEditorScene.h"
 #include "leveleditor/scene/TipsManager.h"
 
 namespace LevelEditor {
@@ -188,19 +189,11 @@ inline void EditorSceneBuilder::Build() {
     manager->separatorObject = separatorObject;
     manager->bossChessBoardObject = bossObject;
     using M = LevelEditorManager;
-    for (auto [name, op] :
-         std::vector<std::pair<const char*, void (M::*)()>>{{"NewLevel", &M::NewLevel},
-                                                            {"SaveLevel", &M::SaveLevel},
-                                                            {"DeleteLevel", &M::DeleteLevel},
-                                                            {"RunLevel", &M::RunLevel},
-                                                            {"FirstLevel", &M::FirstLevel},
-                                                            {"LastLevel", &M::LastLevel},
-                                                            {"PrevLevel", &M::PrevLevel},
-                                                            {"NextLevel", &M::NextLevel}}) {
-        GameObject* b = GameObject::Create(name, top);
+    for (const LevelEditorScene::Operation& operation : LevelEditorScene::TopBarOperations()) {
+        GameObject* b = GameObject::Create(operation.name, top);
         place(b);
         b->AddComponent<Image>();
-        b->AddComponent<Button>()->onClick.AddListener([manager = Ref<M>(manager), op = op] {
+        b->AddComponent<Button>()->onClick.AddListener([manager = Ref<M>(manager), op = operation.op] {
             if (manager) (manager.get()->*op)();
         });
     }

@@ -22,6 +22,15 @@ void LevelEditorScene::OpenProject(const std::string& folder) {
     LevelEditorManager::UseData(store.get());
 }
 
+const std::vector<LevelEditorScene::Operation>& LevelEditorScene::TopBarOperations() {
+    using M = LevelEditorManager;
+    static const std::vector<Operation> operations = {
+        {"NewLevel", &M::NewLevel},   {"SaveLevel", &M::SaveLevel},   {"DeleteLevel", &M::DeleteLevel},
+        {"RunLevel", &M::RunLevel},   {"FirstLevel", &M::FirstLevel}, {"LastLevel", &M::LastLevel},
+        {"PrevLevel", &M::PrevLevel}, {"NextLevel", &M::NextLevel}};
+    return operations;
+}
+
 void LevelEditorScene::Part::Reflect(engine::FieldVisitor& v) {
     v.Field("template", template_);
     v.Field("parent", parent);
@@ -60,17 +69,12 @@ void LevelEditorScene::OnCreate() {
         }
         object->SetParent(parent, false);
     }
-    if (auto* manager = root->GetComponent<LevelEditorManager>()) {
-        using M = LevelEditorManager;
-        for (auto [name, op] :
-             {std::pair{"NewLevel", &M::NewLevel}, std::pair{"SaveLevel", &M::SaveLevel},
-              std::pair{"DeleteLevel", &M::DeleteLevel}, std::pair{"RunLevel", &M::RunLevel},
-              std::pair{"FirstLevel", &M::FirstLevel}, std::pair{"LastLevel", &M::LastLevel},
-              std::pair{"PrevLevel", &M::PrevLevel}, std::pair{"NextLevel", &M::NextLevel}})
-            manager->OnMessage(name, [manager = engine::Ref<M>(manager), op = op](const std::string&) {
+    if (auto* manager = root->GetComponent<LevelEditorManager>())
+        for (const Operation& operation : TopBarOperations())
+            manager->OnMessage(operation.name, [manager = engine::Ref<LevelEditorManager>(manager),
+                                                op = operation.op](const std::string&) {
                 if (manager) (manager.get()->*op)();
             });
-    }
     root->SetParent(nullptr, false);
     engine::DestroyImmediate(holder);
 }

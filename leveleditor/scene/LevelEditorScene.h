@@ -20,6 +20,8 @@
 
 namespace LevelEditor {
 
+class LevelEditorManager;
+
 class LevelEditorScene : public engine::Component {
 public:
     struct Part {
@@ -27,6 +29,13 @@ public:
         std::string parent;     // the path below the editor's root it is placed under ("" for the root)
         void Reflect(engine::FieldVisitor& v);
     };
+
+    // The top bar's buttons, by name, and the controller's operation each one runs.
+    struct Operation {
+        const char* name;
+        void (LevelEditorManager::*op)();
+    };
+    static const std::vector<Operation>& TopBarOperations();
 
     std::string editor = "LevelEditor/Editor";
     std::vector<Part> panels;
