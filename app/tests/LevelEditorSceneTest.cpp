@@ -102,6 +102,12 @@ TEST_F(ShippedEditor, TheSceneOpensOnTheProjectFolderWithTheBoardDrawn) {
     EXPECT_TRUE(ui.Exists("Editor/Panels/TerrainSetting/RailwaySetting/setJump"));
     EXPECT_TRUE(ui.Exists("Editor/Panels/TerrainSetting/SeparatorSetting/add_up"));
 
+    // The railway settings' template is wired: a direction button turns the selected railway cell.
+    ClickCell(1, 0);
+    Click("Editor/Panels/TerrainSetting/RailwaySetting/setUp");
+    EXPECT_EQ(View(1, 0)->railway()->dir, 1);
+    EXPECT_EQ(ui.Sprite("Editor/Board/Terrain/Terrain_1x0/content/terrainIcon"), "") << "no such sprite";
+
     // The scene's top bar reaches the controller: a new level, saved into the project folder.
     Click("Editor/Top/NewLevel");
     EXPECT_EQ(Text("Editor/Top/TotalLevelCount"), "Total: 2");
