@@ -16,6 +16,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
 #include "framework/sdk/xlog/XLogDll.h"
+#include "leveleditor/scene/LevelEditorScene.h"
 #include "net/kgw/KGWLib.h"
 #include "net/kvnet/KNetDll.h"
 #include "presentation/CommandExecutor.h"
@@ -38,7 +39,9 @@ Exit status:
                    the package's assets (assets/, the streaming assets folder) (default: the current folder)
   --data DIR       persistent data folder (default: ./data); the settings store lives there
   --profile FILE   device profile (JSON); defaults stand for a phone
-  --scene NAME     first scene (default: the first registered scene)
+  --scene NAME     first scene (default: the first registered scene); "LevelEditor" is the level editor
+  --editor DIR     the level editor's project folder: levels, sprites and catalogues below DIR/Assets
+                   (default: the editor works on the --app folder)
   --frames N       stop after N frames (0: no limit)
   --seconds S      stop after S seconds of run time (0: no limit)
   --fixed-step DT  step frames by DT seconds of game time instead of the real clock
@@ -52,6 +55,7 @@ struct Options {
     std::string data = "./data";
     std::string profile;
     std::string scene;
+    std::string editor;
     uint64_t frames = 0;
     double seconds = 0;
     double fixedStep = 0;
@@ -66,6 +70,7 @@ Options Parse(int argc, char** argv) {
     app.add_option("--data", o.data);
     app.add_option("--profile", o.profile);
     app.add_option("--scene", o.scene);
+    app.add_option("--editor", o.editor);
     app.add_option_function<std::string>("--frames", [&](const std::string& v) {
         const double n = cli::Number("--frames", v, 0);
         o.frames = n >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(n);
@@ -84,6 +89,7 @@ Options Parse(int argc, char** argv) {
     try {
         cli::CheckFolder(o.app);
         if (!o.profile.empty()) cli::CheckReadable(o.profile);
+        if (!o.editor.empty()) cli::CheckFolder(o.editor);
     } catch (const cli::FileError& e) {
         cl.ReportFile(e.File(), e.Reason());
         std::exit(VAvivozozo::HostRunResult::kWrongUse);  // before anything is made in the data folder
@@ -115,6 +121,8 @@ int main(int argc, char** argv) {
         d.externalFilesPath = d.PhoneExternalFilesPath();
         d.workingDirectory = d.dataPath;
         if (!opt.profile.empty()) d.LoadProfile(opt.profile);
+        if (!opt.editor.empty())
+            LevelEditor::LevelEditorScene::OpenProject(engine::files::CanonicalPath(opt.editor));
         engine::settings::Open(d.persistentDataPath);
 
         // Every folder's install, in layer order, and the player made among them (app/ProgramInstall.h).

@@ -1,10 +1,13 @@
 #include "leveleditor/LevelEditorInstall.h"
 
 #include "engine/GameObject.h"
+#include "engine/physics2d/Physics2D.h"
 #include "leveleditor/board/BigBlockItem.h"
 #include "leveleditor/board/BossChessBoardItem.h"
 #include "leveleditor/board/CoverItem.h"
+#include "leveleditor/board/RailwaySetting.h"
 #include "leveleditor/board/RailwayTransportSetting.h"
+#include "leveleditor/board/SeparatorSetting.h"
 #include "leveleditor/board/SeparatorItem.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
@@ -12,6 +15,7 @@
 #include "leveleditor/panels/TypeItem.h"
 #include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
+#include "leveleditor/scene/LevelEditorScene.h"
 #include "leveleditor/scene/TipsManager.h"
 
 namespace LevelEditor {
@@ -33,6 +37,12 @@ void InstallLevelEditor() {
     engine::RegisterComponent<PropertyItem_Int>();
     engine::RegisterComponent<PropertyItem_Float>();
     engine::RegisterComponent<TypeItem>();
+    // The terrain settings' railway and separator sub-panels.
+    engine::RegisterComponent<RailwaySetting>();
+    engine::RegisterComponent<SeparatorSetting>();
+    // The scene file's composer, and the cell template's hit area.
+    engine::RegisterComponent<LevelEditorScene>();
+    engine::RegisterComponent<engine::BoxCollider2D>();
 }
 
 }  // namespace LevelEditor

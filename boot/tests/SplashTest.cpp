@@ -152,7 +152,7 @@ TEST_F(SplashTest, ASplashDestroyedBeforeItsFadeEndsLoadsNothing) {
 TEST_F(SplashTest, TheBootRunsInTheOrderOfThePackagesFiles) {
     std::vector<std::string> order;
     std::vector<std::string> registered = engine::resources::RegisterBuiltInScenes(player->Scenes());
-    ASSERT_EQ(registered, (std::vector<std::string>{"Splash", "Login"}));
+    ASSERT_EQ(registered, (std::vector<std::string>{"Splash", "Login", "LevelEditor"}));
     player->BeforeFirstScene([&] {
         order.push_back(std::string("initialisers: game manager ") +
                         (VAvivozozo::GameManager::Instance() ? "made" : "missing") + ", console " +

@@ -23,14 +23,17 @@
 #include "leveleditor/board/BigBlockItem.h"
 #include "leveleditor/board/BossChessBoardItem.h"
 #include "leveleditor/board/CoverItem.h"
+#include "leveleditor/board/RailwaySetting.h"
 #include "leveleditor/board/RailwayTransportSetting.h"
 #include "leveleditor/board/SeparatorItem.h"
+#include "leveleditor/board/SeparatorSetting.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/PropertyItem.h"
 #include "leveleditor/panels/TypeItem.h"
 #include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
+#include "leveleditor/scene/LevelEditorScene.h"
 #include "leveleditor/scene/TipsManager.h"
 
 namespace LevelEditor {
@@ -47,7 +50,26 @@ public:
     // "TypeDropdown", "EditButton" and "DeleteButton"). The dropdowns open a list the UI driver can choose
     // from.
     static void BuildPickerAndRows(engine::GameObject& editor, engine::GameObject& templates);
+    // The terrain settings' railway and separator sub-panels ("Editor/Panels/TerrainSetting/RailwaySetting",
+    // ".../SeparatorSetting"), right of the board.
+    static void BuildTerrainSubPanels(engine::GameObject* editor);
+    // The object's layout rectangle (added when missing): anchored at one point, with its pivot, position and
+    // size.
+    static engine::ui::RectTransform* Rect(engine::GameObject* o, engine::Vec2 anchor, engine::Vec2 pivot,
+                                           engine::Vec2 pos, engine::Vec2 size);
 };
+
+inline engine::ui::RectTransform* EditorSceneBuilder::Rect(engine::GameObject* o, engine::Vec2 anchor,
+                                                           engine::Vec2 pivot, engine::Vec2 pos,
+                                                           engine::Vec2 size) {
+    auto* r = o->GetOrAddComponent<engine::ui::RectTransform>();
+    r->AnchorMin(anchor);
+    r->AnchorMax(anchor);
+    r->Pivot(pivot);
+    r->AnchoredPosition(pos);
+    r->SizeDelta(size);
+    return r;
+}
 
 // The scene: an event system first (so its pointer step runs before the controller's frame), then the
 // editor under an inactive root; the controller is added last, then the root is activated.
@@ -60,15 +82,7 @@ inline void EditorSceneBuilder::Build() {
     editor->AddComponent<Canvas>();
     editor->AddComponent<GraphicRaycaster>();
 
-    auto rect = [](GameObject* o, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
-        auto* r = o->GetOrAddComponent<RectTransform>();
-        r->AnchorMin(anchor);
-        r->AnchorMax(anchor);
-        r->Pivot(pivot);
-        r->AnchoredPosition(pos);
-        r->SizeDelta(size);
-        return r;
-    };
+    auto rect = &EditorSceneBuilder::Rect;
     auto child = [&](GameObject* parent, const char* name, bool active = true) {
         GameObject* o = GameObject::Create(name, parent, active);
         rect(o, {0, 0}, {0.5f, 0.5f}, {0, 0}, {kCellSize, kCellSize});
@@ -172,6 +186,8 @@ inline void EditorSceneBuilder::Build() {
     close->AddComponent<Image>();
     tips->closeBtn = close->AddComponent<Button>();
 
+    BuildTerrainSubPanels(editor);
+
     // The controller, last.
     auto* manager = editor->AddComponent<LevelEditorManager>();
     manager->terrainItemContainer = terrain;
@@ -188,19 +204,11 @@ inline void EditorSceneBuilder::Build() {
     manager->separatorObject = separatorObject;
     manager->bossChessBoardObject = bossObject;
     using M = LevelEditorManager;
-    for (auto [name, op] :
-         std::vector<std::pair<const char*, void (M::*)()>>{{"NewLevel", &M::NewLevel},
-                                                            {"SaveLevel", &M::SaveLevel},
-                                                            {"DeleteLevel", &M::DeleteLevel},
-                                                            {"RunLevel", &M::RunLevel},
-                                                            {"FirstLevel", &M::FirstLevel},
-                                                            {"LastLevel", &M::LastLevel},
-                                                            {"PrevLevel", &M::PrevLevel},
-                                                            {"NextLevel", &M::NextLevel}}) {
-        GameObject* b = GameObject::Create(name, top);
+    for (const LevelEditorScene::Operation& operation : LevelEditorScene::TopBarOperations()) {
+        GameObject* b = GameObject::Create(operation.name, top);
         place(b);
         b->AddComponent<Image>();
-        b->AddComponent<Button>()->onClick.AddListener([manager = Ref<M>(manager), op = op] {
+        b->AddComponent<Button>()->onClick.AddListener([manager = Ref<M>(manager), op = operation.op] {
             if (manager) (manager.get()->*op)();
         });
     }
@@ -308,6 +316,99 @@ inline void EditorSceneBuilder::BuildPickerAndRows(engine::GameObject& editor,
                                    std::tuple{"DeleteButton", "OnDeleteClicked", 300.f}})
         button(typeRow, name, {0, 0.5f}, {0, 0.5f}, {x, 0}, {60, 36})
             ->onClick.persistent.push_back({Ref<GameObject>(typeRow), method});
+}
+
+inline void EditorSceneBuilder::BuildTerrainSubPanels(engine::GameObject* editor) {
+    using namespace engine;
+    using namespace engine::ui;
+    auto rect = &EditorSceneBuilder::Rect;
+    auto stretch = [](GameObject* o) {
+        auto* r = o->GetOrAddComponent<RectTransform>();
+        r->AnchorMin({0, 0});
+        r->AnchorMax({1, 1});
+        r->SizeDelta({0, 0});
+    };
+    // A control of the panel at row `row` (from the top), column `column` (two columns of 130 pixels).
+    auto control = [&](GameObject* panel, const char* name, int row, int column) {
+        GameObject* o = GameObject::Create(name, panel);
+        rect(o, {0, 1}, {0, 1}, {10.0f + 130 * column, -10.0f - 50 * row}, {120, 40});
+        o->AddComponent<Image>();
+        return o;
+    };
+    auto button = [&](GameObject* panel, const char* name, int row, int column) {
+        return control(panel, name, row, column)->AddComponent<Button>();
+    };
+    auto label = [&](GameObject* o) {
+        GameObject* l = GameObject::Create("Label", o);
+        stretch(l);
+        auto* text = l->AddComponent<engine::ui::Text>();
+        text->raycastTarget = false;
+        return text;
+    };
+    // A dropdown with the list template the engine's dropdown clones when it opens.
+    auto dropdown = [&](GameObject* panel, const char* name, int row, int column) {
+        GameObject* o = control(panel, name, row, column);
+        auto* dd = o->AddComponent<Dropdown>();
+        dd->captionText = label(o);
+        GameObject* tmpl = GameObject::Create("Template", o, false);
+        auto* t = tmpl->AddComponent<RectTransform>();
+        t->AnchorMin({0, 0});
+        t->AnchorMax({1, 0});
+        t->Pivot({0.5f, 1});
+        t->SizeDelta({0, 150});
+        tmpl->AddComponent<Image>();
+        GameObject* viewport = GameObject::Create("Viewport", tmpl);
+        stretch(viewport);
+        viewport->AddComponent<Image>();
+        GameObject* content = GameObject::Create("Content", viewport);
+        rect(content, {0, 1}, {0.5f, 1}, {0, 0}, {0, 40})->AnchorMax({1, 1});
+        GameObject* item = GameObject::Create("Item", content);
+        rect(item, {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 40})->AnchorMax({1, 0.5f});
+        auto* toggle = item->AddComponent<engine::ui::Toggle>();
+        GameObject* background = GameObject::Create("ItemBackground", item);
+        stretch(background);
+        toggle->targetGraphic = background->AddComponent<Image>();
+        dd->itemText = label(item);
+        return dd;
+    };
+
+    GameObject* panels = GameObject::Create("Panels", editor);
+    rect(panels, {1, 1}, {1, 1}, {0, -80}, {280, 1000});
+    GameObject* terrain = GameObject::Create("TerrainSetting", panels);
+    rect(terrain, {0, 1}, {0, 1}, {0, 0}, {280, 1000});
+
+    GameObject* railwayObject = GameObject::Create("RailwaySetting", terrain);
+    rect(railwayObject, {0, 1}, {0, 1}, {0, 0}, {280, 260});
+    auto* railway = railwayObject->AddComponent<RailwaySetting>();
+    railway->setUp = button(railwayObject, "setUp", 0, 0);
+    railway->setDown = button(railwayObject, "setDown", 0, 1);
+    railway->setLeft = button(railwayObject, "setLeft", 1, 0);
+    railway->setRight = button(railwayObject, "setRight", 1, 1);
+    GameObject* platform = control(railwayObject, "setPlatform", 2, 0);
+    railway->setPlatform = platform->AddComponent<engine::ui::Toggle>();
+    railway->setJump = button(railwayObject, "setJump", 2, 1);
+    GameObject* info = GameObject::Create("jumpInfo", railwayObject);
+    rect(info, {0, 1}, {0, 1}, {10, -160}, {250, 40});
+    railway->jumpInfo = info->AddComponent<engine::ui::Text>();
+    railway->setColor = dropdown(railwayObject, "setColor", 4, 0);
+    railway->clearJump = button(railwayObject, "clearJump", 4, 1);
+
+    GameObject* separatorObject = GameObject::Create("SeparatorSetting", terrain);
+    rect(separatorObject, {0, 1}, {0, 1}, {0, -270}, {280, 210});
+    auto* separator = separatorObject->AddComponent<SeparatorSetting>();
+    int row = 0;
+    for (auto [add, remove] : {std::pair{&separator->add_up, &separator->remove_up},
+                               std::pair{&separator->add_down, &separator->remove_down},
+                               std::pair{&separator->add_left, &separator->remove_left},
+                               std::pair{&separator->add_right, &separator->remove_right}}) {
+        static constexpr const char* kNames[4][2] = {{"add_up", "remove_up"},
+                                                     {"add_down", "remove_down"},
+                                                     {"add_left", "remove_left"},
+                                                     {"add_right", "remove_right"}};
+        *add = button(separatorObject, kNames[row][0], row, 0);
+        *remove = button(separatorObject, kNames[row][1], row, 1);
+        ++row;
+    }
 }
 
 }  // namespace LevelEditor

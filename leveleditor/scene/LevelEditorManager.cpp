@@ -7,6 +7,7 @@
 #include "engine/Fields.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/gfx/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/physics2d/Physics2D.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "leveleditor/MatchUtils.h"
+#include "leveleditor/board/RailwaySetting.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
 #include "leveleditor/scene/LuaCalls.h"
@@ -277,7 +279,9 @@ void LevelEditorManager::Refresh() {
 }
 
 void LevelEditorManager::CheckAndRefreshTerrainSettingPanel() {
-    // The terrain settings panel follows the selection here once the scene holds it.
+    // The terrain settings panel follows the selection here once the scene holds it; until then its railway
+    // sub-panel is refreshed directly.
+    if (auto* railway = engine::scene::FindFirst<RailwaySetting>()) railway->Refresh();
 }
 
 void LevelEditorManager::RefreshAllChip() {

@@ -9,23 +9,6 @@ namespace {
 
 using LevelEditor::LevelEditorManager;
 
-std::shared_ptr<GroundTerrainConfig> Ground(LevelConfig& level, int x, int y) {
-    auto r = std::make_shared<GroundTerrainConfig>();
-    r->type = "ground";
-    r->c = {x, y};
-    level.gts.push_back(r);
-    return r;
-}
-
-std::shared_ptr<RailwayTerrainConfig> Rail(LevelConfig& level, int x, int y, int dir) {
-    auto r = std::make_shared<RailwayTerrainConfig>();
-    r->type = "railway";
-    r->c = {x, y};
-    r->dir = dir;
-    level.rts.push_back(r);
-    return r;
-}
-
 class Board : public EditorScene {
 protected:
     std::vector<std::string> TerrainChildren() {

@@ -1,11 +1,8 @@
 #pragma once
 // The editor scene for one test (LevelEditor::EditorSceneBuilder) over a fresh authoring tree
-// (EditorFolderTest), with the catalogues an editor needs. A cell's screen point is its board point: cell (x,
-// y) is centred at (x + 0.5, y + 0.5) x ItemSize. Every sprite name resolves to a small sprite of that name,
-// so tests read which sprite a view shows by name. RunLevel's Lua calls are recorded.
-//
-// Actions work the editor as a designer would: board presses go through engine input and a frame (the event
-// system sees the pointer first, then the controller), widget actions through the UI driver.
+// (EditorFolderTest), with the catalogues an editor needs, worked through the editor driver
+// (testkit::EditorDriver). Every sprite name resolves to a small sprite of that name, so tests read which
+// sprite a view shows by name. RunLevel's Lua calls are recorded.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -44,8 +41,27 @@
 #include "leveleditor/scene/TipsManager.h"
 #include "leveleditor/tests/EditorFolderFixture.h"
 #include "testkit/UiDriver.h"
+#include "testkit/leveleditor/EditorDriver.h"
 
 namespace leveltest {
+
+// A ground or railway record of a level file being written, at (x, y).
+inline std::shared_ptr<GroundTerrainConfig> Ground(LevelConfig& level, int x, int y) {
+    auto r = std::make_shared<GroundTerrainConfig>();
+    r->type = "ground";
+    r->c = {x, y};
+    level.gts.push_back(r);
+    return r;
+}
+
+inline std::shared_ptr<RailwayTerrainConfig> Rail(LevelConfig& level, int x, int y, int dir) {
+    auto r = std::make_shared<RailwayTerrainConfig>();
+    r->type = "railway";
+    r->c = {x, y};
+    r->dir = dir;
+    level.rts.push_back(r);
+    return r;
+}
 
 // RunLevel's calls, in order: "set <key>=<value>" and "call <name>(<args>)".
 class RecordingLuaCalls : public LevelEditor::LuaCalls {
@@ -64,9 +80,8 @@ public:
     }
 };
 
-class EditorScene : public EditorFolderTest {
+class EditorScene : public EditorFolderTest, public testkit::EditorDriver {
 protected:
-    static constexpr double kFrame = 1.0 / 64;
     static constexpr float kCell = LevelEditor::EditorSceneBuilder::kCellSize;
 
     void SetUp() override {
@@ -125,87 +140,10 @@ protected:
     void WriteLevel(int type, int id, int w, int h) { WriteLevel(LevelConfig(type, id, w, h)); }
 
     // Boots the editor scene and runs its first frame.
-    void Open() {
-        player->Boot("LevelEditor");
-        Frames(1);
-    }
-
-    // ---- actions
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            player->Step(kFrame);
-    }
-    void Advance(double seconds) {
-        for (double t = 0; t < seconds; t += kFrame)
-            player->Step(kFrame);
-    }
-    static engine::Vec2 CellCentre(int x, int y) { return {(x + 0.5f) * kCell, (y + 0.5f) * kCell}; }
-    // Press and release over the cell's centre (with Left Ctrl held through it when asked).
-    void ClickCell(int x, int y, bool ctrl = false) {
-        if (ctrl) HoldCtrl();
-        engine::input::MoveMouse(CellCentre(x, y));
-        engine::input::PressMouse(0);
-        Frames(1);
-        engine::input::ReleaseMouse(0);
-        Frames(1);
-        if (ctrl) ReleaseCtrl();
-    }
-    // Press on the first cell, held over each next one, release over the last.
-    void Drag(const std::vector<std::pair<int, int>>& cells) {
-        engine::input::MoveMouse(CellCentre(cells[0].first, cells[0].second));
-        engine::input::PressMouse(0);
-        Frames(1);
-        for (size_t i = 1; i < cells.size(); ++i) {
-            engine::input::MoveMouse(CellCentre(cells[i].first, cells[i].second));
-            Frames(1);
-        }
-        engine::input::ReleaseMouse(0);
-        Frames(1);
-    }
-    void Key(engine::input::Key key) {
-        engine::input::PressKey(key);
-        Frames(1);
-        engine::input::ReleaseKey(key);
-        Frames(1);
-    }
-    void HoldCtrl() {
-        engine::input::PressKey(engine::input::Key::LeftControl);
-        Frames(1);
-    }
-    void ReleaseCtrl() {
-        engine::input::ReleaseKey(engine::input::Key::LeftControl);
-        Frames(1);
-    }
-    void Click(const std::string& path) {
-        ASSERT_TRUE(ui.Click(path)) << ui.Why();
-        Frames(1);
-    }
-    void TypeLevel(const std::string& text) {
-        ASSERT_TRUE(ui.Type("Editor/Top/LevelIndexInput", text)) << ui.Why();
-        Frames(1);
-    }
-
-    // ---- queries
-    LevelEditor::LevelEditorManager& Manager() { return *LevelEditor::LevelEditorManager::instance.get(); }
-    LevelConfig& Level() { return *store->currentLevel; }
-    TerrainItem* View(int x, int y) { return Manager().GetTerrainItemByCoord({x, y}); }
-    std::vector<std::string> Selection() {
-        std::vector<std::string> out;
-        for (const auto& v : Manager().GetSelectedTerrainItems())
-            out.push_back(v ? v->coord.ToString() : "?");
-        return out;
-    }
-    static std::string SpriteOf(const engine::ui::Image* image) {
-        return image && image->sprite ? image->sprite->Name() : "";
-    }
-    static bool Shown(const engine::ui::Image* image) { return image && image->Owner().ActiveSelf(); }
-    std::string Text(const std::string& path) { return ui.Text(path); }
-    bool TipsShown() { return engine::scene::Find("Editor/Tips", true)->ActiveSelf(); }
+    void Open() { Boot("LevelEditor"); }
 
     engine::log::Capture log;
-    std::unique_ptr<engine::Player> player;
     std::shared_ptr<RecordingLuaCalls> lua;
-    testkit::UiDriver ui;
 };
 
 }  // namespace leveltest

@@ -1,0 +1,52 @@
+#pragma once
+// LevelEditor::LevelEditorScene: puts the editor scene together from built-in templates when the scene loads
+// (the scene file Scenes/LevelEditor.json names them, docs/formats.md "Built-in templates and scenes of the
+// application package"): the editor template ("LevelEditor/Editor": the canvas with the board, the top bar,
+// the cell and overlay templates, the message overlay, and the controller on its root) and one template per
+// panel, each placed under a path of the editor. The panels are cloned before the editor, so their
+// components are older than the controller's: the controller, on the editor's root, is created first (its
+// creation loads the catalogues and levels) and has its first frame last, after the panels have filled their
+// lists. The scene's top-bar buttons name the controller's operations as engine messages ("NewLevel",
+// "SaveLevel", ...), which this component registers on the controller.
+//
+// OpenProject makes the editor work on a project folder of the designer's: levels, twins, sprites and
+// catalogue bundles below <folder>/Assets (its application data folder), the XML catalogues below
+// <folder>/Assets/Editor/LevelEditor/Config/Editor (read from <folder> as its working directory). Without it
+// the editor works on the application data folder. Main thread only.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+
+namespace LevelEditor {
+
+class LevelEditorManager;
+
+class LevelEditorScene : public engine::Component {
+public:
+    struct Part {
+        std::string template_;  // a built-in template path ("LevelEditor/Panels/RailwaySetting")
+        std::string parent;     // the path below the editor's root it is placed under ("" for the root)
+        void Reflect(engine::FieldVisitor& v);
+    };
+
+    // The top bar's buttons, by name, and the controller's operation each one runs.
+    struct Operation {
+        const char* name;
+        void (LevelEditorManager::*op)();
+    };
+    static const std::vector<Operation>& TopBarOperations();
+
+    std::string editor = "LevelEditor/Editor";
+    std::vector<Part> panels;
+
+    // The project folder the editor scene works on from now on (before the scene loads).
+    static void OpenProject(const std::string& folder);
+
+    void Reflect(engine::FieldVisitor& v) override;
+
+protected:
+    void OnCreate() override;
+};
+
+}  // namespace LevelEditor
