@@ -7,15 +7,26 @@
 #include "engine/ui/Selectable.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
+#include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 
 namespace LevelEditor {
 
 namespace {
 
+// A picker a test put in place of the scene's.
 SeparatorSetting::Picker& ThePicker() {
     static SeparatorSetting::Picker picker;
     return picker;
+}
+
+// The one the add buttons open: the test's, else the scene's type picker (nothing when the scene has none).
+void Pick(const PropMap& choices, std::function<void(const std::string&)> onChosen) {
+    if (ThePicker()) {
+        ThePicker()(choices, std::move(onChosen));
+    } else if (TypeSelectManager* picker = TypeSelectManager::instance.get()) {
+        picker->Show(choices, std::move(onChosen));
+    }
 }
 
 }  // namespace
@@ -73,11 +84,11 @@ void SeparatorSetting::OnDestroyed() {
 }
 
 void SeparatorSetting::Add(int rotation, Side side) {
-    if (SelectedCoords().empty() || !ThePicker()) return;
+    if (SelectedCoords().empty()) return;
     OrderedMap<std::string, std::string> choices;
     for (const auto& t : LevelEditorManager::Data().separatorObjectConfigs)
         if (t && t->rotation == rotation) choices.Set(std::to_string(t->id), t->display_name.value_or(""));
-    ThePicker()(choices,
+    Pick(choices,
                 [self = engine::Ref<SeparatorSetting>(this), rotation, side](const std::string& key) {
                     if (self) self->AddChosen(rotation, side, key);
                 });

@@ -29,7 +29,8 @@ public:
     engine::Ref<engine::ui::Button> remove_up, remove_down, remove_left, remove_right;
 
     // The type picker the add buttons open: the choices (key → shown text, in order) and what to do with the
-    // chosen key. The scene's picker sets it; with none the add buttons do nothing.
+    // chosen key. The scene's picker (`TypeSelectManager::instance`; with none the add buttons do nothing)
+    // unless a test put its own in its place (an empty one gives the scene's back).
     using Picker = std::function<void(const OrderedMap<std::string, std::string>& choices,
                                       std::function<void(const std::string& key)> onChosen)>;
     static void UsePicker(Picker picker);

@@ -5,6 +5,7 @@
 
 #include "leveleditor/board/RailwaySetting.h"
 #include "leveleditor/board/SeparatorSetting.h"
+#include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/tests/EditorSceneFixture.h"
 
 namespace leveltest {
@@ -302,6 +303,30 @@ TEST_F(SubPanels, SeparatorsStandOnceOnEachEdgeWhicheverCellTheyWereAddedFrom) {
                                                  "2:(0,1)(1,1)@90"}))
         << "removed from the other cell of the edge; a side without one changes nothing";
     EXPECT_EQ(Manager().SeparatorItems().size(), 4u);
+}
+
+}  // namespace
+}  // namespace leveltest
+
+namespace leveltest {
+namespace {
+
+// Without a test's picker the add buttons open the scene's type picker, and its choice adds the separator.
+TEST_F(EditorScene, AnAddButtonOpensTheScenesTypePickerAndItsChoiceAddsTheSeparator) {
+    WriteCatalogue("separator_object_config.json",
+                   R"([{"id": 4, "type": "wall", "rotation": 0, "resource": "sep_wall", "display_name": "Wall"}])");
+    WriteLevel(1, 1, 3, 3);
+    Open();
+    ClickCell(1, 1);
+    Click(std::string(kSeparator) + "add_up");
+    ASSERT_TRUE(LevelEditor::TypeSelectManager::instance);
+    EXPECT_TRUE(LevelEditor::TypeSelectManager::instance->IsShown());
+    EXPECT_EQ(LevelEditor::TypeSelectManager::instance->Keys(), (std::vector<std::string>{"4"}));
+    Click("Editor/TypeSelect/container/Type_0");
+    Frames(1);
+    ASSERT_EQ(Level().separators.size(), 1u);
+    EXPECT_EQ(Level().separators[0]->id, 4);
+    EXPECT_FALSE(LevelEditor::TypeSelectManager::instance->IsShown());
 }
 
 }  // namespace
