@@ -1,4 +1,9 @@
-// One frame of 10 000 components with an empty per-frame hook, against a plain loop of 10 000 virtual calls.
+// One frame of 10 000 components with an empty per-frame hook, against a plain loop of 10 000 virtual calls
+// (goal: within 1.15x of objects of a component's size).
+//
+// Putting components back into the frame lists out of creation order (a 50 x 50 board rebuilt: every cell
+// object deactivated and activated again, last first), against the same in creation order, each with the
+// frame that follows (goal: the same order of cost, not a cost that grows with the list per insertion).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -31,6 +36,41 @@ void BM_PlayerFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_PlayerFrame);
+
+// 2 500 cell objects with one per-frame component each; an iteration deactivates and activates them all
+// (in creation order or last first) and runs one frame.
+void ReactivateCells(benchmark::State& state, bool lastFirst) {
+    constexpr int kCells = 2500;
+    engine::Player player;
+    player.GetTime().fixedDeltaTime = 1e9f;
+    player.Boot();
+    std::vector<engine::GameObject*> cells;
+    for (int i = 0; i < kCells; ++i) {
+        cells.push_back(engine::GameObject::Create("cell"));
+        cells.back()->AddComponent<Empty>();
+    }
+    player.Step(1.0 / 64);
+    for (auto _ : state) {
+        for (engine::GameObject* go : cells)
+            go->SetActive(false);
+        if (lastFirst)
+            for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+                (*it)->SetActive(true);
+        else
+            for (engine::GameObject* go : cells)
+                go->SetActive(true);
+        player.Step(1.0 / 64);
+    }
+    state.SetItemsProcessed(state.iterations() * kCells);
+}
+void BM_ReactivateCellsLastFirst(benchmark::State& state) {
+    ReactivateCells(state, true);
+}
+BENCHMARK(BM_ReactivateCellsLastFirst);
+void BM_ReactivateCellsInOrder(benchmark::State& state) {
+    ReactivateCells(state, false);
+}
+BENCHMARK(BM_ReactivateCellsInOrder);
 
 struct Base {
     virtual ~Base() = default;
@@ -71,5 +111,6 @@ BENCHMARK(BM_VirtualCalls<Sized>)->Name("BM_VirtualCalls/component_sized_objects
 int main(int argc, char** argv) {
     return bench::Run(argc, argv,
                       {{"BM_PlayerFrame", "BM_VirtualCalls/component_sized_objects"},
-                       {"BM_PlayerFrame", "BM_VirtualCalls/small_objects"}});
+                       {"BM_PlayerFrame", "BM_VirtualCalls/small_objects"},
+                       {"BM_ReactivateCellsLastFirst", "BM_ReactivateCellsInOrder"}});
 }

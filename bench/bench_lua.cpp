@@ -58,10 +58,14 @@ public:
             .Static("Add", [](double a, double b) { return a + b; })
             .Function("AddTo", &Counter::Add)
             .Function<&Counter::Add>("AddToFast");
+        // The raw function sits as deep as the bound one (Raw.Counter.Add beside Bound.Counter.Add), so both
+        // loops pay the same table look-ups and the ratio is the binding's own cost.
         lua_State* L = state.L();
+        lua_newtable(L);
         lua_newtable(L);
         lua_pushcfunction(L, &RawAdd);
         lua_setfield(L, -2, "Add");
+        lua_setfield(L, -2, "Counter");
         lua_setglobal(L, "Raw");
         auto* c = static_cast<Counter*>(lua_newuserdata(L, sizeof(Counter)));
         new (c) Counter();
@@ -74,7 +78,7 @@ public:
         lua_setglobal(L, "rawCounter");
         state.DoString(R"(
             boundCounter = Bound.Counter()
-            function RawStatic() local s = 0; for i = 1, 1000 do s = Raw.Add(s, i) end; return s end
+            function RawStatic() local s = 0; for i = 1, 1000 do s = Raw.Counter.Add(s, i) end; return s end
             function BoundStatic() local s = 0; for i = 1, 1000 do s = Bound.Counter.Add(s, i) end; return s end
             function RawInstance() local c, s = rawCounter, 0; for i = 1, 1000 do s = c:AddTo(s, i) end; return s end
             function BoundInstance() local c, s = boundCounter, 0; for i = 1, 1000 do s = c:AddTo(s, i) end; return s end

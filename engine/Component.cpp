@@ -1,5 +1,8 @@
 #include "engine/Component.h"
 
+#include <algorithm>
+#include <mutex>
+
 #include "engine/Errors.h"
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
@@ -8,6 +11,95 @@ namespace engine {
 
 Component::Component() = default;
 Component::~Component() = default;
+
+// ---- the component pools
+//
+// One pool per size (in steps of 16 bytes up to 1 KiB; larger components come from the heap): blocks are cut
+// in order from chunks of the pool's own, and a freed block is the next one handed out. Pools keep their
+// chunks for the run. Under the address sanitizer components come from the heap, so that a use after
+// destruction is still caught.
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+class ComponentPools {
+public:
+    static constexpr std::size_t kStep = 16;
+    static constexpr std::size_t kLargest = 1024;
+
+    static std::size_t Class(std::size_t size) { return (size + kStep - 1) / kStep - 1; }
+
+    void* Take(std::size_t size) {
+        const std::size_t c = Class(size);
+        std::lock_guard lock(m_mutex);
+        Pool& p = m_pools[c];
+        if (p.free) {
+            Free* f = p.free;
+            p.free = f->next;
+            return f;
+        }
+        const std::size_t block = (c + 1) * kStep;
+        if (p.left < block) {
+            const std::size_t bytes = std::max<std::size_t>(kChunk, block * 16);
+            p.next = static_cast<char*>(::operator new(bytes));
+            p.left = bytes;
+        }
+        void* out = p.next;
+        p.next += block;
+        p.left -= block;
+        return out;
+    }
+
+    void Give(void* ptr, std::size_t size) noexcept {
+        std::lock_guard lock(m_mutex);
+        Pool& p = m_pools[Class(size)];
+        auto* f = static_cast<Free*>(ptr);
+        f->next = p.free;
+        p.free = f;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 64 * 1024;
+    struct Free {
+        Free* next;
+    };
+    struct Pool {
+        Free* free = nullptr;
+        char* next = nullptr;
+        std::size_t left = 0;
+    };
+    std::mutex m_mutex;
+    Pool m_pools[kLargest / kStep];
+};
+
+ComponentPools& Pools() {
+    static auto* pools = new ComponentPools();  // never destroyed: components may outlive static destruction
+    return *pools;
+}
+
+}  // namespace
+
+void* Component::operator new(std::size_t size) {
+    if (!kPooled || size > ComponentPools::kLargest) return ::operator new(size);
+    return Pools().Take(size);
+}
+
+void Component::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    if (!kPooled || size > ComponentPools::kLargest) return ::operator delete(p, size);
+    Pools().Give(p, size);
+}
 
 void ReportHookException(const Component* c, const char* hook) {
     try {

@@ -7,7 +7,9 @@
 // engine/FrameLoop.h. What it does through its object (its transform, its name, whether it is active,
 // enabling and destroying it) is defined with the scene objects in engine/GameObject.cpp, beside the object's
 // data it reads and changes, so that this unit needs nothing above it.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,15 @@ class Component : public Object {
 public:
     Component();
     ~Component() override;
+
+    // Components live in pools of their size, handed out in order, so that the components made together (and
+    // those of one kind) lie together in memory and a frame walks them as a plain array of objects would be.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept {
+        ::operator delete(p, align);
+    }
 
     // The object the component is attached to (a component always has one once added).
     GameObject& Owner() const { return *m_owner; }

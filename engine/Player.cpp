@@ -96,6 +96,12 @@ StandingSystems& Standing() {
 
 }  // namespace
 
+// The list's components as weak handles: a hook run over the snapshot may destroy components met later.
+static std::vector<Ref<Component>> LiveSnapshot(const HookList& list) {
+    std::vector<Component*> items = list.Items();
+    return std::vector<Ref<Component>>(items.begin(), items.end());
+}
+
 struct Player::Impl {
     HookList pending{0}, frame{1}, late{2}, fixed{3}, created{4};
 
@@ -296,15 +302,15 @@ void Player::ApplyApplicationEvents() {
     if (im.focus) {
         bool f = *im.focus;
         im.focus.reset();
-        for (Component* c : im.created.Items())
-            if (im.created.Contains(c) && c->IsActiveAndEnabled())
+        for (const Ref<Component>& r : LiveSnapshot(im.created))
+            if (Component* c = r.get(); c && im.created.Contains(c) && c->IsActiveAndEnabled())
                 CallHook(c, "OnFocus", [&] { c->OnFocus(f); });
     }
     if (im.pause) {
         bool p = *im.pause;
         im.pause.reset();
-        for (Component* c : im.created.Items())
-            if (im.created.Contains(c) && c->IsActiveAndEnabled())
+        for (const Ref<Component>& r : LiveSnapshot(im.created))
+            if (Component* c = r.get(); c && im.created.Contains(c) && c->IsActiveAndEnabled())
                 CallHook(c, "OnPause", [&] { c->OnPause(p); });
     }
     if (im.lowMemory) {
@@ -318,10 +324,10 @@ void Player::DoQuit() {
     if (m_quit) return;
     Impl& im = *m_impl;
     if (m_booted) {
-        auto all = im.created.Items();
+        auto all = LiveSnapshot(im.created);
         for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            Component* c = *it;
-            if (im.created.Contains(c) && !c->m_destroying) CallHook(c, "OnQuit", [&] { c->OnQuit(); });
+            Component* c = it->get();
+            if (c && im.created.Contains(c) && !c->m_destroying) CallHook(c, "OnQuit", [&] { c->OnQuit(); });
         }
     }
     m_running = false;

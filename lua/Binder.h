@@ -465,18 +465,15 @@ inline Callable* RecordOf(lua_State* L) {
     return static_cast<Callable*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 
-// Runs a bound function with every C++ exception caught; a failure pushes its message and gives -1.
+// Runs a bound function with every C++ exception caught; a failure pushes its message and gives -1. The
+// record (upvalue 1) names the state; the state's current thread is set to L for the call only when it is
+// another thread (a coroutine calling the host), so that host calls into Lua run on L's stack.
 template <class C>
 int RunGuarded(lua_State* L) {
-    State* state;
-    C* c = nullptr;
-    if constexpr (IsStateless<C>()) {
-        state = State::From(L);
-    } else {
-        c = static_cast<C*>(RecordOf(L));
-        state = c->state;
-    }
-    lua_State* saved = state->SwapCurrent(L);
+    C* c = static_cast<C*>(RecordOf(L));
+    State* state = c->state;
+    lua_State* const saved = state->CurrentThread();
+    if (saved != L) state->SwapCurrent(L);
     int n;
     try {
         if constexpr (IsStateless<C>())
@@ -484,13 +481,13 @@ int RunGuarded(lua_State* L) {
         else
             n = c->C::Invoke(L);
     } catch (const ArgError& e) {
-        n = PushArgError(L, RecordOf(L)->name, e);
+        n = PushArgError(L, c->name, e);
     } catch (const std::exception& e) {
         n = PushHostError(L, e.what());
     } catch (...) {
         n = PushHostError(L, "unknown host exception");
     }
-    state->SwapCurrent(saved);
+    if (saved != L) state->SwapCurrent(saved);
     return n;
 }
 

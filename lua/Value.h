@@ -244,9 +244,9 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Value<T> {
     static T Get(lua_State* L, int idx) {
         constexpr double hi = detail::PowerOfTwo(std::numeric_limits<T>::digits);
         constexpr double lo = std::is_signed_v<T> ? -hi : 0.0;
-        int ok = 0;
-        double t = std::trunc(lua_tonumberx(L, idx, &ok));
-        if (ok && t >= lo && t < hi) return static_cast<T>(t);  // NaN fails both comparisons
+        // lua_tonumber gives 0 for what is not a number (nor a numeric string): only a 0 needs a second look.
+        double t = std::trunc(lua_tonumber(L, idx));
+        if (t >= lo && t < hi && (t != 0 || lua_isnumber(L, idx))) return static_cast<T>(t);  // NaN fails
         return static_cast<T>(detail::CheckedInteger(L, idx, lo, hi, detail::IntegerName<T>()));
     }
 };
@@ -257,9 +257,8 @@ struct Value<T> {
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
     static T Get(lua_State* L, int idx) {
-        int ok = 0;
-        double d = lua_tonumberx(L, idx, &ok);
-        if (!ok) detail::Expected(L, idx, "number");
+        double d = lua_tonumber(L, idx);  // 0 for what is not a number: only a 0 needs a second look
+        if (d == 0 && !lua_isnumber(L, idx)) detail::Expected(L, idx, "number");
         if constexpr (sizeof(T) < sizeof(double)) {
             constexpr double m = std::numeric_limits<T>::max();
             if (d > m) return std::numeric_limits<T>::infinity();

@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <random>
+#include <thread>
 
 #include "engine/Errors.h"
 #include "engine/GameObject.h"
@@ -279,6 +283,215 @@ TEST_F(Lifecycle, AddedHooksThatAreNotOverriddenLeaveTheFrameLists) {
     player.Step(kDt);
     player.Step(kDt);
     EXPECT_EQ(player.FrameHookCount(), 1u);
+}
+
+// Components kept in the frame lists: whatever order they are enabled, activated, added and destroyed in,
+// each frame calls every active and enabled component once, in creation order, in both per-frame phases.
+TEST_F(Lifecycle, FrameHooksStayInCreationOrderThroughAnyChanges) {
+    struct Tick : Component {
+        int index = 0;
+        std::vector<int>* frames = nullptr;
+        std::vector<int>* lates = nullptr;
+        void OnFrame() override { frames->push_back(index); }
+        void OnLateFrame() override { lates->push_back(index); }
+    };
+    std::vector<int> frames, lates;
+    std::vector<Ref<Tick>> all;  // by creation index
+    std::vector<GameObject*> objects;
+    player.Boot();
+    auto add = [&](GameObject* go) {
+        auto* t = go->AddComponent<Tick>();
+        t->index = static_cast<int>(all.size());
+        t->frames = &frames;
+        t->lates = &lates;
+        all.emplace_back(t);
+    };
+    for (int o = 0; o < 12; ++o) {
+        objects.push_back(GameObject::Create("O" + std::to_string(o)));
+        for (int c = 0; c < 5; ++c)
+            add(objects.back());
+    }
+    std::mt19937 rng(17);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    for (int round = 0; round < 300; ++round) {
+        for (int op = 0, ops = 1 + static_cast<int>(pick(30)); op < ops; ++op) {
+            switch (pick(10)) {
+            case 0:
+                add(objects[pick(objects.size())]);
+                break;
+            case 1:
+            case 2: {
+                GameObject* go = objects[pick(objects.size())];
+                go->SetActive(!go->ActiveSelf());
+                break;
+            }
+            case 3:
+                if (Tick* t = all[pick(all.size())].get(); t && pick(4) == 0) DestroyImmediate(t);
+                break;
+            default:
+                if (Tick* t = all[pick(all.size())].get()) t->Enabled(!t->Enabled());
+            }
+        }
+        std::vector<int> expected;
+        for (const Ref<Tick>& t : all)
+            if (t && t->IsActiveAndEnabled()) expected.push_back(t->index);
+        frames.clear();
+        lates.clear();
+        player.Step(kDt);
+        ASSERT_EQ(frames, expected) << "round " << round;
+        ASSERT_EQ(lates, expected) << "round " << round;
+        ASSERT_EQ(player.FrameHookCount(), expected.size());
+    }
+}
+
+// Changes made by a hook while a frame list is walked: components taken out and put back (in reverse order)
+// are not called again in that phase and run in creation order from the next frame; one put back and then
+// destroyed in the same hook never runs again.
+TEST_F(Lifecycle, ComponentsReenabledDuringAFrameRunInCreationOrderFromTheNext) {
+    struct Toggler : Component {
+        std::vector<Recorder*> targets;
+        Recorder* victim = nullptr;
+        bool armed = false;
+        void OnFrame() override {
+            if (!armed) return;
+            armed = false;
+            for (Recorder* r : targets)
+                r->Enabled(false);
+            for (auto it = targets.rbegin(); it != targets.rend(); ++it)
+                (*it)->Enabled(true);
+            victim->Enabled(false);
+            victim->Enabled(true);
+            DestroyImmediate(victim);
+        }
+    };
+    player.Boot();
+    GameObject* go = GameObject::Create("A");
+    Recorder* first = Add(go, "a0");
+    auto* toggler = go->AddComponent<Toggler>();
+    for (int i = 1; i <= 4; ++i)
+        toggler->targets.push_back(Add(go, "a" + std::to_string(i)));
+    toggler->targets.insert(toggler->targets.begin(), first);
+    toggler->victim = Add(go, "v");
+    player.Step(kDt);
+    Take();
+    toggler->armed = true;
+    player.Step(kDt);
+    Trace t = Take();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "a0.frame"), 1);  // ran before the toggler
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(std::count(t.begin(), t.end(), "a" + std::to_string(i) + ".frame"), 0) << i;
+    EXPECT_EQ(std::count(t.begin(), t.end(), "v.frame"), 0);
+    player.Step(kDt);
+    EXPECT_EQ(Take(), (Trace{"a0.frame", "a1.frame", "a2.frame", "a3.frame", "a4.frame", "a0.late", "a1.late",
+                             "a2.late", "a3.late", "a4.late"}));
+}
+
+// Quit runs in reverse creation order also for components whose creation hook ran late (their object was
+// activated after later components were made), and pause reaches them in creation order.
+TEST_F(Lifecycle, QuitAndPauseFollowCreationOrderWhateverOrderCreationHooksRan) {
+    player.Boot();
+    GameObject* late = GameObject::Create("Late", nullptr, false);
+    Add(late, "early-made");
+    GameObject* b = GameObject::Create("B");
+    Add(b, "b");
+    late->SetActive(true);
+    player.Step(kDt);
+    Take();
+    player.Pause(true);
+    player.Step(kDt);
+    Trace t = Take();
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ(Trace(t.begin(), t.begin() + 2), (Trace{"early-made.pause", "b.pause"}));
+    player.Quit();
+    player.Step(kDt);
+    t = Take();
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ(Trace(t.begin(), t.begin() + 2), (Trace{"b.quit", "early-made.quit"}));
+}
+
+// A pause or quit hook that destroys components the same walk meets later: those are not called.
+TEST_F(Lifecycle, PauseAndQuitHooksMayDestroyComponentsMetLater) {
+    struct Killer : Recorder {
+        std::vector<Component*> victims;
+        void OnPause(bool p) override {
+            Recorder::OnPause(p);
+            if (victims.empty()) return;
+            DestroyImmediate(victims.back());
+            victims.pop_back();
+        }
+        void OnQuit() override {
+            Recorder::OnQuit();
+            for (Component* v : victims)
+                DestroyImmediate(v);
+            victims.clear();
+        }
+    };
+    player.Boot();
+    GameObject* go = GameObject::Create("A");
+    Recorder* early = Add(go, "early");  // met after the killer at quit (reverse creation order)
+    auto* killer = go->AddComponent<Killer>();
+    killer->tag = "killer";
+    Recorder* late = Add(go, "late");  // met after the killer at pause (creation order)
+    killer->victims = {early, late};
+    player.Step(kDt);
+    Take();
+    player.Pause(true);
+    player.Step(kDt);
+    Trace t = Take();
+    EXPECT_EQ(Trace(t.begin(), t.begin() + 2), (Trace{"early.pause", "killer.pause"}));
+    EXPECT_EQ(std::count(t.begin(), t.end(), "late.pause"), 0);
+    player.Quit();
+    player.Step(kDt);
+    t = Take();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "killer.quit"), 1);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "early.quit"), 0);
+}
+
+// Components come from pools by size: components of many sizes (beyond the pooled ones, and over-aligned),
+// made and destroyed in turns on two threads at once (loader threads make components too), each keep their
+// own properly aligned memory.
+template <size_t N, size_t Align = alignof(std::max_align_t)>
+struct alignas(Align) Payload : Component {
+    unsigned char bytes[N];
+    void Fill(unsigned char v) { std::fill(std::begin(bytes), std::end(bytes), v); }
+    bool Holds(unsigned char v) const {
+        return std::all_of(std::begin(bytes), std::end(bytes), [v](unsigned char b) { return b == v; });
+    }
+};
+
+template <class T>
+bool Churn(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::pair<std::unique_ptr<T>, unsigned char>> live;
+    for (int round = 0; round < 2000; ++round) {
+        if (live.size() < 64 && rng() % 3 != 0) {
+            auto c = std::make_unique<T>();
+            if (reinterpret_cast<uintptr_t>(c.get()) % alignof(T) != 0) return false;
+            auto v = static_cast<unsigned char>(rng());
+            c->Fill(v);
+            live.emplace_back(std::move(c), v);
+        } else if (!live.empty()) {
+            size_t i = rng() % live.size();
+            if (!live[i].first->Holds(live[i].second)) return false;
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    for (const auto& [c, v] : live)
+        if (!c->Holds(v)) return false;
+    return true;
+}
+
+bool ChurnAll(unsigned seed) {
+    return Churn<Payload<1>>(seed) && Churn<Payload<40>>(seed + 1) && Churn<Payload<41>>(seed + 2) &&
+           Churn<Payload<900>>(seed + 3) && Churn<Payload<4000>>(seed + 4) && Churn<Payload<24, 64>>(seed + 5);
+}
+
+TEST(ComponentMemory, EverySizeKeepsItsOwnAlignedMemoryAcrossThreads) {
+    bool other = false;
+    std::thread loader([&] { other = ChurnAll(100); });
+    EXPECT_TRUE(ChurnAll(1));
+    loader.join();
+    EXPECT_TRUE(other);
 }
 
 TEST_F(Lifecycle, StepRefusesBadFrameTimes) {

@@ -434,6 +434,89 @@ TEST_F(Binder, WrongKindsAndUnboundTypesAreClearErrors) {
     EXPECT_NE(Fails("Game.Widget.New.x = 1").find("attempt to index"), std::string::npos);
 }
 
+// Functions known by their type alone (captureless lambdas, the Function<&F> form) take their state from the
+// bound record: called from a coroutine they call Lua back on that coroutine, and from the main thread again
+// on the main thread, at any depth.
+lua::Function* g_mark = nullptr;
+int MarkTwice(int depth) {
+    return g_mark->Invoke<int>(depth).value_or(-1) * 2;
+}
+
+TEST_F(Binder, FunctionsKnownByTypeCallLuaBackOnTheCallingCoroutine) {
+    lua::Class<Game::Blinker>(state, "Game.Blinker")
+        .Static("Mark", [](int depth) { return g_mark->Invoke<int>(depth).value_or(-1); })
+        .Static<&MarkTwice>("MarkTwice");
+    Run(R"(
+        seen = {}
+        function Mark(depth)
+            seen[#seen + 1] = coroutine.running() or "main"
+            if depth > 0 then return Game.Blinker.MarkTwice(depth - 1) + 1 end
+            return 1
+        end
+    )");
+    lua::Function mark = state.GetFunction("Mark");
+    g_mark = &mark;
+    Run(R"(
+        co = coroutine.create(function()
+            a = Game.Blinker.Mark(2)
+            coroutine.yield()
+            b = Game.Blinker.MarkTwice(0)
+        end)
+        assert(coroutine.resume(co))
+        main1 = Game.Blinker.Mark(0)
+        assert(coroutine.resume(co))
+        main2 = Game.Blinker.MarkTwice(1)
+    )");
+    g_mark = nullptr;
+    EXPECT_EQ(Eval<int>("a"), 7);  // Mark(2) = 2 * (2 * 1 + 1) + 1
+    EXPECT_EQ(Eval<int>("b"), 2);
+    EXPECT_EQ(Eval<int>("main1"), 1);
+    EXPECT_EQ(Eval<int>("main2"), 6);
+    // Three calls on the coroutine, one on the main thread, one more on the coroutine, two on the main thread.
+    Run("local main = seen[4]; expect = {co, co, co, main, co, main, main}; assert(main ~= co)");
+    EXPECT_TRUE(Eval<bool>("#seen == #expect"));
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_TRUE(Eval<bool>("seen[" + std::to_string(i) + "] == expect[" + std::to_string(i) + "]")) << i;
+    EXPECT_EQ(lua_gettop(state.L()), 0);
+}
+
+// Numbers read by bound functions: a 0, a negative zero and numeric strings are numbers; anything else is the
+// argument error, for real and integer parameters, single or overloaded.
+TEST_F(Binder, NumberArgumentsAcceptZeroAndNumericStringsOnly) {
+    lua::Class<Game::Blinker>(state, "Game.Blinker")
+        .Static("Half", [](double x) { return x / 2; })
+        .Static("Trunc", [](int x) { return x; })
+        .Static("Pick", [](int x) { return x + 1000; })
+        .Static("Pick", [](bool b) { return b ? 1 : 0; });
+    struct Case {
+        const char* call;
+        double result;
+    } good[] = {
+        {"Game.Blinker.Half(0)", 0},     {"Game.Blinker.Half(-0.0)", 0}, {"Game.Blinker.Half('4')", 2},
+        {"Game.Blinker.Half('0x10')", 8}, {"Game.Blinker.Trunc(0)", 0},   {"Game.Blinker.Trunc('0')", 0},
+        {"Game.Blinker.Trunc(-0.5)", 0}, {"Game.Blinker.Trunc('7')", 7},  {"Game.Blinker.Pick(0)", 1000},
+        {"Game.Blinker.Pick(false)", 0},
+    };
+    for (const Case& c : good)
+        EXPECT_EQ(Eval<double>(c.call), c.result) << c.call;
+    struct Bad {
+        const char* call;
+        const char* message;
+    } bad[] = {
+        {"Game.Blinker.Half(false)", "bad argument #1 to 'Game.Blinker.Half' (number expected, got boolean)"},
+        {"Game.Blinker.Half('0x')", "bad argument #1 to 'Game.Blinker.Half' (number expected, got string)"},
+        {"Game.Blinker.Half()", "bad argument #1 to 'Game.Blinker.Half' (number expected, got no value)"},
+        {"Game.Blinker.Trunc({})", "bad argument #1 to 'Game.Blinker.Trunc' (number expected, got table)"},
+        {"Game.Blinker.Trunc('')", "bad argument #1 to 'Game.Blinker.Trunc' (number expected, got string)"},
+        {"Game.Blinker.Trunc(nil)", "bad argument #1 to 'Game.Blinker.Trunc' (number expected, got nil)"},
+        {"Game.Blinker.Pick('0')", "Game.Blinker.Pick: no overload takes (string)"},
+    };
+    for (const Bad& b : bad) {
+        std::string err = Fails(b.call);
+        EXPECT_NE(err.find(b.message), std::string::npos) << b.call << " -> " << err;
+    }
+}
+
 TEST(BinderRegistration, ABaseClassMustBeBoundFirstAndATypeKeepsItsName) {
     lua::ScriptReader reader;
     lua::State state(reader);
