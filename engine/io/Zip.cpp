@@ -552,6 +552,14 @@ bool UmaskKeeps0644() {
     return keeps;
 }
 
+// One thread per processor, up to 4: beyond that the file system's own locks on creating files (and the C
+// library's time zone lock, taken as libzip converts each entry's time stamp) serialise the threads, and
+// more of them only contend (5 000 small files: 4 threads took 0.45 of one thread's time, 8 threads 0.5,
+// 15 threads 1.1).
+unsigned DefaultThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
 // Names of temporary files; unique within the process, and `O_EXCL` skips one left by another process.
 std::atomic<uint64_t> g_tempNumber{0};
 
@@ -573,7 +581,7 @@ public:
 
     ExtractResult Run(const fs::path& root) {
         m_made.insert(root.string());
-        unsigned threads = m_options.threads ? m_options.threads : std::thread::hardware_concurrency();
+        unsigned threads = m_options.threads ? m_options.threads : DefaultThreads();
         threads = static_cast<unsigned>(std::clamp<size_t>(threads, 1, std::max<size_t>(m_files.size(), 1)));
         // Every buffer is made here, so that a thread that runs has nothing left to fail on but its files.
         std::vector<std::vector<uint8_t>> buffers(threads, std::vector<uint8_t>(m_options.bufferSize));
@@ -599,8 +607,8 @@ public:
             Work(m_archive, buffers[0]);
         }  // joined
         {
-            std::lock_guard lock(m_mutex);
-            Advance();  // folders and skipped entries after the last file
+            std::unique_lock lock(m_mutex);
+            Advance(lock);  // folders and skipped entries after the last file
         }
         RemoveUncommitted();
         if (m_error) std::rethrow_exception(m_error);
@@ -629,10 +637,10 @@ private:
             try {
                 std::string temp;
                 if (!WriteFile(reader, m_plan[at], buffer, temp)) return;
-                std::lock_guard lock(m_mutex);
+                std::unique_lock lock(m_mutex);
                 m_state[at].state = State::Written;
                 m_state[at].temp = std::move(temp);
-                Advance();
+                Advance(lock);
             } catch (...) {
                 std::lock_guard lock(m_mutex);
                 m_state[at].state = State::Failed;
@@ -652,36 +660,46 @@ private:
         }
     }
 
-    // Puts in place, in order, what is ready after the committed part (with m_mutex held).
-    void Advance() {
-        size_t before = m_committed;
+    // Puts in place, in order, what is ready after the committed part; `lock` holds m_mutex. One thread at a
+    // time does it, the lock let go while it renames (the slow part over an install), so that the others
+    // keep writing; a thread that finds another committing leaves what it wrote for that one to take.
+    void Advance(std::unique_lock<std::mutex>& lock) {
+        if (m_committing) return;
+        m_committing = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } release{m_committing};
         while (m_committed < m_plan.size() && !m_options.stop.stop_requested()) {
-            Planned& item = m_plan[m_committed];
-            Slot& slot = m_state[m_committed];
+            const size_t at = m_committed;
+            const Planned& item = m_plan[at];
+            Slot& slot = m_state[at];
             if (item.folder) {
                 try {
                     MakeFolder(item.path);
                 } catch (...) {
-                    Fail(m_committed, std::current_exception());
+                    Fail(at, std::current_exception());
                     break;
                 }
             } else if (!item.skipped) {
                 if (slot.state != State::Written) break;
                 if (!slot.temp.empty()) {
-                    if (::rename(slot.temp.c_str(), item.path.c_str()) != 0) {
-                        int err = errno;
-                        Fail(m_committed, std::make_exception_ptr(IoError(
-                                              "cannot rename into " + item.path.string() + ": " + ErrnoText(err))));
+                    lock.unlock();
+                    int failed = ::rename(slot.temp.c_str(), item.path.c_str()) != 0 ? errno : 0;
+                    lock.lock();
+                    if (failed) {
+                        Fail(at, std::make_exception_ptr(IoError("cannot rename into " + item.path.string() +
+                                                                 ": " + ErrnoText(failed))));
                         break;
                     }
                     slot.temp.clear();
                 }
             }
-            ++m_committed;
-        }
-        if (m_options.progress && m_committed != before) {
-            uint64_t done = m_committed < m_plan.size() ? m_plan[m_committed].index : m_archive.Count();
-            m_options.progress->done.store(done, std::memory_order_release);
+            m_committed = at + 1;
+            if (m_options.progress) {
+                uint64_t done = m_committed < m_plan.size() ? m_plan[m_committed].index : m_archive.Count();
+                m_options.progress->done.store(done, std::memory_order_release);
+            }
         }
     }
 
@@ -751,9 +769,10 @@ private:
         }
         // Making it durable is left to the one sync at the end of the extraction; a flush here costs one
         // disk write per file (a reinstall of 5 000 small files took 36 s instead of under one).
+        const bool temporary = out.path != item.path.string();
         int fd = std::exchange(out.fd, -1);
         if (::close(fd) != 0) throw IoError("cannot write " + item.path.string() + ": " + ErrnoText(errno));
-        if (out.path != item.path.string()) temp = out.path;
+        if (temporary) temp = out.path;
         out.path.clear();  // kept: put in place or removed by the extraction
         return true;
     }
@@ -768,7 +787,8 @@ private:
 
     std::mutex m_mutex;  // guards what follows
     std::vector<Slot> m_state;
-    size_t m_committed = 0;  // items of the plan in place, in order
+    size_t m_committed = 0;     // items of the plan in place, in order
+    bool m_committing = false;  // a thread is in Advance
     std::exception_ptr m_error;
 
     std::mutex m_madeMutex;

@@ -149,8 +149,8 @@ struct ExtractOptions {
     uint64_t maxTotalSize = uint64_t{4} << 30;
     // The copy buffer of each extracting thread.
     size_t bufferSize = 20480;
-    // Threads that inflate and write entries, the calling one included; 0: one per processor of the machine.
-    // Never more than the archive has files.
+    // Threads that inflate and write entries, the calling one included; 0: one per processor of the machine,
+    // up to 4 (more only contend for the file system's locks). Never more than the archive has files.
     unsigned threads = 0;
     // Checked before every entry and every buffer; a stop leaves no partial file behind.
     std::stop_token stop;

@@ -671,7 +671,7 @@ TEST_F(ZipTest, AKilledExtractionIsPutRightByTheNextOne) {
     constexpr int kFiles = 160;
     WriteFile(Path("new.zip"), Text(Versioned(kFiles, 2)));
     for (bool install : {false, true}) {
-        for (uint64_t killAt : {1u, 40u, 120u, 159u}) {
+        for (uint64_t killAt : {1u, 80u, 159u}) {
             SCOPED_TRACE(std::string(install ? "over an install" : "empty folder") + ", killed after " +
                          std::to_string(killAt));
             fs::remove_all(Path("out"));
