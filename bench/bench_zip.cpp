@@ -1,4 +1,4 @@
-// Extraction of a package of 5 000 small files by engine::zip::ExtractAll (on threads sized to the machine)
+// Extraction of a package of 5 000 small files by engine::zip::ExtractAll (its default threads)
 // against the `unzip` tool on the same archive, into an empty folder ("over:0", a first install) and over the
 // same files already there ("over:1", a reinstall). ExtractAll makes the files durable (one sync of the file
 // system) before it returns and unzip does not, so a second baseline, `unzip && sync -f`, does as much.
@@ -14,7 +14,6 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "bench/RatioReporter.h"
 #include "engine/io/Zip.h"
@@ -82,7 +81,7 @@ void BM_ExtractAll(benchmark::State& state) {
     Measure(state, out, [&] {
         return engine::zip::ExtractAll(F().archive, out) == engine::zip::ExtractResult::Completed;
     });
-    state.SetLabel("durable; " + std::to_string(std::thread::hardware_concurrency()) + " threads");
+    state.SetLabel("durable");
 }
 
 void BM_UnzipTool(benchmark::State& state) {
