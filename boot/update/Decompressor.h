@@ -4,10 +4,11 @@
 //
 // Extraction is engine::zip::ExtractAll: every entry name is checked before anything is written and one bad
 // entry (an absolute name, ".." parts that leave the folder, a link or another special kind, sizes beyond the
-// free space) refuses the whole archive; each file is written under a temporary name in its folder and
-// renamed into place, so no reader ever sees a half-written file. Existing files of the same names are
-// replaced; other files in the folder are left alone. Files extracted before a damaged entry stay (no
-// rollback).
+// free space) refuses the whole archive; entries are written on helper threads that the worker starts and
+// joins; a file that replaces one is written under a temporary name in its folder and renamed into place,
+// so no reader ever sees an old file half replaced. Existing files of the same names are replaced; other
+// files in the folder are left alone. Files extracted before a damaged entry stay (no rollback); nothing of
+// the entries after it is left.
 //
 // Threads: Progress, Complete, IsError and Error may be read at any time. The entry count is published before
 // the first entry is counted, and the last entry is counted only once every file is flushed to disk and the

@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/Errors.h"
@@ -62,45 +66,6 @@ void WriteFully(int fd, const uint8_t* data, size_t size, const std::string& wha
         size -= static_cast<size_t>(n);
     }
 }
-
-// A temporary file next to its final path, removed unless committed by renaming it into place.
-class TempFile {
-public:
-    explicit TempFile(const fs::path& final) : m_final(final) {
-        std::string pattern = (final.parent_path() / ".ghzip.XXXXXX").string();
-        m_fd.fd = ::mkstemp(pattern.data());
-        if (m_fd.fd < 0)
-            throw IoError("cannot create a file in " + final.parent_path().string() + ": " +
-                          ErrnoText(errno));
-        m_path = pattern;
-        ::fchmod(m_fd.fd, 0644);
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
-        if (!m_path.empty()) ::unlink(m_path.c_str());
-    }
-
-    int Fd() const { return m_fd.fd; }
-
-    // Closes and renames over the final path: a reader sees the old file or the whole new one. Making it
-    // durable is left to the one sync at the end of the extraction; a flush here costs one disk write per
-    // file (a reinstall of 5 000 small files took 36 s instead of under one).
-    void Commit() {
-        int fd = m_fd.fd;
-        m_fd.fd = -1;
-        if (::close(fd) != 0) throw IoError("cannot write " + m_final.string() + ": " + ErrnoText(errno));
-        if (::rename(m_path.c_str(), m_final.c_str()) != 0) {
-            throw IoError("cannot rename into " + m_final.string() + ": " + ErrnoText(errno));
-        }
-        m_path.clear();
-    }
-
-private:
-    fs::path m_final;
-    std::string m_path;
-    FileHandle m_fd;
-};
 
 bool Exists(const fs::path& p) {
     struct stat st;
@@ -173,19 +138,14 @@ size_t EntryStream::Read(void* buffer, size_t size) {
 
 Reader Reader::Open(const fs::path& path) {
     Reader r;
+    r.m_path = path;
     r.m_label = path.string();
     std::error_code ec;
     auto size = fs::file_size(path, ec);
     if (ec) throw IoError("cannot open zip archive " + r.m_label + ": " + ec.message());
     // libzip reads an empty file as an empty archive; an empty file is a failed download, not an archive.
     if (size == 0) throw FormatError("zip archive " + r.m_label + " is empty (0 bytes), not a zip archive");
-    int code = 0;
-    r.m_zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
-    if (!r.m_zip) {
-        std::string text = "cannot open zip archive " + r.m_label + ": " + ZipErrorText(code);
-        if (IsIoCode(code)) throw IoError(text);
-        throw FormatError(text);
-    }
+    r.OpenPath();
     r.Load();
     return r;
 }
@@ -194,15 +154,48 @@ Reader Reader::FromBytes(std::vector<uint8_t> bytes) {
     Reader r;
     r.m_label = "archive in memory";
     if (bytes.empty()) throw FormatError("zip archive in memory is empty (0 bytes), not a zip archive");
-    r.m_bytes = std::make_unique<std::vector<uint8_t>>(std::move(bytes));
+    r.m_bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    r.OpenBytes();
+    r.Load();
+    return r;
+}
+
+Reader Reader::Reopen() const {
+    Reader r;
+    r.m_bytes = m_bytes;
+    r.m_path = m_path;
+    r.m_label = m_label;
+    if (m_bytes)
+        r.OpenBytes();
+    else
+        r.OpenPath();
+    zip_int64_t count = zip_get_num_entries(Z(r.m_zip), 0);
+    if (count < 0 || static_cast<size_t>(count) != m_entries.size())
+        throw FormatError("zip archive " + m_label + " changed while it was read");
+    r.m_entries = m_entries;
+    r.m_byName = m_byName;
+    return r;
+}
+
+void Reader::OpenPath() {
+    int code = 0;
+    m_zip = zip_open(m_path.c_str(), ZIP_RDONLY, &code);
+    if (!m_zip) {
+        std::string text = "cannot open zip archive " + m_label + ": " + ZipErrorText(code);
+        if (IsIoCode(code)) throw IoError(text);
+        throw FormatError(text);
+    }
+}
+
+void Reader::OpenBytes() {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(r.m_bytes->data(), r.m_bytes->size(), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(m_bytes->data(), m_bytes->size(), 0, &error);
     if (source) {
-        r.m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
-        if (!r.m_zip) zip_source_free(source);
+        m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!m_zip) zip_source_free(source);
     }
-    if (!r.m_zip) {
+    if (!m_zip) {
         std::string text = "cannot open zip archive in memory: " + std::string(zip_error_strerror(&error));
         int code = zip_error_code_zip(&error);
         zip_error_fini(&error);
@@ -210,8 +203,6 @@ Reader Reader::FromBytes(std::vector<uint8_t> bytes) {
         throw FormatError(text);
     }
     zip_error_fini(&error);
-    r.Load();
-    return r;
 }
 
 void Reader::Load() {
@@ -255,6 +246,7 @@ void Reader::Load() {
 Reader::Reader(Reader&& other) noexcept
     : m_zip(std::exchange(other.m_zip, nullptr)),
       m_bytes(std::move(other.m_bytes)),
+      m_path(std::move(other.m_path)),
       m_label(std::move(other.m_label)),
       m_entries(std::move(other.m_entries)),
       m_byName(std::move(other.m_byName)) {}
@@ -264,6 +256,7 @@ Reader& Reader::operator=(Reader&& other) noexcept {
         Close();
         m_zip = std::exchange(other.m_zip, nullptr);
         m_bytes = std::move(other.m_bytes);
+        m_path = std::move(other.m_path);
         m_label = std::move(other.m_label);
         m_entries = std::move(other.m_entries);
         m_byName = std::move(other.m_byName);
@@ -427,6 +420,8 @@ struct Planned {
     size_t index;
     fs::path path;  // absolute, under the target
     bool folder;
+    bool replaces = false;  // a file of that name is there already
+    bool skipped = false;   // a later entry has the same path, so this one is not written
 };
 
 [[noreturn]] void Refuse(const std::string& archive, std::string_view name, std::string_view why) {
@@ -469,6 +464,7 @@ std::vector<Planned> Plan(Reader& archive, const fs::path& root, const ExtractOp
     const std::string& label = archive.Label();
     std::vector<Planned> plan;
     std::set<std::string> files, folders;
+    std::unordered_map<std::string, size_t> fileAt;  // a file's relative path -> its latest place in the plan
     const std::string prefix = root.string().ends_with('/') ? root.string() : root.string() + "/";
     uint64_t total = 0;
     for (size_t i = 0; i < archive.Count(); ++i) {
@@ -490,6 +486,11 @@ std::vector<Planned> Plan(Reader& archive, const fs::path& root, const ExtractOp
         }
         if (!e.isFolder) {
             if (__builtin_add_overflow(total, e.size, &total)) total = UINT64_MAX;
+            auto [at, first] = fileAt.try_emplace(rel, plan.size());
+            if (!first) {
+                plan[at->second].skipped = true;
+                at->second = plan.size();
+            }
         }
         plan.push_back({i, std::move(full), e.isFolder});
     }
@@ -509,6 +510,7 @@ std::vector<Planned> Plan(Reader& archive, const fs::path& root, const ExtractOp
         if (::lstat((root / f).c_str(), &st) != 0) continue;
         if (S_ISLNK(st.st_mode)) Refuse(label, f, "would replace a symbolic link in the target folder");
         if (!S_ISREG(st.st_mode)) Refuse(label, f, "would replace a folder or a special file");
+        plan[fileAt.at(f)].replaces = true;
     }
     if (total > options.maxTotalSize) {
         throw FormatError("zip archive " + label + " refused: its files add up to " + std::to_string(total) +
@@ -532,23 +534,266 @@ void MakeFolders(const fs::path& path) {
     if (ec) throw IoError("cannot create folder " + path.string() + ": " + ec.message());
 }
 
-// Extracts one file through a temporary file renamed into place; returns false when stopped. `made` holds
-// the folders known to exist.
-bool ExtractFile(Reader& archive, const Planned& item, std::vector<uint8_t>& buffer,
-                 const std::stop_token& stop, std::set<fs::path>& made) {
-    fs::path folder = item.path.parent_path();
-    if (made.insert(folder).second) MakeFolders(folder);
-    EntryStream stream = archive.OpenEntry(item.index);
-    TempFile temp(item.path);
-    for (;;) {
-        if (stop.stop_requested()) return false;  // the temporary file is removed
-        size_t n = stream.Read(buffer.data(), buffer.size());
-        if (n == 0) break;
-        WriteFully(temp.Fd(), buffer.data(), n, item.path.string());
+// Whether files created with mode 0644 come out as 0644: the process's umask, read from the kernel's
+// status file (setting and restoring it would race other threads); when unknown, every file is fchmod-ed.
+bool UmaskKeeps0644() {
+    FILE* f = std::fopen("/proc/self/status", "re");
+    if (!f) return false;
+    char line[256];
+    bool keeps = false;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned mask = 0;
+        if (std::sscanf(line, "Umask: %o", &mask) == 1) {
+            keeps = (mask & 0644) == 0;
+            break;
+        }
     }
-    temp.Commit();
-    return true;
+    std::fclose(f);
+    return keeps;
 }
+
+// One thread per processor, up to 4: beyond that the file system's own locks on creating files (and the C
+// library's time zone lock, taken as libzip converts each entry's time stamp) serialise the threads, and
+// more of them only contend (5 000 small files: 4 threads took 0.45 of one thread's time, 8 threads 0.5,
+// 15 threads 1.1).
+unsigned DefaultThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+// Names of temporary files; unique within the process, and `O_EXCL` skips one left by another process.
+std::atomic<uint64_t> g_tempNumber{0};
+
+// One extraction shared by its threads. Files are handed out in central-directory order; each thread writes
+// the files it takes with its own reader and buffer. A file written is put in place by whichever thread
+// finds every entry before it in place ("committed"): a replacement is renamed over the old file then, so
+// that a failure at an earlier entry never leaves a later one's new content in place. Folder entries are
+// made at the same point, in order. What lies beyond the committed part when the extraction ends (stopped
+// or failed) is removed.
+class Extraction {
+public:
+    Extraction(Reader& archive, std::vector<Planned> plan, const ExtractOptions& options)
+        : m_archive(archive), m_plan(std::move(plan)), m_options(options), m_state(m_plan.size()) {
+        for (size_t i = 0; i < m_plan.size(); ++i) {
+            if (!m_plan[i].folder && !m_plan[i].skipped) m_files.push_back(i);
+        }
+        m_exactMode = !UmaskKeeps0644();
+    }
+
+    ExtractResult Run(const fs::path& root) {
+        m_made.insert(root.string());
+        unsigned threads = m_options.threads ? m_options.threads : DefaultThreads();
+        threads = static_cast<unsigned>(std::clamp<size_t>(threads, 1, std::max<size_t>(m_files.size(), 1)));
+        // Every buffer is made here, so that a thread that runs has nothing left to fail on but its files.
+        std::vector<std::vector<uint8_t>> buffers(threads, std::vector<uint8_t>(m_options.bufferSize));
+        {
+            std::vector<std::jthread> helpers;
+            helpers.reserve(threads - 1);
+            for (unsigned i = 1; i < threads; ++i) {
+                try {
+                    helpers.emplace_back([this, &buffer = buffers[i]] {
+                        // A helper that cannot open the archive again leaves its share to the others.
+                        std::optional<Reader> own;
+                        try {
+                            own.emplace(m_archive.Reopen());
+                        } catch (const std::exception&) {
+                            return;
+                        }
+                        Work(*own, buffer);
+                    });
+                } catch (const std::system_error&) {
+                    break;  // no more threads to be had: fewer do the work
+                }
+            }
+            Work(m_archive, buffers[0]);
+        }  // joined
+        {
+            std::unique_lock lock(m_mutex);
+            Advance(lock);  // folders and skipped entries after the last file
+        }
+        RemoveUncommitted();
+        if (m_error) std::rethrow_exception(m_error);
+        if (m_committed < m_plan.size()) return ExtractResult::Stopped;
+        return ExtractResult::Completed;
+    }
+
+private:
+    enum class State : uint8_t { Pending, Written, Failed };
+    struct Slot {
+        State state = State::Pending;
+        std::string temp;  // a written replacement's temporary path, until it is renamed into place
+    };
+
+    // Whether the entry at `index` is not to be written (any more): a stop, or a failure at an earlier entry.
+    bool Abandoned(size_t index) const {
+        return m_options.stop.stop_requested() || index > m_firstFailure.load(std::memory_order_acquire);
+    }
+
+    void Work(Reader& reader, std::vector<uint8_t>& buffer) {
+        for (;;) {
+            size_t k = m_next.fetch_add(1, std::memory_order_relaxed);
+            if (k >= m_files.size()) return;
+            size_t at = m_files[k];
+            if (Abandoned(m_plan[at].index)) return;  // every later file is abandoned too
+            try {
+                std::string temp;
+                if (!WriteFile(reader, m_plan[at], buffer, temp)) return;
+                std::unique_lock lock(m_mutex);
+                m_state[at].state = State::Written;
+                m_state[at].temp = std::move(temp);
+                Advance(lock);
+            } catch (...) {
+                std::lock_guard lock(m_mutex);
+                m_state[at].state = State::Failed;
+                Fail(at, std::current_exception());
+                return;
+            }
+        }
+    }
+
+    // Records the failure of the plan's item `at` (with m_mutex held); the earliest entry's failure is the
+    // extraction's.
+    void Fail(size_t at, std::exception_ptr error) {
+        size_t index = m_plan[at].index;
+        if (index < m_firstFailure.load(std::memory_order_relaxed)) {
+            m_error = std::move(error);
+            m_firstFailure.store(index, std::memory_order_release);
+        }
+    }
+
+    // Puts in place, in order, what is ready after the committed part; `lock` holds m_mutex. One thread at a
+    // time does it, the lock let go while it renames (the slow part over an install), so that the others
+    // keep writing; a thread that finds another committing leaves what it wrote for that one to take.
+    void Advance(std::unique_lock<std::mutex>& lock) {
+        if (m_committing) return;
+        m_committing = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } release{m_committing};
+        while (m_committed < m_plan.size() && !m_options.stop.stop_requested()) {
+            const size_t at = m_committed;
+            const Planned& item = m_plan[at];
+            Slot& slot = m_state[at];
+            if (item.folder) {
+                try {
+                    MakeFolder(item.path);
+                } catch (...) {
+                    Fail(at, std::current_exception());
+                    break;
+                }
+            } else if (!item.skipped) {
+                if (slot.state != State::Written) break;
+                if (!slot.temp.empty()) {
+                    lock.unlock();
+                    int failed = ::rename(slot.temp.c_str(), item.path.c_str()) != 0 ? errno : 0;
+                    lock.lock();
+                    if (failed) {
+                        Fail(at, std::make_exception_ptr(IoError("cannot rename into " + item.path.string() +
+                                                                 ": " + ErrnoText(failed))));
+                        break;
+                    }
+                    slot.temp.clear();
+                }
+            }
+            m_committed = at + 1;
+            if (m_options.progress) {
+                uint64_t done = m_committed < m_plan.size() ? m_plan[m_committed].index : m_archive.Count();
+                m_options.progress->done.store(done, std::memory_order_release);
+            }
+        }
+    }
+
+    // Removes the files written beyond the committed part: new files, and the temporaries of replacements.
+    void RemoveUncommitted() {
+        for (size_t i = m_committed; i < m_plan.size(); ++i) {
+            const Slot& slot = m_state[i];
+            if (slot.state != State::Written) continue;
+            ::unlink(slot.temp.empty() ? m_plan[i].path.c_str() : slot.temp.c_str());
+        }
+    }
+
+    // Makes a folder once for the whole extraction; any thread.
+    void MakeFolder(const fs::path& path) {
+        std::string key = path.string();
+        {
+            std::lock_guard lock(m_madeMutex);
+            if (m_made.count(key)) return;
+        }
+        MakeFolders(path);
+        std::lock_guard lock(m_madeMutex);
+        m_made.insert(std::move(key));
+    }
+
+    // Writes one file: under its own name where none was, else under a temporary name returned in `temp`.
+    // Returns false when abandoned part-way; whatever was written of it is then removed, as on a throw.
+    bool WriteFile(Reader& reader, const Planned& item, std::vector<uint8_t>& buffer, std::string& temp) {
+        MakeFolder(item.path.parent_path());
+        EntryStream stream = reader.OpenEntry(item.index);
+        constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+        struct Output {
+            int fd = -1;
+            std::string path;  // removed unless kept
+            ~Output() {
+                if (fd >= 0) ::close(fd);
+                if (!path.empty()) ::unlink(path.c_str());
+            }
+        } out;
+        if (!item.replaces) {
+            out.fd = ::open(item.path.c_str(), kFlags, 0644);
+            if (out.fd >= 0)
+                out.path = item.path.string();
+            else if (errno != EEXIST)
+                throw IoError("cannot create " + item.path.string() + ": " + ErrnoText(errno));
+            // else a file appeared there since the plan: replace it like any other
+        }
+        if (out.fd < 0) {
+            std::string folder = item.path.parent_path().string();
+            for (;;) {
+                std::string name = folder + "/.ghzip." + std::to_string(::getpid()) + "." +
+                                   std::to_string(g_tempNumber.fetch_add(1, std::memory_order_relaxed));
+                out.fd = ::open(name.c_str(), kFlags, 0644);
+                if (out.fd >= 0) {
+                    out.path = std::move(name);
+                    break;
+                }
+                if (errno != EEXIST)
+                    throw IoError("cannot create a file in " + folder + ": " + ErrnoText(errno));
+            }
+        }
+        if (m_exactMode) ::fchmod(out.fd, 0644);
+        for (;;) {
+            if (Abandoned(item.index)) return false;
+            size_t n = stream.Read(buffer.data(), buffer.size());
+            if (n == 0) break;
+            WriteFully(out.fd, buffer.data(), n, item.path.string());
+        }
+        // Making it durable is left to the one sync at the end of the extraction; a flush here costs one
+        // disk write per file (a reinstall of 5 000 small files took 36 s instead of under one).
+        const bool temporary = out.path != item.path.string();
+        int fd = std::exchange(out.fd, -1);
+        if (::close(fd) != 0) throw IoError("cannot write " + item.path.string() + ": " + ErrnoText(errno));
+        if (temporary) temp = out.path;
+        out.path.clear();  // kept: put in place or removed by the extraction
+        return true;
+    }
+
+    Reader& m_archive;
+    std::vector<Planned> m_plan;
+    const ExtractOptions& m_options;
+    bool m_exactMode = true;     // fchmod every file to 0644
+    std::vector<size_t> m_files;  // places in the plan of the files to write, in order
+    std::atomic<size_t> m_next{0};
+    std::atomic<size_t> m_firstFailure{SIZE_MAX};  // the index of the earliest entry that failed
+
+    std::mutex m_mutex;  // guards what follows
+    std::vector<Slot> m_state;
+    size_t m_committed = 0;     // items of the plan in place, in order
+    bool m_committing = false;  // a thread is in Advance
+    std::exception_ptr m_error;
+
+    std::mutex m_madeMutex;
+    std::set<std::string> m_made;  // folders known to be there
+};
 
 }  // namespace
 
@@ -564,25 +809,13 @@ ExtractResult ExtractAll(Reader& archive, const fs::path& target, const ExtractO
     if (ec) throw IoError("cannot open folder " + target.string() + ": " + ec.message());
     std::vector<Planned> plan = Plan(archive, root, options);
     MakeFolders(root);
-    std::vector<uint8_t> buffer(options.bufferSize);
-    std::set<fs::path> made{root};  // folders known to be there
-    size_t planned = 0;
-    for (size_t i = 0; i < archive.Count(); ++i) {
-        if (options.stop.stop_requested()) return ExtractResult::Stopped;
-        if (planned < plan.size() && plan[planned].index == i) {
-            const Planned& item = plan[planned++];
-            if (item.folder) {
-                if (made.insert(item.path).second) MakeFolders(item.path);
-            } else if (!ExtractFile(archive, item, buffer, options.stop, made)) {
-                return ExtractResult::Stopped;
-            }
-        }
-        if (options.progress) options.progress->done.store(i + 1, std::memory_order_release);
-    }
+    bool writes = !plan.empty();
+    ExtractResult result = Extraction(archive, std::move(plan), options).Run(root);
+    if (result == ExtractResult::Stopped) return result;
     // Make the extraction durable before reporting it done: the new files and the folders that hold their
-    // names. One sync of the target's file system does that with
-    // one journal commit, where a flush per file costs one each (seconds for thousands of small files).
-    if (planned > 0) SyncFileSystem(root);
+    // names. One sync of the target's file system does that with one journal commit, where a flush per
+    // file costs one each (seconds for thousands of small files).
+    if (writes) SyncFileSystem(root);
     return ExtractResult::Completed;
 }
 

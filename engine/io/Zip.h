@@ -8,7 +8,8 @@
 // the central directory records) is an engine::FormatError naming the archive and the entry.
 //
 // Extraction rules (docs/formats.md, "Zip archives"): every entry name is checked before anything is written,
-// and one bad name refuses the whole archive; only regular files and folders are created; each file is
+// and one bad name refuses the whole archive; only regular files and folders are created; entries are
+// inflated and written on a pool of threads, each with a reader of its own; a file that replaces one is
 // written under a temporary name in its folder and renamed into place.
 #include <atomic>
 #include <cstdint>
@@ -87,13 +88,21 @@ public:
     // The archive's path, or "archive in memory", as used in error messages.
     const std::string& Label() const { return m_label; }
 
+    // Another reader of the same archive (the file opened again, or the same bytes), for another thread.
+    // It takes this reader's entries; an archive file whose entry count changed since is an
+    // engine::FormatError.
+    Reader Reopen() const;
+
 private:
     Reader() = default;
+    void OpenPath();
+    void OpenBytes();
     void Load();
     void Close();
 
-    void* m_zip = nullptr;                          // libzip's zip_t
-    std::unique_ptr<std::vector<uint8_t>> m_bytes;  // the data of an archive in memory (stable address)
+    void* m_zip = nullptr;                                // libzip's zip_t
+    std::shared_ptr<const std::vector<uint8_t>> m_bytes;  // an archive in memory, shared with reopened readers
+    std::filesystem::path m_path;                         // an archive file
     std::string m_label;
     std::vector<Entry> m_entries;
     std::unordered_map<std::string, size_t> m_byName;
@@ -128,16 +137,21 @@ private:
     std::vector<Item> m_items;
 };
 
-// Progress of an extraction, written by the extracting thread and read by any other.
+// Progress of an extraction, written by the extracting threads and read by any other.
 struct ExtractProgress {
-    std::atomic<uint64_t> done{0};   // entries finished
+    // Entries finished, in central-directory order: n means entries 0 to n-1 are in place. It only rises.
+    std::atomic<uint64_t> done{0};
     std::atomic<uint64_t> total{0};  // entries in the archive; set before the first entry is started
 };
 
 struct ExtractOptions {
     // Refuse archives whose files add up (by the central directory) to more than this many bytes.
     uint64_t maxTotalSize = uint64_t{4} << 30;
+    // The copy buffer of each extracting thread.
     size_t bufferSize = 20480;
+    // Threads that inflate and write entries, the calling one included; 0: one per processor of the machine,
+    // up to 4 (more only contend for the file system's locks). Never more than the archive has files.
+    unsigned threads = 0;
     // Checked before every entry and every buffer; a stop leaves no partial file behind.
     std::stop_token stop;
     ExtractProgress* progress = nullptr;
@@ -145,14 +159,18 @@ struct ExtractOptions {
 
 enum class ExtractResult { Completed, Stopped };
 
-// Extracts every entry under `target` (created when missing), in central-directory order; a later entry of
-// the same name replaces an earlier one. Throws engine::FormatError for a refused or damaged archive and
-// engine::IoError for a failure of the file system. A refused archive writes nothing; a damaged entry or a
-// file-system failure stops at that entry, leaving the entries before it in place and no partial file.
-// Every file is written under a temporary name and renamed into place, so a reader sees an old file or a
-// whole new one. The files are made durable at once (one sync of the file system) before it returns
-// Completed; until then a power loss can leave any file of the extraction empty, old or new, so a caller
-// records an extraction as done only after it completed.
+// Extracts every entry under `target` (created when missing). Entries are written by several threads at
+// once, but the outcome is that of extracting them one by one in central-directory order: a later entry of
+// the same name replaces an earlier one (which is then not written at all), and progress counts entries in
+// that order. Throws engine::FormatError for a refused or damaged archive and engine::IoError for a failure
+// of the file system. A refused archive writes nothing; a damaged entry or a file-system failure stops at
+// that entry, leaving the entries before it in place, nothing of the entries after it (a file written ahead
+// of it is removed, a replacement not put in place) and no partial file. A file that replaces one is written
+// under a temporary name and renamed into place, so a reader sees the old file or the whole new one; a file
+// where none was is written under its own name. The files are made durable at once (one sync of the file
+// system) before it returns Completed; until then a power loss or a kill can leave any file of the
+// extraction empty, partial, old or new, so a caller records an extraction as done only after it completed
+// (an extraction run again over what is left puts every file right).
 ExtractResult ExtractAll(Reader& archive, const std::filesystem::path& target,
                          const ExtractOptions& options = {});
 ExtractResult ExtractAll(const std::filesystem::path& archive, const std::filesystem::path& target,

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -11,6 +12,7 @@
 
 #include "engine/Errors.h"
 #include "engine/io/Zip.h"
+#include "testkit/Child.h"
 
 namespace fs = std::filesystem;
 namespace zip = engine::zip;
@@ -469,6 +471,241 @@ TEST_F(ZipTest, WorkerThreadReportsProgressAndStopsBetweenBuffers) {
     EXPECT_EQ(full.done.load(), 3u);
     EXPECT_EQ(full.total.load(), 3u);
     EXPECT_EQ(ReadFile(Path("out/c")), std::string(50000, 'c'));
+}
+
+// ---- Extraction on several threads ----
+
+// The content of file `i` of the archives below, in version `v`: a few large files among many small ones, so
+// that later entries finish before earlier ones.
+std::string Content(int i, int v) {
+    size_t size = i == 0        ? size_t{8} << 20
+                  : i % 40 == 0 ? (size_t{2} << 20) + static_cast<size_t>(i)
+                                : 3000u + static_cast<size_t>(i) * 7;
+    std::string data(size, '\0');
+    uint32_t x = static_cast<uint32_t>(i * 2654435761u + static_cast<uint32_t>(v) * 40503u + 1);
+    for (auto& c : data) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>('a' + (x >> 16) % (v == 2 ? 26 : 8));
+    }
+    return data;
+}
+
+std::string FileName(int i) {
+    return "d" + std::to_string(i % 7) + "/f" + std::to_string(i);
+}
+
+std::vector<uint8_t> Versioned(int files, int v) {
+    zip::Writer w;
+    for (int i = 0; i < files; ++i)
+        w.AddFile(FileName(i), Content(i, v), i % 3 == 2 ? zip::Method::Store : zip::Method::Deflate);
+    return w.Bytes();
+}
+
+// The temporaries an extraction must not leave behind.
+std::vector<std::string> Temporaries(const fs::path& root) {
+    std::vector<std::string> out;
+    for (const std::string& p : Tree(root)) {
+        if (p.find(".ghzip") != std::string::npos) out.push_back(p);
+    }
+    return out;
+}
+
+TEST_F(ZipTest, ProgressCountsEntriesInOrderWhateverTheThreads) {
+    constexpr int kFiles = 120;
+    std::vector<uint8_t> bytes = Versioned(kFiles, 1);
+    std::vector<std::string> expected;  // made beforehand, so that the observer keeps up
+    for (int i = 0; i < kFiles; ++i)
+        expected.push_back(Content(i, 1));
+    for (unsigned threads : {1u, 4u, 16u}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        fs::remove_all(Path("out"));
+        zip::Reader r = zip::Reader::FromBytes(bytes);
+        zip::ExtractProgress progress;
+        zip::ExtractOptions options;
+        options.progress = &progress;
+        options.threads = threads;
+        std::atomic<bool> finished{false};
+        std::vector<std::string> faults;
+        std::thread observer([&] {
+            // Every entry counted is in place whole, and the count never falls back.
+            uint64_t checked = 0;
+            for (;;) {
+                bool last = finished.load(std::memory_order_acquire);
+                uint64_t done = progress.done.load(std::memory_order_acquire);
+                if (done < checked) faults.push_back("progress fell from " + std::to_string(checked));
+                for (; checked < done; ++checked) {
+                    int i = static_cast<int>(checked);
+                    if (ReadFile(Path("out/" + FileName(i))) != expected[static_cast<size_t>(i)])
+                        faults.push_back("entry " + std::to_string(i) + " counted before it was in place");
+                }
+                if (last) return;
+            }
+        });
+        EXPECT_EQ(zip::ExtractAll(r, Path("out"), options), zip::ExtractResult::Completed);
+        finished.store(true, std::memory_order_release);
+        observer.join();
+        EXPECT_EQ(faults, std::vector<std::string>{});
+        EXPECT_EQ(progress.done.load(), static_cast<uint64_t>(kFiles));
+        for (int i = 0; i < kFiles; ++i)
+            ASSERT_EQ(ReadFile(Path("out/" + FileName(i))), expected[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(Tree(Path("out")).size(), static_cast<size_t>(kFiles + 7));
+    }
+}
+
+// A damaged entry among many, into an empty folder and over an install of other content: the entries before
+// it are extracted, it and every entry after it are as they were (old or absent) whichever threads had
+// written them already, and no temporary is left.
+TEST_F(ZipTest, AFailingEntryStopsTheRestWhateverTheThreads) {
+    constexpr int kFiles = 80;
+    constexpr int kBad = 40;  // a large entry: the files after it are written before it fails
+    struct Case {
+        const char* what;
+        bool install;
+        uint32_t crcXor;
+        int64_t recordedSize;
+        unsigned threads;
+    } cases[] = {
+        {"checksum, empty folder", false, 5, -1, 8},
+        {"checksum, over an install", true, 5, -1, 8},
+        {"more data than recorded, over an install", true, 0, 1000, 8},
+        {"checksum, over an install, one thread", true, 5, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("out"));
+        std::vector<RawEntry> entries;
+        for (int i = 0; i < kFiles; ++i) {
+            entries.push_back({FileName(i), Content(i, 2), 0, i % 2 == 0});
+            if (i == kBad) {
+                entries.back().crcXor = c.crcXor;
+                entries.back().recordedSize = c.recordedSize;
+            }
+        }
+        if (c.install) {
+            zip::ExtractOptions once;
+            zip::Reader old = zip::Reader::FromBytes(Versioned(kFiles, 1));
+            ASSERT_EQ(zip::ExtractAll(old, Path("out"), once), zip::ExtractResult::Completed);
+            fs::remove(Path("out/" + FileName(kBad + 3)));  // an entry after the bad one with no file yet
+        }
+        zip::Reader r = zip::Reader::FromBytes(RawZip(entries));
+        zip::ExtractProgress progress;
+        zip::ExtractOptions options;
+        options.progress = &progress;
+        options.threads = c.threads;
+        EXPECT_THROW(zip::ExtractAll(r, Path("out"), options), engine::FormatError);
+        EXPECT_EQ(progress.done.load(), static_cast<uint64_t>(kBad));
+        for (int i = 0; i < kFiles; ++i) {
+            fs::path p = Path("out/" + FileName(i));
+            if (i < kBad)
+                ASSERT_EQ(ReadFile(p), Content(i, 2)) << i;
+            else if (c.install && i != kBad + 3)
+                ASSERT_EQ(ReadFile(p), Content(i, 1)) << i;
+            else
+                ASSERT_FALSE(fs::exists(p)) << i;
+        }
+        EXPECT_EQ(Temporaries(Path("out")), std::vector<std::string>{});
+    }
+}
+
+TEST_F(ZipTest, EscapingNamesAreRefusedBeforeAnyThreadWrites) {
+    for (const char* bad : {"../escape", "d1/../../escape", "/tmp/escape"}) {
+        SCOPED_TRACE(bad);
+        std::vector<RawEntry> entries;
+        for (int i = 0; i < 200; ++i)
+            entries.push_back({FileName(i), Content(i % 39 + 1, 1)});
+        entries.push_back({bad, "evil"});
+        zip::Reader r = zip::Reader::FromBytes(RawZip(entries));
+        zip::ExtractOptions options;
+        options.threads = 8;
+        EXPECT_THROW(zip::ExtractAll(r, Path("out/in"), options), engine::FormatError);
+        EXPECT_FALSE(fs::exists(Path("out"))) << "the target is not even created";
+        EXPECT_FALSE(fs::exists(Path("escape")));
+    }
+}
+
+// Files come out with mode 0644 whether they are new or replace one, whatever the process's umask.
+TEST_F(ZipTest, FilesComeOutWithMode0644WhateverTheUmask) {
+    zip::Reader r = zip::Reader::FromBytes(Versioned(6, 1));
+    for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+        mode_t before = ::umask(mask);
+        zip::ExtractOptions options;
+        options.threads = 3;
+        fs::remove_all(Path("out"));
+        zip::ExtractAll(r, Path("out"), options);  // new files
+        fs::remove(Path("out/" + FileName(0)));
+        fs::permissions(Path("out/" + FileName(1)), fs::perms::owner_read);
+        zip::ExtractAll(r, Path("out"), options);  // replacements, and one new file
+        ::umask(before);
+        for (int i : {0, 1, 5}) {
+            struct stat st;
+            ASSERT_EQ(::stat(Path("out/" + FileName(i)).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0644u) << "umask " << mask << ", file " << i;
+        }
+    }
+}
+
+TEST_F(ZipTest, AReopenedReaderReadsTheSameArchive) {
+    zip::Writer w;
+    w.AddFile("a", "first");
+    w.AddFile("b/c", "second");
+    w.Write(Path("in.zip"));
+    for (bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "file");
+        zip::Reader r = inMemory ? zip::Reader::FromBytes(w.Bytes()) : zip::Reader::Open(Path("in.zip"));
+        zip::Reader again = r.Reopen();
+        EXPECT_EQ(again.Label(), r.Label());
+        ASSERT_EQ(again.Find("b/c"), std::optional<size_t>(1));
+        EXPECT_EQ(Text(again.ReadAll(1)), "second");
+        EXPECT_EQ(Text(r.ReadAll(0)), "first");
+    }
+    zip::Reader r = zip::Reader::Open(Path("in.zip"));
+    w.AddFile("d", "third");
+    w.Write(Path("in.zip"));
+    EXPECT_THROW(r.Reopen(), engine::FormatError);
+}
+
+// An extraction killed at any moment, into an empty folder or over an install of other content: over an
+// install every file is the old one or the whole new one; a second extraction, as the next start runs it,
+// puts every file right.
+TEST_F(ZipTest, AKilledExtractionIsPutRightByTheNextOne) {
+    constexpr int kFiles = 160;
+    WriteFile(Path("new.zip"), Text(Versioned(kFiles, 2)));
+    for (bool install : {false, true}) {
+        for (uint64_t killAt : {1u, 80u, 159u}) {
+            SCOPED_TRACE(std::string(install ? "over an install" : "empty folder") + ", killed after " +
+                         std::to_string(killAt));
+            fs::remove_all(Path("out"));
+            if (install) {
+                zip::Reader old = zip::Reader::FromBytes(Versioned(kFiles, 1));
+                ASSERT_EQ(zip::ExtractAll(old, Path("out")), zip::ExtractResult::Completed);
+            }
+            int status = testkit::InChild([&] {
+                zip::ExtractProgress progress;
+                std::thread killer([&] {
+                    while (progress.done.load(std::memory_order_acquire) < killAt)
+                        std::this_thread::yield();
+                    ::raise(SIGKILL);
+                });
+                killer.detach();
+                zip::ExtractOptions options;
+                options.progress = &progress;
+                options.threads = 8;
+                zip::ExtractAll(Path("new.zip"), Path("out"), options);
+                for (;;)
+                    std::this_thread::sleep_for(std::chrono::seconds(1));  // the killer ends it
+            });
+            ASSERT_EQ(status, -1) << "the child was not killed";
+            if (install) {
+                for (int i = 0; i < kFiles; ++i) {
+                    std::string got = ReadFile(Path("out/" + FileName(i)));
+                    ASSERT_TRUE(got == Content(i, 1) || got == Content(i, 2)) << "a half file " << i;
+                }
+            }
+            ASSERT_EQ(zip::ExtractAll(Path("new.zip"), Path("out")), zip::ExtractResult::Completed);
+            for (int i = 0; i < kFiles; ++i)
+                ASSERT_EQ(ReadFile(Path("out/" + FileName(i))), Content(i, 2)) << i;
+        }
+    }
 }
 
 }  // namespace
