@@ -18,6 +18,8 @@
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelConfig.h"
 #include "leveleditor/data/LevelJsonFile.h"
+#include "leveleditor/panels/LevelEditorContentManager.h"
+#include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 #include "leveleditor/scene/LevelEditorScene.h"
 #include "testkit/Command.h"
@@ -101,6 +103,16 @@ TEST_F(ShippedEditor, TheSceneOpensOnTheProjectFolderWithTheBoardDrawn) {
     EXPECT_EQ(ui.Sprite("Editor/Board/Terrain/Terrain_1x0/content/terrainIcon"), "tex_terrain_railway_Right");
     EXPECT_TRUE(ui.Exists("Editor/Panels/TerrainSetting/RailwaySetting/setJump"));
     EXPECT_TRUE(ui.Exists("Editor/Panels/TerrainSetting/SeparatorSetting/add_up"));
+    EXPECT_TRUE(ui.Exists("Editor/Templates/TypeItem/EditButton"));
+    EXPECT_NE(LevelEditor::LevelEditorContentManager::instance(), nullptr);
+
+    // The separator settings open the scene's type picker, which blocks the board until it is closed.
+    ClickCell(0, 0);
+    Click("Editor/Panels/TerrainSetting/SeparatorSetting/add_up");
+    ASSERT_TRUE(LevelEditor::TypeSelectManager::instance);
+    EXPECT_TRUE(LevelEditor::TypeSelectManager::instance->IsShown());
+    Click("Editor/TypeSelect/closeButton");
+    EXPECT_FALSE(LevelEditor::TypeSelectManager::instance->IsShown());
 
     // The railway settings' template is wired: a direction button turns the selected railway cell.
     ClickCell(1, 0);
