@@ -7,6 +7,10 @@
 #include "leveleditor/board/RailwayTransportSetting.h"
 #include "leveleditor/board/SeparatorItem.h"
 #include "leveleditor/board/TerrainItem.h"
+#include "leveleditor/panels/BossLibManager.h"
+#include "leveleditor/panels/BossLibObjectItem.h"
+#include "leveleditor/panels/BossSetting.h"
+#include "leveleditor/panels/BossSkillEventObjectItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/PropertyItem.h"
 #include "leveleditor/panels/TypeItem.h"
@@ -33,6 +37,12 @@ void InstallLevelEditor() {
     engine::RegisterComponent<PropertyItem_Int>();
     engine::RegisterComponent<PropertyItem_Float>();
     engine::RegisterComponent<TypeItem>();
+
+    // The boss panels: the boss library dialog with its entry and trigger event rows, the placement control.
+    engine::RegisterComponent<BossLibManager>();
+    engine::RegisterComponent<BossLibObjectItem>();
+    engine::RegisterComponent<BossSkillEventObjectItem>();
+    engine::RegisterComponent<BossSetting>();
 }
 
 }  // namespace LevelEditor
