@@ -10,6 +10,10 @@
 #include "leveleditor/board/SeparatorSetting.h"
 #include "leveleditor/board/SeparatorItem.h"
 #include "leveleditor/board/TerrainItem.h"
+#include "leveleditor/panels/BossLibManager.h"
+#include "leveleditor/panels/BossLibObjectItem.h"
+#include "leveleditor/panels/BossSetting.h"
+#include "leveleditor/panels/BossSkillEventObjectItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/PropertyItem.h"
 #include "leveleditor/panels/TypeItem.h"
@@ -43,6 +47,12 @@ void InstallLevelEditor() {
     // The scene file's composer, and the cell template's hit area.
     engine::RegisterComponent<LevelEditorScene>();
     engine::RegisterComponent<engine::BoxCollider2D>();
+
+    // The boss panels: the boss library dialog with its entry and trigger event rows, the placement control.
+    engine::RegisterComponent<BossLibManager>();
+    engine::RegisterComponent<BossLibObjectItem>();
+    engine::RegisterComponent<BossSkillEventObjectItem>();
+    engine::RegisterComponent<BossSetting>();
 }
 
 }  // namespace LevelEditor

@@ -6,6 +6,7 @@
 // screen point is its board point. An event system is made first, so its pointer step runs before the
 // controller's frame; the editor is built under an inactive root with the controller added last, then the
 // root is activated. Call Build inside a scene builder.
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -28,6 +29,10 @@
 #include "leveleditor/board/SeparatorItem.h"
 #include "leveleditor/board/SeparatorSetting.h"
 #include "leveleditor/board/TerrainItem.h"
+#include "leveleditor/panels/BossLibManager.h"
+#include "leveleditor/panels/BossLibObjectItem.h"
+#include "leveleditor/panels/BossSetting.h"
+#include "leveleditor/panels/BossSkillEventObjectItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/PropertyItem.h"
 #include "leveleditor/panels/TypeItem.h"
@@ -57,6 +62,16 @@ public:
     // size.
     static engine::ui::RectTransform* Rect(engine::GameObject* o, engine::Vec2 anchor, engine::Vec2 pivot,
                                            engine::Vec2 pos, engine::Vec2 size);
+
+    // The boss panels: the boss library dialog "Editor/BossLib" (full screen, its background taking every
+    // click behind it: "bttnAddBoss", "bttnClose", "bossListView/bossListContainer", and the "settingPanel" with
+    // "inputFieldDisplayName", "inputFieldLife", "bttnAddTriggerEvent" and
+    // "triggerEventListView/triggerEventListContainer"), its
+    // row templates "BossLibObjectItem" ("selectButton", "editButton", "removeButton") and
+    // "BossSkillEventObjectItem" ("dropdownType", "inputFieldCondition", "bttnSelectSkill", "bttnRemove")
+    // under "Editor/Templates", and the boss placement control "Editor/BossSetting" ("bttnRoot" with
+    // "bttnSelectBoss" and "bttnClearBoss"), at the top right, clear of the board and the picker.
+    static void BuildBossPanels(engine::GameObject& editor, engine::GameObject& templates);
 };
 
 inline engine::ui::RectTransform* EditorSceneBuilder::Rect(engine::GameObject* o, engine::Vec2 anchor,
@@ -175,6 +190,7 @@ inline void EditorSceneBuilder::Build() {
     GameObject* bossObject = overlay("bossChessBoardObject", static_cast<BossChessBoardItem*>(nullptr));
 
     BuildPickerAndRows(*editor, *templates);
+    BuildBossPanels(*editor, *templates);
 
     // The message overlay, in front.
     GameObject* tipsObject = GameObject::Create("Tips", editor);
@@ -409,6 +425,104 @@ inline void EditorSceneBuilder::BuildTerrainSubPanels(engine::GameObject* editor
         *remove = button(separatorObject, kNames[row][1], row, 1);
         ++row;
     }
+}
+
+inline void EditorSceneBuilder::BuildBossPanels(engine::GameObject& editor, engine::GameObject& templates) {
+    using namespace engine;
+    using namespace engine::ui;
+    // A node at `pos` from its anchor (both corners at `anchor` unless `anchorMax` is given).
+    auto node = [](GameObject* parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size,
+                   std::optional<Vec2> anchorMax = std::nullopt) {
+        GameObject* o = GameObject::Create(name, parent);
+        auto* r = o->AddComponent<RectTransform>();
+        r->AnchorMin(anchor);
+        r->AnchorMax(anchorMax.value_or(anchor));
+        r->Pivot(pivot);
+        r->AnchoredPosition(pos);
+        r->SizeDelta(size);
+        return o;
+    };
+    auto text = [&](GameObject* parent) {
+        auto* t = node(parent, "Text", {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0}, Vec2{1, 1})->AddComponent<Text>();
+        t->raycastTarget = false;
+        return t;
+    };
+    const Vec2 left{0, 0.5f};
+    auto button = [&](GameObject* parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
+        GameObject* o = node(parent, name, anchor, left, pos, size);
+        o->AddComponent<Image>();
+        text(o);
+        return o->AddComponent<Button>();
+    };
+    auto input = [&](GameObject* parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
+        GameObject* o = node(parent, name, anchor, left, pos, size);
+        o->AddComponent<Image>();
+        auto* field = o->AddComponent<InputField>();
+        field->textComponent = text(o);
+        return field;
+    };
+
+    // The dialog: a full-screen background in front of the board and the panels.
+    GameObject* dialog = node(&editor, "BossLib", {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0}, Vec2{1, 1});
+    dialog->AddComponent<Image>()->color = Color{0, 0, 0, 0.5f};
+    auto* library = dialog->AddComponent<BossLibManager>();
+    library->bttnAddBoss = button(dialog, "bttnAddBoss", {0, 1}, {40, -40}, {120, 40});
+    library->bttnClose = button(dialog, "bttnClose", {1, 1}, {-80, -40}, {60, 40});
+    // Each list scrolls inside its view: the container's origin is the view's top-left corner.
+    auto list = [&](GameObject* parent, const char* view, const char* name, Vec2 pos, Vec2 size) {
+        GameObject* frame = node(parent, view, {0, 1}, {0, 1}, pos, size);
+        return RectTransform::Of(*node(frame, name, {0, 1}, {0, 1}, {0, 0}, {size.x, 0}));
+    };
+    library->bossListContainer = list(dialog, "bossListView", "bossListContainer", {40, -80}, {500, 900});
+    GameObject* pane = node(dialog, "settingPanel", {0, 1}, {0, 1}, {600, -80}, {700, 900});
+    library->settingPanel = pane;
+    library->inputFieldDisplayName = input(pane, "inputFieldDisplayName", {0, 1}, {0, -20}, {300, 36});
+    library->inputFieldLife = input(pane, "inputFieldLife", {0, 1}, {320, -20}, {150, 36});
+    library->bttnAddTriggerEvent = button(pane, "bttnAddTriggerEvent", {0, 1}, {490, -20}, {150, 36});
+    library->triggerEventListContainer =
+        list(pane, "triggerEventListView", "triggerEventListContainer", {0, -60}, {700, 820});
+
+    // The entry row: stretched across its container's top edge by the dialog, 70 high.
+    GameObject* entryRow = node(&templates, "BossLibObjectItem", {0, 1}, {0.5f, 1}, {0, 0}, {0, 70}, Vec2{1, 1});
+    entryRow->AddComponent<Image>();
+    auto* entry = entryRow->AddComponent<BossLibObjectItem>();
+    entry->selectButton = button(entryRow, "selectButton", left, {5, 0}, {300, 60});
+    entry->editButton = button(entryRow, "editButton", left, {315, 0}, {80, 60});
+    entry->removeButton = button(entryRow, "removeButton", left, {405, 0}, {80, 60});
+    library->bossObjectItemObject = entryRow;
+
+    // The event row, 50 high, its centre at the row's position; its type list opens below it.
+    GameObject* eventRow = node(&templates, "BossSkillEventObjectItem", {0, 1}, left, {0, 0}, {680, 50});
+    eventRow->AddComponent<Image>();
+    auto* event = eventRow->AddComponent<BossSkillEventObjectItem>();
+    GameObject* typeObject = node(eventRow, "dropdownType", left, left, {5, 0}, {220, 40});
+    typeObject->AddComponent<Image>();
+    auto* types = typeObject->AddComponent<Dropdown>();
+    types->captionText = text(typeObject);
+    GameObject* options = node(typeObject, "Template", {0, 0}, {0.5f, 1}, {0, 0}, {0, 200}, Vec2{1, 0});
+    options->SetActive(false);
+    options->AddComponent<Image>();
+    types->templateRect = RectTransform::Of(*options);
+    GameObject* viewport = node(options, "Viewport", {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0}, Vec2{1, 1});
+    viewport->AddComponent<Image>();
+    GameObject* content = node(viewport, "Content", {0, 1}, {0.5f, 1}, {0, 0}, {0, 40}, Vec2{1, 1});
+    GameObject* item = node(content, "Item", {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 40}, Vec2{1, 0.5f});
+    item->AddComponent<Image>();
+    item->AddComponent<Toggle>();
+    types->itemText = text(item);
+    event->dropdownType = types;
+    event->inputFieldCondition = input(eventRow, "inputFieldCondition", left, {235, 0}, {120, 40});
+    event->bttnSelectSkill = button(eventRow, "bttnSelectSkill", left, {365, 0}, {200, 40});
+    event->bttnRemove = button(eventRow, "bttnRemove", left, {575, 0}, {90, 40});
+    library->bossSkillTriggerObjectItemObject = eventRow;
+
+    // The placement control, at the top right between the top bar and the picker.
+    GameObject* placementObject = node(&editor, "BossSetting", {1, 1}, {1, 1}, {-450, -80}, {300, 50});
+    auto* placement = placementObject->AddComponent<BossSetting>();
+    GameObject* root = node(placementObject, "bttnRoot", {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0}, Vec2{1, 1});
+    placement->bttnRoot = root;
+    placement->bttnSelectBoss = button(root, "bttnSelectBoss", left, {0, 0}, {190, 50});
+    placement->bttnClearBoss = button(root, "bttnClearBoss", left, {200, 0}, {100, 50});
 }
 
 }  // namespace LevelEditor
