@@ -93,8 +93,8 @@ void BM_UnzipTool(benchmark::State& state) {
 
 void BM_UnzipSync(benchmark::State& state) {
     const fs::path out = F().dir / "out-unzip-sync";
-    const std::string command =
-        "unzip -qo '" + F().archive.string() + "' -d '" + out.string() + "' && sync -f '" + out.string() + "'";
+    const std::string command = "unzip -qo '" + F().archive.string() + "' -d '" + out.string() +
+                                "' && sync -f '" + out.string() + "'";
     Measure(state, out, [&] { return std::system(command.c_str()) == 0; });
     state.SetLabel("durable");
 }

@@ -9,8 +9,8 @@
 // data it reads and changes, so that this unit needs nothing above it.
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +37,9 @@ public:
     // those of one kind) lie together in memory and a frame walks them as a plain array of objects would be.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
-    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
     static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept {
         ::operator delete(p, align);
     }

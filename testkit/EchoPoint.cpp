@@ -10,7 +10,8 @@
 
 namespace testkit {
 
-EchoPoint::EchoPoint(std::chrono::milliseconds delay, bool silent, int port) : m_delay(delay), m_silent(silent) {
+EchoPoint::EchoPoint(std::chrono::milliseconds delay, bool silent, int port)
+    : m_delay(delay), m_silent(silent) {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;

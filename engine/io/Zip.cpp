@@ -780,7 +780,7 @@ private:
     Reader& m_archive;
     std::vector<Planned> m_plan;
     const ExtractOptions& m_options;
-    bool m_exactMode = true;     // fchmod every file to 0644
+    bool m_exactMode = true;      // fchmod every file to 0644
     std::vector<size_t> m_files;  // places in the plan of the files to write, in order
     std::atomic<size_t> m_next{0};
     std::atomic<size_t> m_firstFailure{SIZE_MAX};  // the index of the earliest entry that failed

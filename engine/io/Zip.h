@@ -100,9 +100,10 @@ private:
     void Load();
     void Close();
 
-    void* m_zip = nullptr;                                // libzip's zip_t
-    std::shared_ptr<const std::vector<uint8_t>> m_bytes;  // an archive in memory, shared with reopened readers
-    std::filesystem::path m_path;                         // an archive file
+    void* m_zip = nullptr;  // libzip's zip_t
+    std::shared_ptr<const std::vector<uint8_t>>
+        m_bytes;                   // an archive in memory, shared with reopened readers
+    std::filesystem::path m_path;  // an archive file
     std::string m_label;
     std::vector<Entry> m_entries;
     std::unordered_map<std::string, size_t> m_byName;

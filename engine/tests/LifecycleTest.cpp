@@ -316,20 +316,20 @@ TEST_F(Lifecycle, FrameHooksStayInCreationOrderThroughAnyChanges) {
     for (int round = 0; round < 300; ++round) {
         for (int op = 0, ops = 1 + static_cast<int>(pick(30)); op < ops; ++op) {
             switch (pick(10)) {
-            case 0:
-                add(objects[pick(objects.size())]);
-                break;
-            case 1:
-            case 2: {
-                GameObject* go = objects[pick(objects.size())];
-                go->SetActive(!go->ActiveSelf());
-                break;
-            }
-            case 3:
-                if (Tick* t = all[pick(all.size())].get(); t && pick(4) == 0) DestroyImmediate(t);
-                break;
-            default:
-                if (Tick* t = all[pick(all.size())].get()) t->Enabled(!t->Enabled());
+                case 0:
+                    add(objects[pick(objects.size())]);
+                    break;
+                case 1:
+                case 2: {
+                    GameObject* go = objects[pick(objects.size())];
+                    go->SetActive(!go->ActiveSelf());
+                    break;
+                }
+                case 3:
+                    if (Tick* t = all[pick(all.size())].get(); t && pick(4) == 0) DestroyImmediate(t);
+                    break;
+                default:
+                    if (Tick* t = all[pick(all.size())].get()) t->Enabled(!t->Enabled());
             }
         }
         std::vector<int> expected;
@@ -483,7 +483,8 @@ bool Churn(unsigned seed) {
 
 bool ChurnAll(unsigned seed) {
     return Churn<Payload<1>>(seed) && Churn<Payload<40>>(seed + 1) && Churn<Payload<41>>(seed + 2) &&
-           Churn<Payload<900>>(seed + 3) && Churn<Payload<4000>>(seed + 4) && Churn<Payload<24, 64>>(seed + 5);
+           Churn<Payload<900>>(seed + 3) && Churn<Payload<4000>>(seed + 4) &&
+           Churn<Payload<24, 64>>(seed + 5);
 }
 
 TEST(ComponentMemory, EverySizeKeepsItsOwnAlignedMemoryAcrossThreads) {

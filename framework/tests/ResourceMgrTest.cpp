@@ -9,8 +9,8 @@
 #include "engine/assets/BundleBuilder.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/timeline/Timeline.h"
 #include "engine/text/Text.h"
+#include "engine/timeline/Timeline.h"
 #include "testkit/framework/ResourceFixture.h"
 
 namespace {

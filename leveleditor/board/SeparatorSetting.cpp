@@ -88,10 +88,9 @@ void SeparatorSetting::Add(int rotation, Side side) {
     OrderedMap<std::string, std::string> choices;
     for (const auto& t : LevelEditorManager::Data().separatorObjectConfigs)
         if (t && t->rotation == rotation) choices.Set(std::to_string(t->id), t->display_name.value_or(""));
-    Pick(choices,
-                [self = engine::Ref<SeparatorSetting>(this), rotation, side](const std::string& key) {
-                    if (self) self->AddChosen(rotation, side, key);
-                });
+    Pick(choices, [self = engine::Ref<SeparatorSetting>(this), rotation, side](const std::string& key) {
+        if (self) self->AddChosen(rotation, side, key);
+    });
 }
 
 void SeparatorSetting::AddChosen(int rotation, Side side, const std::string& key) {

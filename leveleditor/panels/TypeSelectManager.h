@@ -72,7 +72,7 @@ private:
     Callback m_SelectedCallback;
     std::vector<engine::Ref<engine::ui::Button>> m_Types;
     std::vector<std::string> m_Keys;  // parallel to m_Types
-    bool m_Blocking = false;  // holds one of the controller's input blocks
+    bool m_Blocking = false;          // holds one of the controller's input blocks
 };
 
 }  // namespace LevelEditor

@@ -64,8 +64,8 @@ public:
                                            engine::Vec2 pos, engine::Vec2 size);
 
     // The boss panels: the boss library dialog "Editor/BossLib" (full screen, its background taking every
-    // click behind it: "bttnAddBoss", "bttnClose", "bossListView/bossListContainer", and the "settingPanel" with
-    // "inputFieldDisplayName", "inputFieldLife", "bttnAddTriggerEvent" and
+    // click behind it: "bttnAddBoss", "bttnClose", "bossListView/bossListContainer", and the "settingPanel"
+    // with "inputFieldDisplayName", "inputFieldLife", "bttnAddTriggerEvent" and
     // "triggerEventListView/triggerEventListContainer"), its
     // row templates "BossLibObjectItem" ("selectButton", "editButton", "removeButton") and
     // "BossSkillEventObjectItem" ("dropdownType", "inputFieldCondition", "bttnSelectSkill", "bttnRemove")
@@ -443,7 +443,8 @@ inline void EditorSceneBuilder::BuildBossPanels(engine::GameObject& editor, engi
         return o;
     };
     auto text = [&](GameObject* parent) {
-        auto* t = node(parent, "Text", {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0}, Vec2{1, 1})->AddComponent<Text>();
+        auto* t =
+            node(parent, "Text", {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0}, Vec2{1, 1})->AddComponent<Text>();
         t->raycastTarget = false;
         return t;
     };
@@ -483,7 +484,8 @@ inline void EditorSceneBuilder::BuildBossPanels(engine::GameObject& editor, engi
         list(pane, "triggerEventListView", "triggerEventListContainer", {0, -60}, {700, 820});
 
     // The entry row: stretched across its container's top edge by the dialog, 70 high.
-    GameObject* entryRow = node(&templates, "BossLibObjectItem", {0, 1}, {0.5f, 1}, {0, 0}, {0, 70}, Vec2{1, 1});
+    GameObject* entryRow =
+        node(&templates, "BossLibObjectItem", {0, 1}, {0.5f, 1}, {0, 0}, {0, 70}, Vec2{1, 1});
     entryRow->AddComponent<Image>();
     auto* entry = entryRow->AddComponent<BossLibObjectItem>();
     entry->selectButton = button(entryRow, "selectButton", left, {5, 0}, {300, 60});

@@ -313,8 +313,9 @@ namespace {
 
 // Without a test's picker the add buttons open the scene's type picker, and its choice adds the separator.
 TEST_F(EditorScene, AnAddButtonOpensTheScenesTypePickerAndItsChoiceAddsTheSeparator) {
-    WriteCatalogue("separator_object_config.json",
-                   R"([{"id": 4, "type": "wall", "rotation": 0, "resource": "sep_wall", "display_name": "Wall"}])");
+    WriteCatalogue(
+        "separator_object_config.json",
+        R"([{"id": 4, "type": "wall", "rotation": 0, "resource": "sep_wall", "display_name": "Wall"}])");
     WriteLevel(1, 1, 3, 3);
     Open();
     ClickCell(1, 1);

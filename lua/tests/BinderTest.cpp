@@ -472,7 +472,8 @@ TEST_F(Binder, FunctionsKnownByTypeCallLuaBackOnTheCallingCoroutine) {
     EXPECT_EQ(Eval<int>("b"), 2);
     EXPECT_EQ(Eval<int>("main1"), 1);
     EXPECT_EQ(Eval<int>("main2"), 6);
-    // Three calls on the coroutine, one on the main thread, one more on the coroutine, two on the main thread.
+    // Three calls on the coroutine, one on the main thread, one more on the coroutine, two on the main
+    // thread.
     Run("local main = seen[4]; expect = {co, co, co, main, co, main, main}; assert(main ~= co)");
     EXPECT_TRUE(Eval<bool>("#seen == #expect"));
     for (int i = 1; i <= 7; ++i)
@@ -492,9 +493,9 @@ TEST_F(Binder, NumberArgumentsAcceptZeroAndNumericStringsOnly) {
         const char* call;
         double result;
     } good[] = {
-        {"Game.Blinker.Half(0)", 0},     {"Game.Blinker.Half(-0.0)", 0}, {"Game.Blinker.Half('4')", 2},
+        {"Game.Blinker.Half(0)", 0},      {"Game.Blinker.Half(-0.0)", 0}, {"Game.Blinker.Half('4')", 2},
         {"Game.Blinker.Half('0x10')", 8}, {"Game.Blinker.Trunc(0)", 0},   {"Game.Blinker.Trunc('0')", 0},
-        {"Game.Blinker.Trunc(-0.5)", 0}, {"Game.Blinker.Trunc('7')", 7},  {"Game.Blinker.Pick(0)", 1000},
+        {"Game.Blinker.Trunc(-0.5)", 0},  {"Game.Blinker.Trunc('7')", 7}, {"Game.Blinker.Pick(0)", 1000},
         {"Game.Blinker.Pick(false)", 0},
     };
     for (const Case& c : good)

@@ -20,9 +20,9 @@
 #include "net/kgw/KgwInfo.h"
 #include "net/kgw/KgwParam.h"
 #include "net/kvnet/NetClient.h"
-#include "net/queue/QueueProxy.h"
 #include "net/login/ErrorTipMgr.h"
 #include "net/login/NetLogin.h"
+#include "net/queue/QueueProxy.h"
 #include "net/vl/NetClientMgr.h"
 #include "net/vl/NetInterface.h"
 #include "net/vl/VLInterfaceMgr.h"
@@ -161,8 +161,8 @@ void BindKgwClient(lua::State& state) {
         .StaticProperty("ChoiceTime", [] { return KGWController::ChoiceTime; });
 }
 
-// The login queue's facade (its Init is the singleton's). A queue message reaches a Lua callback as a table of
-// its named values.
+// The login queue's facade (its Init is the singleton's). A queue message reaches a Lua callback as a table
+// of its named values.
 void BindQueue(lua::State& state) {
     using namespace KVPublic::VL::Queue;
     KVPublic::BindSingleton<QueueProxy>(state, "KVPublic.VL.Queue.QueueProxy")
@@ -258,7 +258,8 @@ void BindLogin(lua::State& state) {
     login.StaticField("QuickLogin", &NetLogin::QuickLogin);
     auto callback = [&login](const char* name, auto& field) {
         login.StaticProperty(
-            name, [&field] { return View(field); }, [&field](lua::Function fn) { Assign(field, std::move(fn)); });
+            name, [&field] { return View(field); },
+            [&field](lua::Function fn) { Assign(field, std::move(fn)); });
     };
     callback("OnGetBriefListCallback", NetLogin::OnGetBriefListCallback);
     callback("OnBriefInfoCallback", NetLogin::OnBriefInfoCallback);

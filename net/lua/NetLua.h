@@ -25,13 +25,15 @@
 //   RPInterface                 the host interface's 22 operations, GetNetObj(), GetServerID(), the field
 //                               bOutTest, with VAvivozozo.Singleton's members
 //   KVPublic.VL.Queue.QueueProxy
-//                               the login queue: Init(), SetGetQueueInfoCallback(f), SetGS2CLeaveQueueCallback(f)
-//                               (f gets a table of the message's named values: iType, iPos, iSecond,
-//                               sServerName; iErr), CancelQueue(), with the SDK singleton's members
-//   VAvivozozo.WebRequestMgr    Instance (the manager on "GameManager/WebRequestMgr"), AddWebRequest(url, form)
+//                               the login queue: Init(), SetGetQueueInfoCallback(f),
+//                               SetGS2CLeaveQueueCallback(f) (f gets a table of the message's named values:
+//                               iType, iPos, iSecond, sServerName; iErr), CancelQueue(), with the SDK
+//                               singleton's members
+//   VAvivozozo.WebRequestMgr    Instance (the manager on "GameManager/WebRequestMgr"), AddWebRequest(url,
+//   form)
 //                               → id, OnRequestError(id, text), OnRequestComplete(id, text),
-//                               AddWebRequestAgent(agent), the fields onRequestError and onRequestComplete (a Lua
-//                               function (id, text), read back as set)
+//                               AddWebRequestAgent(agent), the fields onRequestError and onRequestComplete (a
+//                               Lua function (id, text), read back as set)
 //   VAvivozozo.WebRequestAgent  a pooled agent: ID
 //   KVPublic.KVNetZone          GetCurNetZone() (nil when the last answer had no view), Update(cb),
 //                               NetZoneCallBack(f)

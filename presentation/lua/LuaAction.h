@@ -1,7 +1,7 @@
 #pragma once
 // A callback field of a component (onComplete, onClick, onPlayFinish, the timeline's callbacks, ...) as Lua
-// sets and reads it. A function set from Lua is kept in a named type, so that reading the field gives back the
-// Lua function itself rather than a host wrapper of it; a Lua error inside it is logged by the call.
+// sets and reads it. A function set from Lua is kept in a named type, so that reading the field gives back
+// the Lua function itself rather than a host wrapper of it; a Lua error inside it is logged by the call.
 #include <functional>
 #include <utility>
 

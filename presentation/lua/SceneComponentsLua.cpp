@@ -97,13 +97,15 @@ void BindSceneComponents(lua::State& state) {
             "OnStopCallBack", [] { return CallbackView<Playable>{&T::OnStopCallBack}; },
             [](lua::Function fn) { SetCallback(T::OnStopCallBack, std::move(fn)); })
         .StaticProperty(
-            "OnBehaviourPlayCallBack", [] { return CallbackView<Playable, FrameData>{&T::OnBehaviourPlayCallBack}; },
+            "OnBehaviourPlayCallBack",
+            [] { return CallbackView<Playable, FrameData>{&T::OnBehaviourPlayCallBack}; },
             [](lua::Function fn) { SetCallback(T::OnBehaviourPlayCallBack, std::move(fn)); })
         .StaticProperty(
             "OnBehaviourPauseCallBack",
             [] { return CallbackView<Playable, FrameData>{&T::OnBehaviourPauseCallBack}; },
             [](lua::Function fn) { SetCallback(T::OnBehaviourPauseCallBack, std::move(fn)); })
         .StaticProperty(
-            "OnPrepareFrameCallBack", [] { return CallbackView<Playable, FrameData>{&T::OnPrepareFrameCallBack}; },
+            "OnPrepareFrameCallBack",
+            [] { return CallbackView<Playable, FrameData>{&T::OnPrepareFrameCallBack}; },
             [](lua::Function fn) { SetCallback(T::OnPrepareFrameCallBack, std::move(fn)); });
 }
