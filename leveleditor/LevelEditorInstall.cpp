@@ -9,6 +9,7 @@
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/PropertyItem.h"
+#include "leveleditor/panels/TerrainSettingManager.h"
 #include "leveleditor/panels/TypeItem.h"
 #include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
@@ -33,6 +34,9 @@ void InstallLevelEditor() {
     engine::RegisterComponent<PropertyItem_Int>();
     engine::RegisterComponent<PropertyItem_Float>();
     engine::RegisterComponent<TypeItem>();
+
+    // The terrain settings panel.
+    engine::RegisterComponent<TerrainSettingManager>();
 }
 
 }  // namespace LevelEditor

@@ -28,6 +28,7 @@
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/PropertyItem.h"
+#include "leveleditor/panels/TerrainSettingManager.h"
 #include "leveleditor/panels/TypeItem.h"
 #include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
@@ -47,6 +48,15 @@ public:
     // "TypeDropdown", "EditButton" and "DeleteButton"). The dropdowns open a list the UI driver can choose
     // from.
     static void BuildPickerAndRows(engine::GameObject& editor, engine::GameObject& templates);
+
+    // The terrain settings panel "Editor/Panels/TerrainSetting" (the side panels' area "Editor/Panels" is
+    // made when missing), at the right of the board and clear of the picker: "terrainCoord" and
+    // "ActiveToggle" above the editing group "ContentSetting", which holds one control a row ("terrainType",
+    // "gravitySelect", the five flag toggles, "chipSelect" with "EditChip", "stepCount" with its
+    // "stepCountInputField", "transportSelect" with "transportText" and "ClearTransport", "coverSelect" with
+    // "ClearCover", and the sub-panels' places "railwaySetting" and "bossSetting"). Buttons show their
+    // caption in a child "Text".
+    static void BuildTerrainSettings(engine::GameObject& editor);
 };
 
 // The scene: an event system first (so its pointer step runs before the controller's frame), then the
@@ -161,6 +171,7 @@ inline void EditorSceneBuilder::Build() {
     GameObject* bossObject = overlay("bossChessBoardObject", static_cast<BossChessBoardItem*>(nullptr));
 
     BuildPickerAndRows(*editor, *templates);
+    BuildTerrainSettings(*editor);
 
     // The message overlay, in front.
     GameObject* tipsObject = GameObject::Create("Tips", editor);
@@ -308,6 +319,125 @@ inline void EditorSceneBuilder::BuildPickerAndRows(engine::GameObject& editor,
                                    std::tuple{"DeleteButton", "OnDeleteClicked", 300.f}})
         button(typeRow, name, {0, 0.5f}, {0, 0.5f}, {x, 0}, {60, 36})
             ->onClick.persistent.push_back({Ref<GameObject>(typeRow), method});
+}
+
+inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor) {
+    using namespace engine;
+    using namespace engine::ui;
+    GameObject* area = editor.Find("Panels");
+    if (!area) {
+        area = GameObject::Create("Panels", &editor);
+        auto* r = area->AddComponent<RectTransform>();
+        r->AnchorMin({1, 0});
+        r->AnchorMax({1, 1});
+        r->Pivot({1, 1});
+        r->AnchoredPosition({-440, -70});
+        r->SizeDelta({420, -80});
+    }
+    auto box = [](GameObject* parent, const char* name, Vec2 pos, Vec2 size, bool active = true) {
+        GameObject* o = GameObject::Create(name, parent, active);
+        auto* r = o->AddComponent<RectTransform>();
+        r->AnchorMin({0, 1});
+        r->AnchorMax({0, 1});
+        r->Pivot({0, 1});
+        r->AnchoredPosition(pos);
+        r->SizeDelta(size);
+        return o;
+    };
+    auto label = [](GameObject* parent) {
+        GameObject* o = GameObject::Create("Text", parent);
+        auto* r = o->AddComponent<RectTransform>();
+        r->AnchorMin({0, 0});
+        r->AnchorMax({1, 1});
+        r->SizeDelta({0, 0});
+        auto* text = o->AddComponent<engine::ui::Text>();
+        text->raycastTarget = false;
+        return text;
+    };
+    // Rows of 36 pixels every 40, down from the top of their parent; `x` and `width` place a part in a row.
+    float y = -5;
+    auto at = [&](float x) { return Vec2{x, y}; };
+    auto next = [&] { y -= 40; };
+    auto button = [&](GameObject* parent, const char* name, float x, float width) {
+        GameObject* o = box(parent, name, at(x), {width, 36});
+        o->AddComponent<Image>();
+        label(o);
+        return o->AddComponent<Button>();
+    };
+    auto toggle = [&](GameObject* parent, const char* name) {
+        GameObject* o = box(parent, name, at(10), {200, 36});
+        o->AddComponent<Image>();
+        label(o)->SetText(name);
+        auto* t = o->AddComponent<Toggle>();
+        next();
+        return t;
+    };
+
+    GameObject* panelObject = GameObject::Create("TerrainSetting", area);
+    auto* rect = panelObject->AddComponent<RectTransform>();
+    rect->AnchorMin({0, 0});
+    rect->AnchorMax({1, 1});
+    rect->SizeDelta({0, 0});
+    panelObject->AddComponent<Image>();
+    auto* panel = panelObject->AddComponent<TerrainSettingManager>();
+    Ref<TerrainSettingManager> ref(panel);
+    auto command = [&](Button* b, void (TerrainSettingManager::*op)()) {
+        b->onClick.AddListener([ref, op] {
+            if (ref) (ref.get()->*op)();
+        });
+    };
+
+    panel->terrainCoord = box(panelObject, "terrainCoord", at(10), {200, 36})->AddComponent<engine::ui::Text>();
+    panel->terrainCoord->raycastTarget = false;
+    next();
+    panel->ActiveToggle = toggle(panelObject, "ActiveToggle");
+    GameObject* content = box(panelObject, "ContentSetting", at(0), {420, 880});
+    panel->ContentSetting = content;
+    y = -5;
+
+    GameObject* typeObject = box(content, "terrainType", at(10), {200, 36});
+    typeObject->AddComponent<Image>();
+    auto* type = typeObject->AddComponent<Dropdown>();
+    type->captionText = label(typeObject);
+    GameObject* list = box(typeObject, "Template", {0, -36}, {200, 120}, false);
+    list->AddComponent<Image>();
+    type->templateRect = RectTransform::Of(*list);
+    GameObject* item = box(list, "Item", {0, 0}, {200, 40});
+    item->AddComponent<Image>();
+    item->AddComponent<Toggle>();
+    type->itemText = label(item);
+    panel->terrainType = type;
+    next();
+    panel->gravitySelect = button(content, "gravitySelect", 10, 200);
+    next();
+    panel->puddingToggle = toggle(content, "puddingToggle");
+    panel->ladybirdToggle = toggle(content, "ladybirdToggle");
+    panel->SkillSpawnToggle = toggle(content, "SkillSpawnToggle");
+    panel->GlassWindowToggle = toggle(content, "GlassWindowToggle");
+    panel->PropGeneOnLevelStartToggle = toggle(content, "PropGeneOnLevelStartToggle");
+    panel->chipSelect = button(content, "chipSelect", 10, 200);
+    command(button(content, "EditChip", 220, 90), &TerrainSettingManager::OnEditChipClick);
+    next();
+    GameObject* step = box(content, "stepCount", at(10), {300, 36});
+    panel->stepCount = step;
+    GameObject* fieldObject = box(step, "stepCountInputField", {0, 0}, {200, 36});
+    fieldObject->AddComponent<Image>();
+    auto* field = fieldObject->AddComponent<InputField>();
+    field->textComponent = label(fieldObject);
+    panel->stepCountInputField = field;
+    next();
+    panel->transportSelect = button(content, "transportSelect", 10, 200);
+    command(button(content, "ClearTransport", 220, 90), &TerrainSettingManager::ClearTransport);
+    next();
+    panel->transportText = box(content, "transportText", at(10), {400, 36})->AddComponent<engine::ui::Text>();
+    panel->transportText->raycastTarget = false;
+    next();
+    panel->coverSelect = button(content, "coverSelect", 10, 200);
+    command(button(content, "ClearCover", 220, 90), &TerrainSettingManager::ClearCover);
+    next();
+    panel->railwaySetting = box(content, "railwaySetting", at(0), {420, 120}, false);
+    next();
+    panel->bossSetting = box(content, "bossSetting", at(0), {420, 120});
 }
 
 }  // namespace LevelEditor

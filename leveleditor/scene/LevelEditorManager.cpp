@@ -18,6 +18,7 @@
 #include "leveleditor/MatchUtils.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
+#include "leveleditor/panels/TerrainSettingManager.h"
 #include "leveleditor/scene/LuaCalls.h"
 #include "leveleditor/scene/TipsManager.h"
 
@@ -272,12 +273,12 @@ void LevelEditorManager::Refresh() {
     RefreshCover();
     RefreshSeparator();
     RefreshBoss();
-    // The side panels (generate libraries, terrain settings, base settings) refresh here once the scene
-    // holds them.
+    // The side panels (generate libraries, base settings) refresh here once the scene holds them.
+    if (TerrainSettingManager* panel = TerrainSettingManager::instance()) panel->Refresh();
 }
 
 void LevelEditorManager::CheckAndRefreshTerrainSettingPanel() {
-    // The terrain settings panel follows the selection here once the scene holds it.
+    if (TerrainSettingManager* panel = TerrainSettingManager::instance()) panel->Check2Refresh();
 }
 
 void LevelEditorManager::RefreshAllChip() {
