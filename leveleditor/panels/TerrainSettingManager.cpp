@@ -22,6 +22,21 @@ namespace LevelEditor {
 namespace {
 
 engine::Ref<TerrainSettingManager> g_instance;
+}  // namespace
+
+void TerrainSettingManager::OpenPicker(const PropMap& choices,
+                                       std::function<void(TerrainSettingManager&, const std::string&)> then) {
+    TypeSelectManager* picker = TypeSelectManager::instance.get();
+    if (!picker) {
+        engine::log::Error("TerrainSettingManager: the scene has no TypeSelectManager");
+        return;
+    }
+    picker->Show(choices, [then = std::move(then)](const std::string& key) {
+        if (TerrainSettingManager* panel = TerrainSettingManager::instance()) then(*panel, key);
+    });
+}
+
+namespace {
 
 constexpr const char* kMixed = "--";
 constexpr int kMinStepCount = 1;
@@ -38,17 +53,6 @@ void SetText(engine::ui::Text* label, const std::string& text) {
 
 void ShowTips(const std::string& text) {
     if (TipsManager* tips = TipsManager::instance.get()) tips->ShowTips(text, true);
-}
-
-void OpenPicker(const PropMap& choices, std::function<void(TerrainSettingManager&, const std::string&)> then) {
-    TypeSelectManager* picker = TypeSelectManager::instance.get();
-    if (!picker) {
-        engine::log::Error("TerrainSettingManager: the scene has no TypeSelectManager");
-        return;
-    }
-    picker->Show(choices, [then = std::move(then)](const std::string& key) {
-        if (TerrainSettingManager* panel = TerrainSettingManager::instance()) then(*panel, key);
-    });
 }
 
 // "-?[0-9]+" on the whole text, ASCII digits only.
@@ -104,6 +108,10 @@ void TerrainSettingManager::OnFirstFrame() {
 }
 
 void TerrainSettingManager::OnDestroyed() {
+    m_BlockItems.clear();
+    m_SurfaceItems.clear();
+    m_BlockPropertyItems.clear();
+    m_SurfacePropertyItems.clear();
     for (auto& unwire : m_unwire)
         unwire();
     m_unwire.clear();
@@ -256,6 +264,8 @@ void TerrainSettingManager::ShowContent() {
     flag(puddingToggle.get(), "isPuddingReceivingPoint");
     flag(ladybirdToggle.get(), "isLadybirdReceivingPoint");
     RefreshChip();
+    RefreshBlockList();
+    RefreshSurfaceList();
     RefreshCover();
     RefreshTransport();
     flag(SkillSpawnToggle.get(), "isBanSkillSpawn");
@@ -561,6 +571,14 @@ void TerrainSettingManager::Reflect(engine::FieldVisitor& v) {
     v.Field("coverSelect", coverSelect);
     v.Field("railwaySetting", railwaySetting);
     v.Field("bossSetting", bossSetting);
+    v.Field("blockContainer", blockContainer);
+    v.Field("surfaceContainer", surfaceContainer);
+    v.Field("blockPropertyContainer", blockPropertyContainer);
+    v.Field("surfacePropertyContainer", surfacePropertyContainer);
+    v.Field("typeItem_Object", typeItem_Object);
+    v.Field("propertyItem_EnumObject", propertyItem_EnumObject);
+    v.Field("propertyItem_FloatObject", propertyItem_FloatObject);
+    v.Field("propertyItem_IntObject", propertyItem_IntObject);
 }
 
 }  // namespace LevelEditor

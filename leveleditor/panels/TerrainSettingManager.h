@@ -3,7 +3,17 @@
 // a value when every selected cell has it and a mixed form ("--", an off toggle, an empty field) when they
 // disagree; each control writes its value into every selected cell's record at once and asks the board for
 // the redraw the change needs. Its controls: activity, terrain type, gravity, the five cell flags, the chip,
-// the step count, teleport pairs and covers.
+// the step count, teleport pairs and covers; and two lists of what lies on and under the cells.
+//
+// Blocks and surfaces (TerrainSettingManagerBlocks.cpp): a 1x1 block is a record in a cell platform's
+// `uppers`, a larger one a BigBlockConfig of the level covering a rectangle of cells, a surface a record in
+// `lowers`. The block list shows the one big block touching the selection (when exactly one does) above the
+// small blocks of the selected cell that has the fewest; the surface list the surfaces of the cell with the
+// fewest. A row's edit button opens the record's property rows; a property edit writes the first record of
+// that type in every selected cell. Each cell gets its own copy of a block or surface added in one step, so
+// later edits of some cells never reach the others. After a row's type change the list is rebuilt (the
+// cells re-sort their blocks by display priority) and the row now showing the retyped record is opened.
+// Cells without a platform are skipped by every operation on `uppers` and `lowers`.
 //
 // A refresh only sets what the controls show (every control silently), so showing a level or a selection
 // never changes the level. The panel keeps no copy of cell data: it reads the controller's selection list
@@ -34,11 +44,14 @@ namespace engine::ui {
 class Button;
 class Dropdown;
 class InputField;
+class RectTransform;
 class Text;
 class Toggle;
 }  // namespace engine::ui
 
 class TerrainItem;
+class TypeItem;
+class PropertyItem;
 
 namespace LevelEditor {
 
@@ -64,6 +77,11 @@ public:
     engine::Ref<engine::ui::Text> transportText;
     engine::Ref<engine::ui::Button> coverSelect;
     engine::Ref<engine::GameObject> railwaySetting, bossSetting;  // the sub-panels
+    // The block and surface lists: their containers (rows hang from the top) and the row templates.
+    engine::Ref<engine::ui::RectTransform> blockContainer, surfaceContainer, blockPropertyContainer,
+        surfacePropertyContainer;
+    engine::Ref<engine::GameObject> typeItem_Object, propertyItem_EnumObject, propertyItem_FloatObject,
+        propertyItem_IntObject;
 
     // ---- state
     Selection& SelectedTerrainItems();
@@ -120,6 +138,46 @@ public:
     static PropMap CoverOffers(const std::vector<std::shared_ptr<CoverObjectConfig>>& templates, int w, int h,
                                const std::vector<Coord>& marked);
 
+    // ---- blocks and surfaces
+    using Rows = std::vector<engine::Ref<TypeItem>>;
+    using PropertyRows = std::vector<engine::Ref<PropertyItem>>;
+    const Rows& BlockItems() const { return m_BlockItems; }
+    const Rows& SurfaceItems() const { return m_SurfaceItems; }
+    const PropertyRows& BlockPropertyItems() const { return m_BlockPropertyItems; }
+    const PropertyRows& SurfacePropertyItems() const { return m_SurfacePropertyItems; }
+    TypeItem* SelectedBlockItem() const { return m_SelectedBlockItem.get(); }
+    TypeItem* SelectedSurfaceItem() const { return m_SelectedSurfaceItem.get(); }
+
+    // Commands of the panel's buttons. AddBlock sorts the selection itself by y, then x, and offers every
+    // 1x1 entry, plus the entries of exactly the selection's size when it is a rectangle of several cells.
+    void AddBlock();
+    void ClearBlock();
+    void AddSurface();
+    void ClearSurface();
+    // Picker callbacks (the chosen catalogue name).
+    void OnAddBlockSelectedHandle(const std::string& name);
+    void OnAddSurfaceSelectedHandle(const std::string& name);
+    // Row callbacks.
+    void OnEditBlock(TypeItem* row);
+    void OnRemoveBlock(TypeItem* row);
+    void OnEditSurface(TypeItem* row);
+    void OnRemoveSurface(TypeItem* row);
+    void OnBlockPropertyUpdate(PropertyItem* row);
+    void OnSurfacePropertyUpdate(PropertyItem* row);
+
+    void RefreshBlockList();
+    void RefreshSurfaceList();
+    // The big blocks holding a selected cell, each once, in the order found.
+    std::vector<std::shared_ptr<BigBlockConfig>> GetSelectedBigBlocks();
+    void AdditionShowSmallBlockList(int startCount);
+    void ClearBlockPropertyList();
+    void ClearSurfacePropertyList();
+    // The property rows of a catalogue entry (none: no rows), showing `values` or each property's default,
+    // 40 pixels apart in the container; each reports its edits to `onChanged`.
+    void RefreshPropertyList(PropertyRows& items, const std::shared_ptr<UIInfoConfig>& entry,
+                             const PropMap& values, engine::ui::RectTransform* container,
+                             const std::function<void(PropertyItem*)>& onChanged);
+
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
@@ -128,12 +186,24 @@ protected:
     void OnDestroyed() override;
 
 private:
+    // Opens the picker; the choice reaches the panel found then.
+    static void OpenPicker(const PropMap& choices,
+                           std::function<void(TerrainSettingManager&, const std::string&)> then);
     void ShowContent();
     void Wire();
     // The covers of the level that hold a selected cell, each once, in level order.
     std::vector<std::shared_ptr<CoverConfig>> SelectedCovers() const;
     void ForEachSelected(const std::function<void(TerrainItem&)>& edit);
 
+    TypeItem* AddRow(Rows& rows, engine::ui::RectTransform* container, int position, const char* key,
+                     std::shared_ptr<CustomDataConfig> record, bool blocks);
+    void OnTypeChanged(TypeItem* row, bool blocks);
+    void EditRow(TypeItem* row, bool blocks);
+    void RedrawSelected(bool blocks);
+
+    Rows m_BlockItems, m_SurfaceItems;
+    PropertyRows m_BlockPropertyItems, m_SurfacePropertyItems;
+    engine::Ref<TypeItem> m_SelectedBlockItem, m_SelectedSurfaceItem;
     PropMap m_Directions;
     std::vector<std::string> m_TerrainTypeNames, m_TerrainTypeDisplayNames;
     std::shared_ptr<ChipObjectConfig> m_ChipObjectConfig;

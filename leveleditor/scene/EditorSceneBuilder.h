@@ -55,7 +55,9 @@ public:
     // "gravitySelect", the five flag toggles, "chipSelect" with "EditChip", "stepCount" with its
     // "stepCountInputField", "transportSelect" with "transportText" and "ClearTransport", "coverSelect" with
     // "ClearCover", and the sub-panels' places "railwaySetting" and "bossSetting"). Buttons show their
-    // caption in a child "Text".
+    // caption in a child "Text". A second column holds the block and surface lists: "AddBlock" and
+    // "ClearBlock" over "blockList/blockContainer" and "blockPropertyList/blockPropertyContainer", the same
+    // for surfaces; rows are clones of the templates named "<template>_<position>".
     static void BuildTerrainSettings(engine::GameObject& editor);
 };
 
@@ -332,7 +334,7 @@ inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor)
         r->AnchorMax({1, 1});
         r->Pivot({1, 1});
         r->AnchoredPosition({-440, -70});
-        r->SizeDelta({420, -80});
+        r->SizeDelta({720, -80});
     }
     auto box = [](GameObject* parent, const char* name, Vec2 pos, Vec2 size, bool active = true) {
         GameObject* o = GameObject::Create(name, parent, active);
@@ -391,7 +393,7 @@ inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor)
     panel->terrainCoord->raycastTarget = false;
     next();
     panel->ActiveToggle = toggle(panelObject, "ActiveToggle");
-    GameObject* content = box(panelObject, "ContentSetting", at(0), {420, 880});
+    GameObject* content = box(panelObject, "ContentSetting", at(0), {720, 880});
     panel->ContentSetting = content;
     y = -5;
 
@@ -438,6 +440,31 @@ inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor)
     panel->railwaySetting = box(content, "railwaySetting", at(0), {420, 120}, false);
     next();
     panel->bossSetting = box(content, "bossSetting", at(0), {420, 120});
+
+    // The lists, in the second column: each container hangs from the top of a fixed area.
+    auto listArea = [&](const char* area, const char* name, float height) {
+        GameObject* o = box(content, area, at(330), {380, height});
+        GameObject* c = box(o, name, {0, 0}, {380, 0});
+        next();
+        y -= height - 40;
+        return RectTransform::Of(*c);
+    };
+    y = -5;
+    GameObject* templates = editor.Find("Templates");
+    panel->typeItem_Object = templates ? templates->Find("TypeItem") : nullptr;
+    panel->propertyItem_EnumObject = templates ? templates->Find("PropertyItem_Enum") : nullptr;
+    panel->propertyItem_FloatObject = templates ? templates->Find("PropertyItem_Float") : nullptr;
+    panel->propertyItem_IntObject = templates ? templates->Find("PropertyItem_Int") : nullptr;
+    command(button(content, "AddBlock", 330, 120), &TerrainSettingManager::AddBlock);
+    command(button(content, "ClearBlock", 460, 120), &TerrainSettingManager::ClearBlock);
+    next();
+    panel->blockContainer = listArea("blockList", "blockContainer", 170);
+    panel->blockPropertyContainer = listArea("blockPropertyList", "blockPropertyContainer", 170);
+    command(button(content, "AddSurface", 330, 120), &TerrainSettingManager::AddSurface);
+    command(button(content, "ClearSurface", 460, 120), &TerrainSettingManager::ClearSurface);
+    next();
+    panel->surfaceContainer = listArea("surfaceList", "surfaceContainer", 130);
+    panel->surfacePropertyContainer = listArea("surfacePropertyList", "surfacePropertyContainer", 170);
 }
 
 }  // namespace LevelEditor
