@@ -9,6 +9,7 @@
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/PropertyItem.h"
+#include "leveleditor/panels/TerrainGenerateLibItem.h"
 #include "leveleditor/panels/TerrainSettingManager.h"
 #include "leveleditor/panels/TypeItem.h"
 #include "leveleditor/panels/TypeSelectManager.h"
@@ -35,8 +36,9 @@ void InstallLevelEditor() {
     engine::RegisterComponent<PropertyItem_Float>();
     engine::RegisterComponent<TypeItem>();
 
-    // The terrain settings panel.
+    // The terrain settings panel and its generate library rows.
     engine::RegisterComponent<TerrainSettingManager>();
+    engine::RegisterComponent<TerrainGenerateLibItem>();
 }
 
 }  // namespace LevelEditor

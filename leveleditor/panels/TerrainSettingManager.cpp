@@ -108,6 +108,7 @@ void TerrainSettingManager::OnFirstFrame() {
 }
 
 void TerrainSettingManager::OnDestroyed() {
+    m_TerrainGenerateLibItems.clear();
     m_BlockItems.clear();
     m_SurfaceItems.clear();
     m_BlockPropertyItems.clear();
@@ -264,6 +265,7 @@ void TerrainSettingManager::ShowContent() {
     flag(puddingToggle.get(), "isPuddingReceivingPoint");
     flag(ladybirdToggle.get(), "isLadybirdReceivingPoint");
     RefreshChip();
+    RefreshGenerateLib();
     RefreshBlockList();
     RefreshSurfaceList();
     RefreshCover();
@@ -579,6 +581,8 @@ void TerrainSettingManager::Reflect(engine::FieldVisitor& v) {
     v.Field("propertyItem_EnumObject", propertyItem_EnumObject);
     v.Field("propertyItem_FloatObject", propertyItem_FloatObject);
     v.Field("propertyItem_IntObject", propertyItem_IntObject);
+    v.Field("terrainGenerateLibContainer", terrainGenerateLibContainer);
+    v.Field("terrainGenerateLibItemObject", terrainGenerateLibItemObject);
 }
 
 }  // namespace LevelEditor

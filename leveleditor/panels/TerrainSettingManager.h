@@ -15,6 +15,11 @@
 // cells re-sort their blocks by display priority) and the row now showing the retyped record is opened.
 // Cells without a platform are skipped by every operation on `uppers` and `lowers`.
 //
+// Generate libraries (TerrainSettingManagerGenerateLibs.cpp): each cell lists the ids of the level's
+// libraries that apply to it, in order. The rows show the list of the selected cell with the fewest ids
+// (an id whose library is gone gets no row); assigning appends to the cells that lack the id, moving swaps
+// the id with its neighbour within each cell's own list, removing takes every copy of the id out.
+//
 // A refresh only sets what the controls show (every control silently), so showing a level or a selection
 // never changes the level. The panel keeps no copy of cell data: it reads the controller's selection list
 // itself at every refresh. The editing group (ContentSetting) is visible only while at least one cell is
@@ -52,6 +57,7 @@ class Toggle;
 class TerrainItem;
 class TypeItem;
 class PropertyItem;
+class TerrainGenerateLibItem;
 
 namespace LevelEditor {
 
@@ -82,6 +88,9 @@ public:
         surfacePropertyContainer;
     engine::Ref<engine::GameObject> typeItem_Object, propertyItem_EnumObject, propertyItem_FloatObject,
         propertyItem_IntObject;
+    // The generate library rows: their container and template.
+    engine::Ref<engine::ui::RectTransform> terrainGenerateLibContainer;
+    engine::Ref<engine::GameObject> terrainGenerateLibItemObject;
 
     // ---- state
     Selection& SelectedTerrainItems();
@@ -178,6 +187,23 @@ public:
                              const PropMap& values, engine::ui::RectTransform* container,
                              const std::function<void(PropertyItem*)>& onChanged);
 
+    // ---- generate libraries
+    const std::vector<engine::Ref<TerrainGenerateLibItem>>& TerrainGenerateLibItems() const {
+        return m_TerrainGenerateLibItems;
+    }
+    // Commands of the panel's buttons: the picker over the level's libraries; emptying every selected
+    // cell's list.
+    void AddGenerateLib();
+    void ClearGenerateLib();
+    // Picker callback: the chosen library id as text.
+    void OnGenerateLibSelectedHandle(const std::string& key);
+    // Called by the rows' buttons with their library's id.
+    void RemoveGenerateLib(int id);
+    void UpMoveGenerateLib(int id);
+    void DownMoveGenerateLib(int id);
+    void RefreshGenerateLib();
+    std::shared_ptr<GenerateLibConfig> GetGenerateLibConfig(int id) const;
+
     void Reflect(engine::FieldVisitor& v) override;
 
 protected:
@@ -201,6 +227,11 @@ private:
     void EditRow(TypeItem* row, bool blocks);
     void RedrawSelected(bool blocks);
 
+    // Applies `edit` to the `gls` of every selected cell with a record, redraws its generator mark and
+    // rebuilds the rows.
+    void EditGenerateLibs(const std::function<void(std::vector<int32_t>&)>& edit);
+
+    std::vector<engine::Ref<TerrainGenerateLibItem>> m_TerrainGenerateLibItems;
     Rows m_BlockItems, m_SurfaceItems;
     PropertyRows m_BlockPropertyItems, m_SurfacePropertyItems;
     engine::Ref<TypeItem> m_SelectedBlockItem, m_SelectedSurfaceItem;

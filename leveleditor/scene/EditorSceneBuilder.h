@@ -28,6 +28,7 @@
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/PropertyItem.h"
+#include "leveleditor/panels/TerrainGenerateLibItem.h"
 #include "leveleditor/panels/TerrainSettingManager.h"
 #include "leveleditor/panels/TypeItem.h"
 #include "leveleditor/panels/TypeSelectManager.h"
@@ -57,7 +58,10 @@ public:
     // "ClearCover", and the sub-panels' places "railwaySetting" and "bossSetting"). Buttons show their
     // caption in a child "Text". A second column holds the block and surface lists: "AddBlock" and
     // "ClearBlock" over "blockList/blockContainer" and "blockPropertyList/blockPropertyContainer", the same
-    // for surfaces; rows are clones of the templates named "<template>_<position>".
+    // for surfaces; rows are clones of the templates named "<template>_<position>". Below the sub-panels,
+    // "AddGenerateLib" and "ClearGenerateLib" over "generateLibList/terrainGenerateLibContainer", whose rows
+    // clone the template "Editor/Templates/TerrainGenerateLibItem" (a "title", "UpButton", "DownButton" and
+    // "DeleteButton").
     static void BuildTerrainSettings(engine::GameObject& editor);
 };
 
@@ -440,6 +444,12 @@ inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor)
     panel->railwaySetting = box(content, "railwaySetting", at(0), {420, 120}, false);
     next();
     panel->bossSetting = box(content, "bossSetting", at(0), {420, 120});
+    y -= 120;
+    command(button(content, "AddGenerateLib", 10, 140), &TerrainSettingManager::AddGenerateLib);
+    command(button(content, "ClearGenerateLib", 160, 140), &TerrainSettingManager::ClearGenerateLib);
+    next();
+    GameObject* libArea = box(content, "generateLibList", at(10), {310, 150});
+    panel->terrainGenerateLibContainer = RectTransform::Of(*box(libArea, "terrainGenerateLibContainer", {0, 0}, {310, 0}));
 
     // The lists, in the second column: each container hangs from the top of a fixed area.
     auto listArea = [&](const char* area, const char* name, float height) {
@@ -451,6 +461,24 @@ inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor)
     };
     y = -5;
     GameObject* templates = editor.Find("Templates");
+    if (templates) {
+        GameObject* libRow = GameObject::Create("TerrainGenerateLibItem", templates);
+        auto* r = libRow->AddComponent<RectTransform>();
+        r->AnchorMin({0.5f, 1});
+        r->AnchorMax({0.5f, 1});
+        r->SizeDelta({300, 36});
+        libRow->AddComponent<Image>();
+        auto* libItem = libRow->AddComponent<TerrainGenerateLibItem>();
+        float saved = y;
+        y = 0;
+        libItem->title = box(libRow, "title", at(0), {120, 36})->AddComponent<engine::ui::Text>();
+        libItem->title->raycastTarget = false;
+        libItem->upButton = button(libRow, "UpButton", 125, 55);
+        libItem->downButton = button(libRow, "DownButton", 185, 55);
+        libItem->deleteButton = button(libRow, "DeleteButton", 245, 55);
+        y = saved;
+        panel->terrainGenerateLibItemObject = libRow;
+    }
     panel->typeItem_Object = templates ? templates->Find("TypeItem") : nullptr;
     panel->propertyItem_EnumObject = templates ? templates->Find("PropertyItem_Enum") : nullptr;
     panel->propertyItem_FloatObject = templates ? templates->Find("PropertyItem_Float") : nullptr;
