@@ -173,6 +173,18 @@ TEST_F(TerrainSettings, TeleportPairsAreShownInEitherOrderAndClearedOnBothSides)
         EXPECT_FALSE(View(c.x, c.y)->config()->t.GreaterEqualsThanZero()) << c.ToString();
         EXPECT_FALSE(View(c.x, c.y)->config()->ts.GreaterEqualsThanZero()) << c.ToString();
     }
+    // Retyping or switching off a paired cell leaves its partner pointing nowhere.
+    Select({{2, 3}, {4, 5}});
+    Click(kContent + "transportSelect");
+    ClickCell(4, 5);
+    ASSERT_TRUE(ui.Choose(kContent + "terrainType", "Railway")) << ui.Why();
+    Frames(1);
+    EXPECT_FALSE(View(2, 3)->config()->t.GreaterEqualsThanZero());
+    Select({{2, 3}, {6, 7}});
+    Click(kContent + "transportSelect");
+    ClickCell(6, 7);
+    ASSERT_TRUE(ui.SetToggle(kPanel + "ActiveToggle", false)) << ui.Why();
+    EXPECT_FALSE(View(2, 3)->config()->t.GreaterEqualsThanZero());
 }
 
 TEST_F(TerrainSettings, CoverOffersFitTheSelectionAndPlacementKeepsEverySelectedCell) {
