@@ -226,6 +226,12 @@ private:
     void OnTypeChanged(TypeItem* row, bool blocks);
     void EditRow(TypeItem* row, bool blocks);
     void RedrawSelected(bool blocks);
+    using RecordList = std::vector<std::shared_ptr<CustomDataConfig>>;
+    // Applies `edit` to `uppers` (blocks) or `lowers` of every selected cell with a platform and redraws the
+    // cells for which it answers true.
+    void EditPlatformLists(bool blocks, const std::function<bool(RecordList&)>& edit);
+    void SetFirstOfType(const std::string& type, const std::string& key, const std::string& value, bool blocks);
+    void RemoveFirstOfType(const std::string& type, bool blocks);
 
     // Applies `edit` to the `gls` of every selected cell with a record, redraws its generator mark and
     // rebuilds the rows.

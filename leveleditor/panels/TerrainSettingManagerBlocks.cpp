@@ -127,11 +127,9 @@ void TerrainSettingManager::OnAddBlockSelectedHandle(const std::string& name) {
     if (!entry) return;
     if (entry->sizeConfig.x == 1 && entry->sizeConfig.y == 1) {
         std::shared_ptr<CustomDataConfig> record = NewRecord(*entry);
-        ForEachSelected([&](TerrainItem& cell) {
-            PlatformConfig* platform = cell.config() ? cell.config()->p.get() : nullptr;
-            if (!platform) return;
-            platform->uppers.push_back(std::make_shared<CustomDataConfig>(*record));
-            cell.OnBlockUpdate();
+        EditPlatformLists(true, [&](RecordList& list) {
+            list.push_back(std::make_shared<CustomDataConfig>(*record));
+            return true;
         });
     } else if (LevelConfig* level = LevelEditorManager::Data().currentLevel.get()) {
         std::shared_ptr<CustomDataConfig> record = NewRecord(*entry);
@@ -158,11 +156,9 @@ void TerrainSettingManager::OnAddSurfaceSelectedHandle(const std::string& name) 
         LevelEditorManager::Data().GetUIInfoConfigByName(LevelEditorDataManager::SURFACE_INFO_CONFIG, name);
     if (!entry) return;
     std::shared_ptr<CustomDataConfig> record = NewRecord(*entry);
-    ForEachSelected([&](TerrainItem& cell) {
-        PlatformConfig* platform = cell.config() ? cell.config()->p.get() : nullptr;
-        if (!platform) return;
-        platform->lowers.push_back(std::make_shared<CustomDataConfig>(*record));
-        cell.OnSurfaceUpdate();
+    EditPlatformLists(false, [&](RecordList& list) {
+        list.push_back(std::make_shared<CustomDataConfig>(*record));
+        return true;
     });
     RefreshSurfaceList();
 }
@@ -358,6 +354,31 @@ void TerrainSettingManager::OnTypeChanged(TypeItem* row, bool blocks) {
         if (r && r->config() == record) return EditRow(r.get(), blocks);
 }
 
+void TerrainSettingManager::EditPlatformLists(bool blocks, const std::function<bool(RecordList&)>& edit) {
+    ForEachSelected([&](TerrainItem& cell) {
+        PlatformConfig* platform = cell.config() ? cell.config()->p.get() : nullptr;
+        if (!platform || !edit(blocks ? platform->uppers : platform->lowers)) return;
+        blocks ? cell.OnBlockUpdate() : cell.OnSurfaceUpdate();
+    });
+}
+
+void TerrainSettingManager::SetFirstOfType(const std::string& type, const std::string& key,
+                                           const std::string& value, bool blocks) {
+    EditPlatformLists(blocks, [&](RecordList& list) {
+        std::shared_ptr<CustomDataConfig>* record = FirstOfType(list, type);
+        if (record) (*record)->SetProperty(key, value);
+        return record != nullptr;
+    });
+}
+
+void TerrainSettingManager::RemoveFirstOfType(const std::string& type, bool blocks) {
+    EditPlatformLists(blocks, [&](RecordList& list) {
+        std::shared_ptr<CustomDataConfig>* record = FirstOfType(list, type);
+        if (record) list.erase(list.begin() + (record - list.data()));
+        return record != nullptr;
+    });
+}
+
 void TerrainSettingManager::OnBlockPropertyUpdate(PropertyItem* row) {
     if (!row || !m_SelectedBlockItem || !m_SelectedBlockItem->config()) return;
     const std::string type = m_SelectedBlockItem->config()->type.value_or("");
@@ -369,29 +390,12 @@ void TerrainSettingManager::OnBlockPropertyUpdate(PropertyItem* row) {
         block->SetProperty(key, value);
         if (manager) manager->RefreshBigBlock();
     }
-    ForEachSelected([&](TerrainItem& cell) {
-        PlatformConfig* platform = cell.config() ? cell.config()->p.get() : nullptr;
-        if (!platform) return;
-        if (auto* record = FirstOfType(platform->uppers, type)) {
-            (*record)->SetProperty(key, value);
-            cell.OnBlockUpdate();
-        }
-    });
+    SetFirstOfType(type, key, value, true);
 }
 
 void TerrainSettingManager::OnSurfacePropertyUpdate(PropertyItem* row) {
     if (!row || !m_SelectedSurfaceItem || !m_SelectedSurfaceItem->config()) return;
-    const std::string type = m_SelectedSurfaceItem->config()->type.value_or("");
-    const std::string key = row->GetKey();
-    const std::string value = row->GetValue();
-    ForEachSelected([&](TerrainItem& cell) {
-        PlatformConfig* platform = cell.config() ? cell.config()->p.get() : nullptr;
-        if (!platform) return;
-        if (auto* record = FirstOfType(platform->lowers, type)) {
-            (*record)->SetProperty(key, value);
-            cell.OnSurfaceUpdate();
-        }
-    });
+    SetFirstOfType(m_SelectedSurfaceItem->config()->type.value_or(""), row->GetKey(), row->GetValue(), false);
 }
 
 void TerrainSettingManager::OnRemoveBlock(TypeItem* row) {
@@ -409,28 +413,13 @@ void TerrainSettingManager::OnRemoveBlock(TypeItem* row) {
         if (removed)
             if (LevelEditorManager* manager = LevelEditorManager::instance.get()) manager->RefreshBigBlock();
     }
-    ForEachSelected([&](TerrainItem& cell) {
-        PlatformConfig* platform = cell.config() ? cell.config()->p.get() : nullptr;
-        if (!platform) return;
-        if (auto* record = FirstOfType(platform->uppers, type)) {
-            platform->uppers.erase(platform->uppers.begin() + (record - platform->uppers.data()));
-            cell.OnBlockUpdate();
-        }
-    });
+    RemoveFirstOfType(type, true);
     RefreshBlockList();
 }
 
 void TerrainSettingManager::OnRemoveSurface(TypeItem* row) {
     if (!row || !row->config()) return;
-    const std::string type = row->config()->type.value_or("");
-    ForEachSelected([&](TerrainItem& cell) {
-        PlatformConfig* platform = cell.config() ? cell.config()->p.get() : nullptr;
-        if (!platform) return;
-        if (auto* record = FirstOfType(platform->lowers, type)) {
-            platform->lowers.erase(platform->lowers.begin() + (record - platform->lowers.data()));
-            cell.OnSurfaceUpdate();
-        }
-    });
+    RemoveFirstOfType(row->config()->type.value_or(""), false);
     RefreshSurfaceList();
 }
 
@@ -442,22 +431,12 @@ void TerrainSettingManager::ClearBlock() {
         });
         if (LevelEditorManager* manager = LevelEditorManager::instance.get()) manager->RefreshBigBlock();
     }
-    ForEachSelected([](TerrainItem& cell) {
-        PlatformConfig* platform = cell.config() ? cell.config()->p.get() : nullptr;
-        if (!platform) return;
-        platform->uppers.clear();
-        cell.OnBlockUpdate();
-    });
+    EditPlatformLists(true, [](RecordList& list) { return list.clear(), true; });
     RefreshBlockList();
 }
 
 void TerrainSettingManager::ClearSurface() {
-    ForEachSelected([](TerrainItem& cell) {
-        PlatformConfig* platform = cell.config() ? cell.config()->p.get() : nullptr;
-        if (!platform) return;
-        platform->lowers.clear();
-        cell.OnSurfaceUpdate();
-    });
+    EditPlatformLists(false, [](RecordList& list) { return list.clear(), true; });
     RefreshSurfaceList();
 }
 
