@@ -331,11 +331,11 @@ void TerrainSettingManager::RefreshTransport() {
     SetText(transportText.get(), text);
 }
 
-std::vector<std::shared_ptr<CoverConfig>> TerrainSettingManager::SelectedCovers() const {
+std::vector<std::shared_ptr<CoverConfig>> TerrainSettingManager::SelectedCovers() {
     std::vector<std::shared_ptr<CoverConfig>> out;
     LevelConfig* level = LevelEditorManager::Data().currentLevel.get();
     if (!level) return out;
-    const Selection& cells = const_cast<TerrainSettingManager*>(this)->SelectedTerrainItems();
+    const Selection& cells = SelectedTerrainItems();
     for (const auto& cover : level->covers) {
         if (!cover) continue;
         const bool touches = std::any_of(cells.begin(), cells.end(), [&](const engine::Ref<TerrainItem>& cell) {

@@ -218,7 +218,7 @@ private:
     void ShowContent();
     void Wire();
     // The covers of the level that hold a selected cell, each once, in level order.
-    std::vector<std::shared_ptr<CoverConfig>> SelectedCovers() const;
+    std::vector<std::shared_ptr<CoverConfig>> SelectedCovers();
     void ForEachSelected(const std::function<void(TerrainItem&)>& edit);
 
     TypeItem* AddRow(Rows& rows, engine::ui::RectTransform* container, int position, const char* key,
