@@ -76,6 +76,12 @@ TerrainSettingManager* TerrainSettingManager::instance() {
     return g_instance.get();
 }
 
+void TerrainSettingManager::DropRow(engine::GameObject& row) {
+    row.Name(row.Name() + " (removed)");
+    row.SetActive(false);
+    engine::Destroy(&row);
+}
+
 TerrainSettingManager::Selection& TerrainSettingManager::SelectedTerrainItems() {
     if (LevelEditorManager* manager = LevelEditorManager::instance.get())
         return manager->GetSelectedTerrainItems();

@@ -148,6 +148,9 @@ public:
                                const std::vector<Coord>& marked);
 
     // ---- blocks and surfaces
+    // Takes a row out of its list for good: hidden and renamed at once, destroyed at the end of the frame (the
+    // click of one of its own buttons may be what removes it, and that click is still running).
+    static void DropRow(engine::GameObject& row);
     using Rows = std::vector<engine::Ref<TypeItem>>;
     using PropertyRows = std::vector<engine::Ref<PropertyItem>>;
     const Rows& BlockItems() const { return m_BlockItems; }

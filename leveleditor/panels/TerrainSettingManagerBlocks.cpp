@@ -44,7 +44,7 @@ void ResetContainer(engine::ui::RectTransform* container, float height) {
 template <class Row>
 void DestroyRows(std::vector<engine::Ref<Row>>& rows) {
     for (const auto& row : rows)
-        if (row) engine::DestroyImmediate(&row->Owner());
+        if (row) TerrainSettingManager::DropRow(row->Owner());
     rows.clear();
 }
 

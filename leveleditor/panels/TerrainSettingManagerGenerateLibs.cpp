@@ -81,7 +81,7 @@ void TerrainSettingManager::DownMoveGenerateLib(int id) {
 
 void TerrainSettingManager::RefreshGenerateLib() {
     for (const auto& row : m_TerrainGenerateLibItems)
-        if (row) engine::DestroyImmediate(&row->Owner());
+        if (row) DropRow(row->Owner());
     m_TerrainGenerateLibItems.clear();
     const TerrainConfig* shown = nullptr;
     for (const auto& cell : SelectedTerrainItems()) {
