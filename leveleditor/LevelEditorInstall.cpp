@@ -16,6 +16,8 @@
 #include "leveleditor/panels/BossSkillEventObjectItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/PropertyItem.h"
+#include "leveleditor/panels/TerrainGenerateLibItem.h"
+#include "leveleditor/panels/TerrainSettingManager.h"
 #include "leveleditor/panels/TypeItem.h"
 #include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
@@ -53,6 +55,10 @@ void InstallLevelEditor() {
     engine::RegisterComponent<BossLibObjectItem>();
     engine::RegisterComponent<BossSkillEventObjectItem>();
     engine::RegisterComponent<BossSetting>();
+
+    // The terrain settings panel and its generate library rows.
+    engine::RegisterComponent<TerrainSettingManager>();
+    engine::RegisterComponent<TerrainGenerateLibItem>();
 }
 
 }  // namespace LevelEditor

@@ -35,6 +35,8 @@
 #include "leveleditor/panels/BossSkillEventObjectItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/PropertyItem.h"
+#include "leveleditor/panels/TerrainGenerateLibItem.h"
+#include "leveleditor/panels/TerrainSettingManager.h"
 #include "leveleditor/panels/TypeItem.h"
 #include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
@@ -70,8 +72,23 @@ public:
     // row templates "BossLibObjectItem" ("selectButton", "editButton", "removeButton") and
     // "BossSkillEventObjectItem" ("dropdownType", "inputFieldCondition", "bttnSelectSkill", "bttnRemove")
     // under "Editor/Templates", and the boss placement control "Editor/BossSetting" ("bttnRoot" with
-    // "bttnSelectBoss" and "bttnClearBoss"), at the top right, clear of the board and the picker.
+    // "bttnSelectBoss" and "bttnClearBoss"), at the right, below the terrain settings' sub-panels,
+    // clear of the board and the picker.
     static void BuildBossPanels(engine::GameObject& editor, engine::GameObject& templates);
+
+    // The terrain settings panel "Editor/Panels/TerrainSetting" (the side panels' area "Editor/Panels" is
+    // made when missing), at the right of the board and clear of the picker: "terrainCoord" and
+    // "ActiveToggle" above the editing group "ContentSetting", which holds one control a row ("terrainType",
+    // "gravitySelect", the five flag toggles, "chipSelect" with "EditChip", "stepCount" with its
+    // "stepCountInputField", "transportSelect" with "transportText" and "ClearTransport", "coverSelect" with
+    // "ClearCover", and the sub-panels' places "railwaySetting" and "bossSetting"). Buttons show their
+    // caption in a child "Text". A second column holds the block and surface lists: "AddBlock" and
+    // "ClearBlock" over "blockList/blockContainer" and "blockPropertyList/blockPropertyContainer", the same
+    // for surfaces; rows are clones of the templates named "<template>_<position>". Below the sub-panels,
+    // "AddGenerateLib" and "ClearGenerateLib" over "generateLibList/terrainGenerateLibContainer", whose rows
+    // clone the template "Editor/Templates/TerrainGenerateLibItem" (a "title", "UpButton", "DownButton" and
+    // "DeleteButton").
+    static void BuildTerrainSettings(engine::GameObject& editor);
 };
 
 inline engine::ui::RectTransform* EditorSceneBuilder::Rect(engine::GameObject* o, engine::Vec2 anchor,
@@ -191,6 +208,7 @@ inline void EditorSceneBuilder::Build() {
 
     BuildPickerAndRows(*editor, *templates);
     BuildBossPanels(*editor, *templates);
+    BuildTerrainSettings(*editor);
 
     // The message overlay, in front.
     GameObject* tipsObject = GameObject::Create("Tips", editor);
@@ -388,13 +406,19 @@ inline void EditorSceneBuilder::BuildTerrainSubPanels(engine::GameObject* editor
         return dd;
     };
 
-    GameObject* panels = GameObject::Create("Panels", editor);
-    rect(panels, {1, 1}, {1, 1}, {0, -80}, {280, 1000});
-    GameObject* terrain = GameObject::Create("TerrainSetting", panels);
-    rect(terrain, {0, 1}, {0, 1}, {0, 0}, {280, 1000});
+    // Inside the terrain settings panel when the scene has one, in a column right of it; else on their own.
+    GameObject* terrain = editor->Find("Panels/TerrainSetting");
+    const Vec2 corner = terrain ? Vec2{1, 1} : Vec2{0, 1};
+    const float x = terrain ? 10 : 0;
+    if (!terrain) {
+        GameObject* panels = GameObject::Create("Panels", editor);
+        rect(panels, {1, 1}, {1, 1}, {0, -80}, {280, 1000});
+        terrain = GameObject::Create("TerrainSetting", panels);
+        rect(terrain, {0, 1}, {0, 1}, {0, 0}, {280, 1000});
+    }
 
     GameObject* railwayObject = GameObject::Create("RailwaySetting", terrain);
-    rect(railwayObject, {0, 1}, {0, 1}, {0, 0}, {280, 260});
+    rect(railwayObject, corner, {0, 1}, {x, 0}, {280, 260});
     auto* railway = railwayObject->AddComponent<RailwaySetting>();
     railway->setUp = button(railwayObject, "setUp", 0, 0);
     railway->setDown = button(railwayObject, "setDown", 0, 1);
@@ -410,7 +434,7 @@ inline void EditorSceneBuilder::BuildTerrainSubPanels(engine::GameObject* editor
     railway->clearJump = button(railwayObject, "clearJump", 4, 1);
 
     GameObject* separatorObject = GameObject::Create("SeparatorSetting", terrain);
-    rect(separatorObject, {0, 1}, {0, 1}, {0, -270}, {280, 210});
+    rect(separatorObject, corner, {0, 1}, {x, -270}, {280, 210});
     auto* separator = separatorObject->AddComponent<SeparatorSetting>();
     int row = 0;
     for (auto [add, remove] : {std::pair{&separator->add_up, &separator->remove_up},
@@ -519,12 +543,180 @@ inline void EditorSceneBuilder::BuildBossPanels(engine::GameObject& editor, engi
     library->bossSkillTriggerObjectItemObject = eventRow;
 
     // The placement control, at the top right between the top bar and the picker.
-    GameObject* placementObject = node(&editor, "BossSetting", {1, 1}, {1, 1}, {-450, -80}, {300, 50});
+    GameObject* placementObject = node(&editor, "BossSetting", {1, 1}, {1, 1}, {-20, -700}, {300, 50});
     auto* placement = placementObject->AddComponent<BossSetting>();
     GameObject* root = node(placementObject, "bttnRoot", {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0}, Vec2{1, 1});
     placement->bttnRoot = root;
     placement->bttnSelectBoss = button(root, "bttnSelectBoss", left, {0, 0}, {190, 50});
     placement->bttnClearBoss = button(root, "bttnClearBoss", left, {200, 0}, {100, 50});
+}
+
+inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor) {
+    using namespace engine;
+    using namespace engine::ui;
+    GameObject* area = editor.Find("Panels");
+    if (!area) {
+        area = GameObject::Create("Panels", &editor);
+        auto* r = area->AddComponent<RectTransform>();
+        r->AnchorMin({1, 0});
+        r->AnchorMax({1, 1});
+        r->Pivot({1, 1});
+        r->AnchoredPosition({-440, -70});
+        r->SizeDelta({720, -80});
+    }
+    auto box = [](GameObject* parent, const char* name, Vec2 pos, Vec2 size, bool active = true) {
+        GameObject* o = GameObject::Create(name, parent, active);
+        auto* r = o->AddComponent<RectTransform>();
+        r->AnchorMin({0, 1});
+        r->AnchorMax({0, 1});
+        r->Pivot({0, 1});
+        r->AnchoredPosition(pos);
+        r->SizeDelta(size);
+        return o;
+    };
+    auto label = [](GameObject* parent) {
+        GameObject* o = GameObject::Create("Text", parent);
+        auto* r = o->AddComponent<RectTransform>();
+        r->AnchorMin({0, 0});
+        r->AnchorMax({1, 1});
+        r->SizeDelta({0, 0});
+        auto* text = o->AddComponent<engine::ui::Text>();
+        text->raycastTarget = false;
+        return text;
+    };
+    // Rows of 36 pixels every 40, down from the top of their parent; `x` and `width` place a part in a row.
+    float y = -5;
+    auto at = [&](float x) { return Vec2{x, y}; };
+    auto next = [&] { y -= 40; };
+    auto button = [&](GameObject* parent, const char* name, float x, float width) {
+        GameObject* o = box(parent, name, at(x), {width, 36});
+        o->AddComponent<Image>();
+        label(o);
+        return o->AddComponent<Button>();
+    };
+    auto toggle = [&](GameObject* parent, const char* name) {
+        GameObject* o = box(parent, name, at(10), {200, 36});
+        o->AddComponent<Image>();
+        label(o)->SetText(name);
+        auto* t = o->AddComponent<Toggle>();
+        next();
+        return t;
+    };
+
+    GameObject* panelObject = GameObject::Create("TerrainSetting", area);
+    auto* rect = panelObject->AddComponent<RectTransform>();
+    rect->AnchorMin({0, 0});
+    rect->AnchorMax({1, 1});
+    rect->SizeDelta({0, 0});
+    panelObject->AddComponent<Image>();
+    auto* panel = panelObject->AddComponent<TerrainSettingManager>();
+    Ref<TerrainSettingManager> ref(panel);
+    auto command = [&](Button* b, void (TerrainSettingManager::*op)()) {
+        b->onClick.AddListener([ref, op] {
+            if (ref) (ref.get()->*op)();
+        });
+    };
+
+    panel->terrainCoord = box(panelObject, "terrainCoord", at(10), {200, 36})->AddComponent<engine::ui::Text>();
+    panel->terrainCoord->raycastTarget = false;
+    next();
+    panel->ActiveToggle = toggle(panelObject, "ActiveToggle");
+    GameObject* content = box(panelObject, "ContentSetting", at(0), {720, 880});
+    panel->ContentSetting = content;
+    y = -5;
+
+    GameObject* typeObject = box(content, "terrainType", at(10), {200, 36});
+    typeObject->AddComponent<Image>();
+    auto* type = typeObject->AddComponent<Dropdown>();
+    type->captionText = label(typeObject);
+    GameObject* list = box(typeObject, "Template", {0, -36}, {200, 120}, false);
+    list->AddComponent<Image>();
+    type->templateRect = RectTransform::Of(*list);
+    GameObject* item = box(list, "Item", {0, 0}, {200, 40});
+    item->AddComponent<Image>();
+    item->AddComponent<Toggle>();
+    type->itemText = label(item);
+    panel->terrainType = type;
+    next();
+    panel->gravitySelect = button(content, "gravitySelect", 10, 200);
+    next();
+    panel->puddingToggle = toggle(content, "puddingToggle");
+    panel->ladybirdToggle = toggle(content, "ladybirdToggle");
+    panel->SkillSpawnToggle = toggle(content, "SkillSpawnToggle");
+    panel->GlassWindowToggle = toggle(content, "GlassWindowToggle");
+    panel->PropGeneOnLevelStartToggle = toggle(content, "PropGeneOnLevelStartToggle");
+    panel->chipSelect = button(content, "chipSelect", 10, 200);
+    command(button(content, "EditChip", 220, 90), &TerrainSettingManager::OnEditChipClick);
+    next();
+    GameObject* step = box(content, "stepCount", at(10), {300, 36});
+    panel->stepCount = step;
+    GameObject* fieldObject = box(step, "stepCountInputField", {0, 0}, {200, 36});
+    fieldObject->AddComponent<Image>();
+    auto* field = fieldObject->AddComponent<InputField>();
+    field->textComponent = label(fieldObject);
+    panel->stepCountInputField = field;
+    next();
+    panel->transportSelect = button(content, "transportSelect", 10, 200);
+    command(button(content, "ClearTransport", 220, 90), &TerrainSettingManager::ClearTransport);
+    next();
+    panel->transportText = box(content, "transportText", at(10), {400, 36})->AddComponent<engine::ui::Text>();
+    panel->transportText->raycastTarget = false;
+    next();
+    panel->coverSelect = button(content, "coverSelect", 10, 200);
+    command(button(content, "ClearCover", 220, 90), &TerrainSettingManager::ClearCover);
+    next();
+    panel->railwaySetting = box(content, "railwaySetting", at(0), {420, 120}, false);
+    next();
+    panel->bossSetting = box(content, "bossSetting", at(0), {420, 120});
+    y -= 120;
+    command(button(content, "AddGenerateLib", 10, 140), &TerrainSettingManager::AddGenerateLib);
+    command(button(content, "ClearGenerateLib", 160, 140), &TerrainSettingManager::ClearGenerateLib);
+    next();
+    GameObject* libArea = box(content, "generateLibList", at(10), {310, 150});
+    panel->terrainGenerateLibContainer = RectTransform::Of(*box(libArea, "terrainGenerateLibContainer", {0, 0}, {310, 0}));
+
+    // The lists, in the second column: each container hangs from the top of a fixed area.
+    auto listArea = [&](const char* area, const char* name, float height) {
+        GameObject* o = box(content, area, at(330), {380, height});
+        GameObject* c = box(o, name, {0, 0}, {380, 0});
+        next();
+        y -= height - 40;
+        return RectTransform::Of(*c);
+    };
+    y = -5;
+    GameObject* templates = editor.Find("Templates");
+    if (templates) {
+        GameObject* libRow = GameObject::Create("TerrainGenerateLibItem", templates);
+        auto* r = libRow->AddComponent<RectTransform>();
+        r->AnchorMin({0.5f, 1});
+        r->AnchorMax({0.5f, 1});
+        r->SizeDelta({300, 36});
+        libRow->AddComponent<Image>();
+        auto* libItem = libRow->AddComponent<TerrainGenerateLibItem>();
+        float saved = y;
+        y = 0;
+        libItem->title = box(libRow, "title", at(0), {120, 36})->AddComponent<engine::ui::Text>();
+        libItem->title->raycastTarget = false;
+        libItem->upButton = button(libRow, "UpButton", 125, 55);
+        libItem->downButton = button(libRow, "DownButton", 185, 55);
+        libItem->deleteButton = button(libRow, "DeleteButton", 245, 55);
+        y = saved;
+        panel->terrainGenerateLibItemObject = libRow;
+    }
+    panel->typeItem_Object = templates ? templates->Find("TypeItem") : nullptr;
+    panel->propertyItem_EnumObject = templates ? templates->Find("PropertyItem_Enum") : nullptr;
+    panel->propertyItem_FloatObject = templates ? templates->Find("PropertyItem_Float") : nullptr;
+    panel->propertyItem_IntObject = templates ? templates->Find("PropertyItem_Int") : nullptr;
+    command(button(content, "AddBlock", 330, 120), &TerrainSettingManager::AddBlock);
+    command(button(content, "ClearBlock", 460, 120), &TerrainSettingManager::ClearBlock);
+    next();
+    panel->blockContainer = listArea("blockList", "blockContainer", 170);
+    panel->blockPropertyContainer = listArea("blockPropertyList", "blockPropertyContainer", 170);
+    command(button(content, "AddSurface", 330, 120), &TerrainSettingManager::AddSurface);
+    command(button(content, "ClearSurface", 460, 120), &TerrainSettingManager::ClearSurface);
+    next();
+    panel->surfaceContainer = listArea("surfaceList", "surfaceContainer", 130);
+    panel->surfacePropertyContainer = listArea("surfacePropertyList", "surfacePropertyContainer", 170);
 }
 
 }  // namespace LevelEditor

@@ -20,6 +20,7 @@
 #include "leveleditor/board/RailwaySetting.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
+#include "leveleditor/panels/TerrainSettingManager.h"
 #include "leveleditor/scene/LuaCalls.h"
 #include "leveleditor/scene/TipsManager.h"
 
@@ -274,13 +275,13 @@ void LevelEditorManager::Refresh() {
     RefreshCover();
     RefreshSeparator();
     RefreshBoss();
-    // The side panels (generate libraries, terrain settings, base settings) refresh here once the scene
-    // holds them.
+    // The side panels (generate libraries, base settings) refresh here once the scene holds them.
+    if (TerrainSettingManager* panel = TerrainSettingManager::instance()) panel->Refresh();
 }
 
 void LevelEditorManager::CheckAndRefreshTerrainSettingPanel() {
-    // The terrain settings panel follows the selection here once the scene holds it; until then its railway
-    // sub-panel is refreshed directly.
+    if (TerrainSettingManager* panel = TerrainSettingManager::instance()) panel->Check2Refresh();
+    // The railway sub-panel follows the selection too (the terrain settings panel only shows or hides it).
     if (auto* railway = engine::scene::FindFirst<RailwaySetting>()) railway->Refresh();
 }
 
