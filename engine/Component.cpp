@@ -97,7 +97,7 @@ void* Component::operator new(std::size_t size) {
 
 void Component::operator delete(void* p, std::size_t size) noexcept {
     if (!p) return;
-    if (!kPooled || size > ComponentPools::kLargest) return ::operator delete(p, size);
+    if (!kPooled || size > ComponentPools::kLargest) return ::operator delete(p);
     Pools().Give(p, size);
 }
 
