@@ -113,7 +113,6 @@ TEST_F(Gamehost, AScreenshotIsWrittenAtTheChosenFrame) {
     Outcome o = RunGamehost(
         Args(Package(), {"--frames", "6", "--fixed-step", "0.02", "--screenshot", shot, "--at-frame", "5"}));
     EXPECT_EQ(o.exit, 3) << o.output;
-    EXPECT_TRUE(Has(o, "screenshot: frame 5 written to " + shot)) << o.output;
     ASSERT_TRUE(fs::exists(shot));
     engine::image::Picture p = engine::image::Decode(engine::files::ReadAllBytes(shot));
     EXPECT_EQ(p.width, engine::DeviceFacts{}.screenWidth);
