@@ -97,6 +97,10 @@ void Painter::Fill(Rect rect, Color tint) {
     const int width = m_target->Width();
     for (int y = y0; y < y1; ++y) {
         Color32* row = pixels + static_cast<size_t>(y) * width;
+        if (a == 255) {
+            std::fill(row + x0, row + x1, Color32(uint8_t(r), uint8_t(g), uint8_t(b), 255));
+            continue;
+        }
         for (int x = x0; x < x1; ++x)
             Blend(row[x], r, g, b, a);
     }
@@ -112,6 +116,7 @@ void Painter::Draw(Rect rect, const Texels& picture, Rect uv, Color tint) {
     if (!Cover(rect, x0, y0, x1, y1)) return;
     uint32_t tr = Channel(tint.r), tg = Channel(tint.g), tb = Channel(tint.b), ta = Channel(tint.a);
     if (ta == 0) return;
+    const bool untinted = tr == 255 && tg == 255 && tb == 255 && ta == 255;
     Color32* pixels = m_target->MutableData();
     const int width = m_target->Width();
     // The texel column of each pixel column, computed once per rectangle (texel coordinate of the pixel's
@@ -128,6 +133,17 @@ void Painter::Draw(Rect rect, const Texels& picture, Rect uv, Color tint) {
             picture.pixels +
             static_cast<size_t>(texel(v0 + (y + 0.5f - rect.y) * dv, picture.height)) * picture.width;
         Color32* row = pixels + static_cast<size_t>(y) * width;
+        if (untinted) {
+            // The common case of a picture drawn as it is: opaque texels are copied.
+            for (int x = x0; x < x1; ++x) {
+                const Color32 s = source[m_columns[static_cast<size_t>(x - x0)]];
+                if (s.a == 255)
+                    row[x] = s;
+                else
+                    Blend(row[x], s.r, s.g, s.b, s.a);
+            }
+            continue;
+        }
         for (int x = x0; x < x1; ++x) {
             const Color32 s = source[m_columns[static_cast<size_t>(x - x0)]];
             Blend(row[x], Mul(s.r, tr), Mul(s.g, tg), Mul(s.b, tb), Mul(s.a, ta));
