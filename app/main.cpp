@@ -15,6 +15,7 @@
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
+#include "engine/render/ScreenshotWriter.h"
 #include "framework/sdk/xlog/XLogDll.h"
 #include "leveleditor/scene/LevelEditorScene.h"
 #include "net/kgw/KGWLib.h"
@@ -45,6 +46,10 @@ Exit status:
   --frames N       stop after N frames (0: no limit)
   --seconds S      stop after S seconds of run time (0: no limit)
   --fixed-step DT  step frames by DT seconds of game time instead of the real clock
+  --screenshot FILE
+                   write a PNG picture of the screen (cameras and UI canvases as drawn) to FILE at the
+                   frame --at-frame names
+  --at-frame N     the frame of --screenshot (default: 1, the first frame)
   --quiet          do not echo the log to standard error (the summary line goes to standard output)
   --version        the version
   --help           this text
@@ -60,6 +65,8 @@ struct Options {
     double seconds = 0;
     double fixedStep = 0;
     bool quiet = false;
+    std::string screenshot;
+    uint64_t atFrame = 0;  // 0: not given
 };
 
 Options Parse(int argc, char** argv) {
@@ -81,15 +88,29 @@ Options Parse(int argc, char** argv) {
         o.fixedStep = cli::Number("--fixed-step", v, 0);
         if (o.fixedStep <= 0) throw cli::WrongUse("--fixed-step needs a positive number of seconds");
     });
+    app.add_option("--screenshot", o.screenshot);
+    app.add_option_function<std::string>("--at-frame", [&](const std::string& v) {
+        const double n = cli::Number("--at-frame", v, 0);
+        if (n < 1 || n != static_cast<double>(static_cast<uint64_t>(n)))
+            throw cli::WrongUse("--at-frame needs a frame number of 1 or more");
+        o.atFrame = static_cast<uint64_t>(n);
+    });
     app.add_flag("--quiet", o.quiet);
     app.add_flag("--headless");  // the only mode there is; accepted for scripts that ask for it
     cl.Parse(argc, argv);
     if (!cl.Arguments().empty()) cl.Fail("unexpected argument '" + cl.Arguments()[0] + "'");
+    if (o.atFrame != 0 && o.screenshot.empty()) cl.Fail("--at-frame needs --screenshot");
+    if (!o.screenshot.empty() && o.atFrame == 0) o.atFrame = 1;
+    if (o.frames != 0 && o.atFrame > o.frames) cl.Fail("--at-frame is past the --frames limit");
     // The files the command line names are there before anything starts; a missing one fails the start.
     try {
         cli::CheckFolder(o.app);
         if (!o.profile.empty()) cli::CheckReadable(o.profile);
         if (!o.editor.empty()) cli::CheckFolder(o.editor);
+        if (!o.screenshot.empty()) {
+            const std::string folder = engine::files::FolderName(o.screenshot);
+            cli::CheckFolder(folder.empty() ? "." : folder);
+        }
     } catch (const cli::FileError& e) {
         cl.ReportFile(e.File(), e.Reason());
         std::exit(VAvivozozo::HostRunResult::kWrongUse);  // before anything is made in the data folder
@@ -132,8 +153,13 @@ int main(int argc, char** argv) {
         if (engine::resources::RegisterBuiltInScenes(player.Scenes()).empty())
             throw engine::NotFound("no built-in scene: " + d.dataPath + "/" + engine::resources::kSceneList +
                                    " is missing or empty");
+        if (!opt.screenshot.empty()) engine::render::ScreenshotWriter::Schedule(opt.screenshot, opt.atFrame);
         player.Boot(opt.scene);
         result = VAvivozozo::RunHost(player, {opt.frames, opt.seconds, opt.fixedStep}, began);
+        if (!opt.screenshot.empty() && !engine::render::ScreenshotWriter::Written() &&
+            engine::render::ScreenshotWriter::Failure().empty())
+            engine::log::Error("gamehost: no screenshot: the run ended after " + std::to_string(result.frames) +
+                               " frames, before frame " + std::to_string(opt.atFrame));
     } catch (const std::exception& e) {
         result.error = e.what();
         engine::log::Error(std::string("gamehost: ") + e.what());

@@ -4,6 +4,7 @@
 #include "engine/gfx/Renderer.h"
 #include "engine/http/Http.h"
 #include "engine/input/Input.h"
+#include "engine/render/UiRenderer.h"
 #include "engine/timeline/Timeline.h"
 #include "engine/ui/Ui.h"
 
@@ -14,6 +15,7 @@ void InstallEngine() {
     input::Install();
     ui::Install();
     InstallGraphics();
+    render::UiRenderer::Install();
     InstallAudio();
     timeline::RegisterTimelineTypes();
 }

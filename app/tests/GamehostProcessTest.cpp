@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -15,7 +16,9 @@
 
 #include "app/tests/SampleFixture.h"
 #include "boot/update/KVUpdateIni.h"
+#include "engine/assets/ImageCodec.h"
 #include "engine/device/Device.h"
+#include "engine/io/Files.h"
 #include "engine/io/Zip.h"
 #include "framework/sdk/keychain/ConfigHelper.h"
 #include "framework/sdk/keychain/Util.h"
@@ -75,7 +78,14 @@ TEST_F(Gamehost, OptionErrorsExitWithStatusTwo) {
                                            {{"--frames", "ten"}, "--frames needs a number of at least 0"},
                                            {{"--seconds", "-1"}, "--seconds needs a number of at least 0"},
                                            {{"--fixed-step", "0"}, "--fixed-step needs a positive number"},
-                                           {{"--window"}, "unknown option '--window'"}}) {
+                                           {{"--window"}, "unknown option '--window'"},
+                                           {{"--at-frame", "3"}, "--at-frame needs --screenshot"},
+                                           {{"--screenshot", "s.png", "--at-frame", "0"},
+                                            "--at-frame needs a frame number of 1 or more"},
+                                           {{"--screenshot", "s.png", "--at-frame", "2.5"},
+                                            "--at-frame needs a frame number of 1 or more"},
+                                           {{"--screenshot", "s.png", "--frames", "4", "--at-frame", "5"},
+                                            "--at-frame is past the --frames limit"}}) {
         Outcome o = RunGamehost(c.args);
         EXPECT_EQ(o.exit, 2) << o.output;
         EXPECT_TRUE(Has(o, c.message)) << o.output;
@@ -94,6 +104,24 @@ TEST_F(Gamehost, TheSamplePackageRunsToTheFrameLimit) {
     EXPECT_TRUE(Has(o, "gamehost: 10 frames")) << o.output;
     EXPECT_TRUE(Has(o, "Main not reached, limit reached, no dialog shown")) << o.output;
     EXPECT_TRUE(fs::exists(root / "data/settings.sqlite3"));
+}
+
+// A screenshot of the sample's launch screen at a chosen frame: a PNG of the screen's size, opaque; one into
+// a folder that is not there is wrong use, before anything runs.
+TEST_F(Gamehost, AScreenshotIsWrittenAtTheChosenFrame) {
+    const std::string shot = root / "shot.png";
+    Outcome o = RunGamehost(
+        Args(Package(), {"--frames", "6", "--fixed-step", "0.02", "--screenshot", shot, "--at-frame", "5"}));
+    EXPECT_EQ(o.exit, 3) << o.output;
+    ASSERT_TRUE(fs::exists(shot));
+    engine::image::Picture p = engine::image::Decode(engine::files::ReadAllBytes(shot));
+    EXPECT_EQ(p.width, engine::DeviceFacts{}.screenWidth);
+    EXPECT_EQ(p.height, engine::DeviceFacts{}.screenHeight);
+    EXPECT_TRUE(std::all_of(p.pixels.begin(), p.pixels.end(), [](engine::Color32 c) { return c.a == 255; }));
+
+    Outcome missing = RunGamehost(Args(Package(), {"--screenshot", root / "nowhere/shot.png"}));
+    EXPECT_EQ(missing.exit, 2) << missing.output;
+    EXPECT_FALSE(fs::exists(root / "nowhere"));
 }
 
 // An --app folder that is not there is wrong use, said before anything is made in the data folder.

@@ -26,6 +26,12 @@ void PixelSurface::Materialize() {
     if (m_pixels.empty()) m_pixels.assign(static_cast<size_t>(m_width) * m_height, m_fill);
 }
 
+Color32* PixelSurface::MutableData() {
+    if (m_width <= 0 || m_height <= 0) return nullptr;
+    Materialize();
+    return m_pixels.data();
+}
+
 void PixelSurface::Fill(Color32 c) {
     m_fill = c;
     m_pixels.clear();

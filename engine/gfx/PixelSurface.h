@@ -31,6 +31,12 @@ public:
     // Every pixel's alpha set to 255 (the screen has no alpha).
     void MakeOpaque();
 
+    // The stored pixels, row 0 at the bottom, Width() per row; null while the surface is flat.
+    const Color32* Data() const { return m_pixels.empty() ? nullptr : m_pixels.data(); }
+    // The pixels to draw into: a flat surface gets its pixels from its fill first (the storage of an earlier
+    // frame is reused, so drawing every frame allocates only once).
+    Color32* MutableData();
+
 private:
     void Materialize();
     int m_width = 0;

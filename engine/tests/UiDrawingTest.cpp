@@ -1,0 +1,339 @@
+// The UI drawn into pixels: blending and coverage of the painter, golden pictures of small scenes (cameras
+// with viewports and depths, canvases in their sorting, images, raw images, fills, canvas groups), and the
+// drawn pixels reaching screen captures, pixel reads and render-texture targets.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "GoldenPicture.h"
+#include "UiTestHelpers.h"
+#include "engine/Player.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture.h"
+#include "engine/device/Device.h"
+#include "engine/gfx/Camera.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/gfx/GraphicsFacts.h"
+#include "engine/gfx/PixelSurface.h"
+#include "engine/gfx/ScreenCapture.h"
+#include "engine/render/Painter.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+
+using namespace engine;
+using namespace engine::ui;
+using uitest::Box;
+
+namespace {
+
+constexpr double kDt = 1.0 / 64;
+constexpr int kWidth = 64, kHeight = 48;
+
+// A 4 x 4 picture, each texel its own colour: red grows to the right, green upwards, blue 200 (the top
+// right texel half transparent).
+void PaintChecker(Texture2D& t) {
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            t.SetPixel(
+                x, y, Color32(uint8_t(60 * x + 40), uint8_t(60 * y + 40), 200, x == 3 && y == 3 ? 128 : 255));
+}
+
+// The checker as a run-time asset of the current player.
+Texture2D* Checker() {
+    auto* t = NewAsset<Texture2D>(4, 4);
+    PaintChecker(*t);
+    return t;
+}
+
+Camera* MakeCamera(const std::string& name, float depth, Rect viewport, Color background) {
+    Camera* c = GameObject::Create(name)->AddComponent<Camera>();
+    c->depth = depth;
+    c->rect = viewport;
+    c->clearFlags = CameraClearFlags::SolidColor;
+    c->backgroundColor = background;
+    return c;
+}
+
+Image* ImageAt(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, Color colour) {
+    Image* i = uitest::Img(Box(parent, name, pos, size));
+    i->color = colour;
+    return i;
+}
+
+class UiDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetDevice();
+        ResetGraphics();
+        Device().screenWidth = kWidth;
+        Device().screenHeight = kHeight;
+        Restart();
+    }
+    void TearDown() override {
+        player.reset();
+        ResetDevice();
+    }
+    // A new run (the old one's scene, cameras and assets gone).
+    void Restart() {
+        player.reset();
+        ResetGraphics();
+        player = std::make_unique<Player>();
+        player->Boot();
+    }
+
+    // Runs one frame and captures the screen it left.
+    goldentest::Picture Frame() {
+        player->RunFrames(1, kDt);
+        Texture2D* shot = ScreenCapture::CaptureScreenshotAsTexture();
+        goldentest::Picture p{shot->Width(), shot->Height(), shot->GetPixels32()};
+        DestroyImmediate(shot);
+        return p;
+    }
+    Color32 ScreenAt(int x, int y) { return Graphics::Screen().At(x, y); }
+
+    std::unique_ptr<Player> player;
+};
+
+// ---- the painter
+
+TEST(PainterTest, BlendsInStoredValuesAndCoversPixelCentres) {
+    struct Case {
+        const char* what;
+        Color32 under;
+        Color tint;
+        Rect rect;
+        Color32 inside;  // at pixel (2, 2)
+    };
+    const Case cases[] = {
+        {"opaque replaces", {10, 20, 30, 255}, {1, 0.5f, 0, 1}, {0, 0, 8, 8}, {255, 128, 0, 255}},
+        {"half white over black is 128, sRGB values blended as stored",
+         {0, 0, 0, 255},
+         {1, 1, 1, 0.5f},
+         {0, 0, 8, 8},
+         {128, 128, 128, 255}},
+        {"quarter red over blue", {0, 0, 255, 255}, {1, 0, 0, 0.25f}, {0, 0, 8, 8}, {64, 0, 191, 255}},
+        {"alpha adds up over a transparent target",
+         {0, 0, 0, 0},
+         {0, 1, 0, 0.5f},
+         {0, 0, 8, 8},
+         {0, 128, 0, 128}},
+        {"transparent leaves it", {9, 9, 9, 255}, {1, 1, 1, 0}, {0, 0, 8, 8}, {9, 9, 9, 255}},
+        {"a rectangle ending at a pixel centre leaves that pixel",
+         {0, 0, 0, 255},
+         {1, 1, 1, 1},
+         {0, 0, 2.5f, 8},
+         {0, 0, 0, 255}},
+        {"a rectangle starting at a pixel centre takes it",
+         {0, 0, 0, 255},
+         {1, 1, 1, 1},
+         {2.5f, 0, 3, 8},
+         {255, 255, 255, 255}},
+        {"nothing for a NaN rectangle", {0, 0, 0, 255}, {1, 1, 1, 1}, {NAN, 0, 8, 8}, {0, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        PixelSurface s;
+        s.Reset(8, 8, c.under);
+        render::Painter p(s);
+        p.Fill(c.rect, c.tint);
+        EXPECT_EQ(s.At(2, 2), c.inside) << c.what;
+    }
+}
+
+TEST(PainterTest, SamplesTheNearestTexelAndKeepsToTheClip) {
+    Texture2D checker(4, 4);
+    PaintChecker(checker);
+    PixelSurface s;
+    s.Reset(8, 8, Color32(0, 0, 0, 255));
+    render::Painter p(s);
+    p.Clip(Rect(0, 0, 6, 8));
+    // The right half of the picture's bottom row stretched over the whole surface, tinted half green.
+    p.Draw(Rect(0, 0, 8, 8), render::Texels::Of(&checker), Rect(0.5f, 0, 0.5f, 0.25f), Color(1, 0.5f, 1, 1));
+    EXPECT_EQ(s.At(0, 0), Color32(160, 20, 200, 255));  // texel (2, 0)
+    EXPECT_EQ(s.At(5, 7), Color32(220, 20, 200, 255));  // texel (3, 0)
+    EXPECT_EQ(s.At(6, 3), Color32(0, 0, 0, 255));       // outside the clip
+    // No picture: white times the tint.
+    p.Clip(Rect(0, 0, 8, 8));
+    p.Draw(Rect(6, 0, 2, 8), render::Texels::Of(nullptr), Rect(0, 0, 1, 1), Color(0, 0, 1, 1));
+    EXPECT_EQ(s.At(7, 7), Color32(0, 0, 255, 255));
+}
+
+// ---- golden scenes
+
+// Three cameras: red (depth -1, covered), dark blue (depth 0, whole screen), green (depth 1, top right
+// quarter). An overlay canvas over them: a plain half-transparent white square, a sprite of the checker's
+// middle 2 x 2 texels tinted, the whole checker, and a red square under a half-alpha canvas group.
+void CamerasAndImages() {
+    MakeCamera("Red", -1, {0, 0, 1, 1}, {1, 0, 0, 1});
+    MakeCamera("Blue", 0, {0, 0, 1, 1}, {0.1f, 0.1f, 0.3f, 1});
+    MakeCamera("Green", 1, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0.6f, 0, 1});
+    GameObject* canvas = uitest::MakeCanvas("Canvas");
+    ImageAt(canvas, "Veil", {-20, 10}, {16, 16}, {1, 1, 1, 0.5f});
+    Texture2D* checker = Checker();
+    Image* middle = ImageAt(canvas, "Middle", {0, -8}, {12, 12}, {1, 1, 0.5f, 1});
+    middle->sprite = NewAsset<Sprite>(checker, Rect(1, 1, 2, 2));
+    Image* whole = ImageAt(canvas, "Whole", {20, 12}, {16, 16}, Color::White());
+    whole->sprite = NewAsset<Sprite>(checker, Rect(0, 0, 4, 4));
+    GameObject* group = Box(canvas, "Group", {20, -12}, {20, 16});
+    group->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    ImageAt(group, "Faded", {0, 0}, {12, 12}, {1, 0, 0, 1});
+}
+
+// Sorting: a screen-space camera canvas of a camera on the left half (drawn under the overlays, clipped to
+// its viewport); a front overlay canvas (order 1) made before a back one (order 0); a nested canvas of the
+// back one that overrides sorting (order 5) and so draws above the front one.
+void Sorting() {
+    Camera* left = MakeCamera("Left", 0, {0, 0, 0.5f, 1}, {0.2f, 0.2f, 0.2f, 1});
+    GameObject* onCamera = uitest::MakeCanvas("OnCamera");
+    auto* c = onCamera->GetComponent<Canvas>();
+    c->renderMode = RenderMode::ScreenSpaceCamera;
+    c->worldCamera = left;
+    c->planeDistance = 10;
+    ImageAt(onCamera, "Band", {0, 0}, {kWidth, 12}, {0.9f, 0.9f, 0.2f, 1});
+    GameObject* front = uitest::MakeCanvas("Front", 1);
+    GameObject* back = uitest::MakeCanvas("Back", 0);
+    ImageAt(back, "Blue", {-6, 4}, {24, 24}, {0, 0.3f, 1, 1});
+    ImageAt(front, "Orange", {6, 0}, {24, 24}, {1, 0.5f, 0, 1});
+    GameObject* nested = Box(back, "Nested", {14, 10}, {10, 10});
+    auto* n = nested->AddComponent<Canvas>();
+    n->overrideSorting = true;
+    n->sortingOrder = 5;
+    ImageAt(nested, "OnTop", {0, 0}, {10, 10}, {1, 0, 1, 1});
+}
+
+// Raw images and fills: a raw image of the checker's left half, an image filled to 0.5 from the right, one
+// filled to 0.25 from the bottom, and a 2:1 sprite in a square keeping its aspect.
+void RawAndFilled() {
+    MakeCamera("Back", 0, {0, 0, 1, 1}, {0.05f, 0.05f, 0.05f, 1});
+    GameObject* canvas = uitest::MakeCanvas("Canvas");
+    Texture2D* checker = Checker();
+    auto* raw = Box(canvas, "Raw", {-18, 10}, {20, 20})->AddComponent<RawImage>();
+    raw->texture = checker;
+    raw->uvRect = Rect(0, 0, 0.5f, 1);
+    Image* right = ImageAt(canvas, "FromRight", {6, 10}, {20, 20}, {0, 0.8f, 0.8f, 1});
+    right->type = Image::Type::Filled;
+    right->fillMethod = Image::FillMethod::Horizontal;
+    right->fillOrigin = 1;
+    right->FillAmount(0.5f);
+    Image* bottom = ImageAt(canvas, "FromBottom", {-18, -12}, {20, 16}, {0.8f, 0.8f, 0, 1});
+    bottom->type = Image::Type::Filled;
+    bottom->fillMethod = Image::FillMethod::Vertical;
+    bottom->FillAmount(0.25f);
+    Image* wide = ImageAt(canvas, "Wide", {12, -12}, {20, 20}, Color::White());
+    wide->sprite = NewAsset<Sprite>(checker, Rect(0, 0, 4, 2));
+    wide->preserveAspect = true;
+}
+
+struct Scene {
+    const char* name;
+    std::function<void()> build;
+};
+const Scene kScenes[] = {
+    {"cameras_and_images", CamerasAndImages},
+    {"sorting", Sorting},
+    {"raw_and_filled", RawAndFilled},
+};
+
+TEST_F(UiDrawingTest, ScenesMatchTheirGoldenPictures) {
+    for (const Scene& scene : kScenes) {
+        SCOPED_TRACE(scene.name);
+        Restart();
+        scene.build();
+        EXPECT_TRUE(goldentest::MatchesGolden(scene.name, Frame()));
+    }
+}
+
+// The comparison is strict enough to see what a reviewer would: each change of the first scene makes it
+// differ from its golden.
+TEST_F(UiDrawingTest, GoldensCatchAChangedColourAMovedWidgetAndAChangedOrder) {
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    auto find = [](const char* name) { return scene::Find(name); };
+    const Change changes[] = {
+        {"a colour changed slightly",
+         [&] {
+             find("Veil")->GetComponent<Image>()->color = {1, 1, 0.9f, 0.5f};
+         }},
+        {"a widget moved by one pixel",
+         [&] {
+             find("Middle")->GetComponent<RectTransform>()->AnchoredPosition({1, -8});
+         }},
+        {"a canvas group's alpha", [&] { find("Group")->GetComponent<CanvasGroup>()->alpha = 1; }},
+        {"a camera's depth", [&] { find("Red")->GetComponent<Camera>()->depth = 3; }},
+        {"a sprite's texture rectangle",
+         [&] {
+             Image* i = find("Middle")->GetComponent<Image>();
+             i->sprite = NewAsset<Sprite>(i->sprite->GetTexture(), Rect(0, 0, 2, 2));
+         }},
+    };
+    const std::string golden = std::string(GH_SOURCE_DIR) + "/engine/tests/golden/cameras_and_images.png";
+    image::Picture decoded = image::Decode(files::ReadAllBytes(golden));
+    const goldentest::Picture expected{decoded.width, decoded.height, decoded.pixels};
+    for (const Change& change : changes) {
+        Restart();
+        CamerasAndImages();
+        ASSERT_EQ(goldentest::CountDifferences(Frame(), expected, 2), 0) << "the scene as built";
+        change.apply();
+        EXPECT_GT(goldentest::CountDifferences(Frame(), expected, 2), 0) << change.what;
+    }
+}
+
+// ---- where the drawn pixels go
+
+TEST_F(UiDrawingTest, CapturesAndPixelReadsSeeTheDrawnUi) {
+    MakeCamera("Back", 0, {0, 0, 1, 1}, {0, 0, 0, 1});
+    GameObject* canvas = uitest::MakeCanvas("Canvas");
+    ImageAt(canvas, "Square", {0, 0}, {8, 8}, {0, 1, 0, 1});
+    // A text is not drawn yet: it must not paint its rectangle as a plain graphic would.
+    Box(canvas, "Label", {-20, 0}, {10, 10})->AddComponent<Text>()->color = Color::White();
+
+    struct Shooter : Component {
+        Texture2D* shot = nullptr;
+        Routine Shoot() {
+            co_await EndOfFrame{};
+            shot = ScreenCapture::CaptureScreenshotAsTexture();
+        }
+    };
+    auto* s = GameObject::Create("Shooter")->AddComponent<Shooter>();
+    s->StartRoutine(s->Shoot());
+    player->RunFrames(1, kDt);
+    ASSERT_NE(s->shot, nullptr);
+    EXPECT_EQ(s->shot->GetPixel(32, 24), Color32(0, 255, 0, 255));  // the square, at the screen's centre
+    EXPECT_EQ(s->shot->GetPixel(27, 24), Color32(0, 0, 0, 255));    // beside it
+    EXPECT_EQ(s->shot->GetPixel(12, 24), Color32(0, 0, 0, 255));    // the text's rectangle
+    DestroyImmediate(s->shot);
+
+    Texture2D read(4, 4);
+    Graphics::ReadPixels(read, Rect(30, 22, 4, 4), 0, 0);
+    EXPECT_EQ(read.GetPixel(1, 1), Color32(0, 255, 0, 255));
+
+    // A frame without any camera starts black: what the last frame drew does not stay under a moved widget.
+    DestroyImmediate(scene::Find("Back"));
+    scene::Find("Square")->GetComponent<RectTransform>()->AnchoredPosition({-16, 0});
+    player->RunFrames(1, kDt);
+    EXPECT_EQ(ScreenAt(32, 24), Color32(0, 0, 0, 255));
+    EXPECT_EQ(ScreenAt(16, 24), Color32(0, 255, 0, 255));
+}
+
+TEST_F(UiDrawingTest, ACameraCanvasDrawsIntoItsCamerasTargetTexture) {
+    RenderTexture target(32, 16);
+    Camera* camera = MakeCamera("ToTexture", 0, {0, 0, 1, 1}, {0, 0, 1, 1});
+    camera->targetTexture = &target;
+    MakeCamera("Screen", 1, {0, 0, 1, 1}, {0, 0, 0, 1});
+    GameObject* canvas = uitest::MakeCanvas("Canvas");
+    auto* c = canvas->GetComponent<Canvas>();
+    c->renderMode = RenderMode::ScreenSpaceCamera;
+    c->worldCamera = camera;
+    ImageAt(canvas, "Wide", {0, 0}, {kWidth, 4}, {1, 0, 0, 1});
+    player->RunFrames(1, kDt);
+    EXPECT_EQ(target.Surface().At(16, 8), Color32(255, 0, 0, 255));
+    EXPECT_EQ(target.Surface().At(16, 1), Color32(0, 0, 255, 255));
+    EXPECT_EQ(ScreenAt(32, 24), Color32(0, 0, 0, 255)) << "nothing of that canvas on the screen";
+}
+
+}  // namespace
