@@ -111,16 +111,20 @@ void TranslateIfPossible(Shared& shared) {
     IPubInterface* pub = PubInterfaceMgr::GetInstance().GetPubInterface();
     if (!pub) return;
     for (const auto& [code, source] : kTable)
-        (*shared.map)[std::string(code)] = pub->GetLan(source);
+        shared.map->find(std::string(code))->second = pub->GetLan(source);
     shared.translated = true;
 }
 
 std::shared_ptr<const ErrorsBase::Map> MakeShared() {
     Shared& shared = TheShared();
     if (!shared.map) {
+        // Translated at once when an interface is registered; the source texts otherwise.
+        IPubInterface* pub = PubInterfaceMgr::GetInstance().GetPubInterface();
         shared.map = std::make_shared<ErrorsBase::Map>();
+        shared.map->reserve(kTable.size());
         for (const auto& [code, source] : kTable)
-            shared.map->emplace(code, source);
+            shared.map->emplace(code, pub ? pub->GetLan(source) : std::string(source));
+        shared.translated = pub != nullptr;
     }
     TranslateIfPossible(shared);
     return shared.map;
