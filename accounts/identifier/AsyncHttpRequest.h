@@ -34,7 +34,7 @@ public:
     IdentifierReceivedHandler callback;
     int maxReconnectTimes = 5;
     int reconnectTimes = 0;
-    int timeOut = 0;  // whole seconds a attempt may take
+    int timeOut = 0;  // whole seconds an attempt may take
     int urlIndex = -1;
     int backupUrlIndex = -1;
     std::vector<std::string> urls;
