@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "accounts/tests/TestDomain.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/text/Regex.h"
 #include "framework/Secrets.h"
 #include "lua/Lua.h"
 #include "testkit/ShippedSettings.h"
@@ -166,7 +166,7 @@ TEST_F(DomainTest, TheShippedAddressesHaveTheirEnvironmentsShapes) {
                                            {S::kProductTW, "https://" + host}}) {
         auto it = settings.find(c.setting);
         ASSERT_NE(it, settings.end()) << c.setting;
-        EXPECT_TRUE(std::regex_match(it->second, std::regex(c.pattern))) << c.setting << " = " << it->second;
+        EXPECT_TRUE(engine::text::Regex(c.pattern).MatchesAll(it->second)) << c.setting << " = " << it->second;
     }
     // The two internal environments share their host.
     const std::string cn = settings.at(S::kInternalDevelopCN), tw = settings.at(S::kInternalDevelopTW);
