@@ -1,5 +1,6 @@
 #include "app/ProgramInstall.h"
 
+#include "accounts/AccountsInstall.h"
 #include "boot/BootInstall.h"
 #include "engine/EngineInstall.h"
 #include "engine/Player.h"
@@ -25,6 +26,7 @@ void InstallAll(std::unique_ptr<engine::Player>* player) {
     }
     LevelEditor::InstallLevelEditor();
     InstallNet();
+    InstallAccounts();
     InstallServices();
     InstallPresentation();
 }

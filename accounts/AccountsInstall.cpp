@@ -1,0 +1,11 @@
+#include "accounts/AccountsInstall.h"
+
+#include "accounts/identifier/UniqueIdentifier.h"
+#include "accounts/lua/AccountsLua.h"
+#include "lua/Binders.h"
+#include "net/standins/UniqueIdentifier.h"
+
+void InstallAccounts() {
+    lua::AddBinder("accounts", [](lua::State& s) { BindAccounts(s); });
+    ::UniqueIdentifier::source = &KVPublic::UniqueIdentifier::UniqueIdentifier::GetDeviceUid;
+}

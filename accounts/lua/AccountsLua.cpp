@@ -1,0 +1,49 @@
+#include "accounts/lua/AccountsLua.h"
+
+#include "accounts/domain/Domain.h"
+#include "accounts/domain/Environments.h"
+#include "accounts/identifier/UniqueIdentifier.h"
+#include "lua/Lua.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+using KVPublic::DataCenter::Domain::Domain;
+
+template <class E>
+void BindEnvironment(lua::State& state, const char* name) {
+    lua::Class<E, Domain>(state, name).template Constructor<>();
+}
+
+void BindDomains(lua::State& state) {
+    namespace D = KVPublic::DataCenter::Domain;
+    lua::Class<Domain>(state, "KVPublic.DataCenter.Domain.Domain")
+        .Property("Urls", [](Domain& d) { return d.Urls(); })
+        .Property("BackupUrls", [](Domain& d) { return d.BackupUrls(); });
+    BindEnvironment<D::ExternalDevelop_CN>(state, "KVPublic.DataCenter.Domain.ExternalDevelop_CN");
+    BindEnvironment<D::ExternalDevelop_TW>(state, "KVPublic.DataCenter.Domain.ExternalDevelop_TW");
+    BindEnvironment<D::InternalDevelop_CN>(state, "KVPublic.DataCenter.Domain.InternalDevelop_CN");
+    BindEnvironment<D::InternalDevelop_TW>(state, "KVPublic.DataCenter.Domain.InternalDevelop_TW");
+    BindEnvironment<D::Product_TW>(state, "KVPublic.DataCenter.Domain.Product_TW");
+}
+
+void BindIdentifier(lua::State& state) {
+    using U = KVPublic::UniqueIdentifier::UniqueIdentifier;
+    using Handler = KVPublic::UniqueIdentifier::IdentifierReceivedHandler;
+    lua::Class<U>(state, "KVPublic.UniqueIdentifier.UniqueIdentifier")
+        .Static("SetDomain", [](std::shared_ptr<Domain> domain) { U::SetDomain(std::move(domain)); })
+        .Static("GetDeviceUid", &U::GetDeviceUid)
+        .Static("GetDeviceUidAsync", [](Handler callback) { U::GetDeviceUidAsync(std::move(callback)); })
+        .Static("GetNewUniqueIdentifierAsync",
+                [](Handler callback) { U::GetNewUniqueIdentifierAsync(std::move(callback)); })
+        .Static("ClearDeviceUid", &U::ClearDeviceUid);
+}
+
+}  // namespace
+
+void BindAccounts(lua::State& state) {
+    BindDomains(state);
+    BindIdentifier(state);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The account system as the scripts see it, registered by InstallAccounts as the binding entry "accounts":
+//
+//   KVPublic.DataCenter.Domain.Domain      a server environment: Urls, BackupUrls (each read a new list of
+//                                          base addresses)
+//   KVPublic.DataCenter.Domain.ExternalDevelop_CN, ExternalDevelop_TW, InternalDevelop_CN,
+//   InternalDevelop_TW, Product_TW         the environments the scripts construct (New()), each a Domain
+//   KVPublic.UniqueIdentifier.UniqueIdentifier
+//                                          the device identifier: SetDomain(domain), GetDeviceUid(),
+//                                          GetDeviceUidAsync(f), GetNewUniqueIdentifierAsync(f) (f gets ok,
+//                                          uid), ClearDeviceUid(); a host error is a Lua error
+namespace lua {
+class State;
+}
+
+void BindAccounts(lua::State& state);
