@@ -5,40 +5,15 @@
 -- through the gateway again; then the game server is full: its queue positions, a ping answered and the
 -- leave notice; at last the connect report and the end of the game.
 local Check = require("Check")
+local Steps = require("LoginSteps")
 
 local cases = {}
 
 local NetLogin = KVPublic.VL.Login.NetLogin
 local Queue = KVPublic.VL.Queue.QueueProxy
 
-local function Heard(heard, what, seconds)
-    return Test.StepUntil(function()
-        for _, h in ipairs(heard) do
-            if h == what then return true end
-        end
-        return false
-    end, seconds or 5)
-end
-
--- Empties the list in place (the callbacks hold it).
-local function Clear(list)
-    for k in pairs(list) do list[k] = nil end
-end
-
--- A new network set-up whose packets of command 209 go to the public dispatch, then the hop.
-local function Connect(heard, ip, port, goalIp, goalPort)
-    local manager = VAvivozozo.NetworkMgr.Instance
-    manager:Init()
-    manager.onServerCallback = function(cmd)
-        if cmd == 209 then VLPublicProtocol.Instance:GS2CPublic(manager:GetNetClient()) end
-    end
-    manager.onDisconnectCallback = function() heard[#heard + 1] = "dropped" end
-    NetLogin.Instance:Connect(ip, port, goalIp, goalPort)
-end
-
 function cases.LogInThroughTheGatewayReconnectAndQueue()
     local road = LoginRoad
-    local login = NetLogin.Instance
     local heard = {}
     KVPublic.KGW.KGWProxy.Instance:SetLogPath(road.kgwLog, 2)
     KGWController.CopyKGW()
@@ -65,51 +40,32 @@ function cases.LogInThroughTheGatewayReconnectAndQueue()
     Check.Equal(goalPort, road.goalPort, "the entry is the gateway's relay")
 
     -- The login.
-    local roles, summaries = nil, 0
-    Clear(heard)
-    NetLogin.OnConnectedGameServerHandler = function()
-        heard[#heard + 1] = "connected"
-        login:C2SLoginAccount(road.account, road.password, 1)
-    end
-    NetLogin.OnGetBriefListCallback = function(list)
-        roles = list:ToTable()
-        heard[#heard + 1] = "roles " .. #list
-    end
-    NetLogin.OnBriefInfoCallback = function(id, info)
-        summaries = summaries + 1
-        heard[#heard + 1] = "summary " .. id .. " " .. info
-        if summaries == #roles then login:C2SAccountLogin(roles[1]) end
-    end
-    NetLogin.OnLoginSucceedCallback = function(value) heard[#heard + 1] = "in " .. value end
-    NetLogin.OnLoginFailCallback = function(code) heard[#heard + 1] = "error " .. code end
-    Connect(heard, ip, port, goalIp, goalPort)
-    Check.Equal(Heard(heard, "in 101"), true, "logged in through the gateway")
+    Steps.Clear(heard)
+    local Roles = Steps.LogInOnConnect(heard, road.account, road.password)
+    Steps.Connect(heard, ip, port, goalIp, goalPort)
+    Check.Equal(Steps.Heard(heard, "in 101"), true, "logged in through the gateway")
     Check.Equal(table.concat(heard, "|"), "connected|roles 2|summary 101 {\"lv\":7}|summary 102 {\"lv\":3}|in 101",
         "the login's road")
     Check.Equal(Test.StepUntil(function() return NetLogin.QuickKey ~= 0 end, 5), true, "a quick key")
 
     -- A dropped connection, and the quick reconnect through the same access point.
-    Clear(heard)
+    Steps.Clear(heard)
     Test.ServerClose()
-    Check.Equal(Heard(heard, "dropped"), true, "the drop reaches the client through the relay")
-    NetLogin.OnConnectedGameServerHandler = function()
-        heard[#heard + 1] = "connected again"
-        login:C2SLoginQuick(roles[1])
-    end
-    NetLogin.OnQuickLoginSucceedCallback = function(logoutType) heard[#heard + 1] = "quick " .. logoutType end
-    Connect(heard, ip, port, goalIp, goalPort)
-    Check.Equal(Heard(heard, "quick 3"), true, "the quick reconnect is accepted")
+    Check.Equal(Steps.Heard(heard, "dropped"), true, "the drop reaches the client through the relay")
+    Steps.QuickLogInOnConnect(heard, Roles()[1])
+    Steps.Connect(heard, ip, port, goalIp, goalPort)
+    Check.Equal(Steps.Heard(heard, "quick 3"), true, "the quick reconnect is accepted")
     Check.Equal(NetLogin.QuickKey, 0, "the key is used up")
 
     -- The server is full: positions, a ping after each (answered by the host), the leave notice.
-    Clear(heard)
+    Steps.Clear(heard)
     Queue.Instance:Init()
     Queue.Instance:SetGetQueueInfoCallback(function(info)
         heard[#heard + 1] = string.format("%d %d %s", info.iPos, info.iSecond, info.sServerName)
     end)
     Queue.Instance:SetGS2CLeaveQueueCallback(function(info) heard[#heard + 1] = "left " .. info.iErr end)
     Test.QueueBegin(2)
-    Check.Equal(Heard(heard, "left 0"), true, "the queue's leave notice")
+    Check.Equal(Steps.Heard(heard, "left 0"), true, "the queue's leave notice")
     Check.Equal(table.concat(heard, ", "), "2 30 S1, 1 15 S1, left 0", "the queue's positions")
     Check.Equal(Test.StepUntil(function()
         local replies = Test.QueueReplies()
@@ -117,7 +73,7 @@ function cases.LogInThroughTheGatewayReconnectAndQueue()
     end, 5), true, "each ping answered once")
 
     -- The connect report, then the end of the game.
-    KGWController.SendKgwResult(0, KGWController.GetToken(), { road.goalIp, tostring(road.goalPort) }, roles[1])
+    KGWController.SendKgwResult(0, KGWController.GetToken(), { road.goalIp, tostring(road.goalPort) }, Roles()[1])
     Check.Equal(Test.StepUntil(function() return Test.Reports() == 1 end, 5), true, "the report reaches the service")
     KGWController.GameTerminate()
     KGWController.OnToKenSucceedCallback = nil
