@@ -44,32 +44,27 @@ Fixture& F() {
     return f;
 }
 
+// Opens the packaged file as an S and reads it whole, chunk by chunk, every iteration.
 template <class S>
-void ReadWhole(benchmark::State& state, S& stream, std::vector<uint8_t>& chunk) {
-    size_t total = 0;
-    while (size_t n = stream.Read(chunk))
-        total += n;
-    if (total != kFileBytes) state.SkipWithError("the file was not read whole");
+void ReadWhole(benchmark::State& state) {
+    Fixture& f = F();
+    std::vector<uint8_t> chunk(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        S stream(f.file);
+        size_t total = 0;
+        while (size_t n = stream.Read(chunk))
+            total += n;
+        if (total != kFileBytes) state.SkipWithError("the file was not read whole");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
 }
 
 void BM_FileStreamRead(benchmark::State& state) {
-    Fixture& f = F();
-    std::vector<uint8_t> chunk(static_cast<size_t>(state.range(0)));
-    for (auto _ : state) {
-        engine::FileReadStream stream(f.file);
-        ReadWhole(state, stream, chunk);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+    ReadWhole<engine::FileReadStream>(state);
 }
 
 void BM_AndroidStreamRead(benchmark::State& state) {
-    Fixture& f = F();
-    std::vector<uint8_t> chunk(static_cast<size_t>(state.range(0)));
-    for (auto _ : state) {
-        KVPublic::AndroidStream stream(f.file);
-        ReadWhole(state, stream, chunk);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+    ReadWhole<KVPublic::AndroidStream>(state);
 }
 
 }  // namespace
