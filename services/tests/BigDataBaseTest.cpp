@@ -259,14 +259,13 @@ TEST(BigDataBase, FillVerNumPadsToThreeParts) {
 }
 
 TEST_F(DeviceFacts, NetTypeCodeIsReadFromTheLowerCasedText) {
-    const std::pair<java::Value, const char*> cases[] = {
-        {std::string("WIFI"), "1"}, {std::string("wifi"), "1"}, {std::string("2G"), "2"}, {std::string("3g"), "3"},
-        {std::string("4g"), "4"},   {std::string("5g"), "0"},   {std::string("LINE"), "6"}, {std::string(""), "0"},
-        {std::string("none"), "0"}, {java::Value(), "0"},  // a null type is no type
+    const std::pair<const char*, const char*> cases[] = {
+        {"WIFI", "1"}, {"wifi", "1"}, {"2G", "2"}, {"3g", "3"},   {"4g", "4"},
+        {"5g", "0"},   {"LINE", "6"}, {"", "0"},   {"none", "0"}, {nullptr, "0"},  // null: no type
     };
     for (const auto& [type, code] : cases) {
-        help->On("GetNetType", type);
-        EXPECT_EQ(BigDataBase::GetNetTypeEnumStr(), code) << (type.IsNull() ? "null" : type.String());
+        help->On("GetNetType", type ? java::Value(std::string(type)) : java::Value());
+        EXPECT_EQ(BigDataBase::GetNetTypeEnumStr(), code) << (type ? type : "null");
     }
     help->On("GetNetType", std::string("WIFI"));
     EXPECT_EQ(BigDataBase::GetNetType(), "WIFI");
