@@ -14,6 +14,8 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# A second cipher library, only for tests that check our DES, MD5 and RC4 against an independent implementation.
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 # XML documents (the level editor's catalogues), wrapped by engine/xml.
 find_package(pugixml REQUIRED)
 # The command-line parser of the tools and gamehost (header-only).
