@@ -158,8 +158,9 @@ int main(int argc, char** argv) {
         result = VAvivozozo::RunHost(player, {opt.frames, opt.seconds, opt.fixedStep}, began);
         if (!opt.screenshot.empty() && !engine::render::ScreenshotWriter::Written() &&
             engine::render::ScreenshotWriter::Failure().empty())
-            engine::log::Error("gamehost: no screenshot: the run ended after " + std::to_string(result.frames) +
-                               " frames, before frame " + std::to_string(opt.atFrame));
+            engine::log::Error("gamehost: no screenshot: the run ended after " +
+                               std::to_string(result.frames) + " frames, before frame " +
+                               std::to_string(opt.atFrame));
     } catch (const std::exception& e) {
         result.error = e.what();
         engine::log::Error(std::string("gamehost: ") + e.what());

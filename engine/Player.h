@@ -82,7 +82,7 @@ struct SystemOrder {
     static constexpr int kCanvases = 10;       // UI canvases and layout
     static constexpr int kImmediateMode = 20;  // the immediate-mode pass
     static constexpr int kCameras = 30;
-    static constexpr int kUiDrawing = 35;  // the UI canvases are drawn over what the cameras drew
+    static constexpr int kUiDrawing = 35;   // the UI canvases are drawn over what the cameras drew
     static constexpr int kVisibility = 40;  // renderers learn whether a camera sees them
     // Systems added without a place
     static constexpr int kAdded = 1000;

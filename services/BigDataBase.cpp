@@ -63,7 +63,7 @@ std::string BigDataBase::GetMAC() {
         // An interface without a hardware address of its own (loopback, tunnels) renders as "", so the walk
         // passes over it.
         const bool none = nic.loopback || std::all_of(nic.hardwareAddress.begin(), nic.hardwareAddress.end(),
-                                      [](uint8_t b) { return b == 0; });
+                                                      [](uint8_t b) { return b == 0; });
         std::string address = none ? "" : engine::text::HexLower(nic.hardwareAddress);
         if (nic.description == "en0" || !address.empty()) return address;
     }
@@ -138,15 +138,15 @@ std::string BigDataBase::GetSysVersion() {
 
 std::string BigDataBase::GetDeviceRawType() {
     static const std::map<std::string, std::string, std::less<>> model2Type = {
-        {"iPhone5,1", "iPhone5"},       {"iPhone5,2", "iPhone5"},      {"iPhone5,3", "iPhone5c"},
-        {"iPhone5,4", "iPhone5c"},      {"iPhone6,1", "iPhone5s"},     {"iPhone6,2", "iPhone5s"},
-        {"iPhone7,1", "iPhone6Plus"},   {"iPhone7,2", "iPhone6"},      {"iPhone8,1", "iPhone6s"},
-        {"iPhone8,2", "iPhone6sPlus"},  {"iPhone8,3", "iPhoneSE"},     {"iPhone8,4", "iPhoneSE"},
-        {"iPhone9,1", "iPhone7"},       {"iPhone9,2", "iPhone7Plus"},  {"iPhone10,1", "iPhone8"},
-        {"iPhone10,4", "iPhone8"},      {"iPhone10,2", "iPhone8Plus"}, {"iPhone10,5", "iPhone8Plus"},
-        {"iPhone10,3", "iPhoneX"},      {"iPhone10,6", "iPhoneX"},     {"iPad4,4", "iPadmini2"},
-        {"iPad4,5", "iPadmini2"},       {"iPad4,6", "iPadmini2"},      {"iPad4,7", "iPadmini3"},
-        {"iPad4,8", "iPadmini3"},       {"iPad4,9", "iPadmini3"},      {"iPad5,1", "iPadmini4"},
+        {"iPhone5,1", "iPhone5"},      {"iPhone5,2", "iPhone5"},      {"iPhone5,3", "iPhone5c"},
+        {"iPhone5,4", "iPhone5c"},     {"iPhone6,1", "iPhone5s"},     {"iPhone6,2", "iPhone5s"},
+        {"iPhone7,1", "iPhone6Plus"},  {"iPhone7,2", "iPhone6"},      {"iPhone8,1", "iPhone6s"},
+        {"iPhone8,2", "iPhone6sPlus"}, {"iPhone8,3", "iPhoneSE"},     {"iPhone8,4", "iPhoneSE"},
+        {"iPhone9,1", "iPhone7"},      {"iPhone9,2", "iPhone7Plus"},  {"iPhone10,1", "iPhone8"},
+        {"iPhone10,4", "iPhone8"},     {"iPhone10,2", "iPhone8Plus"}, {"iPhone10,5", "iPhone8Plus"},
+        {"iPhone10,3", "iPhoneX"},     {"iPhone10,6", "iPhoneX"},     {"iPad4,4", "iPadmini2"},
+        {"iPad4,5", "iPadmini2"},      {"iPad4,6", "iPadmini2"},      {"iPad4,7", "iPadmini3"},
+        {"iPad4,8", "iPadmini3"},      {"iPad4,9", "iPadmini3"},      {"iPad5,1", "iPadmini4"},
         {"iPad5,2", "iPadmini4"},
     };
     const std::string& model = engine::Device().deviceModel;
@@ -157,7 +157,8 @@ std::string BigDataBase::GetDeviceRawType() {
 std::string BigDataBase::FillVerNum(std::string_view strIn) {
     std::string out(strIn);
     size_t parts = static_cast<size_t>(std::count(out.begin(), out.end(), '.')) + 1;
-    for (; parts < 3; ++parts) out += ".0";
+    for (; parts < 3; ++parts)
+        out += ".0";
     return out;
 }
 

@@ -28,8 +28,8 @@ public:
     static std::string GetCurTime();
     // The helper's network type text as it stands.
     static std::optional<std::string> GetNetType();
-    // The network type as a code: "wifi" "1", "2g" "2", "3g" "3", "4g" "4", "line" "6" (in any case), anything
-    // else, none included, "0".
+    // The network type as a code: "wifi" "1", "2g" "2", "3g" "3", "4g" "4", "line" "6" (in any case),
+    // anything else, none included, "0".
     static std::string GetNetTypeEnumStr();
     // The hardware address of the first interface, in platform order, that is described as "en0" (even when
     // its address is empty) or has an address, in lower case; "" when none.

@@ -42,15 +42,33 @@ std::optional<std::string> Text(const ClassRef& jc, std::string_view method) {
 }
 }  // namespace
 
-std::optional<std::string> NativeHelp::GetAndroidID() { return Text(jc(), "GetAndroidID"); }
-std::optional<std::string> NativeHelp::GetBuildVersion() { return Text(jc(), "GetBuildVersion"); }
-std::optional<std::string> NativeHelp::GetLC() { return Text(jc(), "GetLC"); }
-std::optional<std::string> NativeHelp::GetSystemModel() { return Text(jc(), "GetSystemModel"); }
-std::optional<std::string> NativeHelp::GetDeviceBrand() { return Text(jc(), "GetDeviceBrand"); }
-std::optional<std::string> NativeHelp::GetNetType() { return Text(jc(), "GetNetType"); }
-std::optional<std::string> NativeHelp::GetIp() { return Text(jc(), "GetIp"); }
-std::optional<std::string> NativeHelp::GetMac() { return Text(jc(), "GetMac"); }
-std::optional<std::string> NativeHelp::GetAppsTimeInfo() { return Text(jc(), "GetAppsTimeInfo"); }
+std::optional<std::string> NativeHelp::GetAndroidID() {
+    return Text(jc(), "GetAndroidID");
+}
+std::optional<std::string> NativeHelp::GetBuildVersion() {
+    return Text(jc(), "GetBuildVersion");
+}
+std::optional<std::string> NativeHelp::GetLC() {
+    return Text(jc(), "GetLC");
+}
+std::optional<std::string> NativeHelp::GetSystemModel() {
+    return Text(jc(), "GetSystemModel");
+}
+std::optional<std::string> NativeHelp::GetDeviceBrand() {
+    return Text(jc(), "GetDeviceBrand");
+}
+std::optional<std::string> NativeHelp::GetNetType() {
+    return Text(jc(), "GetNetType");
+}
+std::optional<std::string> NativeHelp::GetIp() {
+    return Text(jc(), "GetIp");
+}
+std::optional<std::string> NativeHelp::GetMac() {
+    return Text(jc(), "GetMac");
+}
+std::optional<std::string> NativeHelp::GetAppsTimeInfo() {
+    return Text(jc(), "GetAppsTimeInfo");
+}
 
 bool NativeHelp::HasPermission(std::string_view strPermission) {
     Value answer = jc().InvokeStatic("HasPermission", {Value(std::string(strPermission))});

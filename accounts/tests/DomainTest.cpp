@@ -166,7 +166,8 @@ TEST_F(DomainTest, TheShippedAddressesHaveTheirEnvironmentsShapes) {
                                            {S::kProductTW, "https://" + host}}) {
         auto it = settings.find(c.setting);
         ASSERT_NE(it, settings.end()) << c.setting;
-        EXPECT_TRUE(engine::text::Regex(c.pattern).MatchesAll(it->second)) << c.setting << " = " << it->second;
+        EXPECT_TRUE(engine::text::Regex(c.pattern).MatchesAll(it->second))
+            << c.setting << " = " << it->second;
     }
     // The two internal environments share their host.
     const std::string cn = settings.at(S::kInternalDevelopCN), tw = settings.at(S::kInternalDevelopTW);

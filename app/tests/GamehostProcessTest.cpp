@@ -74,18 +74,17 @@ TEST_F(Gamehost, OptionErrorsExitWithStatusTwo) {
         std::vector<std::string> args;
         const char* message;
     };
-    for (const Case& c : std::vector<Case>{{{"--frames"}, "--frames needs a value"},
-                                           {{"--frames", "ten"}, "--frames needs a number of at least 0"},
-                                           {{"--seconds", "-1"}, "--seconds needs a number of at least 0"},
-                                           {{"--fixed-step", "0"}, "--fixed-step needs a positive number"},
-                                           {{"--window"}, "unknown option '--window'"},
-                                           {{"--at-frame", "3"}, "--at-frame needs --screenshot"},
-                                           {{"--screenshot", "s.png", "--at-frame", "0"},
-                                            "--at-frame needs a frame number of 1 or more"},
-                                           {{"--screenshot", "s.png", "--at-frame", "2.5"},
-                                            "--at-frame needs a frame number of 1 or more"},
-                                           {{"--screenshot", "s.png", "--frames", "4", "--at-frame", "5"},
-                                            "--at-frame is past the --frames limit"}}) {
+    for (const Case& c : std::vector<Case>{
+             {{"--frames"}, "--frames needs a value"},
+             {{"--frames", "ten"}, "--frames needs a number of at least 0"},
+             {{"--seconds", "-1"}, "--seconds needs a number of at least 0"},
+             {{"--fixed-step", "0"}, "--fixed-step needs a positive number"},
+             {{"--window"}, "unknown option '--window'"},
+             {{"--at-frame", "3"}, "--at-frame needs --screenshot"},
+             {{"--screenshot", "s.png", "--at-frame", "0"}, "--at-frame needs a frame number of 1 or more"},
+             {{"--screenshot", "s.png", "--at-frame", "2.5"}, "--at-frame needs a frame number of 1 or more"},
+             {{"--screenshot", "s.png", "--frames", "4", "--at-frame", "5"},
+              "--at-frame is past the --frames limit"}}) {
         Outcome o = RunGamehost(c.args);
         EXPECT_EQ(o.exit, 2) << o.output;
         EXPECT_TRUE(Has(o, c.message)) << o.output;

@@ -189,7 +189,8 @@ bool TerrainSettingManager::IsHasSameProperty(const Selection& items, std::strin
     return true;
 }
 
-bool TerrainSettingManager::IsHasSameField(const Selection& items, std::string_view name, std::string& value) {
+bool TerrainSettingManager::IsHasSameField(const Selection& items, std::string_view name,
+                                           std::string& value) {
     return IsHasSameProperty(items, name, value);
 }
 
@@ -346,10 +347,11 @@ std::vector<std::shared_ptr<CoverConfig>> TerrainSettingManager::SelectedCovers(
     const Selection& cells = SelectedTerrainItems();
     for (const auto& cover : level->covers) {
         if (!cover) continue;
-        const bool touches = std::any_of(cells.begin(), cells.end(), [&](const engine::Ref<TerrainItem>& cell) {
-            return cell && std::find(cover->coords.begin(), cover->coords.end(), cell->coord) !=
-                               cover->coords.end();
-        });
+        const bool touches =
+            std::any_of(cells.begin(), cells.end(), [&](const engine::Ref<TerrainItem>& cell) {
+                return cell && std::find(cover->coords.begin(), cover->coords.end(), cell->coord) !=
+                                   cover->coords.end();
+            });
         if (touches) out.push_back(cover);
     }
     return out;
@@ -526,8 +528,9 @@ void TerrainSettingManager::OnCoverSelectClick() {
         ShowTips("Invalid Choice!");
         return;
     }
-    OpenPicker(offers,
-               [](TerrainSettingManager& panel, const std::string& key) { panel.OnSelectedCoverHandle(key); });
+    OpenPicker(offers, [](TerrainSettingManager& panel, const std::string& key) {
+        panel.OnSelectedCoverHandle(key);
+    });
 }
 
 void TerrainSettingManager::OnSelectedCoverHandle(const std::string& key) {

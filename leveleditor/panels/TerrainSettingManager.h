@@ -148,8 +148,8 @@ public:
                                const std::vector<Coord>& marked);
 
     // ---- blocks and surfaces
-    // Takes a row out of its list for good: hidden and renamed at once, destroyed at the end of the frame (the
-    // click of one of its own buttons may be what removes it, and that click is still running).
+    // Takes a row out of its list for good: hidden and renamed at once, destroyed at the end of the frame
+    // (the click of one of its own buttons may be what removes it, and that click is still running).
     static void DropRow(engine::GameObject& row);
     using Rows = std::vector<engine::Ref<TypeItem>>;
     using PropertyRows = std::vector<engine::Ref<PropertyItem>>;
@@ -233,7 +233,8 @@ private:
     // Applies `edit` to `uppers` (blocks) or `lowers` of every selected cell with a platform and redraws the
     // cells for which it answers true.
     void EditPlatformLists(bool blocks, const std::function<bool(RecordList&)>& edit);
-    void SetFirstOfType(const std::string& type, const std::string& key, const std::string& value, bool blocks);
+    void SetFirstOfType(const std::string& type, const std::string& key, const std::string& value,
+                        bool blocks);
     void RemoveFirstOfType(const std::string& type, bool blocks);
 
     // Applies `edit` to the `gls` of every selected cell with a record, redraws its generator mark and
@@ -247,7 +248,7 @@ private:
     PropMap m_Directions;
     std::vector<std::string> m_TerrainTypeNames, m_TerrainTypeDisplayNames;
     std::shared_ptr<ChipObjectConfig> m_ChipObjectConfig;
-    Selection m_Empty;                           // the selection while there is no controller
+    Selection m_Empty;                            // the selection while there is no controller
     std::vector<std::function<void()>> m_unwire;  // removes the handlers wired on the first frame
 };
 

@@ -83,12 +83,12 @@ const char* KeyOf(bool blocks) {
 
 void TerrainSettingManager::AddBlock() {
     Selection& cells = SelectedTerrainItems();
-    std::stable_sort(cells.begin(), cells.end(), [](const engine::Ref<TerrainItem>& a,
-                                                    const engine::Ref<TerrainItem>& b) {
-        const Coord ca = a ? a->coord : Coord{};
-        const Coord cb = b ? b->coord : Coord{};
-        return ca.y != cb.y ? ca.y < cb.y : ca.x < cb.x;
-    });
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const engine::Ref<TerrainItem>& a, const engine::Ref<TerrainItem>& b) {
+                         const Coord ca = a ? a->coord : Coord{};
+                         const Coord cb = b ? b->coord : Coord{};
+                         return ca.y != cb.y ? ca.y < cb.y : ca.x < cb.x;
+                     });
     int columns = 1, rows = 1;
     bool rectangle = false;
     if (!cells.empty() && cells[0]) {
@@ -145,10 +145,10 @@ void TerrainSettingManager::OnAddBlockSelectedHandle(const std::string& name) {
 }
 
 void TerrainSettingManager::AddSurface() {
-    OpenPicker(LevelEditorManager::Data().surfaceTypeDic, [](TerrainSettingManager& panel,
-                                                             const std::string& name) {
-        panel.OnAddSurfaceSelectedHandle(name);
-    });
+    OpenPicker(LevelEditorManager::Data().surfaceTypeDic,
+               [](TerrainSettingManager& panel, const std::string& name) {
+                   panel.OnAddSurfaceSelectedHandle(name);
+               });
 }
 
 void TerrainSettingManager::OnAddSurfaceSelectedHandle(const std::string& name) {
@@ -217,8 +217,8 @@ void TerrainSettingManager::RefreshBlockList() {
     int start = 0;
     if (big.size() == 1) {
         ResetContainer(blockContainer.get(), kBigBlockRowHeight);
-        if (TypeItem* row = AddRow(m_BlockItems, blockContainer.get(), 0, LevelEditorDataManager::BLOCK_INFO_CONFIG,
-                                   big[0], true)) {
+        if (TypeItem* row = AddRow(m_BlockItems, blockContainer.get(), 0,
+                                   LevelEditorDataManager::BLOCK_INFO_CONFIG, big[0], true)) {
             row->index = 0;
             row->SetDropdownInteractable(false);
         }
@@ -231,7 +231,8 @@ void TerrainSettingManager::RefreshBlockList() {
 void TerrainSettingManager::AdditionShowSmallBlockList(int startCount) {
     PlatformConfig* shown = nullptr;
     for (const auto& cell : SelectedTerrainItems())
-        if (PlatformConfig* platform = PlatformOf(cell); platform && (!shown || platform->uppers.size() < shown->uppers.size()))
+        if (PlatformConfig* platform = PlatformOf(cell);
+            platform && (!shown || platform->uppers.size() < shown->uppers.size()))
             shown = platform;
     if (!shown) return;
     // The records are held while rows are made: a row's binding never edits, but the list is the cell's own.
@@ -248,7 +249,8 @@ void TerrainSettingManager::RefreshSurfaceList() {
     DestroyRows(m_SurfaceItems);
     PlatformConfig* shown = nullptr;
     for (const auto& cell : SelectedTerrainItems())
-        if (PlatformConfig* platform = PlatformOf(cell); platform && (!shown || platform->lowers.size() < shown->lowers.size()))
+        if (PlatformConfig* platform = PlatformOf(cell);
+            platform && (!shown || platform->lowers.size() < shown->lowers.size()))
             shown = platform;
     if (shown) {
         const std::vector<std::shared_ptr<CustomDataConfig>> surfaces = shown->lowers;
@@ -271,7 +273,8 @@ void TerrainSettingManager::ClearSurfacePropertyList() {
     m_SelectedSurfaceItem = nullptr;
 }
 
-void TerrainSettingManager::RefreshPropertyList(PropertyRows& items, const std::shared_ptr<UIInfoConfig>& entry,
+void TerrainSettingManager::RefreshPropertyList(PropertyRows& items,
+                                                const std::shared_ptr<UIInfoConfig>& entry,
                                                 const PropMap& values, engine::ui::RectTransform* container,
                                                 const std::function<void(PropertyItem*)>& onChanged) {
     DestroyRows(items);

@@ -93,7 +93,8 @@ void TerrainSettingManager::RefreshGenerateLib() {
     engine::ui::RectTransform* container = terrainGenerateLibContainer.get();
     if (container) {
         container->AnchoredPosition({0, 0});
-        container->SizeDelta({container->SizeDelta().x, kRowStep * static_cast<float>(ids.size()) + kListExtra});
+        container->SizeDelta(
+            {container->SizeDelta().x, kRowStep * static_cast<float>(ids.size()) + kListExtra});
     }
     engine::GameObject* original = terrainGenerateLibItemObject.get();
     if (!container || !original) return;

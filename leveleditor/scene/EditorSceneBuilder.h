@@ -617,7 +617,8 @@ inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor)
         });
     };
 
-    panel->terrainCoord = box(panelObject, "terrainCoord", at(10), {200, 36})->AddComponent<engine::ui::Text>();
+    panel->terrainCoord =
+        box(panelObject, "terrainCoord", at(10), {200, 36})->AddComponent<engine::ui::Text>();
     panel->terrainCoord->raycastTarget = false;
     next();
     panel->ActiveToggle = toggle(panelObject, "ActiveToggle");
@@ -673,7 +674,8 @@ inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor)
     command(button(content, "ClearGenerateLib", 160, 140), &TerrainSettingManager::ClearGenerateLib);
     next();
     GameObject* libArea = box(content, "generateLibList", at(10), {310, 150});
-    panel->terrainGenerateLibContainer = RectTransform::Of(*box(libArea, "terrainGenerateLibContainer", {0, 0}, {310, 0}));
+    panel->terrainGenerateLibContainer =
+        RectTransform::Of(*box(libArea, "terrainGenerateLibContainer", {0, 0}, {310, 0}));
 
     // The lists, in the second column: each container hangs from the top of a fixed area.
     auto listArea = [&](const char* area, const char* name, float height) {

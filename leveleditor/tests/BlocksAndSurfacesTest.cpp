@@ -35,9 +35,10 @@ protected:
                        "<b name=\"bar\" display_name=\"Bar\"><size x=\"2\" y=\"1\"/></b>"
                        "<b name=\"pole\" display_name=\"Pole\"><size x=\"1\" y=\"2\"/></b></list>");
         WriteCatalogue("block_display_priority_config.json", R"({"wood": 1, "ice": 2, "crate": 1})");
-        WriteCatalogue("surface_info_config.xml",
-                       "<list><s name=\"jelly\" display_name=\"Jelly\"/><s name=\"moss\" display_name=\"Moss\"/>"
-                       "</list>");
+        WriteCatalogue(
+            "surface_info_config.xml",
+            "<list><s name=\"jelly\" display_name=\"Jelly\"/><s name=\"moss\" display_name=\"Moss\"/>"
+            "</list>");
         WriteCatalogue("surface_display_priority_config.json", R"({"jelly": 1, "moss": 2})");
     }
     static std::shared_ptr<CustomDataConfig> Record(const char* type, PropMap ps = {}) {
@@ -149,8 +150,7 @@ TEST_F(BlocksAndSurfaces, TheListShowsOneBigBlockAboveTheSmallBlocksOfTheLeastLo
     });
     Select({{1, 1}, {2, 1}});
     LevelEditor::TerrainSettingManager& panel = Panel();
-    EXPECT_EQ(RowsOf(panel.BlockItems()),
-              (std::vector<std::string>{"crate@-5", "wood@-45", "ice@-85"}));
+    EXPECT_EQ(RowsOf(panel.BlockItems()), (std::vector<std::string>{"crate@-5", "wood@-45", "ice@-85"}));
     EXPECT_EQ(Height(kContent + "blockList/blockContainer"), 130);
     EXPECT_FALSE(panel.BlockItems()[0]->typeDropdown->Interactable()) << "a big block keeps its type";
 

@@ -40,7 +40,8 @@ protected:
         return out;
     }
     float Height() {
-        return engine::ui::RectTransform::Of(ui.Object(kContent + "generateLibList/terrainGenerateLibContainer"))
+        return engine::ui::RectTransform::Of(
+                   ui.Object(kContent + "generateLibList/terrainGenerateLibContainer"))
             ->SizeDelta()
             .y;
     }

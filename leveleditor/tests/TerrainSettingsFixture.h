@@ -70,9 +70,7 @@ protected:
         ASSERT_NE(at, keys.end()) << key;
         Click("Editor/TypeSelect/container/Type_" + std::to_string(at - keys.begin()));
     }
-    bool On(const std::string& path) {
-        return ui.Object(path).GetComponent<engine::ui::Toggle>()->IsOn();
-    }
+    bool On(const std::string& path) { return ui.Object(path).GetComponent<engine::ui::Toggle>()->IsOn(); }
     std::string Caption(const std::string& path) { return Text(path + "/Text"); }
     void TypeSteps(const std::string& text) {
         ASSERT_TRUE(ui.Type(kContent + "stepCount/stepCountInputField", text)) << ui.Why();

@@ -106,8 +106,8 @@ TEST_F(TerrainSettings, StepCountTakesWholeNumbersWithinItsRange) {
         const char* typed;
         int stored;  // on both cells
     };
-    const Case cases[] = {{"0", 1},  {"-3", 1},   {"40", 25},         {"12", 12}, {"+5", 7},
-                          {"5.0", 7}, {"٥", 7}, {"99999999999", 7}, {" 5", 7}};
+    const Case cases[] = {{"0", 1},   {"-3", 1}, {"40", 25},         {"12", 12}, {"+5", 7},
+                          {"5.0", 7}, {"٥", 7},  {"99999999999", 7}, {" 5", 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         OpenLevel(3, 3);
@@ -236,7 +236,8 @@ TEST_F(TerrainSettings, CoverOffersFollowTheBoardEdgesAndSayWhenNothingFits) {
               (PropMap{{"1", "s1"}, {"3", "s3"}}));
     EXPECT_TRUE(TerrainSettingManager::CoverOffers(shapes, 2, 2, {{5, 5}}).empty());
 
-    WriteCatalogue("cover_object_config.json", R"([{"id": 15, "display_name": "long", "size": {"x": 3, "y": 1}}])");
+    WriteCatalogue("cover_object_config.json",
+                   R"([{"id": 15, "display_name": "long", "size": {"x": 3, "y": 1}}])");
     OpenLevel(4, 4);
     Select({{1, 1}, {2, 1}});
     Click(kContent + "coverSelect");

@@ -194,7 +194,6 @@ TEST_F(ChannelId, ScriptsReadTheIdAndReplaceThePath) {
     state.Dispose();
 }
 
-
 // ---- device facts -----------------------------------------------------------------------------------------
 
 class DeviceFacts : public ::testing::Test {
@@ -253,9 +252,11 @@ TEST_F(DeviceFacts, SystemVersionFollowsTheRunningPlatform) {
 
 TEST(BigDataBase, FillVerNumPadsToThreeParts) {
     const std::pair<const char*, const char*> cases[] = {
-        {"9", "9.0.0"}, {"8.1", "8.1.0"}, {"", ".0.0"}, {"10.0.1", "10.0.1"}, {"10.0.1.2", "10.0.1.2"}, {"1.", "1..0"},
+        {"9", "9.0.0"},       {"8.1", "8.1.0"},         {"", ".0.0"},
+        {"10.0.1", "10.0.1"}, {"10.0.1.2", "10.0.1.2"}, {"1.", "1..0"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(BigDataBase::FillVerNum(in), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(BigDataBase::FillVerNum(in), out) << in;
 }
 
 TEST_F(DeviceFacts, NetTypeCodeIsReadFromTheLowerCasedText) {
@@ -286,7 +287,9 @@ TEST_F(DeviceFacts, MacIsTheFirstInterfaceWithAnAddressOrEn0) {
         const char* mac;
     };
     const Case cases[] = {
-        {"loopback is passed over", {nic("lo", std::vector<uint8_t>(6, 0), true), nic("eth0", eth0)}, "0242ac110002"},
+        {"loopback is passed over",
+         {nic("lo", std::vector<uint8_t>(6, 0), true), nic("eth0", eth0)},
+         "0242ac110002"},
         {"no address is passed over", {nic("tun0", {}), nic("eth0", eth0)}, "0242ac110002"},
         {"en0 ends the walk even without an address", {nic("en0", {}), nic("eth0", {0xAA})}, ""},
         {"en0 with its address", {nic("en0", {0xAB, 0xCD}), nic("eth0", eth0)}, "abcd"},
@@ -301,7 +304,9 @@ TEST_F(DeviceFacts, MacIsTheFirstInterfaceWithAnAddressOrEn0) {
 }
 
 TEST_F(DeviceFacts, HelperTextsAndTheirNullAnswers) {
-    help->On("GetAndroidID", std::string("a1d")).On("GetLC", std::string("zh_TW")).On("GetSystemModel", std::string("Pixel"));
+    help->On("GetAndroidID", std::string("a1d"))
+        .On("GetLC", std::string("zh_TW"))
+        .On("GetSystemModel", std::string("Pixel"));
     help->On("GetAppsTimeInfo", std::string("com.a:1;")).On("GetBuildVersion", std::string("PPR1"));
     EXPECT_EQ(BigDataBase::GetAndroidID(), "a1d");
     EXPECT_EQ(BigDataBase::GetLocale(), "zh_TW");
@@ -310,7 +315,8 @@ TEST_F(DeviceFacts, HelperTextsAndTheirNullAnswers) {
     EXPECT_EQ(BigDataBase::GetBuild(), "Build/PPR1");
     help->On("GetBuildVersion", std::string(""));
     EXPECT_EQ(BigDataBase::GetBuild(), "");  // no prefix on an empty version
-    for (const char* method : {"GetAndroidID", "GetLC", "GetSystemModel", "GetAppsTimeInfo", "GetBuildVersion"})
+    for (const char* method :
+         {"GetAndroidID", "GetLC", "GetSystemModel", "GetAppsTimeInfo", "GetBuildVersion"})
         help->On(method, java::Value());
     EXPECT_EQ(BigDataBase::GetAndroidID(), "");
     EXPECT_EQ(BigDataBase::GetLocale(), "");
@@ -334,8 +340,9 @@ TEST_F(DeviceFacts, ImeiIsReadOnlyWithThePhoneStatePermission) {
         help->ClearCalls();
         help->On("HasPermission", refused);
         EXPECT_EQ(BigDataBase::GetImei(), "");
-        EXPECT_EQ(help->CallTexts(),
-                  (std::vector<std::string>{R"(static HasPermission("android.permission.READ_PHONE_STATE"))"}));
+        EXPECT_EQ(
+            help->CallTexts(),
+            (std::vector<std::string>{R"(static HasPermission("android.permission.READ_PHONE_STATE"))"}));
     }
     EXPECT_EQ(errors, (std::vector<std::string>{"GetImei need permision", "GetImei need permision"}));
 }
@@ -363,8 +370,8 @@ TEST_F(DeviceFacts, CurrentTimeIsLocalWithTwoDigitParts) {
 
 TEST_F(DeviceFacts, RawDeviceTypeNamesKnownModels) {
     const std::pair<const char*, const char*> cases[] = {
-        {"iPhone5,2", "iPhone5"}, {"iPhone10,6", "iPhoneX"}, {"iPad5,1", "iPadmini4"}, {"iPad4,9", "iPadmini3"},
-        {"Pixel 7", "Pixel 7"},   {"iPhone11,2", "iPhone11,2"},
+        {"iPhone5,2", "iPhone5"}, {"iPhone10,6", "iPhoneX"}, {"iPad5,1", "iPadmini4"},
+        {"iPad4,9", "iPadmini3"}, {"Pixel 7", "Pixel 7"},    {"iPhone11,2", "iPhone11,2"},
     };
     for (const auto& [model, name] : cases) {
         engine::Device().deviceModel = model;
@@ -374,7 +381,9 @@ TEST_F(DeviceFacts, RawDeviceTypeNamesKnownModels) {
 
 // What the scripts see: the facts, nil for a null answer, the advertising identifier read and written.
 TEST_F(DeviceFacts, ScriptsReadTheFactsAndTheAdvertisingIdentifier) {
-    help->On("GetSystemModel", java::Value()).On("GetNetType", std::string("4G")).On("GetLC", std::string("en"));
+    help->On("GetSystemModel", java::Value())
+        .On("GetNetType", std::string("4G"))
+        .On("GetLC", std::string("en"));
     engine::Device().operatingSystem = "Android OS 9 / API-28";
     lua::ScriptReader reader;
     lua::State state(reader);
