@@ -4,6 +4,7 @@
 #include "services/BigDataBase.h"
 #include "services/FacebookDiscussGroup.h"
 #include "services/GoogleplayEvaluation.h"
+#include "services/lua/PermissionLua.h"
 
 void BindServices(lua::State& state) {
     using KVPublic::GamePlatform::BigDataBase;
@@ -44,4 +45,5 @@ void BindServices(lua::State& state) {
     lua::Class<AppsFlyerController>(state, "AppsFlyerController")
         .Static<&AppsFlyerController::Init>("Init")
         .Static<&AppsFlyerController::StartAF>("StartAF");
+    BindPermission(state);
 }
