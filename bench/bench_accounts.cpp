@@ -15,9 +15,9 @@
 #include "engine/text/Json.h"
 #include "framework/language/LanguageMgr.h"
 #include "framework/resources/ResourceMgr.h"
-#include "framework/sdk/IPubInterface.h"
 #include "framework/sdk/PubInterfaceMgr.h"
 #include "testkit/AssetFolder.h"
+#include "testkit/framework/StandInPub.h"
 
 namespace fs = std::filesystem;
 using KVPublic::OlSdk::Plinth::Results::Errors;
@@ -26,30 +26,9 @@ using VAvivozozo::LanguageMgr;
 namespace {
 
 // The host interface as the game's adapter answers GetLan: the language tables.
-class LanguagePub : public KVPublic::IPubInterface {
+class LanguagePub : public nettest::StandInPub {
 public:
-    std::optional<std::string> GetGameGate() override { return "gate"; }
-    std::string GetRoleName() override { return "DefaultRoleName"; }
-    int32_t GetRoleID() override { return 1; }
-    int32_t GetAccountID() override { return 1; }
-    bool IsInnerNet() override { return false; }
-    bool IsOutTest() override { return false; }
-    void SetOutTest(bool) override {}
-    bool IsOverseas() override { return false; }
-    std::string GetLanguage() override { return "zh_CN"; }
-    void ShowPrompt(std::string_view) override {}
-    std::string GetServerName() override { return "1"; }
-    int32_t GetPlatForm() override { return 2; }
-    std::string GetAppVersion() override { return "1.0"; }
-    std::string GetScriptVersion() override { return "1.0.0"; }
-    std::string GetPatchVersion() override { return "0.0.1"; }
-    std::string GetClientName() override { return "Quillby"; }
-    std::string GetJQID() override { return "1"; }
-    int32_t GetGSID() override { return 1; }
-    std::string GetKGWToken() override { return ""; }
-    std::string GetUID() override { return "uid"; }
     std::string GetLan(std::string_view key) override { return LanguageMgr::GetValue(key); }
-    void ChangeGSID(int32_t) override {}
 };
 
 struct Fixture {

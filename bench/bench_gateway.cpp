@@ -4,41 +4,25 @@
 //   against the same client connected to that echo directly (goal: at least 0.8 times the direct figure);
 // - one round trip of 16 raw bytes through the gateway against the same round trip direct: what one relay hop
 //   adds.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <thread>
 #include <vector>
 
 #include "bench/RatioReporter.h"
 #include "native/knet/GoalAddressPreamble.h"
 #include "native/knet/knet.h"
 #include "testkit/net/AccessGateway.h"
-#include "testkit/net/GameServer.h"
+#include "testkit/net/Loopback.h"
 
 namespace {
 
 constexpr int kInFlight = 64;
 constexpr int32_t kCmd = 1000;
 
-testkit::GameServer& Echo() {
-    static testkit::GameServer* server = [] {
-        auto* s = new testkit::GameServer();
-        testkit::GameServer::Behaviour b;
-        b.echo = testkit::GameServer::Echo::Raw;
-        s->SetBehaviour(b);
-        s->Start();
-        return s;
-    }();
-    return *server;
-}
-
 knet::GoalAddressPreamble EchoGoal() {
-    return {{127, 0, 0, 1}, Echo().Port()};
+    return {{127, 0, 0, 1}, testkit::RawEchoServer().Port()};
 }
 
 testkit::AccessGateway& Gateway() {
@@ -52,11 +36,7 @@ testkit::AccessGateway& Gateway() {
 
 // A knet client connected to the echo, through the gateway (the preamble sent first) or directly.
 KNetHandle Connected(bool relayed) {
-    KNet_Init();
-    KNetHandle h = KNet_NewNetClient(1);
-    KNet_ConnectTcp(h, "127.0.0.1", static_cast<uint16_t>(relayed ? Gateway().Port() : Echo().Port()));
-    while (KNet_IsConnected(h) == 0)
-        KNet_Process(h);
+    KNetHandle h = testkit::ConnectedKnetClient(relayed ? Gateway().Port() : testkit::RawEchoServer().Port());
     if (relayed) {
         const auto preamble = EchoGoal().Encode();
         KNet_NakeSend(h, preamble.data(), static_cast<int32_t>(preamble.size()));
@@ -70,24 +50,10 @@ void BM_KnetEcho(benchmark::State& state) {
     const std::vector<uint8_t> payload(static_cast<size_t>(size), 0x5A);
     KNetHandle h = Connected(state.range(1) == 1);
     for (auto _ : state) {
-        for (int i = 0; i < kInFlight; ++i) {
-            KNet_SendPacketBegin(h, kCmd);
-            KNet_PacketAddBinaryS(h, payload.data(), size, size);
-            KNet_SendPacketEnd(h);
-        }
-        for (int got = 0; got < kInFlight;) {
-            if (KNet_IsConnected(h) != 1) {
-                state.SkipWithError("the connection ended");
-                break;
-            }
-            KNet_Process(h);
-            const int before = got;
-            for (int32_t cmd = KNet_RecvPacket(h); cmd > 0; cmd = KNet_RecvPacket(h)) {
-                int32_t n = 0;
-                benchmark::DoNotOptimize(KNet_UnpackBinaryS(h, size, &n));
-                ++got;
-            }
-            if (got == before) std::this_thread::yield();  // give the processor to the relay and the echo
+        // The processor is yielded to the relay and the echo while nothing has come back.
+        if (testkit::EchoPackets(h, kCmd, payload, kInFlight) < 0) {
+            state.SkipWithError("the connection ended");
+            break;
         }
     }
     state.SetItemsProcessed(state.iterations() * kInFlight);
@@ -103,14 +69,7 @@ BENCHMARK(BM_KnetEcho)
 // One round trip of 16 bytes on a blocking socket. Argument "relayed" as above.
 void BM_RoundTrip(benchmark::State& state) {
     const bool relayed = state.range(0) == 1;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int yes = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(relayed ? Gateway().Port() : Echo().Port()));
-    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    const int fd = testkit::RawLoopbackClient(relayed ? Gateway().Port() : testkit::RawEchoServer().Port());
     if (relayed) {
         const auto preamble = EchoGoal().Encode();
         ::send(fd, preamble.data(), preamble.size(), MSG_NOSIGNAL);

@@ -4,10 +4,7 @@
 // new network set-up; against its floor in the same run: four raw loopback round trips of small frames plus
 // four frame steps of the same player (a four-exchange conversation that moves once a frame); and the quick
 // reconnect after a forced drop against that full login.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +29,7 @@
 #include "net/vl/NetClientMgr.h"
 #include "testkit/net/GameServer.h"
 #include "testkit/net/LoginScenario.h"
+#include "testkit/net/Loopback.h"
 
 namespace fs = std::filesystem;
 
@@ -115,22 +113,7 @@ World& W() {
 // Four round trips of a 16-byte frame to the raw echo of a test game server, and four steps of the player.
 void BM_FourRoundTripsAndFourFrames(benchmark::State& state) {
     World& w = W();
-    static testkit::GameServer* echo = [] {
-        auto* s = new testkit::GameServer();
-        testkit::GameServer::Behaviour b;
-        b.echo = testkit::GameServer::Echo::Raw;
-        s->SetBehaviour(b);
-        s->Start();
-        return s;
-    }();
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int yes = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(echo->Port()));
-    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    const int fd = testkit::RawLoopbackClient(testkit::RawEchoServer().Port());
     const engine::Bytes frame = testkit::Frame(209, engine::Bytes(16, 7));
     uint8_t buf[64];
     for (auto _ : state) {

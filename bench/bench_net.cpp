@@ -16,17 +16,13 @@
 // - the public command's dispatch (GS2CPublic to a C++ handler) with its dispatch line written and filtered
 // out
 //   by the level, against a direct call of the same handler.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,101 +34,38 @@
 #include "net/VLPublicProtocol.h"
 #include "net/vl/NetInterface.h"
 #include "testkit/AllocationCounter.h"
-#include "testkit/net/GameServer.h"
+#include "testkit/net/Loopback.h"
 
 namespace {
 
 constexpr int kInFlight = 64;
 constexpr int32_t kCmd = 1000;
 
-testkit::GameServer& Echo() {
-    static testkit::GameServer* server = [] {
-        auto* s = new testkit::GameServer();
-        testkit::GameServer::Behaviour b;
-        b.echo = testkit::GameServer::Echo::Raw;
-        s->SetBehaviour(b);
-        s->Start();
-        return s;
-    }();
-    return *server;
+// The port of the test game server's raw echo.
+int Echo() {
+    return testkit::RawEchoServer().Port();
 }
 
-KNetHandle ConnectedClient(int port = Echo().Port()) {
-    KNet_Init();
-    KNetHandle h = KNet_NewNetClient(1);
-    KNet_ConnectTcp(h, "127.0.0.1", static_cast<uint16_t>(port));
-    while (KNet_IsConnected(h) == 0)
-        KNet_Process(h);
-    return h;
+// Peers of one connection, each on a thread of its own until the client closes.
+// A sink reads and discards everything.
+std::unique_ptr<testkit::OneConnectionPeer> Sink() {
+    return std::make_unique<testkit::OneConnectionPeer>([](int fd) { testkit::Discard(fd); });
 }
-
-int RawClient(int port = Echo().Port()) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int yes = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    return fd;
-}
-
-// A peer of one connection on a thread of its own until the client closes: it reads and discards everything
-// (a sink), writes the same bytes over and over (a source), or writes back what it reads (an echo, the
-// smallest there can be: one blocking read and one write at a time).
-class Peer {
-public:
-    enum class Mode { Sink, Source, Echo };
-    explicit Peer(Mode mode, std::vector<uint8_t> repeat = {}) : m_mode(mode), m_repeat(std::move(repeat)) {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_listener, 1);
-        socklen_t size = sizeof a;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &size);
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~Peer() {
-        m_thread.join();
-        ::close(m_listener);
-    }
-    int Port() const { return m_port; }
-
-private:
-    static bool SendAll(int fd, const uint8_t* data, size_t size) {
-        for (size_t at = 0; at < size;) {
-            const ssize_t n = ::send(fd, data + at, size - at, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            at += static_cast<size_t>(n);
+// A source writes the same bytes over and over.
+std::unique_ptr<testkit::OneConnectionPeer> Source(std::vector<uint8_t> repeat) {
+    return std::make_unique<testkit::OneConnectionPeer>([repeat = std::move(repeat)](int fd) {
+        while (testkit::SendAll(fd, repeat.data(), repeat.size())) {
         }
-        return true;
-    }
-    void Serve() {
-        const int fd = ::accept(m_listener, nullptr, nullptr);
-        if (fd < 0) return;
-        int yes = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    });
+}
+// An echo, the smallest there can be: one blocking read and one write at a time.
+std::unique_ptr<testkit::OneConnectionPeer> MinimalEcho() {
+    return std::make_unique<testkit::OneConnectionPeer>([](int fd) {
         std::vector<uint8_t> buf(1 << 16);
-        if (m_mode == Mode::Source) {
-            while (SendAll(fd, m_repeat.data(), m_repeat.size())) {
-            }
-        } else {
-            for (ssize_t n; (n = ::recv(fd, buf.data(), buf.size(), 0)) > 0;)
-                if (m_mode == Mode::Echo && !SendAll(fd, buf.data(), static_cast<size_t>(n))) break;
-        }
-        ::close(fd);
-    }
-
-    Mode m_mode;
-    std::vector<uint8_t> m_repeat;
-    int m_listener = -1;
-    int m_port = 0;
-    std::thread m_thread;
-};
+        for (ssize_t n; (n = ::recv(fd, buf.data(), buf.size(), 0)) > 0;)
+            if (!testkit::SendAll(fd, buf.data(), static_cast<size_t>(n))) break;
+    });
+}
 
 // The fields of the building benchmark, as the library writes them.
 constexpr char kName[16] = "player-name";
@@ -156,26 +89,16 @@ std::vector<uint8_t> TenFieldFrame() {
 void BM_KnetEcho(benchmark::State& state) {
     const auto size = static_cast<int32_t>(state.range(0));
     const std::vector<uint8_t> payload(static_cast<size_t>(size), 0x5A);
-    KNetHandle h = ConnectedClient();
+    KNetHandle h = testkit::ConnectedKnetClient(Echo());
     int64_t bytes = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kInFlight; ++i) {
-            KNet_SendPacketBegin(h, kCmd);
-            KNet_PacketAddBinaryS(h, payload.data(), size, size);
-            KNet_SendPacketEnd(h);
+        // While nothing has come back the processor goes to the echo, as the raw client's does in recv.
+        const int64_t got = testkit::EchoPackets(h, kCmd, payload, kInFlight);
+        if (got < 0) {
+            state.SkipWithError("the connection ended");
+            break;
         }
-        for (int got = 0; got < kInFlight;) {
-            KNet_Process(h);
-            const int before = got;
-            for (int32_t cmd = KNet_RecvPacket(h); cmd > 0; cmd = KNet_RecvPacket(h)) {
-                int32_t n = 0;
-                benchmark::DoNotOptimize(KNet_UnpackBinaryS(h, size, &n));
-                bytes += n;
-                ++got;
-            }
-            // Nothing yet: give the processor to the echo, as the raw client does by sleeping in recv.
-            if (got == before) std::this_thread::yield();
-        }
+        bytes += got;
     }
     state.SetItemsProcessed(state.iterations() * kInFlight);
     state.SetBytesProcessed(bytes);
@@ -191,9 +114,9 @@ void BM_RawEcho(benchmark::State& state) {
     std::vector<uint8_t> frame(knet::kHeaderBytes + size, 0x5A);
     knet::PutU32(frame.data(), static_cast<uint32_t>(knet::kMinLength + size));
     knet::PutU32(frame.data() + knet::kLengthBytes, kCmd);
-    std::unique_ptr<Peer> minimal;
-    if (state.range(1) == 1) minimal = std::make_unique<Peer>(Peer::Mode::Echo);
-    const int fd = RawClient(minimal ? minimal->Port() : Echo().Port());
+    std::unique_ptr<testkit::OneConnectionPeer> minimal;
+    if (state.range(1) == 1) minimal = MinimalEcho();
+    const int fd = testkit::RawLoopbackClient(minimal ? minimal->Port() : Echo());
     std::vector<uint8_t> in(1 << 20);
     size_t have = 0;
     int64_t bytes = 0;
@@ -231,8 +154,8 @@ BENCHMARK(BM_RawEcho)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_KnetBuildAndSend(benchmark::State& state) {
-    Peer sink(Peer::Mode::Sink);
-    KNetHandle h = ConnectedClient(sink.Port());
+    const auto sink = Sink();
+    KNetHandle h = testkit::ConnectedKnetClient(sink->Port());
     const auto* name = reinterpret_cast<const uint8_t*>(kName);
     const auto* key = reinterpret_cast<const uint8_t*>(kKey);
     for (auto _ : state) {
@@ -259,8 +182,8 @@ BENCHMARK(BM_KnetBuildAndSend);
 
 // Baseline: the same bytes, one send per packet.
 void BM_RawSend(benchmark::State& state) {
-    Peer sink(Peer::Mode::Sink);
-    const int fd = RawClient(sink.Port());
+    const auto sink = Sink();
+    const int fd = testkit::RawLoopbackClient(sink->Port());
     const std::vector<uint8_t> frame = TenFieldFrame();
     for (auto _ : state)
         benchmark::DoNotOptimize(::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL));
@@ -278,8 +201,8 @@ std::vector<uint8_t> LargestFrame() {
 }
 
 void BM_KnetLargePacket(benchmark::State& state) {
-    Peer source(Peer::Mode::Source, LargestFrame());
-    KNetHandle h = ConnectedClient(source.Port());
+    const auto source = Source(LargestFrame());
+    KNetHandle h = testkit::ConnectedKnetClient(source->Port());
     std::vector<uint8_t> out(knet::kDefaultMaxPackSize);
     auto receiveOne = [&] {
         for (;;) {
@@ -317,7 +240,7 @@ void BM_CopyFloor(benchmark::State& state) {
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_KnetIdlePump(benchmark::State& state) {
-    KNetHandle h = ConnectedClient();
+    KNetHandle h = testkit::ConnectedKnetClient(Echo());
     for (auto _ : state) {
         KNet_Process(h);
         benchmark::DoNotOptimize(KNet_IsConnected(h));
@@ -329,7 +252,7 @@ BENCHMARK(BM_KnetIdlePump);
 
 // Baseline: one poll with a zero time-out on a quiet socket.
 void BM_PollFloor(benchmark::State& state) {
-    const int fd = RawClient();
+    const int fd = testkit::RawLoopbackClient(Echo());
     for (auto _ : state) {
         pollfd p{fd, POLLIN, 0};
         benchmark::DoNotOptimize(::poll(&p, 1, 0));

@@ -23,6 +23,7 @@
 #include "framework/sdk/olpush/Logic.h"
 #include "framework/sdk/olpush/OLUpload.h"
 #include "testkit/HttpServer.h"
+#include "testkit/framework/StandInPub.h"
 
 namespace fs = std::filesystem;
 
@@ -91,32 +92,6 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
 
 constexpr size_t kLogSize = 10u << 20;
 
-class BenchPub : public KVPublic::IPubInterface {
-public:
-    std::optional<std::string> GetGameGate() override { return "gate"; }
-    std::string GetRoleName() override { return "DefaultRoleName"; }
-    int32_t GetRoleID() override { return 1; }
-    int32_t GetAccountID() override { return 1; }
-    bool IsInnerNet() override { return false; }
-    bool IsOutTest() override { return false; }
-    void SetOutTest(bool) override {}
-    bool IsOverseas() override { return true; }
-    std::string GetLanguage() override { return "zh_CN"; }
-    void ShowPrompt(std::string_view) override {}
-    std::string GetServerName() override { return "4540914"; }
-    int32_t GetPlatForm() override { return 2; }
-    std::string GetAppVersion() override { return "1.0"; }
-    std::string GetScriptVersion() override { return "1.0.0"; }
-    std::string GetPatchVersion() override { return "0.0.1"; }
-    std::string GetClientName() override { return "Quillby"; }
-    std::string GetJQID() override { return "1"; }
-    int32_t GetGSID() override { return 1; }
-    std::string GetKGWToken() override { return ""; }
-    std::string GetUID() override { return "uid"; }
-    std::string GetLan(std::string_view key) override { return std::string(key); }
-    void ChangeGSID(int32_t) override {}
-};
-
 double PeakRssMb() {
     rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
@@ -128,7 +103,7 @@ double CurlSeconds(const std::string& url, const std::string& file) {
     const std::string command =
         "curl -s -o /dev/null -w '%{time_total}' -F 'files=@" + file +
         "' -F code=gate -F passport=p -F uid=1 -F script_version=1.0.0 "
-        "-F engine_version=1.0 -F key=k -F platform=2 -F net_segment=n -F push=0 -F url=u " +
+        "-F engine_version=1.4.2 -F key=k -F platform=2 -F net_segment=n -F push=0 -F url=u " +
         url;
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return -1;
@@ -148,7 +123,9 @@ void BM_LogUpload(benchmark::State& state) {
     engine::Player player;
     player.Scenes().Register("Main", nullptr);
     player.Boot();
-    BenchPub pub;
+    nettest::StandInPub pub;  // answering as the form curl posts
+    pub.gate = "gate";
+    pub.roleId = 1;
     KVPublic::PubInterfaceMgr::GetInstance().SetPubInterface(&pub);
     auto& upload = KVPublic::OLPush::OLUpload::GetInstance();
     upload.OL_URL = server.BaseUrl();

@@ -1,10 +1,6 @@
 // The test access gateway as a client on loopback meets it: the goal preamble read exactly, the allow-list
 // and the other refusals, the relay byte for byte with its half-closes and resets, and the records of each.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -16,6 +12,7 @@
 #include "testkit/HttpServer.h"
 #include "testkit/net/AccessGateway.h"
 #include "testkit/net/GameServer.h"
+#include "testkit/net/Loopback.h"
 
 namespace {
 
@@ -40,39 +37,10 @@ AccessGateway::Record Ended(const AccessGateway& gateway, size_t at = 0) {
 }
 
 // A goal of one connection that reads until the client's end, then answers "bye" and closes.
-class ByeGoal {
-public:
-    ByeGoal() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_listener, 1);
-        socklen_t size = sizeof a;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &size);
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] {
-            const int fd = ::accept(m_listener, nullptr, nullptr);
-            char buf[256];
-            for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
-                received.append(buf, static_cast<size_t>(n));
-            ::send(fd, "bye", 3, MSG_NOSIGNAL);
-            ::close(fd);
-        });
-    }
-    ~ByeGoal() {
-        m_thread.join();
-        ::close(m_listener);
-    }
-    int Port() const { return m_port; }
-    std::string received;  // read after the destructor's join, or once the client saw "bye"
-
-private:
-    int m_listener = -1;
-    int m_port = 0;
-    std::thread m_thread;
-};
+void SayByeAtTheEnd(int fd) {
+    testkit::Discard(fd);
+    testkit::SendAll(fd, "bye", 3);
+}
 
 class AccessGatewayTest : public ::testing::Test {
 protected:
@@ -191,7 +159,7 @@ TEST_F(AccessGatewayTest, BytesSentWhileTheGoalIsReachedGoFirst) {
 }
 
 TEST_F(AccessGatewayTest, AnEndOfSendingIsPassedOnEachWay) {
-    ByeGoal bye;
+    testkit::OneConnectionPeer bye(SayByeAtTheEnd);
     AccessGateway gateway({.allow = {Loopback(bye.Port())}});
     Client client(gateway.Start());
     client.Send(Loopback(bye.Port()));
