@@ -1,4 +1,4 @@
-// gamehost: the native host of the game, run headless on a desktop.
+// gamehost: the native host of the game, run on a desktop: headless, or in a window with --window.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
 #include "engine/render/ScreenshotWriter.h"
+#include "engine/window/Window.h"
 #include "framework/sdk/xlog/XLogDll.h"
 #include "leveleditor/scene/LevelEditorScene.h"
 #include "net/kgw/KGWLib.h"
@@ -27,8 +28,8 @@ namespace {
 
 constexpr const char* kUsage = R"(usage: gamehost [options]
 
-Runs the game host headless: boots the first scene and runs frames until the game quits, a limit is hit or
-the start fails. The last line says how the run ended (and, before the game's Main, the last dialog shown).
+Runs the game host, headless unless --window is given: boots the first scene and runs frames until the game
+quits, a limit is hit or the start fails. The last line says how the run ended (and, before the game's Main, the last dialog shown).
 
 Exit status:
   0  the game quit, or a limit was hit after the game's Main ran
@@ -50,6 +51,12 @@ Exit status:
                    write a PNG picture of the screen (cameras and UI canvases as drawn) to FILE at the
                    frame --at-frame names
   --at-frame N     the frame of --screenshot (default: 1, the first frame)
+  --screenshots DIR
+                   write a PNG picture of the screen every --every frames into DIR, as frame_<n>.png
+                   (n the frame number, six digits or more: frame_000060.png)
+  --every N        the frames between pictures of --screenshots (default: 60)
+  --window         open a window on the display showing the frames; the mouse (the left button also as a
+                   touch), the keyboard and typed text in it are the game's input, and closing it quits
   --quiet          do not echo the log to standard error (the summary line goes to standard output)
   --version        the version
   --help           this text
@@ -67,6 +74,9 @@ struct Options {
     bool quiet = false;
     std::string screenshot;
     uint64_t atFrame = 0;  // 0: not given
+    std::string screenshots;
+    uint64_t every = 0;  // 0: not given
+    bool window = false;
 };
 
 Options Parse(int argc, char** argv) {
@@ -95,13 +105,23 @@ Options Parse(int argc, char** argv) {
             throw cli::WrongUse("--at-frame needs a frame number of 1 or more");
         o.atFrame = static_cast<uint64_t>(n);
     });
+    app.add_option("--screenshots", o.screenshots);
+    app.add_option_function<std::string>("--every", [&](const std::string& v) {
+        const double n = cli::Number("--every", v, 0);
+        if (n < 1 || n != static_cast<double>(static_cast<uint64_t>(n)))
+            throw cli::WrongUse("--every needs a number of frames of 1 or more");
+        o.every = static_cast<uint64_t>(n);
+    });
+    app.add_flag("--window", o.window);
     app.add_flag("--quiet", o.quiet);
-    app.add_flag("--headless");  // the only mode there is; accepted for scripts that ask for it
+    app.add_flag("--headless");  // the mode without --window; accepted for scripts that ask for it
     cl.Parse(argc, argv);
     if (!cl.Arguments().empty()) cl.Fail("unexpected argument '" + cl.Arguments()[0] + "'");
     if (o.atFrame != 0 && o.screenshot.empty()) cl.Fail("--at-frame needs --screenshot");
     if (!o.screenshot.empty() && o.atFrame == 0) o.atFrame = 1;
     if (o.frames != 0 && o.atFrame > o.frames) cl.Fail("--at-frame is past the --frames limit");
+    if (o.every != 0 && o.screenshots.empty()) cl.Fail("--every needs --screenshots");
+    if (!o.screenshots.empty() && o.every == 0) o.every = 60;
     // The files the command line names are there before anything starts; a missing one fails the start.
     try {
         cli::CheckFolder(o.app);
@@ -111,6 +131,7 @@ Options Parse(int argc, char** argv) {
             const std::string folder = engine::files::FolderName(o.screenshot);
             cli::CheckFolder(folder.empty() ? "." : folder);
         }
+        if (!o.screenshots.empty()) cli::CheckFolder(o.screenshots);
     } catch (const cli::FileError& e) {
         cl.ReportFile(e.File(), e.Reason());
         std::exit(VAvivozozo::HostRunResult::kWrongUse);  // before anything is made in the data folder
@@ -154,6 +175,9 @@ int main(int argc, char** argv) {
             throw engine::NotFound("no built-in scene: " + d.dataPath + "/" + engine::resources::kSceneList +
                                    " is missing or empty");
         if (!opt.screenshot.empty()) engine::render::ScreenshotWriter::Schedule(opt.screenshot, opt.atFrame);
+        if (!opt.screenshots.empty())
+            engine::render::ScreenshotWriter::ScheduleSeries(opt.screenshots, opt.every);
+        if (opt.window) engine::window::Open("gamehost");
         player.Boot(opt.scene);
         result = VAvivozozo::RunHost(player, {opt.frames, opt.seconds, opt.fixedStep}, began);
         if (!opt.screenshot.empty() && !engine::render::ScreenshotWriter::Written() &&

@@ -84,6 +84,7 @@ struct SystemOrder {
     static constexpr int kCameras = 30;
     static constexpr int kUiDrawing = 35;   // the UI canvases are drawn over what the cameras drew
     static constexpr int kVisibility = 40;  // renderers learn whether a camera sees them
+    static constexpr int kPresent = 50;     // the drawn screen is shown in the window (when one is open)
     // Systems added without a place
     static constexpr int kAdded = 1000;
 };

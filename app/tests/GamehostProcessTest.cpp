@@ -79,7 +79,9 @@ TEST_F(Gamehost, OptionErrorsExitWithStatusTwo) {
              {{"--frames", "ten"}, "--frames needs a number of at least 0"},
              {{"--seconds", "-1"}, "--seconds needs a number of at least 0"},
              {{"--fixed-step", "0"}, "--fixed-step needs a positive number"},
-             {{"--window"}, "unknown option '--window'"},
+             {{"--windows"}, "unknown option '--windows'"},
+             {{"--every", "3"}, "--every needs --screenshots"},
+             {{"--screenshots", ".", "--every", "0"}, "--every needs a number of frames of 1 or more"},
              {{"--at-frame", "3"}, "--at-frame needs --screenshot"},
              {{"--screenshot", "s.png", "--at-frame", "0"}, "--at-frame needs a frame number of 1 or more"},
              {{"--screenshot", "s.png", "--at-frame", "2.5"}, "--at-frame needs a frame number of 1 or more"},
@@ -121,6 +123,38 @@ TEST_F(Gamehost, AScreenshotIsWrittenAtTheChosenFrame) {
     Outcome missing = RunGamehost(Args(Package(), {"--screenshot", root / "nowhere/shot.png"}));
     EXPECT_EQ(missing.exit, 2) << missing.output;
     EXPECT_FALSE(fs::exists(root / "nowhere"));
+}
+
+// A series of screenshots: every --every frames, named by frame number, the single screenshot beside it; a
+// series into a folder that is not there is wrong use, before anything runs.
+TEST_F(Gamehost, ScreenshotsAreWrittenEveryFewFrames) {
+    const std::string shots = root / "shots";
+    fs::create_directory(shots);
+    Outcome o = RunGamehost(Args(Package(), {"--frames", "7", "--fixed-step", "0.02", "--screenshots", shots,
+                                             "--every", "3", "--screenshot", root / "one.png", "--at-frame", "2"}));
+    EXPECT_EQ(o.exit, 3) << o.output;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(shots))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame_000003.png", "frame_000006.png"}));
+    engine::image::Picture p = engine::image::Decode(engine::files::ReadAllBytes(shots + "/frame_000006.png"));
+    EXPECT_EQ(p.width, engine::DeviceFacts{}.screenWidth);
+    EXPECT_TRUE(fs::exists(root / "one.png"));
+
+    Outcome missing = RunGamehost(Args(Package(), {"--screenshots", root / "nowhere"}));
+    EXPECT_EQ(missing.exit, 2) << missing.output;
+    EXPECT_FALSE(fs::exists(root / "nowhere"));
+}
+
+// Without a display --window fails the start, saying why; without --window nothing needs one.
+TEST_F(Gamehost, AWindowWithoutADisplayFailsTheStart) {
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + Quoted(Program("gamehost"));
+    for (const std::string& a : Args(Package(), {"--frames", "3", "--fixed-step", "0.02", "--window"}))
+        command += " " + Quoted(a);
+    testkit::CommandResult r = testkit::RunCommand(command + " 2>&1");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("start failed: window: no display: "), std::string::npos) << r.out;
 }
 
 // An --app folder that is not there is wrong use, said before anything is made in the data folder.

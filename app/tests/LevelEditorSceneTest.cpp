@@ -3,8 +3,10 @@
 // and gamehost runs it with --editor.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/tests/SampleFixture.h"
@@ -14,6 +16,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
+#include "engine/assets/ImageCodec.h"
 #include "engine/ui/Graphic.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelConfig.h"
@@ -22,9 +25,11 @@
 #include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 #include "leveleditor/scene/LevelEditorScene.h"
+#include "testkit/BackgroundProgram.h"
 #include "testkit/Command.h"
 #include "testkit/TempFolder.h"
 #include "testkit/UiDriver.h"
+#include "testkit/VirtualDisplay.h"
 #include "testkit/leveleditor/EditorDriver.h"
 
 namespace {
@@ -154,6 +159,72 @@ TEST_F(ShippedEditor, GamehostRunsTheEditorOnAProjectFolder) {
         testkit::ShellQuoted(Program("gamehost")) + " --app " + testkit::ShellQuoted(Package()) +
         " --editor " + testkit::ShellQuoted(root / "nowhere") + " --scene LevelEditor 2>&1");
     EXPECT_EQ(missing.status, 2) << missing.out;
+}
+
+// The editor used by hand: gamehost --window on a virtual display shows the very frame a headless run writes
+// with --screenshot, a mouse click on the top bar's Save saves the shown level into the project, and the end
+// of the window (SIGTERM reaches it as a close) ends the run as a quit.
+TEST_F(ShippedEditor, InAWindowTheEditorShowsTheHeadlessFrameAndTakesAClick) {
+    using namespace std::chrono_literals;
+    // Where Save is on the program's screen: the same scene in this process, on the same default device.
+    engine::resources::RegisterBuiltInScenes(player->Scenes());
+    LevelEditor::LevelEditorScene::OpenProject(project);
+    Boot("LevelEditor");
+    const engine::Vec2 save = ui.PressPoint("Editor/Top/SaveLevel");
+    const int width = engine::Device().screenWidth, height = engine::Device().screenHeight;
+
+    auto run = [&](const std::string& data, std::vector<std::string> more) {
+        std::vector<std::string> args = {Program("gamehost"), "--app",   Package(),     "--data",
+                                         root / data,         "--editor", project,      "--scene",
+                                         "LevelEditor",       "--screenshot", root / (data + ".png"),
+                                         "--at-frame",        "30"};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    testkit::CommandResult headless;
+    {
+        std::string command;
+        for (const std::string& a : run("headless", {"--frames", "30", "--fixed-step", "0.02"}))
+            command += testkit::ShellQuoted(a) + " ";
+        headless = testkit::RunCommand(command + "2>&1");
+    }
+    ASSERT_EQ(headless.status, 3) << headless.out;
+    const engine::image::Picture expected =
+        engine::image::Decode(engine::files::ReadAllBytes(root / "headless.png"));
+    ASSERT_EQ(expected.width, width);
+
+    testkit::VirtualDisplay display(width, height, root / "xvfb.log");
+    testkit::BackgroundProgram host(run("window", {"--seconds", "120", "--window"}), root / "window.log",
+                                    {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11"});
+    const std::string lua = project + "/Assets/Lua/Config/Match/Level/level_1.lua";
+    auto waitFor = [&](const std::string& file) {
+        for (int i = 0; i < 3000 && !engine::files::FileExists(file) && host.Running(); ++i)
+            std::this_thread::sleep_for(10ms);
+        return engine::files::FileExists(file);
+    };
+    ASSERT_TRUE(waitFor(root / "window.png")) << host.Output();
+    std::this_thread::sleep_for(200ms);  // a few frames more: the editor stands still by now
+
+    // The window covers the screen of its own size; the display's row 0 is the picture's top.
+    const testkit::ScreenPicture shown = display.Capture(root / "screen.xwd");
+    ASSERT_EQ(shown.width, width);
+    ASSERT_EQ(shown.height, height);
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const engine::Color32 a = shown.At(x, y);
+            const engine::Color32 b = expected.pixels[static_cast<size_t>(height - 1 - y) * width + x];
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(differing, 0) << "pixels of the window differ from the headless frame";
+
+    EXPECT_FALSE(engine::files::FileExists(lua));
+    ASSERT_EQ(display.Xdotool({"mousemove", std::to_string(static_cast<int>(save.x)),
+                               std::to_string(height - 1 - static_cast<int>(save.y)), "click", "1"}),
+              0);
+    EXPECT_TRUE(waitFor(lua)) << host.Output();
+    EXPECT_EQ(host.Stop(), 0) << host.Output();
+    EXPECT_NE(host.Output().find("quit by the game"), std::string::npos) << host.Output();
 }
 
 }  // namespace

@@ -1,12 +1,7 @@
 // The gateway and tokenservice programs as ./dev run uses them: free loopback ports written to files, the
 // token service listing the gateway's access point and its echo point, a connection relayed to the one goal
 // allowed, a clean stop on a signal, and logs that hold no token.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -19,57 +14,28 @@
 #include "engine/text/Json.h"
 #include "native/kgw/kgw.h"
 #include "net/tests/LoopbackClient.h"
+#include "testkit/BackgroundProgram.h"
 #include "testkit/TempFolder.h"
 #include "testkit/framework/FrameworkFixture.h"
 #include "testkit/net/AccessGateway.h"
 #include "testkit/net/GameServer.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
 
-// A server program, its standard error in a file; killed at the end if it still runs.
-class Program {
+// A server program, its output in a file; stopped at the end if it still runs.
+class Program : public testkit::BackgroundProgram {
 public:
     Program(const std::string& name, std::vector<std::string> args, std::string errFile)
-        : m_err(std::move(errFile)) {
-        args.insert(args.begin(), fwtest::Tool(name));
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_EQ(posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    // SIGTERM (unless told otherwise), then the exit status (-1 when it still runs after 10 s).
-    int Stop(bool signal = true) {
-        if (signal) ::kill(m_pid, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 1000; ++i) {
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
-    }
-    std::string Err() const { return engine::files::ReadAllText(m_err); }
+        : BackgroundProgram(WithTool(name, std::move(args)), std::move(errFile)) {}
+    std::string Err() const { return Output(); }
 
 private:
-    std::string m_err;
-    pid_t m_pid = -1;
+    static std::vector<std::string> WithTool(const std::string& name, std::vector<std::string> args) {
+        args.insert(args.begin(), fwtest::Tool(name));
+        return args;
+    }
 };
 
 int PortIn(const std::string& file) {
