@@ -130,15 +130,17 @@ TEST_F(Gamehost, AScreenshotIsWrittenAtTheChosenFrame) {
 TEST_F(Gamehost, ScreenshotsAreWrittenEveryFewFrames) {
     const std::string shots = root / "shots";
     fs::create_directory(shots);
-    Outcome o = RunGamehost(Args(Package(), {"--frames", "7", "--fixed-step", "0.02", "--screenshots", shots,
-                                             "--every", "3", "--screenshot", root / "one.png", "--at-frame", "2"}));
+    Outcome o =
+        RunGamehost(Args(Package(), {"--frames", "7", "--fixed-step", "0.02", "--screenshots", shots,
+                                     "--every", "3", "--screenshot", root / "one.png", "--at-frame", "2"}));
     EXPECT_EQ(o.exit, 3) << o.output;
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(shots))
         names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"frame_000003.png", "frame_000006.png"}));
-    engine::image::Picture p = engine::image::Decode(engine::files::ReadAllBytes(shots + "/frame_000006.png"));
+    engine::image::Picture p =
+        engine::image::Decode(engine::files::ReadAllBytes(shots + "/frame_000006.png"));
     EXPECT_EQ(p.width, engine::DeviceFacts{}.screenWidth);
     EXPECT_TRUE(fs::exists(root / "one.png"));
 
@@ -149,7 +151,8 @@ TEST_F(Gamehost, ScreenshotsAreWrittenEveryFewFrames) {
 
 // Without a display --window fails the start, saying why; without --window nothing needs one.
 TEST_F(Gamehost, AWindowWithoutADisplayFailsTheStart) {
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + Quoted(Program("gamehost"));
+    std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + Quoted(Program("gamehost"));
     for (const std::string& a : Args(Package(), {"--frames", "3", "--fixed-step", "0.02", "--window"}))
         command += " " + Quoted(a);
     testkit::CommandResult r = testkit::RunCommand(command + " 2>&1");

@@ -13,10 +13,10 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
+#include "engine/assets/ImageCodec.h"
 #include "engine/assets/Resources.h"
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
-#include "engine/assets/ImageCodec.h"
 #include "engine/ui/Graphic.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelConfig.h"
@@ -174,10 +174,19 @@ TEST_F(ShippedEditor, InAWindowTheEditorShowsTheHeadlessFrameAndTakesAClick) {
     const int width = engine::Device().screenWidth, height = engine::Device().screenHeight;
 
     auto run = [&](const std::string& data, std::vector<std::string> more) {
-        std::vector<std::string> args = {Program("gamehost"), "--app",   Package(),     "--data",
-                                         root / data,         "--editor", project,      "--scene",
-                                         "LevelEditor",       "--screenshot", root / (data + ".png"),
-                                         "--at-frame",        "30"};
+        std::vector<std::string> args = {Program("gamehost"),
+                                         "--app",
+                                         Package(),
+                                         "--data",
+                                         root / data,
+                                         "--editor",
+                                         project,
+                                         "--scene",
+                                         "LevelEditor",
+                                         "--screenshot",
+                                         root / (data + ".png"),
+                                         "--at-frame",
+                                         "30"};
         args.insert(args.end(), more.begin(), more.end());
         return args;
     };

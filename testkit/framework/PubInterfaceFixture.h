@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the game-connection tests: a fresh device root and player per test, the stand-in for the
-// game's host-interface adapter (testkit/framework/StandInPub.h; the game's own comes with the network set-up),
-// and frame stepping until a loopback answer has arrived.
+// game's host-interface adapter (testkit/framework/StandInPub.h; the game's own comes with the network
+// set-up), and frame stepping until a loopback answer has arrived.
 #include <gtest/gtest.h>
 
 #include <chrono>
