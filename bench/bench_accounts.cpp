@@ -6,22 +6,29 @@
 // same text (goal: a few microseconds); 100 000 callbacks registered and never answered against as many
 // inserts into a plain map of the same callbacks, with the heap they hold as the counter heap_MB (goal: low
 // megabytes).
+//
+// Account validation: the account type, the mainland validator and both password rules over a table of
+// typical inputs against one bare match of the phone pattern per input (goal: microseconds per input).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "accounts/plinth/CallbackManager.h"
 #include "accounts/plinth/ConversionResult.h"
+#include "accounts/plinth/AccountValidator.h"
 #include "accounts/plinth/Errors.h"
+#include "accounts/plinth/Utilities.h"
 #include "bench/RatioReporter.h"
 #include "engine/Player.h"
 #include "engine/device/Device.h"
 #include "engine/device/ProcessHeap.h"
 #include "engine/io/Settings.h"
 #include "engine/text/Json.h"
+#include "engine/text/Regex.h"
 #include "framework/language/LanguageMgr.h"
 #include "framework/resources/ResourceMgr.h"
 #include "framework/sdk/IPubInterface.h"
@@ -178,10 +185,37 @@ void BM_Register100kUnanswered(benchmark::State& state) {
 }
 BENCHMARK(BM_Register100kUnanswered)->Unit(benchmark::kMillisecond);
 
+const std::vector<std::string> kInputs = {"13812345678", "12812345678", "12345",  "a@b.cn",
+                                          "abc",         "abc123",      "abc_123", "中文abcdef",
+                                          "Tom.Lee-1@mail.x.cn"};
+
+void BM_BarePhoneMatch(benchmark::State& state) {
+    const engine::text::Regex phone(KVPublic::OlSdk::Plinth::Utilities::patternPhone_CN);
+    for (auto _ : state)
+        for (const auto& input : kInputs)
+            benchmark::DoNotOptimize(phone.IsMatch(input));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kInputs.size()));
+}
+BENCHMARK(BM_BarePhoneMatch);
+
+void BM_AccountRulesOnInputs(benchmark::State& state) {
+    using namespace KVPublic::OlSdk::Plinth;
+    for (auto _ : state)
+        for (const auto& input : kInputs) {
+            benchmark::DoNotOptimize(Utilities::FindAccountType(input));
+            benchmark::DoNotOptimize(AccountValidatorCN().Validate(input));
+            benchmark::DoNotOptimize(Utilities::ValidateLoginPassword(input));
+            benchmark::DoNotOptimize(Utilities::ValidateNewPassword(input));
+        }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kInputs.size()));
+}
+BENCHMARK(BM_AccountRulesOnInputs);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return bench::Run(argc, argv, {{"BM_FirstErrorsConstruction", "BM_BareGetValue82"},
                                   {"BM_ConversionResultOfAnswer", "BM_BareJsonParseOfAnswer"},
-                                  {"BM_Register100kUnanswered", "BM_PlainMapOf100kCallbacks"}});
+                                  {"BM_Register100kUnanswered", "BM_PlainMapOf100kCallbacks"},
+                                  {"BM_AccountRulesOnInputs", "BM_BarePhoneMatch"}});
 }

@@ -1,9 +1,9 @@
 #pragma once
-// KVPublic::OlSdk::GuestAccountData: a guest role the game offers for recovery: the role's name, id and level,
-// which the role panel shows, and the mobile account and password the role plays under, which only the game
-// reads back. The game's role finder answers with a list of them; the scripts make one with the five texts
-// or from a table with the same field names (accounts/lua/AccountsLua.h). In memory only; the mobile password
-// is a secret and never logged.
+// KVPublic::OlSdk::GuestAccountData: a guest role the game offers for recovery: the role's name, id and
+// level, which the role panel shows, and the mobile account and password the role plays under, which only the
+// game reads back. The game's role finder answers with a list of them; the scripts make one with the five
+// texts or from a table with the same field names (accounts/lua/AccountsLua.h). In memory only; the mobile
+// password is a secret and never logged.
 #include <string>
 
 namespace KVPublic::OlSdk {
@@ -11,8 +11,8 @@ namespace KVPublic::OlSdk {
 class GuestAccountData {
 public:
     GuestAccountData() = default;
-    GuestAccountData(std::string roleName, std::string roleId, std::string roleLevel, std::string mobileAccount,
-                     std::string mobilePassword)
+    GuestAccountData(std::string roleName, std::string roleId, std::string roleLevel,
+                     std::string mobileAccount, std::string mobilePassword)
         : m_roleName(std::move(roleName)),
           m_roleId(std::move(roleId)),
           m_roleLevel(std::move(roleLevel)),
