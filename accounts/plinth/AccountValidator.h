@@ -13,7 +13,6 @@
 // an all-digit phone account under a caption whose area code is 86 when it is no mainland number; the
 // mainland validator has no such form (engine::NotImplemented). The validators hold no state; the builder
 // makes a new one for each check.
-#include <memory>
 #include <string_view>
 
 #include "accounts/plinth/IValidator.h"
@@ -32,12 +31,6 @@ public:
     bool Validate(std::string_view areaCode, std::string_view account) override;
 };
 
-class AccountValidatorBuilder {
-public:
-    template <class T>
-    static std::unique_ptr<T> Build() {
-        return std::make_unique<T>();
-    }
-};
+using AccountValidatorBuilder = ValidatorBuilder;
 
 }  // namespace KVPublic::OlSdk::Plinth

@@ -1,7 +1,7 @@
 #include "accounts/plinth/CallbackManager.h"
 
 #include <cstdint>
-#include <typeinfo>
+#include <type_traits>
 #include <unordered_map>
 
 #include "accounts/plinth/OrlanLogger.h"
@@ -22,26 +22,12 @@ Registry& TheRegistry() {
 }
 
 template <class T>
-const char* KindName();
-template <>
-const char* KindName<IConversionResult>() {
-    return "IConversionResult";
-}
-template <>
-const char* KindName<IBindResult>() {
-    return "IBindResult";
-}
-template <>
-const char* KindName<IResult>() {
+constexpr const char* KindName() {
+    if constexpr (std::is_same_v<T, IConversionResult>) return "IConversionResult";
+    if constexpr (std::is_same_v<T, IBindResult>) return "IBindResult";
+    if constexpr (std::is_same_v<T, IGetMailInfoResult>) return "IGetMailInfoResult";
+    if constexpr (std::is_same_v<T, IOLResult>) return "IOLResult";
     return "IResult";
-}
-template <>
-const char* KindName<IGetMailInfoResult>() {
-    return "IGetMailInfoResult";
-}
-template <>
-const char* KindName<IOLResult>() {
-    return "IOLResult";
 }
 
 template <class T>

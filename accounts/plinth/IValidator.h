@@ -7,6 +7,7 @@
 //   IAccountValidator    + Validate(areaCode, account): the account checked against the area code of the
 //                        caption it was typed under (AccountValidator.h)
 //   IPasswordValidator   a password rule (PasswordValidator.h)
+#include <memory>
 #include <string_view>
 
 namespace KVPublic::OlSdk::Plinth {
@@ -24,5 +25,14 @@ public:
 };
 
 class IPasswordValidator : public IValidator {};
+
+// Build<T>() makes a new validator of kind T for one check (AccountValidatorBuilder, PasswordValidatorBuilder).
+class ValidatorBuilder {
+public:
+    template <class T>
+    static std::unique_ptr<T> Build() {
+        return std::make_unique<T>();
+    }
+};
 
 }  // namespace KVPublic::OlSdk::Plinth

@@ -3,7 +3,6 @@
 // in (empty "w4001"; not Utilities::ValidateLoginPassword "w4005"), RegistPasswordValidator for a new one
 // (empty "w4001"; not Utilities::ValidateNewPassword "w4004"). Each raises its code through
 // OLImplGS::OccurError and returns false, or returns true. No state; the builder makes a new one per check.
-#include <memory>
 #include <string_view>
 
 #include "accounts/plinth/IValidator.h"
@@ -20,12 +19,6 @@ public:
     bool Validate(std::string_view password) override;
 };
 
-class PasswordValidatorBuilder {
-public:
-    template <class T>
-    static std::unique_ptr<T> Build() {
-        return std::make_unique<T>();
-    }
-};
+using PasswordValidatorBuilder = ValidatorBuilder;
 
 }  // namespace KVPublic::OlSdk::Plinth
