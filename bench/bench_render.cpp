@@ -39,13 +39,19 @@ engine::Texture2D* Picture(int size, uint8_t seed) {
     return t;
 }
 
-engine::ui::Image* Box(engine::GameObject* parent, engine::Vec2 pos, engine::Vec2 size,
-                       engine::Sprite* sprite, engine::Color colour) {
-    auto* o = engine::GameObject::Create("box", parent);
+// An object with a layout rectangle under the parent, centred at `pos`.
+engine::GameObject* Placed(engine::GameObject* parent, const char* name, engine::Vec2 pos,
+                           engine::Vec2 size) {
+    auto* o = engine::GameObject::Create(name, parent);
     auto* rt = o->AddComponent<engine::ui::RectTransform>();
     rt->SizeDelta(size);
     rt->AnchoredPosition(pos);
-    auto* image = o->AddComponent<engine::ui::Image>();
+    return o;
+}
+
+engine::ui::Image* Box(engine::GameObject* parent, engine::Vec2 pos, engine::Vec2 size,
+                       engine::Sprite* sprite, engine::Color colour) {
+    auto* image = Placed(parent, "box", pos, size)->AddComponent<engine::ui::Image>();
     image->sprite = sprite;
     image->color = colour;
     return image;
@@ -53,11 +59,7 @@ engine::ui::Image* Box(engine::GameObject* parent, engine::Vec2 pos, engine::Vec
 
 engine::ui::Text* Label(engine::GameObject* parent, engine::Vec2 pos, engine::Vec2 size,
                         const std::string& text, int fontSize) {
-    auto* o = engine::GameObject::Create("label", parent);
-    auto* rt = o->AddComponent<engine::ui::RectTransform>();
-    rt->SizeDelta(size);
-    rt->AnchoredPosition(pos);
-    auto* label = o->AddComponent<engine::ui::Text>();
+    auto* label = Placed(parent, "label", pos, size)->AddComponent<engine::ui::Text>();
     label->fontSize = fontSize;
     label->alignment = engine::ui::TextAnchor::MiddleCenter;
     label->SetText(text);
