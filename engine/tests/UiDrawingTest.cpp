@@ -4,6 +4,7 @@
 // dropdown), and the drawn pixels reaching screen captures, pixel reads and render-texture targets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -402,6 +403,57 @@ TEST_F(UiDrawingTest, GoldensCatchAChangedColourAMovedWidgetAndAChangedOrder) {
         change.apply();
         EXPECT_GT(goldentest::CountDifferences(Frame(), expected, 2), 0) << change.what;
     }
+}
+
+// A text's glyphs are rasterised at its size on the screen (the canvas's scale included), placed by its
+// alignment, and faded by the canvas groups above it.
+TEST_F(UiDrawingTest, TextsAreRasterisedAtTheirSizeOnTheScreenAndFadeWithTheirGroups) {
+    ASSERT_TRUE(GlyphCache::Instance().Available());
+    // The bounding box of the pixels brighter than the black background, and the brightest channel.
+    struct Ink {
+        int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, brightest = 0;
+        int Width() const { return x1 - x0 + 1; }
+        int Height() const { return y1 - y0 + 1; }
+        float CentreX() const { return (x0 + x1) / 2.0f; }
+    };
+    auto ink = [](const goldentest::Picture& p) {
+        Ink k;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const Color32 c = p.pixels[static_cast<size_t>(y) * p.width + x];
+                const int v = std::max({c.r, c.g, c.b});
+                if (v == 0) continue;
+                k = {std::min(k.x0, x), std::min(k.y0, y), std::max(k.x1, x), std::max(k.y1, y),
+                     std::max(k.brightest, v)};
+            }
+        return k;
+    };
+    struct Case {
+        float scale;
+        float groupAlpha;
+    };
+    auto draw = [&](Case c) {
+        Device().screenWidth = kTextWidth;
+        Device().screenHeight = kTextHeight;
+        Restart();
+        MakeCamera("Back", 0, {0, 0, 1, 1}, Color::Black());
+        GameObject* canvas = uitest::MakeCanvas("Canvas");
+        canvas->AddComponent<CanvasScaler>()->scaleFactor = c.scale;
+        GameObject* group = Box(canvas, "Group", {0, 0}, {70, 40});
+        group->AddComponent<CanvasGroup>()->alpha = c.groupAlpha;
+        Label(group, "Label", {0, 0}, {70, 40}, "Hi", 12, TextAnchor::MiddleCenter);
+        return ink(Frame());
+    };
+    const Ink plain = draw({1, 1});
+    ASSERT_GT(plain.x1, 0) << "the label drew nothing";
+    EXPECT_GT(plain.brightest, 240) << "white where a glyph covers (nearly) a whole pixel";
+    EXPECT_NEAR(plain.CentreX(), kTextWidth / 2.0f, 1.5f) << "centred";
+    const Ink doubled = draw({2, 1});
+    EXPECT_NEAR(doubled.Height(), 2 * plain.Height(), 2);
+    EXPECT_NEAR(doubled.Width(), 2 * plain.Width(), 2);
+    EXPECT_NEAR(doubled.CentreX(), kTextWidth / 2.0f, 1.5f);
+    EXPECT_NEAR(draw({1, 0.5f}).brightest, plain.brightest / 2.0f, 1);
+    EXPECT_LT(draw({1, 0}).x1, 0) << "a group at alpha 0 hides it";
 }
 
 // ---- where the drawn pixels go
