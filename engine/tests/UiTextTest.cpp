@@ -61,6 +61,35 @@ TEST(UiText, TheTypefaceGivesTheMetric) {
     EXPECT_GT(width("<color=#ff0000>ab</color>", false), width("ab"));  // without rich text it is plain text
 }
 
+// Glyphs: drawn where a character has ink, empty for spaces and sizes out of range, one raster per whole
+// pixel size, and a cache that stays bounded however many sizes a scaled text passes through.
+TEST(UiText, GlyphsAreRasterisedPerWholePixelSizeInABoundedCache) {
+    GlyphCache& glyphs = GlyphCache::Instance();
+    ASSERT_TRUE(glyphs.Available());
+    const GlyphCache::Glyph& han = glyphs.Get(U'\u4f60', 20);
+    EXPECT_GT(han.width, 10);
+    EXPECT_GT(han.height, 10);
+    EXPECT_LE(han.top, 20);
+    EXPECT_EQ(han.coverage.size(), static_cast<size_t>(han.width) * han.height);
+    const GlyphCache::Glyph& low = glyphs.Get('g', 20);
+    EXPECT_LT(low.top - low.height, 0) << "a descender reaches below the baseline";
+    struct Empty {
+        char32_t code;
+        float pixels;
+    } empties[] = {{' ', 20}, {'a', 0.5f}, {'a', GlyphCache::kMaxPixels + 1}, {'\n', 20}, {'a', NAN}};
+    for (const Empty& e : empties)
+        EXPECT_TRUE(glyphs.Get(e.code, e.pixels).coverage.empty())
+            << static_cast<int>(e.code) << " " << e.pixels;
+    EXPECT_EQ(&glyphs.Get('a', 20.2f), &glyphs.Get('a', 19.8f)) << "one raster for the whole size 20";
+    // 20 sizes of 500 Chinese characters: more glyphs than the cache keeps.
+    for (int size = 1; size <= 20; ++size)
+        for (char32_t c = 0x4E00; c < 0x4E00 + 500; ++c)
+            glyphs.Get(c, static_cast<float>(size));
+    EXPECT_LE(glyphs.CachedGlyphs(), GlyphCache::kMaxGlyphs);
+    EXPECT_FALSE(glyphs.Get(U'\u4f60', 20).coverage.empty())
+        << "rasterised again after the cache started over";
+}
+
 // Without the font file there is one error line naming the file and its package, and the font assets' fixed
 // metric stands: tests elsewhere that measure with FixedMetric rely on these numbers.
 TEST(UiText, WithoutTheFontFileTheFixedMetricStands) {

@@ -20,8 +20,8 @@ struct GlyphCache::Face {
     float lineHeight = 0, ascent = 0;
     std::array<float, 128> ascii{};  // advances of the first 128 code points, NaN until asked
     std::unordered_map<char32_t, float> advances;
-    std::unordered_map<uint64_t, Glyph> glyphs;  // by code point and size in 1/64 pixels
-    FT_F26Dot6 size = 0;                         // the size the face is set to
+    std::unordered_map<uint64_t, Glyph> glyphs;  // by code point and size in pixels
+    long size = 0;                               // the pixel size the face is set to
 
     ~Face() {
         if (face) FT_Done_Face(face);
@@ -102,6 +102,10 @@ float GlyphCache::Advance(char32_t code) {
     return advance;
 }
 
+size_t GlyphCache::CachedGlyphs() const {
+    return m_face ? m_face->glyphs.size() : 0;
+}
+
 float GlyphCache::LineHeight() {
     return Available() ? m_face->lineHeight : 0;
 }
@@ -113,13 +117,14 @@ float GlyphCache::Ascent() {
 const GlyphCache::Glyph& GlyphCache::Get(char32_t code, float pixels) {
     static const Glyph empty;
     if (!Available() || Drawless(code) || !(pixels >= 1) || pixels > kMaxPixels) return empty;
-    const auto size = static_cast<FT_F26Dot6>(std::lround(pixels * 64));
+    const long size = std::lround(pixels);
     const uint64_t key = (static_cast<uint64_t>(size) << 32) | code;
     if (auto it = m_face->glyphs.find(key); it != m_face->glyphs.end()) return it->second;
+    if (m_face->glyphs.size() >= kMaxGlyphs) m_face->glyphs.clear();
     Glyph& glyph = m_face->glyphs[key];
     FT_Face f = m_face->face;
     if (m_face->size != size) {
-        if (FT_Set_Char_Size(f, 0, size, 72, 72) != 0) return glyph;
+        if (FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(size)) != 0) return glyph;
         m_face->size = size;
     }
     // Light hinting keeps the shapes crisp vertically and leaves the (linear) advances alone; embedded

@@ -8,6 +8,7 @@
 // Every font asset is drawn with this one typeface. When the font file is missing or unreadable there is
 // one error line saying which package provides it; `Available()` is then false and texts fall back to the
 // fixed metric of their font asset and are not drawn.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,10 +49,14 @@ public:
     float LineHeight();
     float Ascent();
 
-    // The glyph of a character at a size in pixels (kept until the font changes); an empty glyph for
-    // whitespace, for sizes below one pixel or above kMaxPixels, and without a font.
+    // The glyph of a character at a size in pixels, rasterised at the nearest whole pixel size (so a text
+    // that is scaled smoothly makes a glyph per whole size, not per frame); an empty glyph for whitespace,
+    // for sizes below one pixel or above kMaxPixels, and without a font. The reference holds until the next
+    // call: at kMaxGlyphs kept glyphs the cache starts again empty.
     static constexpr float kMaxPixels = 512;
+    static constexpr size_t kMaxGlyphs = 8192;
     const Glyph& Get(char32_t code, float pixels);
+    size_t CachedGlyphs() const;
 
     ~GlyphCache();
 
