@@ -1,10 +1,14 @@
 // One 1280 x 720 frame of a typical dialog canvas drawn by the software renderer (a camera's clear, a
 // full-screen textured background, a half-transparent panel under a canvas group, 24 textured buttons, 8
-// tinted icons), the whole frame step included, against filling the same picture with one memset per row
-// (goal: within 20x; the screen's storage is reused, so a frame allocates no pixels after the first).
+// tinted icons), the whole frame step included, and the same dialog heavy with text (a Chinese title, a
+// label on every button, a wrapped paragraph of mixed Chinese and Latin with a rich-text colour), against
+// filling the same picture with one memset per row (goal: within 20x; the screen's storage and the glyphs are
+// reused, so a frame allocates nothing after the first: heap allocations per frame are the counter "allocs",
+// testkit/AllocationCounter.h).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/RatioReporter.h"
@@ -18,6 +22,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "testkit/AllocationCounter.h"
 
 namespace {
 
@@ -33,19 +39,34 @@ engine::Texture2D* Picture(int size, uint8_t seed) {
     return t;
 }
 
-engine::ui::Image* Box(engine::GameObject* parent, engine::Vec2 pos, engine::Vec2 size,
-                       engine::Sprite* sprite, engine::Color colour) {
-    auto* o = engine::GameObject::Create("box", parent);
+// An object with a layout rectangle under the parent, centred at `pos`.
+engine::GameObject* Placed(engine::GameObject* parent, const char* name, engine::Vec2 pos,
+                           engine::Vec2 size) {
+    auto* o = engine::GameObject::Create(name, parent);
     auto* rt = o->AddComponent<engine::ui::RectTransform>();
     rt->SizeDelta(size);
     rt->AnchoredPosition(pos);
-    auto* image = o->AddComponent<engine::ui::Image>();
+    return o;
+}
+
+engine::ui::Image* Box(engine::GameObject* parent, engine::Vec2 pos, engine::Vec2 size,
+                       engine::Sprite* sprite, engine::Color colour) {
+    auto* image = Placed(parent, "box", pos, size)->AddComponent<engine::ui::Image>();
     image->sprite = sprite;
     image->color = colour;
     return image;
 }
 
-void BM_DrawDialogFrame(benchmark::State& state) {
+engine::ui::Text* Label(engine::GameObject* parent, engine::Vec2 pos, engine::Vec2 size,
+                        const std::string& text, int fontSize) {
+    auto* label = Placed(parent, "label", pos, size)->AddComponent<engine::ui::Text>();
+    label->fontSize = fontSize;
+    label->alignment = engine::ui::TextAnchor::MiddleCenter;
+    label->SetText(text);
+    return label;
+}
+
+void DrawDialogFrame(benchmark::State& state, bool texts) {
     engine::ResetDevice();
     engine::ResetGraphics();
     engine::Device().screenWidth = kWidth;
@@ -70,14 +91,45 @@ void BM_DrawDialogFrame(benchmark::State& state) {
                 engine::Color::White());
         for (int i = 0; i < 8; ++i)
             Box(panel, {-400.0f + 110 * i, -250}, {48, 48}, icon, {1, 0.8f, 0.6f, 0.9f});
+        if (texts) {
+            // "Select a level" as the title; "Level N" on the buttons.
+            Label(panel, {0, 250}, {800, 48},
+                  "\xe9\x80\x89\xe6\x8b\xa9\xe5\x85\xb3\xe5\x8d\xa1 Select a level", 36);
+            for (int i = 0; i < 24; ++i)
+                Label(
+                    panel, {-330.0f + 220 * (i % 4), 200.0f - 70 * (i / 4)}, {200, 56},
+                    "\xe7\xac\xac " + std::to_string(i + 1) + " \xe5\x85\xb3 Level " + std::to_string(i + 1),
+                    22);
+            std::string paragraph;
+            for (int i = 0; i < 6; ++i)
+                paragraph +=
+                    "\xe6\xb6\x88\xe9\x99\xa4\xe4\xb8\x89\xe4\xb8\xaa\xe7\x9b\xb8\xe5\x90\x8c\xe7\x9a\x84\xe5"
+                    "\xae\x9d\xe7\x9f\xb3 match three gems of a kind, "
+                    "<color=#ffcc00>\xe5\xa5\x96\xe5\x8a\xb1</color> bonus! ";
+            engine::ui::Text* body = Label(panel, {0, -180}, {860, 90}, paragraph, 16);
+            body->alignment = engine::ui::TextAnchor::UpperLeft;
+        }
         player.Step(1.0 / 60);
+        const uint64_t before = testkit::AllocationCounter::All();
         for (auto _ : state)
             player.Step(1.0 / 60);
+        state.counters["allocs"] =
+            benchmark::Counter(static_cast<double>(testkit::AllocationCounter::All() - before),
+                               benchmark::Counter::kAvgIterations);
         state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
     }
     engine::ResetDevice();
 }
+
+void BM_DrawDialogFrame(benchmark::State& state) {
+    DrawDialogFrame(state, false);
+}
 BENCHMARK(BM_DrawDialogFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawTextFrame(benchmark::State& state) {
+    DrawDialogFrame(state, true);
+}
+BENCHMARK(BM_DrawTextFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_MemsetRows(benchmark::State& state) {
     std::vector<engine::Color32> pixels(static_cast<size_t>(kWidth) * kHeight);
@@ -94,5 +146,6 @@ BENCHMARK(BM_MemsetRows)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::Run(argc, argv, {{"BM_DrawDialogFrame", "BM_MemsetRows"}});
+    return bench::Run(argc, argv,
+                      {{"BM_DrawDialogFrame", "BM_MemsetRows"}, {"BM_DrawTextFrame", "BM_MemsetRows"}});
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Fonts: a name and the headless text metric (a fixed advance per character and a line height, both as a
-// fraction of the font size); see docs/engine.md, "Text metrics".
+// Fonts: a name and a fixed text metric (an advance per character and a line height, both as a fraction of
+// the font size), which texts use when the UI's font file is absent; texts are otherwise measured and drawn
+// with the UI's typeface (engine/ui/GlyphCache.h). See docs/engine.md, "Text metrics".
 #include <vector>
 
 #include "engine/Math.h"

@@ -151,4 +151,22 @@ void Painter::Draw(Rect rect, const Texels& picture, Rect uv, Color tint) {
     }
 }
 
+void Painter::DrawCoverage(int left, int top, const Coverage& mask, Color32 colour) {
+    if (!mask.values || mask.width <= 0 || mask.height <= 0 || colour.a == 0) return;
+    const int x0 = std::max(m_clipX0, left), x1 = std::min(m_clipX1, left + mask.width);
+    const int y0 = std::max(m_clipY0, top - mask.height + 1), y1 = std::min(m_clipY1, top + 1);
+    if (x0 >= x1 || y0 >= y1) return;
+    Color32* pixels = m_target->MutableData();
+    const int width = m_target->Width();
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* source = mask.values + static_cast<size_t>(top - y) * mask.width;
+        Color32* row = pixels + static_cast<size_t>(y) * width;
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t c = source[x - left];
+            if (c == 0) continue;
+            Blend(row[x], colour.r, colour.g, colour.b, colour.a == 255 ? c : Mul(c, colour.a));
+        }
+    }
+}
+
 }  // namespace engine::render

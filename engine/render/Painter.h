@@ -6,7 +6,8 @@
 //
 // A rectangle covers the pixels whose centres lie inside it (left and bottom edges in, right and top edges
 // out), so two rectangles that share an edge never draw a pixel twice. Textured rectangles sample the
-// nearest texel. Everything outside the clip rectangle (the whole surface unless set) is left alone.
+// nearest texel. Coverage masks (a text's glyphs) blend their colour with the coverage times its alpha,
+// pixel for pixel. Everything outside the clip rectangle (the whole surface unless set) is left alone.
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,13 @@ class Texture;
 namespace engine::render {
 
 // Texels to sample: RGBA, row 0 at the bottom. A flat picture has no pixels and one colour.
+// A coverage mask: one value a pixel (0 none .. 255 full), rows from the top, as a rasteriser gives them.
+struct Coverage {
+    const uint8_t* values = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
 struct Texels {
     const Color32* pixels = nullptr;
     int width = 0;
@@ -45,6 +53,10 @@ public:
     // The part `uv` (0..1 of the picture each way, bottom left origin) of the picture stretched over the
     // rectangle, each texel multiplied by the tint, blended with the resulting alpha.
     void Draw(Rect rect, const Texels& picture, Rect uv, Color tint);
+
+    // The mask with its top left pixel at column `left`, row `top` (rows count upwards, so the mask's last
+    // row lands at top - height + 1), in the colour, its alpha times the coverage.
+    void DrawCoverage(int left, int top, const Coverage& mask, Color32 colour);
 
 private:
     // The pixel columns [x0, x1) and rows [y0, y1) the rectangle covers inside the clip; false when none.

@@ -1,6 +1,7 @@
 #include "engine/render/UiRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -9,6 +10,7 @@
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/GlyphCache.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -53,6 +55,42 @@ Rect KeepAspect(Rect rect, Vec2 picture, Vec2 pivot) {
     return rect;
 }
 
+// The text's laid-out glyphs, each rasterised at the size the text has on the screen and placed with its
+// baseline and pen on whole pixels, in its colour times the tint with the text's effective alpha.
+void DrawText(Painter& painter, ui::Text& text, const ui::Canvas& canvas) {
+    ui::GlyphCache& glyphs = ui::GlyphCache::Instance();
+    if (!glyphs.Available() || !(text.color.a > 0)) return;
+    const float alpha = text.EffectiveAlpha() / text.color.a;
+    if (!(alpha > 0)) return;
+    text.Mesh();  // lays the text out again when it, its settings or its rectangle changed
+    const std::vector<ui::PlacedGlyph>& placed = text.CachedTextGenerator().Glyphs();
+    if (placed.empty()) return;
+    // The label's own space to the screen: texts are drawn upright, so an axis scale each way.
+    const Camera* camera = canvas.EventCamera();
+    const Transform& transform = text.Owner().GetTransform();
+    const Vec2 origin = ui::WorldToScreenPoint(camera, transform.TransformPoint({0, 0, 0}));
+    const float sx = ui::WorldToScreenPoint(camera, transform.TransformPoint({1, 0, 0})).x - origin.x;
+    const float sy = ui::WorldToScreenPoint(camera, transform.TransformPoint({0, 1, 0})).y - origin.y;
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(sx) || !std::isfinite(sy))
+        return;
+    const float pixels = static_cast<float>(text.fontSize) * sy;
+    const Color tint = text.Tint();
+    auto scaled = [](uint8_t v, float f) {
+        return static_cast<uint8_t>(std::lround(std::clamp(v * f, 0.0f, 255.0f)));
+    };
+    for (const ui::PlacedGlyph& g : placed) {
+        const ui::GlyphCache::Glyph& glyph = glyphs.Get(g.code, pixels);
+        if (glyph.coverage.empty()) continue;
+        // Far off the surface the pen would overflow an int: clamp it first (nothing is drawn there).
+        auto onGrid = [](float v) { return static_cast<int>(std::lround(std::clamp(v, -1.0e6f, 1.0e6f))); };
+        const int penX = onGrid(origin.x + g.pen.x * sx), baseline = onGrid(origin.y + g.pen.y * sy);
+        const Color32 colour(scaled(g.color.r, tint.r), scaled(g.color.g, tint.g), scaled(g.color.b, tint.b),
+                             scaled(g.color.a, alpha));
+        painter.DrawCoverage(penX + glyph.left, baseline + glyph.top - 1,
+                             {glyph.coverage.data(), glyph.width, glyph.height}, colour);
+    }
+}
+
 Painter& ThePainter() {
     static auto* painter = new Painter(Graphics::Screen());
     return *painter;
@@ -91,8 +129,10 @@ void UiRenderer::DrawCanvases() {
 }
 
 void UiRenderer::DrawGraphic(Painter& painter, ui::Graphic& graphic, const ui::Canvas& canvas) {
-    // Texts are drawn by the font renderer, which is not built yet.
-    if (dynamic_cast<ui::Text*>(&graphic)) return;
+    if (auto* text = dynamic_cast<ui::Text*>(&graphic)) {
+        DrawText(painter, *text, canvas);
+        return;
+    }
     ui::RectTransform* transform = graphic.GetRectTransform();
     if (!transform) return;
     Rect rect = transform->ScreenRect(canvas.EventCamera());

@@ -6,9 +6,10 @@
 //
 // Drawn so far: images (the sprite's texture rectangle, the colour times the transition tint, the effective
 // alpha with the canvas groups above; simple and sliced images alike, since sprites carry no borders, and
-// horizontal and vertical fills), raw images (texture and uv rectangle) and plain graphics (a quad in their
-// colour). Texts, masks, tiled and radial images are not drawn yet; a rotated graphic fills its screen
-// bounding box.
+// horizontal and vertical fills), raw images (texture and uv rectangle), plain graphics (a quad in their
+// colour) and texts (the generator's glyphs, rasterised at the text's size on the screen by the UI's glyph
+// cache, engine/ui/GlyphCache.h, in their markup's colour). Masks, tiled and radial images are not drawn
+// yet; a rotated graphic fills its screen bounding box, a rotated text is drawn upright.
 #include "engine/render/Painter.h"
 
 namespace engine {

@@ -1,8 +1,10 @@
 // The UI drawn into pixels: blending and coverage of the painter, golden pictures of small scenes (cameras
-// with viewports and depths, canvases in their sorting, images, raw images, fills, canvas groups), and the
-// drawn pixels reaching screen captures, pixel reads and render-texture targets.
+// with viewports and depths, canvases in their sorting, images, raw images, fills, canvas groups, texts in
+// Latin and Chinese with their alignments, wrapping and rich-text colours, a dialog with an input field and a
+// dropdown), and the drawn pixels reaching screen captures, pixel reads and render-texture targets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -21,7 +23,11 @@
 #include "engine/gfx/ScreenCapture.h"
 #include "engine/render/Painter.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/GlyphCache.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
 using namespace engine;
@@ -161,6 +167,29 @@ TEST(PainterTest, SamplesTheNearestTexelAndKeepsToTheClip) {
     EXPECT_EQ(s.At(7, 7), Color32(0, 0, 255, 255));
 }
 
+// A glyph's mask: rows from the top, the coverage times the colour's alpha blended, kept to the clip and the
+// surface.
+TEST(PainterTest, DrawsCoverageMasksFromTheTopRow) {
+    const uint8_t values[] = {255, 128, 0,  //
+                              64,  255, 255};
+    PixelSurface s;
+    s.Reset(8, 8, Color32(0, 0, 0, 255));
+    render::Painter p(s);
+    p.Clip(Rect(0, 0, 3, 8));
+    p.DrawCoverage(1, 5, {values, 3, 2}, Color32(255, 255, 255, 255));
+    EXPECT_EQ(s.At(1, 5), Color32(255, 255, 255, 255));
+    EXPECT_EQ(s.At(2, 5), Color32(128, 128, 128, 255));
+    EXPECT_EQ(s.At(1, 4), Color32(64, 64, 64, 255));
+    EXPECT_EQ(s.At(3, 4), Color32(0, 0, 0, 255)) << "outside the clip";
+    EXPECT_EQ(s.At(1, 6), Color32(0, 0, 0, 255)) << "above the mask";
+    // Half the colour's alpha halves the coverage; a mask hanging off the surface's corner draws its part.
+    p.Clip(Rect(0, 0, 8, 8));
+    p.DrawCoverage(6, 0, {values, 3, 2}, Color32(0, 255, 0, 128));
+    EXPECT_EQ(s.At(7, 0), Color32(0, 64, 0, 255));
+    p.DrawCoverage(-1, 8, {values, 3, 2}, Color32(255, 0, 0, 255));
+    EXPECT_EQ(s.At(0, 7), Color32(255, 0, 0, 255));
+}
+
 // ---- golden scenes
 
 // Three cameras: red (depth -1, covered), dark blue (depth 0, whole screen), green (depth 1, top right
@@ -227,33 +256,106 @@ void RawAndFilled() {
     wide->preserveAspect = true;
 }
 
+// The scenes of texts are drawn on a larger screen.
+constexpr int kTextWidth = 160, kTextHeight = 96;
+
+Text* Label(GameObject* parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& text,
+            int fontSize, TextAnchor alignment, Color colour = Color::White()) {
+    auto* t = Box(parent, name, pos, size)->AddComponent<Text>();
+    t->fontSize = fontSize;
+    t->alignment = alignment;
+    t->color = colour;
+    t->SetText(text);
+    return t;
+}
+
+// Texts on dim panels: Latin at the top left, Chinese in the middle, a line at the bottom right, a wrapped
+// paragraph with double line spacing, and a line with a rich-text colour on a half-transparent label.
+void Texts() {
+    MakeCamera("Back", 0, {0, 0, 1, 1}, {0.08f, 0.08f, 0.12f, 1});
+    GameObject* canvas = uitest::MakeCanvas("Canvas");
+    ImageAt(canvas, "Panel", {-36, 16}, {84, 60}, {0.2f, 0.2f, 0.3f, 1});
+    Label(canvas, "TopLeft", {-36, 16}, {84, 60}, "Hello, World", 12, TextAnchor::UpperLeft);
+    Label(canvas, "Chinese", {-36, 16}, {84, 60}, "\xe4\xbd\xa0\xe5\xa5\xbd\xe4\xb8\x96\xe7\x95\x8c", 16,
+          TextAnchor::MiddleCenter, {1, 0.9f, 0.3f, 1});
+    Label(canvas, "BottomRight", {-36, 16}, {84, 60}, "right", 10, TextAnchor::LowerRight,
+          {0.5f, 1, 0.6f, 1});
+    ImageAt(canvas, "Column", {46, 16}, {60, 60}, {0.25f, 0.15f, 0.15f, 1});
+    Text* wrapped =
+        Label(canvas, "Wrapped", {46, 16}, {60, 60}, "wrap this line of words", 11, TextAnchor::UpperCenter);
+    wrapped->lineSpacing = 1.5f;
+    Label(canvas, "Rich", {0, -32}, {150, 20}, "a <color=#ff5050>red</color> word, \xe7\xba\xa2\xe8\x89\xb2",
+          12, TextAnchor::MiddleLeft, {1, 1, 1, 0.8f});
+}
+
+// A dialog: a Chinese title, an input field showing its text and one showing a password, a dropdown's
+// caption and a button with its label.
+void Dialog() {
+    MakeCamera("Back", 0, {0, 0, 1, 1}, {0.1f, 0.1f, 0.1f, 1});
+    GameObject* canvas = uitest::MakeCanvas("Canvas");
+    GameObject* panel = Box(canvas, "Panel", {0, 0}, {150, 90});
+    uitest::Img(panel)->color = {0.9f, 0.9f, 0.85f, 1};
+    Label(panel, "Title", {0, 34}, {150, 18}, "\xe7\x99\xbb\xe5\xbd\x95\xe8\xb4\xa6\xe5\x8f\xb7", 14,
+          TextAnchor::MiddleCenter, {0.1f, 0.1f, 0.3f, 1});
+    auto field = [&](const std::string& name, Vec2 pos, const std::string& value, bool password) {
+        GameObject* o = Box(panel, name, pos, {130, 16});
+        uitest::Img(o)->color = Color::White();
+        auto* text = Label(o, "Text", {0, 0}, {124, 16}, "", 11, TextAnchor::MiddleLeft, Color::Black());
+        auto* f = o->AddComponent<InputField>();
+        f->textComponent = text;
+        if (password) f->contentType = InputField::ContentType::Password;
+        f->Text(value);
+    };
+    field("User", {0, 14}, "player@example.com", false);
+    field("Password", {0, -6}, "secret", true);
+    GameObject* dd = Box(panel, "Region", {-30, -28}, {70, 18});
+    uitest::Img(dd)->color = {0.8f, 0.85f, 1, 1};
+    auto* dropdown = dd->AddComponent<Dropdown>();
+    dropdown->captionText =
+        Label(dd, "Label", {0, 0}, {64, 18}, "", 11, TextAnchor::MiddleLeft, Color::Black());
+    dropdown->AddOptions(std::vector<std::string>{"+86 \xe4\xb8\xad\xe5\x9b\xbd", "+852"});
+    GameObject* ok = Box(panel, "Ok", {40, -28}, {50, 18});
+    uitest::Img(ok)->color = {0.2f, 0.5f, 0.9f, 1};
+    ok->AddComponent<Button>();
+    Label(ok, "Label", {0, 0}, {50, 18}, "\xe7\xa1\xae\xe5\xae\x9a OK", 12, TextAnchor::MiddleCenter);
+}
+
 struct Scene {
     const char* name;
     std::function<void()> build;
+    int width = kWidth, height = kHeight;
 };
 const Scene kScenes[] = {
     {"cameras_and_images", CamerasAndImages},
     {"sorting", Sorting},
     {"raw_and_filled", RawAndFilled},
+    {"texts", Texts, kTextWidth, kTextHeight},
+    {"dialog", Dialog, kTextWidth, kTextHeight},
 };
 
 TEST_F(UiDrawingTest, ScenesMatchTheirGoldenPictures) {
+    ASSERT_TRUE(GlyphCache::Instance().Available()) << "the font file " << GlyphCache::kDefaultPath;
     for (const Scene& scene : kScenes) {
         SCOPED_TRACE(scene.name);
+        Device().screenWidth = scene.width;
+        Device().screenHeight = scene.height;
         Restart();
         scene.build();
         EXPECT_TRUE(goldentest::MatchesGolden(scene.name, Frame()));
     }
 }
 
-// The comparison is strict enough to see what a reviewer would: each change of the first scene makes it
-// differ from its golden.
+// The comparison is strict enough to see what a reviewer would: each change of a scene makes it differ from
+// its golden.
 TEST_F(UiDrawingTest, GoldensCatchAChangedColourAMovedWidgetAndAChangedOrder) {
     struct Change {
         const char* what;
         std::function<void()> apply;
+        const Scene* scene = &kScenes[0];
     };
     auto find = [](const char* name) { return scene::Find(name); };
+    auto text = [](const char* name) { return scene::Find(name)->GetComponent<Text>(); };
+    const Scene* texts = &kScenes[3];
     const Change changes[] = {
         {"a colour changed slightly",
          [&] {
@@ -270,17 +372,88 @@ TEST_F(UiDrawingTest, GoldensCatchAChangedColourAMovedWidgetAndAChangedOrder) {
              Image* i = find("Middle")->GetComponent<Image>();
              i->sprite = NewAsset<Sprite>(i->sprite->GetTexture(), Rect(0, 0, 2, 2));
          }},
+        {"a text's colour",
+         [&] {
+             text("TopLeft")->color = {1, 1, 0.9f, 1};
+         },
+         texts},
+        {"a text moved by one pixel",
+         [&] {
+             find("BottomRight")->GetComponent<RectTransform>()->AnchoredPosition({-35, 16});
+         },
+         texts},
+        {"one character of a Chinese text",
+         [&] { text("Chinese")->SetText("\xe4\xbd\xa0\xe5\xa5\xbd\xe4\xb8\x96\xe4\xb8\x96"); }, texts},
+        {"an alignment", [&] { text("Wrapped")->alignment = TextAnchor::UpperLeft; }, texts},
+        {"a rich-text colour",
+         [&] { text("Rich")->SetText("a <color=#ff5068>red</color> word, \xe7\xba\xa2\xe8\x89\xb2"); },
+         texts},
+        {"rich text off", [&] { text("Rich")->supportRichText = false; }, texts},
     };
-    const std::string golden = std::string(GH_SOURCE_DIR) + "/engine/tests/golden/cameras_and_images.png";
-    image::Picture decoded = image::Decode(files::ReadAllBytes(golden));
-    const goldentest::Picture expected{decoded.width, decoded.height, decoded.pixels};
     for (const Change& change : changes) {
+        const std::string golden =
+            std::string(GH_SOURCE_DIR) + "/engine/tests/golden/" + change.scene->name + ".png";
+        image::Picture decoded = image::Decode(files::ReadAllBytes(golden));
+        const goldentest::Picture expected{decoded.width, decoded.height, decoded.pixels};
+        Device().screenWidth = change.scene->width;
+        Device().screenHeight = change.scene->height;
         Restart();
-        CamerasAndImages();
+        change.scene->build();
         ASSERT_EQ(goldentest::CountDifferences(Frame(), expected, 2), 0) << "the scene as built";
         change.apply();
         EXPECT_GT(goldentest::CountDifferences(Frame(), expected, 2), 0) << change.what;
     }
+}
+
+// A text's glyphs are rasterised at its size on the screen (the canvas's scale included), placed by its
+// alignment, and faded by the canvas groups above it.
+TEST_F(UiDrawingTest, TextsAreRasterisedAtTheirSizeOnTheScreenAndFadeWithTheirGroups) {
+    ASSERT_TRUE(GlyphCache::Instance().Available());
+    // The bounding box of the pixels brighter than the black background, and the brightest channel.
+    struct Ink {
+        int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, brightest = 0;
+        int Width() const { return x1 - x0 + 1; }
+        int Height() const { return y1 - y0 + 1; }
+        float CentreX() const { return (x0 + x1) / 2.0f; }
+    };
+    auto ink = [](const goldentest::Picture& p) {
+        Ink k;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const Color32 c = p.pixels[static_cast<size_t>(y) * p.width + x];
+                const int v = std::max({c.r, c.g, c.b});
+                if (v == 0) continue;
+                k = {std::min(k.x0, x), std::min(k.y0, y), std::max(k.x1, x), std::max(k.y1, y),
+                     std::max(k.brightest, v)};
+            }
+        return k;
+    };
+    struct Case {
+        float scale;
+        float groupAlpha;
+    };
+    auto draw = [&](Case c) {
+        Device().screenWidth = kTextWidth;
+        Device().screenHeight = kTextHeight;
+        Restart();
+        MakeCamera("Back", 0, {0, 0, 1, 1}, Color::Black());
+        GameObject* canvas = uitest::MakeCanvas("Canvas");
+        canvas->AddComponent<CanvasScaler>()->scaleFactor = c.scale;
+        GameObject* group = Box(canvas, "Group", {0, 0}, {70, 40});
+        group->AddComponent<CanvasGroup>()->alpha = c.groupAlpha;
+        Label(group, "Label", {0, 0}, {70, 40}, "Hi", 12, TextAnchor::MiddleCenter);
+        return ink(Frame());
+    };
+    const Ink plain = draw({1, 1});
+    ASSERT_GT(plain.x1, 0) << "the label drew nothing";
+    EXPECT_GT(plain.brightest, 240) << "white where a glyph covers (nearly) a whole pixel";
+    EXPECT_NEAR(plain.CentreX(), kTextWidth / 2.0f, 1.5f) << "centred";
+    const Ink doubled = draw({2, 1});
+    EXPECT_NEAR(doubled.Height(), 2 * plain.Height(), 2);
+    EXPECT_NEAR(doubled.Width(), 2 * plain.Width(), 2);
+    EXPECT_NEAR(doubled.CentreX(), kTextWidth / 2.0f, 1.5f);
+    EXPECT_NEAR(draw({1, 0.5f}).brightest, plain.brightest / 2.0f, 1);
+    EXPECT_LT(draw({1, 0}).x1, 0) << "a group at alpha 0 hides it";
 }
 
 // ---- where the drawn pixels go
@@ -289,7 +462,7 @@ TEST_F(UiDrawingTest, CapturesAndPixelReadsSeeTheDrawnUi) {
     MakeCamera("Back", 0, {0, 0, 1, 1}, {0, 0, 0, 1});
     GameObject* canvas = uitest::MakeCanvas("Canvas");
     ImageAt(canvas, "Square", {0, 0}, {8, 8}, {0, 1, 0, 1});
-    // A text is not drawn yet: it must not paint its rectangle as a plain graphic would.
+    // A text without characters draws nothing: it must not paint its rectangle as a plain graphic would.
     Box(canvas, "Label", {-20, 0}, {10, 10})->AddComponent<Text>()->color = Color::White();
 
     struct Shooter : Component {

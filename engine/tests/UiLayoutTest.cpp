@@ -205,14 +205,16 @@ TEST_F(UiLayout, VerticalGroupStacksChildrenAndFitterTakesItsPreferredHeight) {
     ExpectNear(top(b), {-90, 85, 0});
     ExpectNear(top(c), {-90, 20, 0});
     ExpectNear(RectTransform::Of(*a)->Size(), {180, 40});
-    ExpectNear(RectTransform::Of(*c)->Size(), {180, 24});
-    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredHeight(*RectTransform::Of(*list)), 174);
+    // The text's line at size 20: the font's line height of 2401/2048 em.
+    const float line = 20.0f * 2401 / 2048;
+    ExpectNear(RectTransform::Of(*c)->Size(), {180, line});
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredHeight(*RectTransform::Of(*list)), 150 + line);
 
     auto* fitter = list->AddComponent<ContentSizeFitter>();
     fitter->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
     UpdateCanvases();
-    ExpectNear(RectTransform::Of(*list)->Size(), {200, 174});
-    ExpectNear(top(a), {-90, 67, 0});
+    ExpectNear(RectTransform::Of(*list)->Size(), {200, 150 + line});
+    ExpectNear(top(a), {-90, (150 + line) / 2 - 20, 0});
 }
 
 TEST_F(UiLayout, FitterSizesToTheTextMetric) {
@@ -225,11 +227,13 @@ TEST_F(UiLayout, FitterSizesToTheTextMetric) {
     fitter->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
     fitter->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
     player.Step(1.0 / 64);  // the drawing phase lays it out
-    ExpectNear(RectTransform::Of(*tip)->Size(), {110, 24});
-    text->SetText(std::string(50, 'x'));
+    // At size 20 the font's line is 2401/2048 em; "hello world" is 10333/2048 em wide.
+    const float line = 20.0f * 2401 / 2048;
+    ExpectNear(RectTransform::Of(*tip)->Size(), {20.0f * 10333 / 2048, line});
+    text->SetText(std::string(50, 'x'));           // half an em each
     EXPECT_FLOAT_EQ(text->PreferredWidth(), 500);  // a toast this wide is not "below 500"
     player.Step(1.0 / 64);
-    ExpectNear(RectTransform::Of(*tip)->Size(), {500, 24});
+    ExpectNear(RectTransform::Of(*tip)->Size(), {500, line});
 }
 
 TEST_F(UiLayout, NativeSizeFollowsTheSpriteAndTheCanvasUnits) {

@@ -7,10 +7,24 @@
 #include "engine/device/Device.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/GlyphCache.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
 namespace uitest {
+
+// While it lives, texts measure as they do when the font file is absent (the font assets' fixed metric, in
+// round numbers, for tests of the layout's rules); the system font is back when it goes.
+class FixedMetric {
+public:
+    FixedMetric() {
+        engine::ui::GlyphCache::UseFontFile("/nonexistent/fonts/none.ttc");
+        engine::ui::GlyphCache::Instance().Available();
+    }
+    ~FixedMetric() { engine::ui::GlyphCache::UseFontFile(std::string(engine::ui::GlyphCache::kDefaultPath)); }
+    FixedMetric(const FixedMetric&) = delete;
+    FixedMetric& operator=(const FixedMetric&) = delete;
+};
 
 // An object with a layout rectangle under `parent`, centred (anchors and pivot 0.5) at `pos` with `size`.
 inline engine::GameObject* Box(engine::GameObject* parent, const std::string& name, engine::Vec2 pos,

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "engine/Fields.h"
 #include "engine/text/Format.h"
 #include "engine/text/Text.h"
+#include "engine/ui/GlyphCache.h"
 
 namespace engine::ui {
 
@@ -179,9 +181,9 @@ Markup ParseMarkup(const std::u32string& s, bool rich) {
     return m;
 }
 
-float AdvanceOf(char32_t c, bool tag, float advance) {
+float AdvanceOf(char32_t c, bool tag, const TextGenerationSettings& st) {
     if (tag || c == '\n' || c == kZeroWidthSpace) return 0;
-    return advance;
+    return st.Advance(c);
 }
 
 struct LineRange {
@@ -189,8 +191,8 @@ struct LineRange {
     float width;
 };
 
-std::vector<LineRange> BreakLines(const std::u32string& s, const Markup& m, float advance, bool wrap,
-                                  float width) {
+std::vector<LineRange> BreakLines(const std::u32string& s, const Markup& m, const TextGenerationSettings& st,
+                                  bool wrap, float width) {
     std::vector<LineRange> lines;
     size_t start = 0;
     float x = 0;
@@ -198,7 +200,7 @@ std::vector<LineRange> BreakLines(const std::u32string& s, const Markup& m, floa
     auto widthOf = [&](size_t a, size_t b) {
         float w = 0;
         for (size_t i = a; i < b; ++i)
-            w += AdvanceOf(s[i], m.isTag[i], advance);
+            w += AdvanceOf(s[i], m.isTag[i], st);
         return w;
     };
     for (size_t i = 0; i < s.size(); ++i) {
@@ -210,7 +212,7 @@ std::vector<LineRange> BreakLines(const std::u32string& s, const Markup& m, floa
             lastSpace = -1;
             continue;
         }
-        float adv = AdvanceOf(c, m.isTag[i], advance);
+        float adv = AdvanceOf(c, m.isTag[i], st);
         if (wrap && adv > 0 && x > 0 && x + adv > width + 1e-3f) {
             if (c == ' ') {
                 lines.push_back({start, i + 1, x});
@@ -242,27 +244,37 @@ std::vector<LineRange> BreakLines(const std::u32string& s, const Markup& m, floa
 
 // ---------------------------------------------------------------- settings and generator
 
-float TextGenerationSettings::Advance() const {
+float TextGenerationSettings::Advance(char32_t code) const {
+    GlyphCache& glyphs = GlyphCache::Instance();
+    if (glyphs.Available()) return glyphs.Advance(code) * static_cast<float>(fontSize);
     return (font ? font->advance : 0.5f) * static_cast<float>(fontSize);
 }
 
 float TextGenerationSettings::LineHeight() const {
-    return (font ? font->lineHeight : 1.2f) * static_cast<float>(fontSize) * lineSpacing;
+    GlyphCache& glyphs = GlyphCache::Instance();
+    const float unit = glyphs.Available() ? glyphs.LineHeight() : font ? font->lineHeight : 1.2f;
+    return unit * static_cast<float>(fontSize) * lineSpacing;
+}
+
+float TextGenerationSettings::Ascent() const {
+    GlyphCache& glyphs = GlyphCache::Instance();
+    return glyphs.Available() ? glyphs.Ascent() * static_cast<float>(fontSize) : 0;
 }
 
 bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings& st) {
     m_verts.clear();
     m_chars.clear();
     m_lines.clear();
+    m_glyphs.clear();
     m_visible = 0;
     std::u32string s = Decode(text);
     Markup mk = ParseMarkup(s, st.richText);
-    float advance = st.Advance(), lh = st.LineHeight();
+    const float lh = st.LineHeight(), ascent = st.Ascent();
     Vec2 ext = st.generationExtents;
     Rect rect{-st.pivot.x * ext.x, -st.pivot.y * ext.y, ext.x, ext.y};
     m_extents = rect;
     bool wrap = st.horizontalOverflow == HorizontalWrapMode::Wrap;
-    std::vector<LineRange> lines = BreakLines(s, mk, advance, wrap, ext.x);
+    std::vector<LineRange> lines = BreakLines(s, mk, st, wrap, ext.x);
     size_t shown = lines.size();
     if (st.verticalOverflow == VerticalWrapMode::Truncate) {
         size_t fit = lh > 0 ? static_cast<size_t>((ext.y + 1e-3f) / lh) : lines.size();
@@ -278,12 +290,13 @@ bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings
         float x = rect.xMin() + (ext.x - line.width) * AnchorAlongX(st.textAnchor);
         m_lines.push_back({static_cast<int>(line.begin), lh, lineTop});
         for (size_t i = line.begin; i < line.end; ++i) {
-            float adv = AdvanceOf(s[i], mk.isTag[i], advance);
+            float adv = AdvanceOf(s[i], mk.isTag[i], st);
             m_chars[i] = {{x, lineTop}, adv};
             if (l < shown) {
                 Color32 c = mk.colour[i] >= 0 ? Color32(mk.colours[static_cast<size_t>(mk.colour[i])]) : base;
                 c.a = static_cast<uint8_t>(c.a * base.a / 255);
                 float bottom = lineTop - lh;
+                if (adv > 0 && s[i] != ' ') m_glyphs.push_back({s[i], {x, lineTop - ascent}, c});
                 if (adv > 0) {
                     m_verts.push_back({{x, lineTop, 0}, c, {0, 1}});
                     m_verts.push_back({{x + adv, lineTop, 0}, c, {1, 1}});
@@ -306,7 +319,7 @@ float TextGenerator::GetPreferredWidth(std::string_view text, const TextGenerati
     std::u32string s = Decode(text);
     Markup mk = ParseMarkup(s, st.richText);
     float best = 0;
-    for (const LineRange& l : BreakLines(s, mk, st.Advance(), false, 0))
+    for (const LineRange& l : BreakLines(s, mk, st, false, 0))
         best = std::max(best, l.width);
     return best;
 }
@@ -316,7 +329,7 @@ float TextGenerator::GetPreferredHeight(std::string_view text, const TextGenerat
     std::u32string s = Decode(text);
     Markup mk = ParseMarkup(s, st.richText);
     bool wrap = st.horizontalOverflow == HorizontalWrapMode::Wrap;
-    size_t lines = BreakLines(s, mk, st.Advance(), wrap, st.generationExtents.x).size();
+    size_t lines = BreakLines(s, mk, st, wrap, st.generationExtents.x).size();
     return static_cast<float>(lines) * st.LineHeight();
 }
 
@@ -381,22 +394,25 @@ float Text::PreferredHeight() const {
     return TextGenerator::GetPreferredHeight(m_text, st);
 }
 
-std::string Text::Fingerprint() const {
+bool Text::Layout::operator==(const Layout& o) const {
+    return std::memcmp(values, o.values, sizeof values) == 0 &&
+           std::memcmp(modes, o.modes, sizeof modes) == 0 && rich == o.rich;
+}
+
+Text::Layout Text::CurrentLayout() const {
     RectTransform* rt = GetRectTransform();
-    Vec2 size = rt ? rt->Size() : Vec2{};
-    Vec2 pivot = rt ? rt->Pivot() : Vec2{};
-    std::string f = m_text;
-    f += '\0';
-    for (float x : {size.x, size.y, pivot.x, pivot.y, static_cast<float>(fontSize), lineSpacing, color.r,
-                    color.g, color.b, color.a, font ? font->advance : -1.0f, font ? font->lineHeight : -1.0f})
-        f += text::Shortest(x) + ",";
-    f += std::to_string(static_cast<int>(alignment)) + std::to_string(static_cast<int>(horizontalOverflow)) +
-         std::to_string(static_cast<int>(verticalOverflow)) + (supportRichText ? "r" : "p");
-    return f;
+    const Vec2 size = rt ? rt->Size() : Vec2{};
+    const Vec2 pivot = rt ? rt->Pivot() : Vec2{};
+    return {{size.x, size.y, pivot.x, pivot.y, static_cast<float>(fontSize), lineSpacing, color.r, color.g,
+             color.b, color.a, font ? font->advance : -1.0f, font ? font->lineHeight : -1.0f},
+            {static_cast<int>(alignment), static_cast<int>(horizontalOverflow),
+             static_cast<int>(verticalOverflow)},
+            supportRichText};
 }
 
 bool Text::VerticesDirty() const {
-    return Graphic::VerticesDirty() || Fingerprint() != m_built;
+    return Graphic::VerticesDirty() || !m_hasBuilt || m_builtText != m_text ||
+           !(CurrentLayout() == m_builtLayout);
 }
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
@@ -404,7 +420,9 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
 }
 
 void Text::PopulateText(std::string_view text, VertexHelper& vh) {
-    m_built = Fingerprint();
+    m_hasBuilt = true;
+    m_builtText = m_text;
+    m_builtLayout = CurrentLayout();
     RectTransform* rt = GetRectTransform();
     TextGenerationSettings st = GetGenerationSettings(rt ? rt->Size() : Vec2{});
     m_generator.Populate(text, st);

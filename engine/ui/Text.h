@@ -1,8 +1,9 @@
 #pragma once
-// Text labels, the text generator and rich-text markup. Headless the metric is fixed (see docs/engine.md,
-// "UI", text metric): every character advances font.advance x size (0.5 x size without a font), a line is
-// font.lineHeight x size x lineSpacing high (1.2 x size without a font); rich-text tags, line breaks and the
-// zero-width space advance nothing.
+// Text labels, the text generator and rich-text markup. The metric is the UI typeface's (GlyphCache: each
+// character's own advance, the font's line height times lineSpacing, both scaled by the font size; see
+// docs/engine.md, "Text metrics"); without the font file it is the font asset's fixed metric (font.advance x
+// size per character, 0.5 x size without a font; lines font.lineHeight x size x lineSpacing, 1.2 x size
+// without a font). Rich-text tags, line breaks and the zero-width space advance nothing.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,13 +34,21 @@ struct TextGenerationSettings {
     Vec2 generationExtents;
     Vec2 pivot;
 
-    float Advance() const;     // of one character
-    float LineHeight() const;  // of one line
+    float Advance(char32_t code) const;  // of one character
+    float LineHeight() const;            // of one line
+    float Ascent() const;                // from a line's top down to its baseline
 };
 
 struct UICharInfo {
     Vec2 cursorPos;  // top left of the character's cell
     float charWidth = 0;
+};
+
+// A character to draw: its code point, the pen on its line's baseline, its colour (markup and alpha applied).
+struct PlacedGlyph {
+    char32_t code = 0;
+    Vec2 pen;
+    Color32 color;
 };
 
 struct UILineInfo {
@@ -58,6 +67,8 @@ public:
     int VertexCount() const { return static_cast<int>(m_verts.size()); }
     const std::vector<UICharInfo>& Characters() const { return m_chars; }
     const std::vector<UILineInfo>& Lines() const { return m_lines; }
+    // The characters of the lines that fit that have something to draw (not markup, spaces or breaks).
+    const std::vector<PlacedGlyph>& Glyphs() const { return m_glyphs; }
     int CharacterCount() const { return static_cast<int>(m_chars.size()); }
     int CharacterCountVisible() const { return m_visible; }
     int LineCount() const { return static_cast<int>(m_lines.size()); }
@@ -71,6 +82,7 @@ private:
     std::vector<UIVertex> m_verts;
     std::vector<UICharInfo> m_chars;
     std::vector<UILineInfo> m_lines;
+    std::vector<PlacedGlyph> m_glyphs;
     int m_visible = 0;
     Rect m_extents;
 };
@@ -124,10 +136,20 @@ protected:
     void PopulateText(std::string_view text, VertexHelper& vh);
 
 private:
-    std::string Fingerprint() const;
+    // What the mesh depends on besides the text, compared bit for bit (so a NaN equals itself): the renderer
+    // asks every frame, so asking allocates nothing.
+    struct Layout {
+        float values[12] = {};
+        int modes[3] = {};
+        bool rich = false;
+        bool operator==(const Layout& o) const;
+    };
+    Layout CurrentLayout() const;
     std::string m_text;
     TextGenerator m_generator;
-    std::string m_built;
+    bool m_hasBuilt = false;
+    std::string m_builtText;
+    Layout m_builtLayout;
 };
 
 }  // namespace engine::ui

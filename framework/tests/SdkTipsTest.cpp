@@ -141,17 +141,23 @@ TEST_F(SdkTips, AThirdToastPushesTheFirstOutAndTheSecondUp) {
     EXPECT_EQ(manager->tipsObjects[0]->Name(), "tips_item_2");
     EXPECT_EQ(manager->tipsObjects[1]->Name(), "tips_item_3");
     Steps(32);
-    // One line of text: 24 + 5 + 5 high; the older toast sits that much plus the interval of 5 higher.
+    // One line of text (the font's line at size 20, 2401/2048 em) + 5 + 5 high; the older toast sits that
+    // much plus the interval of 5 higher.
+    const float line = 20.0f * 2401 / 2048;
     EXPECT_EQ(Position("TipsManager/tips_item_3"), (engine::Vec2{0, -90}));
-    EXPECT_EQ(Position("TipsManager/tips_item_2"), (engine::Vec2{0, -90 + 34 + 5}));
-    EXPECT_EQ(
-        engine::scene::Find("TipsManager/tips_item_3")->GetComponent<engine::ui::RectTransform>()->Size(),
-        (engine::Vec2{10 + 5 * 10 + 10, 34}))
+    EXPECT_EQ(Position("TipsManager/tips_item_2").x, 0);
+    EXPECT_NEAR(Position("TipsManager/tips_item_2").y, -90 + line + 10 + 5, 1e-3);
+    const engine::Vec2 shrunk =
+        engine::scene::Find("TipsManager/tips_item_3")->GetComponent<engine::ui::RectTransform>()->Size();
+    // "third" is 4447/2048 em wide
+    EXPECT_NEAR(shrunk.x, 10 + 20.0f * 4447 / 2048 + 10, 1e-3)
         << "a short text shrinks the toast to its width";
+    EXPECT_NEAR(shrunk.y, line + 10, 1e-3);
 
     std::string longText;
     for (int i = 0; i < 6; ++i)
-        longText += "aaaaaaaaa ";  // 600 wide: not below 500, so the toast keeps the template's width
+        longText +=
+            "aaaaaaaaa ";  // 604 wide (10.6 an a): not below 500, so the toast keeps the template's width
     manager->ShowPrompt(longText);
     Steps(1 + 32);
     EXPECT_FALSE(ui.Exists("TipsManager/tips_item_2"));
@@ -159,8 +165,9 @@ TEST_F(SdkTips, AThirdToastPushesTheFirstOutAndTheSecondUp) {
     engine::Vec2 size =
         engine::scene::Find("TipsManager/tips_item_4")->GetComponent<engine::ui::RectTransform>()->Size();
     EXPECT_EQ(size.x, 300);
-    EXPECT_EQ(size.y, 3 * 24 + 10) << "the text wraps in 280 to three lines";
-    EXPECT_EQ(Position("TipsManager/tips_item_3"), (engine::Vec2{0, -90 + size.y + 5}));
+    EXPECT_NEAR(size.y, 3 * line + 10, 1e-3) << "the text wraps in 280 to three lines";
+    EXPECT_EQ(Position("TipsManager/tips_item_3").x, 0);
+    EXPECT_NEAR(Position("TipsManager/tips_item_3").y, -90 + size.y + 5, 1e-3);
 }
 
 TEST_F(SdkTips, OnlyATextNarrowerThanTheLimitShrinksTheToast) {

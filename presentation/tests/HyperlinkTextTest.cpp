@@ -110,7 +110,7 @@ TEST_F(HyperlinkTextTest, TheTextKeepsItsMarkupAndTheMeshShowsTheLinksUnderlined
     const auto& link = text->hrefInfos[0];
     ASSERT_EQ(link.boxes.size(), 1u);
     const engine::Rect box = link.boxes[0];
-    EXPECT_FLOAT_EQ(box.width, 10);  // the one character T
+    EXPECT_FLOAT_EQ(box.width, 20.0f * 1063 / 2048);  // the one character T, 1063/2048 em at size 20
     EXPECT_FLOAT_EQ(mesh.GetUIVertex(link.startIndex).position.x, box.x);
 
     // The underline runs along the box's bottom edge, 0.2 x font size high, in the link colour.
@@ -145,8 +145,8 @@ TEST_F(HyperlinkTextTest, TwoLinksOnALineAreHitSeparatelyAndATextLinkRaisesItsTa
     const auto& textLink = text->hrefInfos[1];
     ASSERT_EQ(url.boxes.size(), 1u);
     ASSERT_EQ(textLink.boxes.size(), 1u);
-    EXPECT_FLOAT_EQ(textLink.boxes[0].width, 30);  // "one"
-    EXPECT_FLOAT_EQ(url.boxes[0].width, 30);       // "two"
+    EXPECT_FLOAT_EQ(textLink.boxes[0].width, 20.0f * 3484 / 2048);  // "one", 3484/2048 em at size 20
+    EXPECT_FLOAT_EQ(url.boxes[0].width, 20.0f * 3404 / 2048);       // "two"
     EXPECT_LT(textLink.boxes[0].x + textLink.boxes[0].width, url.boxes[0].x);
     EXPECT_TRUE(text->ClickAt(Centre(textLink.boxes[0])));
     EXPECT_TRUE(text->ClickAt(Centre(url.boxes[0])));
