@@ -1,9 +1,48 @@
 #include "services/lua/ServicesLua.h"
 
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "framework/lua/SingletonLua.h"
 #include "services/AppsFlyerController.h"
 #include "services/BigDataBase.h"
+#include "services/BigDataBuilder.h"
+#include "services/BigdataCommon.h"
 #include "services/FacebookDiscussGroup.h"
 #include "services/GoogleplayEvaluation.h"
+
+namespace {
+
+// The analytics facade, and the record builder a script may make to hand to SetBuilder.
+void BindAnalytics(lua::State& state) {
+    using namespace KVPublic::GamePlatform;
+    using Text = std::optional<std::string>;
+    lua::Class<IBigDataBuilder>(state, "KVPublic.GamePlatform.IBigDataBuilder")
+        .Method("PushData",
+                [](IBigDataBuilder& b, const Text& data) {
+                    b.PushData(data ? std::optional<std::string_view>(*data) : std::nullopt);
+                })
+        .Method("AddRawData", [](IBigDataBuilder& b, const std::string& data) { b.AddRawData(data); })
+        .Method("AddPairData", [](IBigDataBuilder& b, const std::string& key,
+                                  const std::string& value) { b.AddPairData(key, value); })
+        .Method("Clear", [](IBigDataBuilder& b) { b.Clear(); })
+        .Method("String", [](IBigDataBuilder& b) { return b.String(); });
+    lua::Class<BigDataBuilder, IBigDataBuilder>(state, "KVPublic.GamePlatform.BigDataBuilder").Constructor<>();
+    // Init is the singleton's (it installs a new default builder); SetBuilder(nil) is a Lua error.
+    KVPublic::BindSingleton<BigdataCommon>(state, "KVPublic.GamePlatform.BigdataCommon")
+        .Method("SetBuilder",
+                [](BigdataCommon& c, std::shared_ptr<IBigDataBuilder> bd) { c.SetBuilder(std::move(bd)); })
+        .Method<&BigdataCommon::InitParam>("InitParam")
+        .Method<&BigdataCommon::StartGameLog>("StartGameLog")
+        .Method<&BigdataCommon::WeekFirstLoginLog>("WeekFirstLoginLog")
+        .Method<&BigdataCommon::CustomizeLog>("CustomizeLog")
+        .Method<&BigdataCommon::CommonLog>("CommonLog")
+        .Method<&BigdataCommon::StageLog>("StageLog")
+        .StaticField("BDVersionString", &BigdataCommon::BDVersionString);
+}
+
+}  // namespace
 
 void BindServices(lua::State& state) {
     using KVPublic::GamePlatform::BigDataBase;
@@ -32,6 +71,7 @@ void BindServices(lua::State& state) {
         .StaticField("IsGoogleAdvIdGetted", &BigDataBase::sGAIdGetted)
         .StaticField("GoogleAdvId", &BigDataBase::sGAId)
         .StaticField("sChannelIDPath", &BigDataBase::sChannelIDPath);
+    BindAnalytics(state);
     // The store review and the discussion group: the scripts may make instances, the operations are static.
     lua::Class<ReviewManager>(state, "ReviewManager")
         .Constructor<>()

@@ -3,6 +3,12 @@
 //
 //   KVPublic.GamePlatform.BigDataBase   GetChanelID() (the channel id of the package, "" when it has none),
 //                                       sChannelIDPath (read and write: the packaged file GetChanelID reads)
+//   KVPublic.GamePlatform.BigdataCommon Instance (an SDK singleton): Init (a new default builder),
+//                                       SetBuilder(builder) (nil is an error), InitParam, StartGameLog,
+//                                       WeekFirstLoginLog, CustomizeLog, CommonLog, StageLog (texts, nil for
+//                                       an empty field; nothing returned), BDVersionString (read and write)
+//   KVPublic.GamePlatform.BigDataBuilder New() and the builder's PushData, AddRawData, AddPairData, Clear,
+//                                       String (bound on KVPublic.GamePlatform.IBigDataBuilder)
 //
 // The network checker, the packaged-asset stream and the device bridge have no Lua-facing members.
 // InstallServices registers this list as the binding entry "services". Binding again into the same state
