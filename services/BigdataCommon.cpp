@@ -1,5 +1,9 @@
 #include "services/BigdataCommon.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/device/Clock.h"
@@ -137,6 +141,68 @@ void BigdataCommon::CommonLog(const Text& title, const Text& info_version, const
 void BigdataCommon::StageLog(const Text& title, const Text& info_version, const Text& count_dimension,
                              const Text& count_value) {
     ActionRecord("c_stage_", title, info_version, count_dimension, count_value);
+}
+
+void BigdataCommon::AppendAdvValue(std::string& sb, std::string_view key,
+                                   std::optional<std::string_view> value) {
+    if (!value || value->empty()) return;
+    sb += sb.empty() ? '?' : '&';
+    sb += key;
+    sb += '=';
+    sb += *value;
+}
+
+void BigdataCommon::AppendAdvSign(std::string& sb, std::string_view key,
+                                  std::optional<std::string_view> value) {
+    if (!value || value->empty()) return;
+    sb += key;
+    sb += *value;
+}
+
+bool BigdataCommon::AdvLog(const Text& action, const Text& secretKey, int minutesIn,
+                           KVPublic::WebUtil::HttpClient::HttpCallBack cb) {
+    InitParam();
+    IPubInterface* pub = PubInterfaceMgr::GetInstance().GetPubInterface();
+    const std::optional<std::string> language = pub ? std::optional(pub->GetLanguage()) : std::nullopt;
+    // The service's order; the facts are read again at every send.
+    const std::pair<std::string_view, std::optional<std::string>> rows[] = {
+        {"action", action},
+        {"gate", m_gate},
+        {"number", m_uid},
+        {"userid", m_role_id},
+        {"os", BigDataBase::GetDeviceType()},
+        {"sysos", BigDataBase::GetSysVersion()},
+        {"version", m_client_version},
+        {"platform", BigDataBase::GetPlatform()},
+        {"mac", BigDataBase::GetMAC()},
+        {"udid", BigDataBase::GetAndroidID()},
+        {"idfa", BigDataBase::GetIdentifierForAdvertising()},
+        {"imei", BigDataBase::GetImei()},
+        {"channel", BigDataBase::GetChanelID()},
+        {"lang", language},
+        {"net", BigDataBase::GetNetTypeEnumStr()},
+        {"minutes", minutesIn > 0 ? std::optional(std::to_string(minutesIn)) : std::nullopt},
+        {"gaadid", BigDataBase::sGAId},
+        {"ad_tracking_enabled", BigDataBase::GetAdvertisingTrackingEnabled()},
+        {"app_tracking_enabled", std::string("1")},
+        {"locale", BigDataBase::GetLocale()},
+        {"build", BigDataBase::GetBuild()},
+    };
+    std::string query;
+    for (const auto& [key, value] : rows)
+        AppendAdvValue(query, key, value);
+    // The signing text takes the same pairs in ordinal order of their keys, between two copies of the secret.
+    std::vector<const std::pair<std::string_view, std::optional<std::string>>*> sorted;
+    for (const auto& row : rows)
+        sorted.push_back(&row);
+    std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    const std::string secret = secretKey.value_or("");
+    std::string sign = secret;
+    for (const auto* row : sorted)
+        AppendAdvSign(sign, row->first, row->second);
+    sign += secret;
+    AppendAdvValue(query, "signature", PlatformUtil::GetMD5(sign));
+    return BigDataStatistics::Instance().SendAdvData(query, std::move(cb));
 }
 
 bool BigdataCommon::IsWeekFirst() {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "framework/sdk/Singleton.h"
+#include "framework/sdk/webutil/HttpClient.h"
 #include "services/IBigDataBuilder.h"
 
 namespace KVPublic::GamePlatform {
@@ -44,6 +45,19 @@ public:
                    const Text& count_value);
     void StageLog(const Text& title, const Text& info_version, const Text& count_dimension,
                   const Text& count_value);
+
+    // One attribution request (docs/formats.md, "Attribution request"): the identifiers refreshed, the query
+    // of the non-empty values in the service's order, signed with the MD5 of the secret, the non-empty pairs
+    // in key order and the secret again, sent as a GET; cb receives the finished request at a later frame.
+    // No retry (AdvSendMng retries). A minute count of 0 or less is left out; a secret that is none signs as
+    // "". Neither the secret nor the signing text is logged. False when nothing could be sent (no host
+    // interface), and cb is then never called.
+    bool AdvLog(const Text& action, const Text& secretKey, int minutesIn,
+                KVPublic::WebUtil::HttpClient::HttpCallBack cb);
+    // Appends "?key=value" or "&key=value" to the query, nothing for a value that is none or empty.
+    static void AppendAdvValue(std::string& sb, std::string_view key, std::optional<std::string_view> value);
+    // Appends key and value without a separator to the signing text, nothing for an empty value.
+    static void AppendAdvSign(std::string& sb, std::string_view key, std::optional<std::string_view> value);
 
     // True (and the time stored, not flushed) when no app-list record went out in the last six whole days
     // of local wall-clock time; a stored time in the future keeps the gate shut until the clock passes it.

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/http/WebRequest.h"
 #include "framework/lua/SingletonLua.h"
+#include "services/AdvSendMng.h"
 #include "services/AppsFlyerController.h"
 #include "services/BigDataBase.h"
 #include "services/BigDataBuilder.h"
@@ -14,7 +16,8 @@
 
 namespace {
 
-// The analytics facade, and the record builder a script may make to hand to SetBuilder.
+// The analytics facade with its direct attribution request, the record builder a script may make to hand to
+// SetBuilder, and the attribution manager.
 void BindAnalytics(lua::State& state) {
     using namespace KVPublic::GamePlatform;
     using Text = std::optional<std::string>;
@@ -28,7 +31,8 @@ void BindAnalytics(lua::State& state) {
                                   const std::string& value) { b.AddPairData(key, value); })
         .Method("Clear", [](IBigDataBuilder& b) { b.Clear(); })
         .Method("String", [](IBigDataBuilder& b) { return b.String(); });
-    lua::Class<BigDataBuilder, IBigDataBuilder>(state, "KVPublic.GamePlatform.BigDataBuilder").Constructor<>();
+    lua::Class<BigDataBuilder, IBigDataBuilder>(state, "KVPublic.GamePlatform.BigDataBuilder")
+        .Constructor<>();
     // Init is the singleton's (it installs a new default builder); SetBuilder(nil) is a Lua error.
     KVPublic::BindSingleton<BigdataCommon>(state, "KVPublic.GamePlatform.BigdataCommon")
         .Method("SetBuilder",
@@ -39,7 +43,22 @@ void BindAnalytics(lua::State& state) {
         .Method<&BigdataCommon::CustomizeLog>("CustomizeLog")
         .Method<&BigdataCommon::CommonLog>("CommonLog")
         .Method<&BigdataCommon::StageLog>("StageLog")
+        .Method(
+            "AdvLog",
+            [](BigdataCommon& c, const Text& action, const Text& secretKey, int minutesIn, lua::Function cb) {
+                // The script's callback gets the finished request; its errors are logged, not raised.
+                KVPublic::WebUtil::HttpClient::HttpCallBack done;
+                if (!cb.Empty())
+                    done = [cb](engine::WebRequest& www) mutable { cb.Call(www.shared_from_this()); };
+                c.AdvLog(action, secretKey, minutesIn, std::move(done));
+            })
         .StaticField("BDVersionString", &BigdataCommon::BDVersionString);
+    KVPublic::BindSingleton<AdvSendMng>(state, "KVPublic.GamePlatform.AdvSendMng")
+        .Method<&AdvSendMng::AdvLog>("AdvLog")
+        .Method("OnAdvertisingIdentifierCb", [](AdvSendMng& m, const Text& advertisingId,
+                                                bool trackingEnabled, const Text& errorMsg) {
+            m.OnAdvertisingIdentifierCb(advertisingId.value_or(""), trackingEnabled, errorMsg.value_or(""));
+        });
 }
 
 }  // namespace

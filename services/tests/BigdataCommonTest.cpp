@@ -3,8 +3,6 @@
 // is decoded with an independent DES (nettle) back to the record's fields.
 #include <gtest/gtest.h>
 
-#include <nettle/des.h>
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -34,6 +32,7 @@
 #include "services/NativeHelp.h"
 #include "services/PlatformUtil.h"
 #include "services/lua/ServicesLua.h"
+#include "services/tests/IndependentCiphers.h"
 #include "testkit/FakeJava.h"
 #include "testkit/HttpServer.h"
 #include "testkit/ShippedSettings.h"
@@ -53,19 +52,13 @@ namespace {
 const std::string kElementHead = R"({"headers":{ "_enc":1},"body":")";
 const std::string kElementTail = R"("})";
 
-// The record inside one envelope element's hexadecimal body, decrypted with nettle (DES-ECB, PKCS#7).
+// The record inside one envelope element's hexadecimal body, decrypted with nettle.
 std::string NettleDecryptHex(std::string_view hex) {
-    const std::string key = testkit::ShippedSetting(BigDataStatistics::kCryptKeySetting);
     std::optional<engine::Bytes> data = engine::text::HexDecode(hex);
-    if (!data || data->empty() || data->size() % 8 != 0) return "<not whole blocks>";
-    des_ctx ctx;
-    des_set_key(&ctx, reinterpret_cast<const uint8_t*>(key.data()));
-    engine::Bytes plain(data->size());
-    des_decrypt(&ctx, data->size(), plain.data(), data->data());
-    const uint8_t pad = plain.back();
-    if (pad == 0 || pad > 8) return "<bad padding>";
-    plain.resize(plain.size() - pad);
-    return engine::ToText(plain);
+    if (!data) return "<not hexadecimal>";
+    return servicestest::NettleDesEcbDecrypt(testkit::ShippedSetting(BigDataStatistics::kCryptKeySetting),
+                                             *data)
+        .value_or("<not a cipher text under the key>");
 }
 
 // The records of a request body "[e1,e2,...]", each decoded; an empty list when the body is not of that form.

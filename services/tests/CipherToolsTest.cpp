@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <nettle/arcfour.h>
-#include <nettle/des.h>
-#include <nettle/md5.h>
 
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "services/DesTool.h"
 #include "services/PlatformUtil.h"
 #include "services/RC4Tool.h"
+#include "services/tests/IndependentCiphers.h"
 #include "testkit/ShippedSettings.h"
 
 using engine::AsBytes;
@@ -24,32 +23,13 @@ using KVPublic::GamePlatform::PlatformUtil;
 using KVPublic::GamePlatform::RC4Tool;
 using CachedDes = KVPublic::GamePlatform::DesTool;
 using PerCallDes = ::DesTool;
+using servicestest::NettleDesEcb;
+using servicestest::NettleMd5;
 
 namespace {
 
 // The analytics envelope's shipped key, read from the settings file rather than copied.
 const std::string kEnvelopeKey = testkit::ShippedSetting("BigDataCryptKey");
-
-// DES-ECB with PKCS#7 padding under an 8-byte key, through nettle.
-Bytes NettleDesEcb(std::string_view key, std::string_view plain) {
-    des_ctx ctx;
-    des_set_key(&ctx, reinterpret_cast<const uint8_t*>(key.data()));
-    Bytes data = ToBytes(plain);
-    const size_t pad = 8 - data.size() % 8;
-    data.insert(data.end(), pad, static_cast<uint8_t>(pad));
-    Bytes out(data.size());
-    des_encrypt(&ctx, data.size(), out.data(), data.data());
-    return out;
-}
-
-std::string NettleMd5(std::string_view text) {
-    md5_ctx ctx;
-    md5_init(&ctx);
-    md5_update(&ctx, text.size(), reinterpret_cast<const uint8_t*>(text.data()));
-    uint8_t digest[MD5_DIGEST_SIZE];
-    md5_digest(&ctx, sizeof digest, digest);
-    return HexLower(digest);
-}
 
 Bytes NettleRc4(std::string_view key, std::string_view plain) {
     arcfour_ctx ctx;
