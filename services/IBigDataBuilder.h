@@ -1,6 +1,6 @@
 #pragma once
 // KVPublic::GamePlatform::IBigDataBuilder: how an analytics record's text is built, one field, pair or raw
-// piece at a time (KVPublic::GamePlatform::BigDataBuilder is the one kind there is). Main thread only.
+// text at a time (KVPublic::GamePlatform::BigDataBuilder is the one kind there is). Main thread only.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -91,7 +91,7 @@ std::vector<std::string> Fields(const std::string& record) {
 
 // ---- the builders --------------------------------------------------------------------------------------
 
-TEST(BigDataBuilder, FieldsPairsAndRawPiecesFollowTheSeparatorRules) {
+TEST(BigDataBuilder, FieldsPairsAndRawTextFollowTheSeparatorRules) {
     using Step = std::function<void(BigDataBuilder&)>;
     auto push = [](std::optional<std::string_view> d) {
         return Step([d](BigDataBuilder& b) { b.PushData(d); });
@@ -112,7 +112,7 @@ TEST(BigDataBuilder, FieldsPairsAndRawPiecesFollowTheSeparatorRules) {
         {"an absent field still separates", {push("a"), push(std::nullopt), push("c")}, "a\t\tc"},
         {"pairs", {pair("k", "v"), pair("x", "y")}, "k:v,x:y"},
         {"a pair after a field", {push("a"), pair("k", "v")}, "a,k:v"},
-        {"raw pieces join as they are", {raw("a"), raw("b"), push("c")}, "ab\tc"},
+        {"raw text joins as it is", {raw("a"), raw("b"), push("c")}, "ab\tc"},
     };
     for (const Case& c : cases) {
         BigDataBuilder b;
