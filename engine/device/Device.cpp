@@ -430,12 +430,33 @@ DeviceFacts& Device() {
     return facts;
 }
 
+namespace {
+
+AdvertisingIdSource& IdSource() {
+    static AdvertisingIdSource source;
+    return source;
+}
+
+}  // namespace
+
 void ResetDevice() {
     Device() = DeviceFacts();
+    IdSource() = nullptr;
 }
 
 void ResetDevice(const std::string& root) {
     Device() = DeviceFacts(root);
+    IdSource() = nullptr;
+}
+
+bool RequestAdvertisingIdentifierAsync(AdvertisingIdCallback callback) {
+    // A copy: the source may replace itself while it answers.
+    AdvertisingIdSource source = IdSource();
+    return source && callback && source(std::move(callback));
+}
+
+void SetAdvertisingIdSource(AdvertisingIdSource source) {
+    IdSource() = std::move(source);
 }
 
 void OpenURL(std::string_view url) {

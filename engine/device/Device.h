@@ -6,6 +6,7 @@
 // cases. Facts are read and written on the main thread; a worker may read a fact only while the main thread
 // leaves it alone (set folders before starting workers).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -180,6 +181,20 @@ DeviceFacts& Device();
 // Device() = DeviceFacts() or DeviceFacts(root).
 void ResetDevice();
 void ResetDevice(const std::string& root);
+
+// The device's advertising identifier, asked for asynchronously. True when the platform took the request: its
+// answer (the identifier, "" when there is none; whether ad tracking is enabled; an error text, "" when none)
+// then comes to the callback on the main thread, at a later frame or already inside the request. False when
+// it takes none, and the callback is never called: off a phone there is no advertising identifier, so that
+// is the answer unless an identifier source is set.
+using AdvertisingIdCallback =
+    std::function<void(const std::string& advertisingId, bool trackingEnabled, const std::string& errorMsg)>;
+bool RequestAdvertisingIdentifierAsync(AdvertisingIdCallback callback);
+// What answers the requests in place of a phone (tests): it receives each request's callback, says whether
+// it takes the request, and calls the callback on the main thread when it answers (PostToMainThread from a
+// thread of its own). None: every request is refused. ResetDevice() clears it.
+using AdvertisingIdSource = std::function<bool(AdvertisingIdCallback callback)>;
+void SetAdvertisingIdSource(AdvertisingIdSource source);
 
 // Opening an address with the system's handler, and installing a package: recorded in Device(), nothing else.
 void OpenURL(std::string_view url);

@@ -85,6 +85,23 @@ std::string Redacted(std::string_view url) {
     return std::string(s.substr(0, hostStart)) + std::string(s.substr(hostStart + at + 1));
 }
 
+std::string SendableUrl(std::string_view url) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(url.size());
+    for (char ch : url) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 bool IsRedirectStatus(long code) {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
@@ -128,7 +145,8 @@ void SetHopOptions(CURL* e, char* errbuf, milliseconds connect, const std::strin
     // reading the certificates again for every connection (tens of milliseconds each).
     curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect.count()));
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    const std::string sendable = SendableUrl(url);  // libcurl copies it
+    curl_easy_setopt(e, CURLOPT_URL, sendable.c_str());
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, bufferSize);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, callbacks.header);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, callbacks.data);

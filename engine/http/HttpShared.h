@@ -25,6 +25,10 @@ std::string SchemeOf(std::string_view url);
 std::string HostOf(std::string_view url);
 // The address as error texts show it: without user information, query or fragment, which may carry secrets.
 std::string Redacted(std::string_view url);
+// The address as it goes on the wire: every byte the transport cannot carry as it stands (a blank, a control
+// character, DEL, any byte of 0x80 or above) percent-encoded, upper-case hexadecimal; every other byte, "%",
+// "?", "&", "=" and "#" included, unchanged. One rule for every request of the system.
+std::string SendableUrl(std::string_view url);
 
 // ---- redirects
 

@@ -283,4 +283,30 @@ TEST_F(DeviceTest, TheCurrentFactsRecordActionsUntilReset) {
     EXPECT_EQ(Device().clipboard, "");
 }
 
+// No advertising identifier off a phone: requests are refused until a source answers them, and a reset takes
+// the source away again.
+TEST_F(DeviceTest, TheAdvertisingIdentifierComesOnlyFromASource) {
+    std::vector<std::string> answers;
+    auto callback = [&](const std::string& id, bool tracking, const std::string& error) {
+        answers.push_back(id + (tracking ? "|on|" : "|off|") + error);
+    };
+    EXPECT_FALSE(RequestAdvertisingIdentifierAsync(callback));
+    std::vector<AdvertisingIdCallback> pending;
+    SetAdvertisingIdSource([&](AdvertisingIdCallback cb) {
+        pending.push_back(std::move(cb));
+        return true;
+    });
+    EXPECT_TRUE(RequestAdvertisingIdentifierAsync(callback));
+    EXPECT_FALSE(RequestAdvertisingIdentifierAsync(nullptr));  // nothing to answer
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_TRUE(answers.empty());  // the source answers when it will
+    pending[0]("38400000-8cf0-11bd-b23e-10b96e40000d", true, "");
+    pending[0]("", false, "no service");
+    EXPECT_EQ(answers,
+              (std::vector<std::string>{"38400000-8cf0-11bd-b23e-10b96e40000d|on|", "|off|no service"}));
+    ResetDevice();
+    EXPECT_FALSE(RequestAdvertisingIdentifierAsync(callback));
+    EXPECT_EQ(pending.size(), 1u);
+}
+
 }  // namespace

@@ -78,6 +78,20 @@ TEST_F(HttpTest, GetDeliversBodyStatusAndSendsHeadersAndQuery) {
     EXPECT_FALSE(seen[0].Header("Expect"));
 }
 
+// Bytes the wire cannot carry go out percent-encoded, and only those: the query's own "&", "=" and "%"
+// escapes stay as given.
+TEST_F(HttpTest, AddressBytesTheWireCannotCarryArePercentEncodedAlone) {
+    server.Answer("/a b", Reply{.body = "ok"});
+    auto r = WebRequest::Get(server.Url("/a b?os=Pixel 7&lang=\xC3\xA9&tab=\t&del=\x7F&x=a%20b&k=v=w"));
+    r->Send();
+    Finish(*r);
+    EXPECT_FALSE(r->IsNetworkError()) << r->Error();
+    EXPECT_EQ(r->ResponseCode(), 200);
+    auto seen = server.Requests("/a b");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].query, "os=Pixel%207&lang=%C3%A9&tab=%09&del=%7F&x=a%20b&k=v=w");
+}
+
 TEST_F(HttpTest, StatusAtOrAbove400IsAnHttpErrorWithItsBody) {
     struct Case {
         int status;

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <nettle/arcfour.h>
-#include <nettle/des.h>
-#include <nettle/md5.h>
 
 #include <string>
 
@@ -13,6 +11,8 @@
 #include "services/DesTool.h"
 #include "services/PlatformUtil.h"
 #include "services/RC4Tool.h"
+#include "services/tests/IndependentCiphers.h"
+#include "testkit/ShippedSettings.h"
 
 using engine::AsBytes;
 using engine::Bytes;
@@ -23,29 +23,13 @@ using KVPublic::GamePlatform::PlatformUtil;
 using KVPublic::GamePlatform::RC4Tool;
 using CachedDes = KVPublic::GamePlatform::DesTool;
 using PerCallDes = ::DesTool;
+using servicestest::NettleDesEcb;
+using servicestest::NettleMd5;
 
 namespace {
 
-// DES-ECB with PKCS#7 padding under an 8-byte key, through nettle.
-Bytes NettleDesEcb(std::string_view key, std::string_view plain) {
-    des_ctx ctx;
-    des_set_key(&ctx, reinterpret_cast<const uint8_t*>(key.data()));
-    Bytes data = ToBytes(plain);
-    const size_t pad = 8 - data.size() % 8;
-    data.insert(data.end(), pad, static_cast<uint8_t>(pad));
-    Bytes out(data.size());
-    des_encrypt(&ctx, data.size(), out.data(), data.data());
-    return out;
-}
-
-std::string NettleMd5(std::string_view text) {
-    md5_ctx ctx;
-    md5_init(&ctx);
-    md5_update(&ctx, text.size(), reinterpret_cast<const uint8_t*>(text.data()));
-    uint8_t digest[MD5_DIGEST_SIZE];
-    md5_digest(&ctx, sizeof digest, digest);
-    return HexLower(digest);
-}
+// The analytics envelope's shipped key, read from the settings file rather than copied.
+const std::string kEnvelopeKey = testkit::ShippedSetting("BigDataCryptKey");
 
 Bytes NettleRc4(std::string_view key, std::string_view plain) {
     arcfour_ctx ctx;
@@ -57,21 +41,21 @@ Bytes NettleRc4(std::string_view key, std::string_view plain) {
 
 TEST(DesTools, VectorsAgreeWithAnIndependentDesAndBetweenBothForms) {
     struct Case {
-        const char* key;
-        const char* cutKey;  // the 8 characters that are the key
+        std::string key;
+        std::string cutKey;  // the 8 characters that are the key
         const char* plain;
         const char* hex;  // lower-case, as the cached form renders it
     };
     const Case cases[] = {
-        {"plomb537", "plomb537", "hello", "01a02ef588805b53"},
+        {kEnvelopeKey, kEnvelopeKey, "hello", "01a02ef588805b53"},
         {"1fae736c", "1fae736c", "", "9861b7b9b5043e37"},  // empty input: one block of padding
         {"1fae736c", "1fae736c", "abcdefg", "1ec27c65b7803299"},
         {"1fae736c", "1fae736c", "abcdefgh", "fb4415251f073ac99861b7b9b5043e37"},  // a whole block gains one
-        {"plomb537-and-more", "plomb537", "hello", "01a02ef588805b53"},            // only 8 characters count
+        {kEnvelopeKey + "-and-more", kEnvelopeKey, "hello", "01a02ef588805b53"},            // only 8 characters count
     };
     CachedDes cached;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + " / " + c.plain);
+        SCOPED_TRACE(c.key + " / " + c.plain);
         EXPECT_EQ(HexLower(NettleDesEcb(c.cutKey, c.plain)), c.hex);
         EXPECT_EQ(cached.Encrypt(std::string_view(c.plain), c.key), c.hex);
         EXPECT_EQ(HexLower(cached.Encrypt(AsBytes(c.plain), c.key)), c.hex);
@@ -88,15 +72,15 @@ TEST(DesTools, TheCachedCipherFollowsTheKeyItIsGiven) {
     CachedDes des;
     EXPECT_EQ(des.LastKey(), "");
     // Alternating keys: a cipher left keyed with the previous key would give that key's result.
-    const char* keys[] = {"plomb537", "plomb537", "1fae736c", "plomb537", "1fae736c-longer"};
-    for (const char* key : keys) {
+    const std::string keys[] = {kEnvelopeKey, kEnvelopeKey, "1fae736c", kEnvelopeKey, "1fae736c-longer"};
+    for (const std::string& key : keys) {
         SCOPED_TRACE(key);
         EXPECT_EQ(des.Encrypt(AsBytes("record"), key), PerCallDes::Encrypt(AsBytes("record"), key));
         EXPECT_EQ(des.LastKey(), KVPublic::GamePlatform::CutDesKey(key));
     }
     des.ClearKeyRlate();
     EXPECT_EQ(des.LastKey(), "");
-    EXPECT_EQ(des.Encrypt(std::string_view("hello"), "plomb537"), "01a02ef588805b53");
+    EXPECT_EQ(des.Encrypt(std::string_view("hello"), kEnvelopeKey), "01a02ef588805b53");
     des.Clear();
     EXPECT_EQ(des.LastKey(), "");
 }
@@ -110,28 +94,28 @@ TEST(DesTools, AKeyThatIsNot8BytesIsRefusedEveryTimeAndNeverCached) {
         "abcdefg\xF0\x9F\x98\x80",  // the cut falls inside a surrogate pair
     };
     CachedDes des;
-    des.Encrypt(AsBytes("x"), "plomb537");
+    des.Encrypt(AsBytes("x"), kEnvelopeKey);
     for (const char* key : refused) {
         SCOPED_TRACE(key);
         for (int attempt = 0; attempt < 2; ++attempt) {
             EXPECT_THROW(des.Encrypt(AsBytes("hello"), key), engine::ArgumentError);
-            EXPECT_EQ(des.LastKey(), "plomb537");  // still keyed as before
+            EXPECT_EQ(des.LastKey(), kEnvelopeKey);  // still keyed as before
         }
         EXPECT_THROW(PerCallDes::Encrypt(AsBytes("hello"), key), engine::ArgumentError);
     }
-    EXPECT_EQ(des.Encrypt(std::string_view("hello"), "plomb537"), "01a02ef588805b53");
+    EXPECT_EQ(des.Encrypt(std::string_view("hello"), kEnvelopeKey), "01a02ef588805b53");
 }
 
 TEST(DesTools, DecryptRefusesTextThatIsNotWholeBlocksOrBadlyPadded) {
     CachedDes des;
-    Bytes cipher = PerCallDes::Encrypt(AsBytes("hello"), "plomb537");
+    Bytes cipher = PerCallDes::Encrypt(AsBytes("hello"), kEnvelopeKey);
     Bytes cut(cipher.begin(), cipher.end() - 1);
-    EXPECT_THROW(des.Decrypt(cut, "plomb537"), engine::FormatError);
-    EXPECT_THROW(PerCallDes::Decrypt(cut, "plomb537"), engine::FormatError);
+    EXPECT_THROW(des.Decrypt(cut, kEnvelopeKey), engine::FormatError);
+    EXPECT_THROW(PerCallDes::Decrypt(cut, kEnvelopeKey), engine::FormatError);
     // One block whose last byte decrypts to 0: no valid padding.
-    Bytes zeroPadded = PerCallDes::Encrypt(Bytes(8, 0), "plomb537");
+    Bytes zeroPadded = PerCallDes::Encrypt(Bytes(8, 0), kEnvelopeKey);
     zeroPadded.resize(8);
-    EXPECT_THROW(des.Decrypt(zeroPadded, "plomb537"), engine::FormatError);
+    EXPECT_THROW(des.Decrypt(zeroPadded, kEnvelopeKey), engine::FormatError);
 }
 
 TEST(PlatformUtil, Md5IsLowerCaseHexOfTheUtf8Bytes) {
