@@ -14,7 +14,13 @@
 #include "leveleditor/panels/BossLibObjectItem.h"
 #include "leveleditor/panels/BossSetting.h"
 #include "leveleditor/panels/BossSkillEventObjectItem.h"
+#include "leveleditor/panels/GenerateLibItem.h"
+#include "leveleditor/panels/GenerateLibOjbectItem.h"
+#include "leveleditor/panels/GenerateLibSettingManager.h"
+#include "leveleditor/panels/InitGenerateLibItem.h"
+#include "leveleditor/panels/LevelBaseSettingManager.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
+#include "leveleditor/panels/LevelTargetItem.h"
 #include "leveleditor/panels/PropertyItem.h"
 #include "leveleditor/panels/TerrainGenerateLibItem.h"
 #include "leveleditor/panels/TerrainSettingManager.h"
@@ -59,6 +65,15 @@ void InstallLevelEditor() {
     // The terrain settings panel and its generate library rows.
     engine::RegisterComponent<TerrainSettingManager>();
     engine::RegisterComponent<TerrainGenerateLibItem>();
+
+    // The base settings panel and its goal rows; the generate library panel with its colour toggles,
+    // library rows and entry rows.
+    engine::RegisterComponent<LevelBaseSettingManager>();
+    engine::RegisterComponent<LevelTargetItem>();
+    engine::RegisterComponent<GenerateLibSettingManager>();
+    engine::RegisterComponent<InitGenerateLibItem>();
+    engine::RegisterComponent<GenerateLibItem>();
+    engine::RegisterComponent<GenerateLibOjbectItem>();
 }
 
 }  // namespace LevelEditor

@@ -20,6 +20,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "leveleditor/board/BigBlockItem.h"
 #include "leveleditor/board/BossChessBoardItem.h"
@@ -33,6 +34,12 @@
 #include "leveleditor/panels/BossLibObjectItem.h"
 #include "leveleditor/panels/BossSetting.h"
 #include "leveleditor/panels/BossSkillEventObjectItem.h"
+#include "leveleditor/panels/GenerateLibItem.h"
+#include "leveleditor/panels/GenerateLibOjbectItem.h"
+#include "leveleditor/panels/GenerateLibSettingManager.h"
+#include "leveleditor/panels/InitGenerateLibItem.h"
+#include "leveleditor/panels/LevelBaseSettingManager.h"
+#include "leveleditor/panels/LevelTargetItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/PropertyItem.h"
 #include "leveleditor/panels/TerrainGenerateLibItem.h"
@@ -89,6 +96,47 @@ public:
     // clone the template "Editor/Templates/TerrainGenerateLibItem" (a "title", "UpButton", "DownButton" and
     // "DeleteButton").
     static void BuildTerrainSettings(engine::GameObject& editor);
+
+    // The side panels' area "Editor/Panels" (made when missing): at the right of the board, below the top
+    // bar, clear of the picker.
+    static engine::GameObject& PanelArea(engine::GameObject& editor);
+
+    // The base settings panel "Editor/Panels/LevelBaseSetting", a side panel with its own background, one
+    // control a row: "rowSlider" and "colSlider" (whole numbers, LevelBaseSettingManager::kMinSize to
+    // kMaxSize), "limitationDropdown" with "limitationInput", "chargeCoeInput", "difficultyButton" (its
+    // caption "difficultyText"), "levelBgDropdown", "bossActiveToggle" with "bttnEditBoss" and
+    // "bttnEditSkill", "addTargetButton" over "levelTargetList/levelTargetContainer". Its goal rows clone
+    // the template "Editor/Templates/LevelTargetItem" ("typeDropdown", "objectDropdown", "countInput",
+    // "generateToggle", "deleteButton"). Buttons show their caption in a child "Text".
+    static void BuildBaseSettings(engine::GameObject& editor);
+
+    // The generate library panel "Editor/Panels/GenerateLibSetting", a side panel with its own background:
+    // the colour toggles along "initGenerateLibList/initGenerateLibContainer", "addLibButton", and the
+    // library rows down "libList/libContainer". Templates under "Editor/Templates": the colour toggle
+    // "InitGenerateLibItem" (its "Text"), the library row "GenerateLibItem" ("titleInput", "typeDropdown",
+    // "addItemButton", "deleteLibButton", its entries down "itemList/itemContainer") and the entry row
+    // "GenerateLibOjbectItem" ("titleText", "typeDropdown", "conditionInput", "conditionInput2",
+    // "maxCountInput", "deleteButton"; the inputs laid out by anchors across the row).
+    static void BuildGenerateLibSettings(engine::GameObject& editor);
+
+private:
+    // The parts the side panels are made of, each placed by its top-left corner from its parent's top-left
+    // corner (a dropdown opens a list of 40-pixel items below it).
+    struct Widgets {
+        static engine::GameObject* Box(engine::GameObject* parent, const char* name, engine::Vec2 pos,
+                                       engine::Vec2 size, bool active = true);
+        static engine::ui::Text* Label(engine::GameObject* parent, const char* name = "Text");
+        static engine::ui::Button* Button(engine::GameObject* parent, const char* name, engine::Vec2 pos,
+                                          engine::Vec2 size);
+        static engine::ui::InputField* Input(engine::GameObject* parent, const char* name, engine::Vec2 pos,
+                                             engine::Vec2 size);
+        static engine::ui::Dropdown* Dropdown(engine::GameObject* parent, const char* name, engine::Vec2 pos,
+                                              engine::Vec2 size);
+        static engine::ui::Toggle* Toggle(engine::GameObject* parent, const char* name, engine::Vec2 pos,
+                                          engine::Vec2 size);
+        // A side panel under the area: stretched over it, with a background that hides the panels behind.
+        static engine::GameObject* SidePanel(engine::GameObject& editor, const char* name);
+    };
 };
 
 inline engine::ui::RectTransform* EditorSceneBuilder::Rect(engine::GameObject* o, engine::Vec2 anchor,
@@ -209,6 +257,8 @@ inline void EditorSceneBuilder::Build() {
     BuildPickerAndRows(*editor, *templates);
     BuildBossPanels(*editor, *templates);
     BuildTerrainSettings(*editor);
+    BuildGenerateLibSettings(*editor);
+    BuildBaseSettings(*editor);
 
     // The message overlay, in front.
     GameObject* tipsObject = GameObject::Create("Tips", editor);
@@ -697,8 +747,8 @@ inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor)
         auto* libItem = libRow->AddComponent<TerrainGenerateLibItem>();
         float saved = y;
         y = 0;
-        libItem->title = box(libRow, "title", at(0), {120, 36})->AddComponent<engine::ui::Text>();
-        libItem->title->raycastTarget = false;
+        libItem->titleText = box(libRow, "title", at(0), {120, 36})->AddComponent<engine::ui::Text>();
+        libItem->titleText->raycastTarget = false;
         libItem->upButton = button(libRow, "UpButton", 125, 55);
         libItem->downButton = button(libRow, "DownButton", 185, 55);
         libItem->deleteButton = button(libRow, "DeleteButton", 245, 55);
@@ -719,6 +769,241 @@ inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor)
     next();
     panel->surfaceContainer = listArea("surfaceList", "surfaceContainer", 130);
     panel->surfacePropertyContainer = listArea("surfacePropertyList", "surfacePropertyContainer", 170);
+}
+
+inline engine::GameObject& EditorSceneBuilder::PanelArea(engine::GameObject& editor) {
+    using namespace engine;
+    if (GameObject* area = editor.Find("Panels")) return *area;
+    GameObject* area = GameObject::Create("Panels", &editor);
+    auto* r = area->AddComponent<ui::RectTransform>();
+    r->AnchorMin({1, 0});
+    r->AnchorMax({1, 1});
+    r->Pivot({1, 1});
+    r->AnchoredPosition({-440, -70});
+    r->SizeDelta({720, -80});
+    return *area;
+}
+
+inline engine::GameObject* EditorSceneBuilder::Widgets::Box(engine::GameObject* parent, const char* name,
+                                                            engine::Vec2 pos, engine::Vec2 size, bool active) {
+    engine::GameObject* o = engine::GameObject::Create(name, parent, active);
+    auto* r = o->AddComponent<engine::ui::RectTransform>();
+    r->AnchorMin({0, 1});
+    r->AnchorMax({0, 1});
+    r->Pivot({0, 1});
+    r->AnchoredPosition(pos);
+    r->SizeDelta(size);
+    return o;
+}
+
+inline engine::ui::Text* EditorSceneBuilder::Widgets::Label(engine::GameObject* parent, const char* name) {
+    engine::GameObject* o = engine::GameObject::Create(name, parent);
+    auto* r = o->AddComponent<engine::ui::RectTransform>();
+    r->AnchorMin({0, 0});
+    r->AnchorMax({1, 1});
+    r->SizeDelta({0, 0});
+    auto* text = o->AddComponent<engine::ui::Text>();
+    text->raycastTarget = false;
+    return text;
+}
+
+inline engine::ui::Button* EditorSceneBuilder::Widgets::Button(engine::GameObject* parent, const char* name,
+                                                               engine::Vec2 pos, engine::Vec2 size) {
+    engine::GameObject* o = Box(parent, name, pos, size);
+    o->AddComponent<engine::ui::Image>();
+    Label(o)->SetText(name);
+    return o->AddComponent<engine::ui::Button>();
+}
+
+inline engine::ui::InputField* EditorSceneBuilder::Widgets::Input(engine::GameObject* parent, const char* name,
+                                                                  engine::Vec2 pos, engine::Vec2 size) {
+    engine::GameObject* o = Box(parent, name, pos, size);
+    o->AddComponent<engine::ui::Image>();
+    auto* field = o->AddComponent<engine::ui::InputField>();
+    field->textComponent = Label(o);
+    return field;
+}
+
+inline engine::ui::Dropdown* EditorSceneBuilder::Widgets::Dropdown(engine::GameObject* parent, const char* name,
+                                                                   engine::Vec2 pos, engine::Vec2 size) {
+    using namespace engine::ui;
+    engine::GameObject* o = Box(parent, name, pos, size);
+    o->AddComponent<Image>();
+    auto* d = o->AddComponent<engine::ui::Dropdown>();
+    d->captionText = Label(o, "Label");
+    engine::GameObject* list = Box(o, "Template", {0, -size.y}, {size.x, 200}, false);
+    list->AddComponent<Image>();
+    d->templateRect = RectTransform::Of(*list);
+    engine::GameObject* item = Box(list, "Item", {0, 0}, {size.x, 40});
+    item->AddComponent<Image>();
+    item->AddComponent<engine::ui::Toggle>();
+    d->itemText = Label(item, "ItemLabel");
+    return d;
+}
+
+inline engine::ui::Toggle* EditorSceneBuilder::Widgets::Toggle(engine::GameObject* parent, const char* name,
+                                                               engine::Vec2 pos, engine::Vec2 size) {
+    engine::GameObject* o = Box(parent, name, pos, size);
+    o->AddComponent<engine::ui::Image>();
+    Label(o)->SetText(name);
+    return o->AddComponent<engine::ui::Toggle>();
+}
+
+inline engine::GameObject* EditorSceneBuilder::Widgets::SidePanel(engine::GameObject& editor, const char* name) {
+    engine::GameObject* panel = engine::GameObject::Create(name, &PanelArea(editor));
+    auto* r = panel->AddComponent<engine::ui::RectTransform>();
+    r->AnchorMin({0, 0});
+    r->AnchorMax({1, 1});
+    r->SizeDelta({0, 0});
+    panel->AddComponent<engine::ui::Image>();
+    return panel;
+}
+
+inline void EditorSceneBuilder::BuildBaseSettings(engine::GameObject& editor) {
+    using namespace engine;
+    using namespace engine::ui;
+    using W = Widgets;
+    GameObject* panelObject = W::SidePanel(editor, "LevelBaseSetting");
+    auto* panel = panelObject->AddComponent<LevelBaseSettingManager>();
+    // One control a row, 40 pixels apart from 5 down.
+    float y = -5;
+    auto next = [&] { y -= 40; };
+    auto slider = [&](const char* name) {
+        GameObject* o = W::Box(panelObject, name, {10, y}, {300, 36});
+        o->AddComponent<Image>();
+        auto* s = o->AddComponent<Slider>();
+        s->WholeNumbers(true);
+        s->MinValue(LevelBaseSettingManager::kMinSize);
+        s->MaxValue(LevelBaseSettingManager::kMaxSize);
+        next();
+        return s;
+    };
+    panel->rowSlider = slider("rowSlider");
+    panel->colSlider = slider("colSlider");
+    panel->limitationDropdown = W::Dropdown(panelObject, "limitationDropdown", {10, y}, {200, 36});
+    panel->limitationInput = W::Input(panelObject, "limitationInput", {220, y}, {150, 36});
+    next();
+    panel->chargeCoeInput = W::Input(panelObject, "chargeCoeInput", {10, y}, {200, 36});
+    next();
+    GameObject* difficulty = W::Box(panelObject, "difficultyButton", {10, y}, {200, 36});
+    difficulty->AddComponent<Image>();
+    panel->difficultyText = W::Label(difficulty, "difficultyText");
+    panel->difficultyButton = difficulty->AddComponent<engine::ui::Button>();
+    next();
+    panel->levelBgDropdown = W::Dropdown(panelObject, "levelBgDropdown", {10, y}, {200, 36});
+    next();
+    panel->bossActiveToggle = W::Toggle(panelObject, "bossActiveToggle", {10, y}, {200, 36});
+    panel->bttnEditBoss = W::Button(panelObject, "bttnEditBoss", {220, y}, {140, 36});
+    panel->bttnEditSkill = W::Button(panelObject, "bttnEditSkill", {370, y}, {140, 36});
+    next();
+    panel->addTargetButton = W::Button(panelObject, "addTargetButton", {10, y}, {200, 36});
+    next();
+    GameObject* list = W::Box(panelObject, "levelTargetList", {10, y}, {700, 500});
+    panel->levelTargetContainer = RectTransform::Of(*W::Box(list, "levelTargetContainer", {0, 0}, {700, 0}));
+
+    GameObject* templates = editor.Find("Templates");
+    if (!templates) return;
+    GameObject* rowObject = W::Box(templates, "LevelTargetItem", {0, 0}, {680, 36});
+    rowObject->AddComponent<Image>();
+    auto* row = rowObject->AddComponent<LevelTargetItem>();
+    row->typeDropdown = W::Dropdown(rowObject, "typeDropdown", {0, 0}, {180, 36});
+    row->objectDropdown = W::Dropdown(rowObject, "objectDropdown", {190, 0}, {180, 36});
+    row->countInput = W::Input(rowObject, "countInput", {380, 0}, {100, 36});
+    row->generateToggle = W::Toggle(rowObject, "generateToggle", {490, 0}, {100, 36});
+    row->deleteButton = W::Button(rowObject, "deleteButton", {600, 0}, {70, 36});
+    panel->levelTargetItemObject = rowObject;
+}
+
+inline void EditorSceneBuilder::BuildGenerateLibSettings(engine::GameObject& editor) {
+    using namespace engine;
+    using namespace engine::ui;
+    using W = Widgets;
+    GameObject* panelObject = W::SidePanel(editor, "GenerateLibSetting");
+    auto* panel = panelObject->AddComponent<GenerateLibSettingManager>();
+    // The colour toggles in a strip along the top: the container hangs from the strip's left edge over its
+    // height.
+    GameObject* strip = W::Box(panelObject, "initGenerateLibList", {10, -5}, {700, 40});
+    GameObject* colors = GameObject::Create("initGenerateLibContainer", strip);
+    auto* colorRect = colors->AddComponent<RectTransform>();
+    colorRect->AnchorMin({0, 0});
+    colorRect->AnchorMax({0, 1});
+    colorRect->Pivot({0, 0.5f});
+    colorRect->SizeDelta({0, 0});
+    panel->initGenerateLibContainer = colorRect;
+    panel->addLibButton = W::Button(panelObject, "addLibButton", {10, -50}, {200, 36});
+    // The library rows down a list stretched across its view.
+    GameObject* view = W::Box(panelObject, "libList", {10, -90}, {700, 900});
+    GameObject* libs = GameObject::Create("libContainer", view);
+    auto* libRect = libs->AddComponent<RectTransform>();
+    libRect->AnchorMin({0, 1});
+    libRect->AnchorMax({1, 1});
+    libRect->Pivot({0.5f, 1});
+    libRect->SizeDelta({0, 0});
+    panel->libContainer = libRect;
+
+    GameObject* templates = editor.Find("Templates");
+    if (!templates) return;
+    // A node centred at its position from its anchor.
+    auto centred = [](GameObject* parent, const char* name, Vec2 anchor, Vec2 size) {
+        GameObject* o = GameObject::Create(name, parent);
+        auto* r = o->AddComponent<RectTransform>();
+        r->AnchorMin(anchor);
+        r->AnchorMax(anchor);
+        r->Pivot({0.5f, 0.5f});
+        r->SizeDelta(size);
+        return o;
+    };
+    GameObject* colorRow = centred(templates, "InitGenerateLibItem", {0, 0.5f}, {80, 36});
+    colorRow->AddComponent<Image>();
+    W::Label(colorRow);
+    colorRow->AddComponent<engine::ui::Toggle>();
+    colorRow->AddComponent<InitGenerateLibItem>();
+    panel->initGenerateLibItemObject = colorRow;
+
+    // The entry row: its parts placed by anchors across the row, the two condition inputs sharing a span
+    // (the first narrowed for the code type leaves the second visible).
+    GameObject* entryRow = centred(templates, "GenerateLibOjbectItem", {0.5f, 1}, {660, 36});
+    entryRow->AddComponent<Image>();
+    auto* entry = entryRow->AddComponent<GenerateLibOjbectItem>();
+    auto across = [](GameObject* o, float from, float to) {
+        auto* r = RectTransform::Of(*o);
+        r->AnchorMin({from, 0});
+        r->AnchorMax({to, 1});
+        r->Pivot({0.5f, 0.5f});
+        r->OffsetMin({2, 3});
+        r->OffsetMax({-2, -3});
+    };
+    entry->titleText = W::Label(entryRow, "titleText");
+    across(&entry->titleText->Owner(), 0, 0.2f);
+    entry->typeDropdown = W::Dropdown(entryRow, "typeDropdown", {0, 0}, {150, 30});
+    across(&entry->typeDropdown->Owner(), 0.2f, 0.42f);
+    entry->conditionInput2 = W::Input(entryRow, "conditionInput2", {0, 0}, {0, 0});
+    across(&entry->conditionInput2->Owner(), GenerateLibOjbectItem::kCodeConditionRight,
+           GenerateLibOjbectItem::kConditionRight);
+    entry->conditionInput = W::Input(entryRow, "conditionInput", {0, 0}, {0, 0});
+    across(&entry->conditionInput->Owner(), 0.42f, GenerateLibOjbectItem::kConditionRight);
+    entry->maxCountInput = W::Input(entryRow, "maxCountInput", {0, 0}, {0, 0});
+    across(&entry->maxCountInput->Owner(), GenerateLibOjbectItem::kConditionRight, 0.88f);
+    entry->deleteButton = W::Button(entryRow, "deleteButton", {0, 0}, {0, 0});
+    across(&entry->deleteButton->Owner(), 0.88f, 1);
+
+    GameObject* libRow = centred(templates, "GenerateLibItem", {0.5f, 1}, {680, 310});
+    libRow->AddComponent<Image>();
+    auto* lib = libRow->AddComponent<GenerateLibItem>();
+    lib->titleInput = W::Input(libRow, "titleInput", {5, -5}, {200, 36});
+    lib->typeDropdown = W::Dropdown(libRow, "typeDropdown", {215, -5}, {200, 36});
+    lib->addItemButton = W::Button(libRow, "addItemButton", {425, -5}, {120, 36});
+    lib->deleteLibButton = W::Button(libRow, "deleteLibButton", {555, -5}, {115, 36});
+    GameObject* items = W::Box(libRow, "itemList", {5, -45}, {670, 260});
+    GameObject* itemContainer = GameObject::Create("itemContainer", items);
+    auto* itemRect = itemContainer->AddComponent<RectTransform>();
+    itemRect->AnchorMin({0, 1});
+    itemRect->AnchorMax({1, 1});
+    itemRect->Pivot({0.5f, 1});
+    itemRect->SizeDelta({0, 0});
+    lib->itemContainer = itemRect;
+    lib->itemObject = entryRow;
+    panel->libObject = libRow;
 }
 
 }  // namespace LevelEditor

@@ -98,7 +98,13 @@ public:
     void NextLevel();
     void SelectLevelType(int option);
     void OnLevelIndexInputValueChanged(const std::string& text);
+    // Rebuilds the board, then the side panels (generate libraries, terrain settings, base settings), and
+    // brings the base settings to the front.
     void Refresh();
+    // Bring one side panel to the front.
+    void ShowTerrainSettingPanel();
+    void ShowBaseSettingPanel();
+    void ShowGenerateLibPanel();
     void CheckAndRefreshTerrainSettingPanel();
     void RefreshAllChip();
     void OnGenerateLibDeleted(int id);

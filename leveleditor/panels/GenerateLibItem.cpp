@@ -1,0 +1,133 @@
+#include "leveleditor/panels/GenerateLibItem.h"
+
+#include <algorithm>
+
+#include "engine/Fields.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "leveleditor/MatchUtils.h"
+#include "leveleditor/data/LevelEditorDataManager.h"
+#include "leveleditor/panels/GenerateLibOjbectItem.h"
+#include "leveleditor/panels/GenerateLibSettingManager.h"
+#include "leveleditor/panels/PanelRows.h"
+#include "leveleditor/panels/TerrainSettingManager.h"
+#include "leveleditor/scene/LevelEditorManager.h"
+
+using LevelEditor::LevelEditorManager;
+namespace PanelRows = LevelEditor::PanelRows;
+
+void GenerateLibItem::OnCreate() {
+    m_TypeIds.clear();
+    m_TypeDisplayNames.clear();
+    for (const UITypeConfig& type : LevelEditorManager::Data().generateLibTypeConfigs) {
+        m_TypeIds.push_back(type.id);
+        m_TypeDisplayNames.push_back(type.displayName.value_or(""));
+    }
+    if (typeDropdown) typeDropdown->AddOptions(m_TypeDisplayNames);
+
+    engine::Ref<GenerateLibItem> self(this);
+    auto click = [&](engine::ui::Button* b, void (GenerateLibItem::*handler)()) {
+        if (!b) return;
+        PanelRows::Listen(m_unwire, b, b->onClick, [self, handler] {
+            if (self) (self.get()->*handler)();
+        });
+    };
+    click(addItemButton.get(), &GenerateLibItem::OnAddItemClick);
+    click(deleteLibButton.get(), &GenerateLibItem::OnDeleteLibClick);
+    if (auto* f = titleInput.get())
+        PanelRows::Listen(m_unwire, f, f->onEndEdit, [self](const std::string& text) {
+            if (self) self->OnTitleEndEdit(text);
+        });
+    if (auto* d = typeDropdown.get())
+        PanelRows::Listen(m_unwire, d, d->onValueChanged, [self](int option) {
+            if (self) self->OnTypeValueChanged(option);
+        });
+}
+
+void GenerateLibItem::OnDestroyed() {
+    PanelRows::Unwire(m_unwire);
+    m_GenerateLibObjects.clear();
+}
+
+void GenerateLibItem::Init(std::shared_ptr<GenerateLibConfig> lib) {
+    libConfig = std::move(lib);
+    if (!libConfig) return;
+    if (titleInput) titleInput->SetTextWithoutNotify(libConfig->name.value_or(""));
+    const bool known = std::find(m_TypeIds.begin(), m_TypeIds.end(), libConfig->type) != m_TypeIds.end();
+    if (typeDropdown) typeDropdown->Value(MatchUtils::GetListIndex(libConfig->type, m_TypeIds));
+    if (!known && !m_TypeIds.empty()) libConfig->type = m_TypeIds.front();
+    RefreshGenerateObject();
+}
+
+void GenerateLibItem::DropObjectRows() {
+    for (const auto& row : m_GenerateLibObjects)
+        if (row) LevelEditor::TerrainSettingManager::DropRow(row->Owner());
+    m_GenerateLibObjects.clear();
+}
+
+void GenerateLibItem::RefreshGenerateObject() {
+    DropObjectRows();
+    engine::ui::RectTransform* container = itemContainer.get();
+    if (!container || !libConfig) return;
+    const auto& entries = libConfig->objects;
+    PanelRows::ResetHeight(*container, kEntryStep * static_cast<float>(entries.size()) + kEntryExtra);
+    engine::GameObject* original = itemObject.get();
+    if (!original) return;
+    engine::Ref<GenerateLibItem> self(this);
+    for (const auto& entry : std::vector<std::shared_ptr<GenerateObjectConfig>>(entries)) {
+        const size_t n = m_GenerateLibObjects.size();
+        auto* row = PanelRows::Clone<GenerateLibOjbectItem>(*original, *container, n);
+        if (!self) return;
+        if (!row) continue;
+        PanelRows::Place(row->Owner(), {0, -kEntryStep * static_cast<float>(n) - kEntryTop});
+        row->Init(entry, this);
+        m_GenerateLibObjects.emplace_back(row);
+    }
+}
+
+void GenerateLibItem::OnDeleteGenerateObjectHandle(const std::shared_ptr<GenerateObjectConfig>& entry) {
+    if (!libConfig) return;
+    std::erase(libConfig->objects, entry);
+    RefreshGenerateObject();
+}
+
+void GenerateLibItem::OnTitleEndEdit(const std::string& text) {
+    if (libConfig) libConfig->name = text;
+}
+
+void GenerateLibItem::OnTypeValueChanged(int option) {
+    if (libConfig && option >= 0 && static_cast<size_t>(option) < m_TypeIds.size())
+        libConfig->type = m_TypeIds[static_cast<size_t>(option)];
+}
+
+void GenerateLibItem::OnAddItemClick() {
+    // Opening the chip object library as a picker comes with the library itself.
+}
+
+void GenerateLibItem::OnChipObjectSelected(int id) {
+    if (!libConfig) return;
+    std::shared_ptr<ChipObjectConfig> chip = LevelEditorManager::Data().GetChipObjectConfigById(id);
+    if (!chip || !chip->config || chip->config->type != "simple") return;
+    auto entry = std::make_shared<GenerateObjectConfig>();
+    entry->id = chip->id;
+    libConfig->objects.push_back(entry);
+    RefreshGenerateObject();
+}
+
+void GenerateLibItem::OnDeleteLibClick() {
+    if (LevelEditor::GenerateLibSettingManager* panel =
+            LevelEditor::GenerateLibSettingManager::instance.get())
+        panel->RemoveLibItem(this);
+}
+
+void GenerateLibItem::Reflect(engine::FieldVisitor& v) {
+    v.Field("addItemButton", addItemButton);
+    v.Field("deleteLibButton", deleteLibButton);
+    v.Field("titleInput", titleInput);
+    v.Field("typeDropdown", typeDropdown);
+    v.Field("itemContainer", itemContainer);
+    v.Field("itemObject", itemObject);
+}
