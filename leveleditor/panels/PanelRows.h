@@ -16,16 +16,17 @@
 namespace LevelEditor::PanelRows {
 
 // A clone of the row template under the container, with its row component T; none (the clone destroyed,
-// the error "item is null" logged) when the template has no such component.
+// the error `missing` logged) when the template has no such component.
 template <class T>
-T* Clone(engine::GameObject& original, engine::ui::RectTransform& container, size_t n) {
+T* Clone(engine::GameObject& original, engine::ui::RectTransform& container, size_t n,
+         const char* missing = "item is null") {
     engine::GameObject* clone = engine::Instantiate(original, &container.Owner());
     if (!clone) return nullptr;
     clone->Name(original.Name() + "_" + std::to_string(n));
     clone->SetActive(true);
     T* row = clone->GetComponent<T>();
     if (!row) {
-        engine::log::Error("item is null");
+        engine::log::Error(missing);
         engine::DestroyImmediate(clone);
     }
     return row;

@@ -134,6 +134,10 @@ private:
                                               engine::Vec2 size);
         static engine::ui::Toggle* Toggle(engine::GameObject* parent, const char* name, engine::Vec2 pos,
                                           engine::Vec2 size);
+        // A container of rows between two anchors of its parent (no size beyond them until its list sets one).
+        static engine::ui::RectTransform* Container(engine::GameObject* parent, const char* name,
+                                                    engine::Vec2 anchorMin, engine::Vec2 anchorMax,
+                                                    engine::Vec2 pivot);
         // A side panel under the area: stretched over it, with a background that hides the panels behind.
         static engine::GameObject* SidePanel(engine::GameObject& editor, const char* name);
     };
@@ -849,6 +853,17 @@ inline engine::ui::Toggle* EditorSceneBuilder::Widgets::Toggle(engine::GameObjec
     return o->AddComponent<engine::ui::Toggle>();
 }
 
+inline engine::ui::RectTransform* EditorSceneBuilder::Widgets::Container(engine::GameObject* parent,
+                                                                        const char* name, engine::Vec2 anchorMin,
+                                                                        engine::Vec2 anchorMax, engine::Vec2 pivot) {
+    auto* r = engine::GameObject::Create(name, parent)->AddComponent<engine::ui::RectTransform>();
+    r->AnchorMin(anchorMin);
+    r->AnchorMax(anchorMax);
+    r->Pivot(pivot);
+    r->SizeDelta({0, 0});
+    return r;
+}
+
 inline engine::GameObject* EditorSceneBuilder::Widgets::SidePanel(engine::GameObject& editor, const char* name) {
     engine::GameObject* panel = engine::GameObject::Create(name, &PanelArea(editor));
     auto* r = panel->AddComponent<engine::ui::RectTransform>();
@@ -923,23 +938,11 @@ inline void EditorSceneBuilder::BuildGenerateLibSettings(engine::GameObject& edi
     // The colour toggles in a strip along the top: the container hangs from the strip's left edge over its
     // height.
     GameObject* strip = W::Box(panelObject, "initGenerateLibList", {10, -5}, {700, 40});
-    GameObject* colors = GameObject::Create("initGenerateLibContainer", strip);
-    auto* colorRect = colors->AddComponent<RectTransform>();
-    colorRect->AnchorMin({0, 0});
-    colorRect->AnchorMax({0, 1});
-    colorRect->Pivot({0, 0.5f});
-    colorRect->SizeDelta({0, 0});
-    panel->initGenerateLibContainer = colorRect;
+    panel->initGenerateLibContainer = W::Container(strip, "initGenerateLibContainer", {0, 0}, {0, 1}, {0, 0.5f});
     panel->addLibButton = W::Button(panelObject, "addLibButton", {10, -50}, {200, 36});
     // The library rows down a list stretched across its view.
     GameObject* view = W::Box(panelObject, "libList", {10, -90}, {700, 900});
-    GameObject* libs = GameObject::Create("libContainer", view);
-    auto* libRect = libs->AddComponent<RectTransform>();
-    libRect->AnchorMin({0, 1});
-    libRect->AnchorMax({1, 1});
-    libRect->Pivot({0.5f, 1});
-    libRect->SizeDelta({0, 0});
-    panel->libContainer = libRect;
+    panel->libContainer = W::Container(view, "libContainer", {0, 1}, {1, 1}, {0.5f, 1});
 
     GameObject* templates = editor.Find("Templates");
     if (!templates) return;
@@ -995,13 +998,7 @@ inline void EditorSceneBuilder::BuildGenerateLibSettings(engine::GameObject& edi
     lib->addItemButton = W::Button(libRow, "addItemButton", {425, -5}, {120, 36});
     lib->deleteLibButton = W::Button(libRow, "deleteLibButton", {555, -5}, {115, 36});
     GameObject* items = W::Box(libRow, "itemList", {5, -45}, {670, 260});
-    GameObject* itemContainer = GameObject::Create("itemContainer", items);
-    auto* itemRect = itemContainer->AddComponent<RectTransform>();
-    itemRect->AnchorMin({0, 1});
-    itemRect->AnchorMax({1, 1});
-    itemRect->Pivot({0.5f, 1});
-    itemRect->SizeDelta({0, 0});
-    lib->itemContainer = itemRect;
+    lib->itemContainer = W::Container(items, "itemContainer", {0, 1}, {1, 1}, {0.5f, 1});
     lib->itemObject = entryRow;
     panel->libObject = libRow;
 }

@@ -59,14 +59,6 @@ protected:
     }
     bool On(const std::string& path) { return ui.Object(path).GetComponent<engine::ui::Toggle>()->IsOn(); }
     bool Active(const std::string& path) { return ui.Object(kBase + path).ActiveInHierarchy(); }
-    void TypeInto(const std::string& path, const std::string& text) {
-        ASSERT_TRUE(ui.Type(path, text)) << ui.Why();
-        Frames(1);
-    }
-    void ChooseIn(const std::string& path, const std::string& option) {
-        ASSERT_TRUE(ui.Choose(path, option)) << ui.Why();
-        Frames(1);
-    }
     void Slide(const std::string& path, float value) {
         ASSERT_TRUE(ui.Slide(kBase + path, value)) << ui.Why();
         Frames(1);
@@ -148,21 +140,21 @@ TEST_F(BaseSettings, TheSlidersRebuildTheBoardOnlyWhenTheSizeChanges) {
 
 TEST_F(BaseSettings, LimitationChargeDifficultyAndBackgroundAreWrittenAtOnce) {
     OpenLevel();
-    ChooseIn(kBase + "limitationDropdown", "Time");
+    Choose(kBase + "limitationDropdown", "Time");
     EXPECT_EQ(Level().limit, 2);
-    TypeInto(kBase + "limitationInput", "25");
+    Type(kBase + "limitationInput", "25");
     EXPECT_EQ(Level().limitCount, 25);
-    TypeInto(kBase + "limitationInput", "\b");  // cleared
+    Type(kBase + "limitationInput", "\b");  // cleared
     EXPECT_EQ(Level().limitCount, 25) << "an empty count keeps the value";
-    TypeInto(kBase + "limitationInput", "-3");
+    Type(kBase + "limitationInput", "-3");
     EXPECT_EQ(Level().limitCount, -3);
 
-    TypeInto(kBase + "chargeCoeInput", "2.5");
+    Type(kBase + "chargeCoeInput", "2.5");
     EXPECT_EQ(Level().chargeCoe, 2.5f);
-    TypeInto(kBase + "chargeCoeInput", "\b");  // cleared
+    Type(kBase + "chargeCoeInput", "\b");  // cleared
     EXPECT_EQ(Level().chargeCoe, 2.5f) << "clearing the field keeps the value";
 
-    ChooseIn(kBase + "levelBgDropdown", "Sea");
+    Choose(kBase + "levelBgDropdown", "Sea");
     EXPECT_EQ(Level().bg, "sea");
 
     Click(kBase + "difficultyButton");
@@ -209,14 +201,13 @@ TEST_F(BaseSettings, GoalRowsAreAddedBoundEditedAndDeleted) {
 
     // The second row's controls write the second goal only.
     const std::string row = kGoals + "1/";
-    ChooseIn(row + "typeDropdown", "Clear");
-    ChooseIn(row + "objectDropdown", "Ice");
-    TypeInto(row + "countInput", "-");
+    Choose(row + "typeDropdown", "Clear");
+    Choose(row + "objectDropdown", "Ice");
+    Type(row + "countInput", "-");
     const LevelTargetConfig& second = *Level().targets[1];
     EXPECT_EQ(second.count, 1) << "a lone minus sign keeps the count";
-    TypeInto(row + "countInput", "-5");
-    ASSERT_TRUE(ui.SetToggle(row + "generateToggle", true)) << ui.Why();
-    Frames(1);
+    Type(row + "countInput", "-5");
+    SetToggle(row + "generateToggle", true);
     EXPECT_EQ(second.type, 2);
     EXPECT_EQ(second.type_name, "Clear");
     EXPECT_EQ(second.id, 2);
@@ -282,8 +273,7 @@ TEST_F(BaseSettings, TheBossSwitchShowsItsButtonsAndOffEmptiesTheBossLists) {
     EXPECT_TRUE(library.IsShown());
     Click("Editor/BossLib/bttnClose");
 
-    ASSERT_TRUE(ui.SetToggle(kBase + "bossActiveToggle", false)) << ui.Why();
-    Frames(1);
+    SetToggle(kBase + "bossActiveToggle", false);
     const BossInfoConfig& bosses = *Level().bossInfoConfig;
     EXPECT_FALSE(bosses.hasBoss);
     EXPECT_TRUE(bosses.bossList.empty());
@@ -293,8 +283,7 @@ TEST_F(BaseSettings, TheBossSwitchShowsItsButtonsAndOffEmptiesTheBossLists) {
     EXPECT_FALSE(Active("bttnEditBoss"));
     EXPECT_FALSE(Active("bttnEditSkill"));
 
-    ASSERT_TRUE(ui.SetToggle(kBase + "bossActiveToggle", true)) << ui.Why();
-    Frames(1);
+    SetToggle(kBase + "bossActiveToggle", true);
     EXPECT_TRUE(bosses.hasBoss);
     EXPECT_TRUE(bosses.bossLib.empty()) << "switching on restores nothing";
     EXPECT_TRUE(Active("bttnEditBoss"));

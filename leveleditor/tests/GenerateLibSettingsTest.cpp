@@ -70,14 +70,6 @@ protected:
     static engine::Vec2 Position(engine::Component& c) {
         return engine::ui::RectTransform::Of(c.Owner())->AnchoredPosition();
     }
-    void TypeInto(const std::string& path, const std::string& text) {
-        ASSERT_TRUE(ui.Type(path, text)) << ui.Why();
-        Frames(1);
-    }
-    void ChooseIn(const std::string& path, const std::string& option) {
-        ASSERT_TRUE(ui.Choose(path, option)) << ui.Why();
-        Frames(1);
-    }
 
     LevelConfig level{1, 1, 3, 3};
 };
@@ -98,10 +90,7 @@ TEST_F(GenerateLibSettings, ColourTogglesShowAndEditTheColoursEnabledAtTheStart)
     EXPECT_EQ(Level().initGL, (std::vector<int32_t>{2, 9}))
         << "showing writes nothing; 9 has no row and stays";
 
-    auto toggle = [&](int n, bool on) {
-        ASSERT_TRUE(ui.SetToggle(kColours + std::to_string(n), on)) << ui.Why();
-        Frames(1);
-    };
+    auto toggle = [&](int n, bool on) { SetToggle(kColours + std::to_string(n), on); };
     toggle(0, true);
     EXPECT_EQ(Level().initGL, (std::vector<int32_t>{2, 9, 1}));
     EXPECT_EQ(Panel().InitGenerateLibItems()[0]->text()->color, green);
@@ -133,11 +122,11 @@ TEST_F(GenerateLibSettings, NewLibrariesAreNamedWithTheirIdAndTheirRowsEditNameA
     EXPECT_EQ(Position(LibRow(1)), engine::Vec2(0, -485));
     EXPECT_EQ(Text(kLibRows + "1/titleInput"), Level().gls[1]->name);
 
-    TypeInto(kLibRows + "1/titleInput", "Fruit \"mix\"");
+    Type(kLibRows + "1/titleInput", "Fruit \"mix\"");
     EXPECT_EQ(Level().gls[1]->name, "Fruit \"mix\"");
-    TypeInto(kLibRows + "0/titleInput", "\b");  // cleared
+    Type(kLibRows + "0/titleInput", "\b");  // cleared
     EXPECT_EQ(Level().gls[0]->name, "") << "an empty title is kept";
-    ChooseIn(kLibRows + "1/typeDropdown", "Special");
+    Choose(kLibRows + "1/typeDropdown", "Special");
     EXPECT_EQ(Level().gls[1]->type, 2);
     EXPECT_EQ(Level().gls[0]->type, 1);
 }
@@ -197,24 +186,24 @@ TEST_F(GenerateLibSettings, EntryRowsStoreTheirTextsAsTypedAndAWholeNumberCount)
     EXPECT_EQ(Text(entry + "maxCountInput"), "-1");
     const GenerateObjectConfig& first = *Level().gls[0]->objects[0];
 
-    TypeInto(entry + "conditionInput", "a>\"3\"");
+    Type(entry + "conditionInput", "a>\"3\"");
     EXPECT_EQ(first.cond, "a>\"3\"");
-    TypeInto(entry + "maxCountInput", "-");
+    Type(entry + "maxCountInput", "-");
     EXPECT_EQ(first.count, -1) << "a lone minus sign keeps the count";
-    TypeInto(entry + "maxCountInput", "-5");
+    Type(entry + "maxCountInput", "-5");
     EXPECT_EQ(first.count, -5);
-    TypeInto(entry + "maxCountInput", "\b");  // cleared
+    Type(entry + "maxCountInput", "\b");  // cleared
     EXPECT_EQ(first.count, -5);
 
-    ChooseIn(entry + "typeDropdown", "代码");
+    Choose(entry + "typeDropdown", "代码");
     EXPECT_EQ(first.type, 1);
     auto* rect = engine::ui::RectTransform::Of(ui.Object(entry + "conditionInput"));
     EXPECT_EQ(rect->AnchorMax(), engine::Vec2(0.65f, 1));
     EXPECT_EQ(rect->OffsetMin(), engine::Vec2(2, 3));
     EXPECT_EQ(rect->OffsetMax(), engine::Vec2(-2, -3));
-    TypeInto(entry + "conditionInput2", "7");
+    Type(entry + "conditionInput2", "7");
     EXPECT_EQ(first.cond2, "7") << "the second condition is reachable beside the narrowed first";
-    ChooseIn(entry + "typeDropdown", "Rate");
+    Choose(entry + "typeDropdown", "Rate");
     EXPECT_EQ(rect->AnchorMax(), engine::Vec2(0.77f, 1));
 
     Click(entry + "deleteButton");
