@@ -14,6 +14,8 @@
 #include "leveleditor/panels/BossLibObjectItem.h"
 #include "leveleditor/panels/BossSetting.h"
 #include "leveleditor/panels/BossSkillEventObjectItem.h"
+#include "leveleditor/panels/ChipObjectItem.h"
+#include "leveleditor/panels/ChipObjectLibManager.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/PropertyItem.h"
 #include "leveleditor/panels/TerrainGenerateLibItem.h"
@@ -55,6 +57,10 @@ void InstallLevelEditor() {
     engine::RegisterComponent<BossLibObjectItem>();
     engine::RegisterComponent<BossSkillEventObjectItem>();
     engine::RegisterComponent<BossSetting>();
+
+    // The chip object library dialog and its rows.
+    engine::RegisterComponent<ChipObjectLibManager>();
+    engine::RegisterComponent<ChipObjectItem>();
 
     // The terrain settings panel and its generate library rows.
     engine::RegisterComponent<TerrainSettingManager>();
