@@ -14,6 +14,8 @@
 #include "leveleditor/panels/BossLibObjectItem.h"
 #include "leveleditor/panels/BossSetting.h"
 #include "leveleditor/panels/BossSkillEventObjectItem.h"
+#include "leveleditor/panels/ChipObjectItem.h"
+#include "leveleditor/panels/ChipObjectLibManager.h"
 #include "leveleditor/panels/GenerateLibItem.h"
 #include "leveleditor/panels/GenerateLibOjbectItem.h"
 #include "leveleditor/panels/GenerateLibSettingManager.h"
@@ -61,6 +63,10 @@ void InstallLevelEditor() {
     engine::RegisterComponent<BossLibObjectItem>();
     engine::RegisterComponent<BossSkillEventObjectItem>();
     engine::RegisterComponent<BossSetting>();
+
+    // The chip object library dialog and its rows.
+    engine::RegisterComponent<ChipObjectLibManager>();
+    engine::RegisterComponent<ChipObjectItem>();
 
     // The terrain settings panel and its generate library rows.
     engine::RegisterComponent<TerrainSettingManager>();

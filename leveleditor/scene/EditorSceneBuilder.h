@@ -34,6 +34,8 @@
 #include "leveleditor/panels/BossLibObjectItem.h"
 #include "leveleditor/panels/BossSetting.h"
 #include "leveleditor/panels/BossSkillEventObjectItem.h"
+#include "leveleditor/panels/ChipObjectItem.h"
+#include "leveleditor/panels/ChipObjectLibManager.h"
 #include "leveleditor/panels/GenerateLibItem.h"
 #include "leveleditor/panels/GenerateLibOjbectItem.h"
 #include "leveleditor/panels/GenerateLibSettingManager.h"
@@ -82,6 +84,16 @@ public:
     // "bttnSelectBoss" and "bttnClearBoss"), at the right, below the terrain settings' sub-panels,
     // clear of the board and the picker.
     static void BuildBossPanels(engine::GameObject& editor, engine::GameObject& templates);
+
+    // The chip object library dialog "ChipObjectLib" under the parent (full screen, its background taking
+    // every click behind it: "addChipObjectButton", "closeButton", "chipObjectListView/chipObjectContainer",
+    // and the "settingPanel" with "chipDisplayNameInput", "chipTypeSelectButton", "addBuffButton",
+    // "addContainerButton" and the lists "chipPropertyList/chipPropertyContainer", "buffList/buffContainer",
+    // "buffPropertyList/buffPropertyContainer", "containerList/containerContainer" and
+    // "containerPropertyList/containerPropertyContainer"), and its row template "ChipObjectItem"
+    // ("selectButton", "editButton", "removeButton") under the templates, whose type and property rows
+    // ("TypeItem", "PropertyItem_*", made first) it clones.
+    static void BuildChipObjectLib(engine::GameObject& parent, engine::GameObject& templates);
 
     // The terrain settings panel "Editor/Panels/TerrainSetting" (the side panels' area "Editor/Panels" is
     // made when missing), at the right of the board and clear of the picker: "terrainCoord" and
@@ -260,6 +272,7 @@ inline void EditorSceneBuilder::Build() {
 
     BuildPickerAndRows(*editor, *templates);
     BuildBossPanels(*editor, *templates);
+    BuildChipObjectLib(*editor, *templates);
     BuildTerrainSettings(*editor);
     BuildGenerateLibSettings(*editor);
     BuildBaseSettings(*editor);
@@ -603,6 +616,89 @@ inline void EditorSceneBuilder::BuildBossPanels(engine::GameObject& editor, engi
     placement->bttnRoot = root;
     placement->bttnSelectBoss = button(root, "bttnSelectBoss", left, {0, 0}, {190, 50});
     placement->bttnClearBoss = button(root, "bttnClearBoss", left, {200, 0}, {100, 50});
+}
+
+inline void EditorSceneBuilder::BuildChipObjectLib(engine::GameObject& parent,
+                                                   engine::GameObject& templates) {
+    using namespace engine;
+    using namespace engine::ui;
+    // A node at `pos` from its anchor (both corners at `anchor` unless `anchorMax` is given).
+    auto node = [](GameObject* under, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size,
+                   std::optional<Vec2> anchorMax = std::nullopt) {
+        GameObject* o = GameObject::Create(name, under);
+        auto* r = o->AddComponent<RectTransform>();
+        r->AnchorMin(anchor);
+        r->AnchorMax(anchorMax.value_or(anchor));
+        r->Pivot(pivot);
+        r->AnchoredPosition(pos);
+        r->SizeDelta(size);
+        return o;
+    };
+    auto text = [&](GameObject* under) {
+        auto* t = node(under, "Text", {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0}, Vec2{1, 1})->AddComponent<Text>();
+        t->raycastTarget = false;
+        return t;
+    };
+    const Vec2 topLeft{0, 1};
+    auto button = [&](GameObject* under, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
+        GameObject* o = node(under, name, anchor, topLeft, pos, size);
+        o->AddComponent<Image>();
+        text(o);
+        return o->AddComponent<Button>();
+    };
+    // Each list scrolls inside its view: the container hangs from the view's top edge, as wide as the view.
+    auto list = [&](GameObject* under, const char* view, const char* name, Vec2 pos, Vec2 size) {
+        GameObject* frame = node(under, view, topLeft, topLeft, pos, size);
+        return RectTransform::Of(*node(frame, name, topLeft, topLeft, {0, 0}, {0, 0}, Vec2{1, 1}));
+    };
+
+    // The dialog: a full-screen background in front of the board and the panels.
+    GameObject* dialog = node(&parent, "ChipObjectLib", {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0}, Vec2{1, 1});
+    dialog->AddComponent<Image>()->color = Color{0, 0, 0, 0.5f};
+    auto* library = dialog->AddComponent<ChipObjectLibManager>();
+    library->addChipObjectButton = button(dialog, "addChipObjectButton", topLeft, {40, -20}, {160, 40});
+    library->closeButton = button(dialog, "closeButton", {1, 1}, {-80, -20}, {60, 40});
+    library->chipObjectContainer =
+        list(dialog, "chipObjectListView", "chipObjectContainer", {40, -80}, {500, 900});
+
+    GameObject* pane = node(dialog, "settingPanel", topLeft, topLeft, {580, -80}, {860, 900});
+    library->settingPanel = pane;
+    GameObject* nameObject = node(pane, "chipDisplayNameInput", topLeft, topLeft, {0, 0}, {260, 36});
+    nameObject->AddComponent<Image>();
+    auto* name = nameObject->AddComponent<InputField>();
+    name->textComponent = text(nameObject);
+    library->chipDisplayNameInput = name;
+    library->chipTypeSelectButton = button(pane, "chipTypeSelectButton", topLeft, {270, 0}, {200, 36});
+    library->chipPropertyContainer =
+        list(pane, "chipPropertyList", "chipPropertyContainer", {0, -50}, {420, 840});
+    library->addBuffButton = button(pane, "addBuffButton", topLeft, {440, 0}, {200, 36});
+    library->addContainerButton = button(pane, "addContainerButton", topLeft, {650, 0}, {200, 36});
+    library->buffContainer = list(pane, "buffList", "buffContainer", {440, -50}, {410, 200});
+    library->buffPropertyContainer =
+        list(pane, "buffPropertyList", "buffPropertyContainer", {440, -260}, {410, 200});
+    library->containerContainer = list(pane, "containerList", "containerContainer", {440, -470}, {410, 200});
+    library->containerPropertyContainer =
+        list(pane, "containerPropertyList", "containerPropertyContainer", {440, -680}, {410, 200});
+
+    // The row: half the container wide (the dialog anchors it to its column), 45 high.
+    GameObject* row = node(&templates, "ChipObjectItem", {0, 1}, {0.5f, 1}, {0, 0}, {0, 45}, Vec2{0.5f, 1});
+    row->AddComponent<Image>();
+    auto* item = row->AddComponent<ChipObjectItem>();
+    const Vec2 left{0, 0.5f};
+    auto rowButton = [&](const char* name, float x, float width) {
+        GameObject* o = node(row, name, left, left, {x, 0}, {width, 40});
+        o->AddComponent<Image>();
+        text(o);
+        return o->AddComponent<Button>();
+    };
+    item->selectButton = rowButton("selectButton", 5, 120);
+    item->editButton = rowButton("editButton", 130, 55);
+    item->removeButton = rowButton("removeButton", 190, 55);
+    library->chipObjectItemObject = row;
+    library->typeItemObject = templates.Find("TypeItem");
+    library->enumPropertyItemObject = templates.Find("PropertyItem_Enum");
+    library->floatPropertyItemObject = templates.Find("PropertyItem_Float");
+    library->intPropertyItemObject = templates.Find("PropertyItem_Int");
 }
 
 inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor) {
