@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
 #include "leveleditor/panels/ChipObjectItem.h"
+#include "leveleditor/panels/GenerateLibSettingManager.h"
 #include "leveleditor/panels/PropertyItem.h"
 #include "leveleditor/panels/PropertyList.h"
 #include "leveleditor/panels/RowList.h"
@@ -149,7 +150,10 @@ void ChipObjectLibManager::OpenShown() {
 }
 
 void ChipObjectLibManager::Hide() {
-    // Names and chip types may have changed: the board's chips and the terrain settings' caption follow.
+    // Names and chip types may have changed: the generate library entries, the board's chips and the terrain
+    // settings' caption follow.
+    if (GenerateLibSettingManager* libs = GenerateLibSettingManager::instance.get())
+        libs->RefreshGenerateLib();
     if (LevelEditorManager* manager = LevelEditorManager::instance.get()) manager->RefreshAllChip();
     if (TerrainSettingManager* terrain = TerrainSettingManager::instance()) terrain->RefreshChip();
     Owner().SetActive(false);

@@ -4,20 +4,23 @@
 
 #include "engine/Fields.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "leveleditor/MatchUtils.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
+#include "leveleditor/panels/ChipObjectLibManager.h"
 #include "leveleditor/panels/GenerateLibOjbectItem.h"
 #include "leveleditor/panels/GenerateLibSettingManager.h"
-#include "leveleditor/panels/PanelRows.h"
-#include "leveleditor/panels/TerrainSettingManager.h"
+#include "leveleditor/panels/PanelListeners.h"
+#include "leveleditor/panels/RowList.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 
 using LevelEditor::LevelEditorManager;
-namespace PanelRows = LevelEditor::PanelRows;
+namespace PanelListeners = LevelEditor::PanelListeners;
+using LevelEditor::RowList;
 
 void GenerateLibItem::OnCreate() {
     m_TypeIds.clear();
@@ -31,24 +34,24 @@ void GenerateLibItem::OnCreate() {
     engine::Ref<GenerateLibItem> self(this);
     auto click = [&](engine::ui::Button* b, void (GenerateLibItem::*handler)()) {
         if (!b) return;
-        PanelRows::Listen(m_unwire, b, b->onClick, [self, handler] {
+        PanelListeners::Listen(m_unwire, b, b->onClick, [self, handler] {
             if (self) (self.get()->*handler)();
         });
     };
     click(addItemButton.get(), &GenerateLibItem::OnAddItemClick);
     click(deleteLibButton.get(), &GenerateLibItem::OnDeleteLibClick);
     if (auto* f = titleInput.get())
-        PanelRows::Listen(m_unwire, f, f->onEndEdit, [self](const std::string& text) {
+        PanelListeners::Listen(m_unwire, f, f->onEndEdit, [self](const std::string& text) {
             if (self) self->OnTitleEndEdit(text);
         });
     if (auto* d = typeDropdown.get())
-        PanelRows::Listen(m_unwire, d, d->onValueChanged, [self](int option) {
+        PanelListeners::Listen(m_unwire, d, d->onValueChanged, [self](int option) {
             if (self) self->OnTypeValueChanged(option);
         });
 }
 
 void GenerateLibItem::OnDestroyed() {
-    PanelRows::Unwire(m_unwire);
+    PanelListeners::Unwire(m_unwire);
     m_GenerateLibObjects.clear();
 }
 
@@ -62,27 +65,19 @@ void GenerateLibItem::Init(std::shared_ptr<GenerateLibConfig> lib) {
     RefreshGenerateObject();
 }
 
-void GenerateLibItem::DropObjectRows() {
-    for (const auto& row : m_GenerateLibObjects)
-        if (row) LevelEditor::TerrainSettingManager::DropRow(row->Owner());
-    m_GenerateLibObjects.clear();
-}
-
 void GenerateLibItem::RefreshGenerateObject() {
-    DropObjectRows();
+    RowList::DropAll(m_GenerateLibObjects);
     engine::ui::RectTransform* container = itemContainer.get();
     if (!container || !libConfig) return;
     const auto& entries = libConfig->objects;
-    PanelRows::ResetHeight(*container, kEntryStep * static_cast<float>(entries.size()) + kEntryExtra);
-    engine::GameObject* original = itemObject.get();
-    if (!original) return;
+    RowList::ResetHeight(container, kEntryStep * static_cast<float>(entries.size()) + kEntryExtra);
     engine::Ref<GenerateLibItem> self(this);
     for (const auto& entry : std::vector<std::shared_ptr<GenerateObjectConfig>>(entries)) {
         const size_t n = m_GenerateLibObjects.size();
-        auto* row = PanelRows::Clone<GenerateLibOjbectItem>(*original, *container, n);
+        auto* row = RowList::CloneRow<GenerateLibOjbectItem>(
+            itemObject.get(), container, n, {0, -kEntryStep * static_cast<float>(n) - kEntryTop});
         if (!self) return;
         if (!row) continue;
-        PanelRows::Place(row->Owner(), {0, -kEntryStep * static_cast<float>(n) - kEntryTop});
         row->Init(entry, this);
         m_GenerateLibObjects.emplace_back(row);
     }
@@ -104,7 +99,16 @@ void GenerateLibItem::OnTypeValueChanged(int option) {
 }
 
 void GenerateLibItem::OnAddItemClick() {
-    // Opening the chip object library as a picker comes with the library itself.
+    LevelEditor::ChipObjectLibManager* library = LevelEditor::ChipObjectLibManager::instance.get();
+    if (!library) {
+        engine::log::Error("GenerateLibItem: the scene has no ChipObjectLibManager");
+        return;
+    }
+    // The library row is rebuilt when the chip object library closes, after the choice: the choice goes to
+    // the library record, and to this row while it stands.
+    library->Show([self = engine::Ref<GenerateLibItem>(this), lib = libConfig](int id) {
+        if (self && self->libConfig == lib) self->OnChipObjectSelected(id);
+    });
 }
 
 void GenerateLibItem::OnChipObjectSelected(int id) {

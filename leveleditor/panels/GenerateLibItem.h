@@ -72,8 +72,6 @@ protected:
     void OnDestroyed() override;
 
 private:
-    void DropObjectRows();
-
     std::vector<engine::Ref<GenerateLibOjbectItem>> m_GenerateLibObjects;
     std::vector<int32_t> m_TypeIds;
     std::vector<std::string> m_TypeDisplayNames;

@@ -13,11 +13,11 @@
 #include "leveleditor/MatchUtils.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
 #include "leveleditor/panels/GenerateLibItem.h"
-#include "leveleditor/panels/PanelRows.h"
+#include "leveleditor/panels/PanelListeners.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 
 using LevelEditor::LevelEditorManager;
-namespace PanelRows = LevelEditor::PanelRows;
+namespace PanelListeners = LevelEditor::PanelListeners;
 
 void GenerateLibOjbectItem::OnCreate() {
     m_TypeIds.clear();
@@ -31,7 +31,7 @@ void GenerateLibOjbectItem::OnCreate() {
     engine::Ref<GenerateLibOjbectItem> self(this);
     auto text = [&](engine::ui::InputField* f, void (GenerateLibOjbectItem::*handler)(const std::string&)) {
         if (!f) return;
-        PanelRows::Listen(m_unwire, f, f->onValueChanged, [self, handler](const std::string& value) {
+        PanelListeners::Listen(m_unwire, f, f->onValueChanged, [self, handler](const std::string& value) {
             if (self) (self.get()->*handler)(value);
         });
     };
@@ -39,17 +39,17 @@ void GenerateLibOjbectItem::OnCreate() {
     text(conditionInput2.get(), &GenerateLibOjbectItem::OnCondition2ValueChanged);
     text(maxCountInput.get(), &GenerateLibOjbectItem::OnMaxCountValueChanged);
     if (auto* d = typeDropdown.get())
-        PanelRows::Listen(m_unwire, d, d->onValueChanged, [self](int option) {
+        PanelListeners::Listen(m_unwire, d, d->onValueChanged, [self](int option) {
             if (self) self->OnTypeValueChanged(option);
         });
     if (auto* b = deleteButton.get())
-        PanelRows::Listen(m_unwire, b, b->onClick, [self] {
+        PanelListeners::Listen(m_unwire, b, b->onClick, [self] {
             if (self) self->OnDeleteClick();
         });
 }
 
 void GenerateLibOjbectItem::OnDestroyed() {
-    PanelRows::Unwire(m_unwire);
+    PanelListeners::Unwire(m_unwire);
 }
 
 void GenerateLibOjbectItem::Init(std::shared_ptr<GenerateObjectConfig> entry, GenerateLibItem* parent) {

@@ -7,24 +7,12 @@
 #include "leveleditor/data/LevelEditorDataManager.h"
 #include "leveleditor/panels/GenerateLibItem.h"
 #include "leveleditor/panels/InitGenerateLibItem.h"
-#include "leveleditor/panels/PanelRows.h"
-#include "leveleditor/panels/TerrainSettingManager.h"
+#include "leveleditor/panels/RowList.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 
 namespace LevelEditor {
 
 engine::Ref<GenerateLibSettingManager> GenerateLibSettingManager::instance;
-
-namespace {
-
-template <class T>
-void DropRows(std::vector<engine::Ref<T>>& rows) {
-    for (const auto& row : rows)
-        if (row) TerrainSettingManager::DropRow(row->Owner());
-    rows.clear();
-}
-
-}  // namespace
 
 void GenerateLibSettingManager::OnCreate() {
     instance = this;
@@ -55,37 +43,32 @@ void GenerateLibSettingManager::Refresh() {
 }
 
 void GenerateLibSettingManager::RefreshInitGenerateLib() {
-    DropRows(m_InitGenerateLibItems);
+    RowList::DropAll(m_InitGenerateLibItems);
     engine::ui::RectTransform* container = initGenerateLibContainer.get();
     if (!container) return;
     const std::vector<ChipColorConfig> colors = LevelEditorManager::Data().ChipColorConfigs();
-    container->AnchoredPosition({0, 0});
-    container->SizeDelta({kColorStep * static_cast<float>(colors.size()), 0});
-    engine::GameObject* original = initGenerateLibItemObject.get();
-    if (!original) return;
+    RowList::ResetSize(container, {kColorStep * static_cast<float>(colors.size()), 0});
     for (size_t i = 0; i < colors.size(); ++i) {
-        auto* row = PanelRows::Clone<InitGenerateLibItem>(*original, *container, i);
+        auto* row =
+            RowList::CloneRow<InitGenerateLibItem>(initGenerateLibItemObject.get(), container, i,
+                                                   {kColorStep * static_cast<float>(i) + kColorStep / 2, 0});
         if (!row) continue;
-        PanelRows::Place(row->Owner(), {kColorStep * static_cast<float>(i) + kColorStep / 2, 0});
         row->Init(colors[i]);
         m_InitGenerateLibItems.emplace_back(row);
     }
 }
 
 void GenerateLibSettingManager::RefreshGenerateLib() {
-    DropRows(m_LibItems);
+    RowList::DropAll(m_LibItems);
     engine::ui::RectTransform* container = libContainer.get();
     LevelConfig* level = LevelEditorManager::Data().currentLevel.get();
     if (!container || !level) return;
     const std::vector<std::shared_ptr<GenerateLibConfig>> libs = level->gls;
-    container->AnchoredPosition({0, 0});
-    container->SizeDelta({0, kLibStep * static_cast<float>(libs.size()) + kLibExtra});
-    engine::GameObject* original = libObject.get();
-    if (!original) return;
+    RowList::ResetSize(container, {0, kLibStep * static_cast<float>(libs.size()) + kLibExtra});
     for (size_t i = 0; i < libs.size(); ++i) {
-        auto* row = PanelRows::Clone<GenerateLibItem>(*original, *container, i);
+        auto* row = RowList::CloneRow<GenerateLibItem>(libObject.get(), container, i,
+                                                       {0, -kLibStep * static_cast<float>(i) - kLibTop});
         if (!row) continue;
-        PanelRows::Place(row->Owner(), {0, -kLibStep * static_cast<float>(i) - kLibTop});
         row->Init(libs[i]);
         m_LibItems.emplace_back(row);
     }

@@ -19,8 +19,8 @@
 #include "leveleditor/panels/BossLibManager.h"
 #include "leveleditor/panels/BossSetting.h"
 #include "leveleditor/panels/LevelTargetItem.h"
-#include "leveleditor/panels/PanelRows.h"
-#include "leveleditor/panels/TerrainSettingManager.h"
+#include "leveleditor/panels/PanelListeners.h"
+#include "leveleditor/panels/RowList.h"
 #include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 
@@ -66,7 +66,7 @@ void LevelBaseSettingManager::OnFirstFrame() {
 }
 
 void LevelBaseSettingManager::OnDestroyed() {
-    PanelRows::Unwire(m_unwire);
+    PanelListeners::Unwire(m_unwire);
     m_LevelTargets.clear();
     if (instance.get() == this) instance = nullptr;
 }
@@ -74,13 +74,13 @@ void LevelBaseSettingManager::OnDestroyed() {
 void LevelBaseSettingManager::Wire() {
     engine::Ref<LevelBaseSettingManager> self(this);
     auto wire = [&](auto* control, auto& event, auto handler) {
-        PanelRows::Listen(m_unwire, control, event, [self, handler](auto value) {
+        PanelListeners::Listen(m_unwire, control, event, [self, handler](auto value) {
             if (self) (self.get()->*handler)(value);
         });
     };
     auto click = [&](engine::ui::Button* b, void (LevelBaseSettingManager::*handler)()) {
         if (!b) return;
-        PanelRows::Listen(m_unwire, b, b->onClick, [self, handler] {
+        PanelListeners::Listen(m_unwire, b, b->onClick, [self, handler] {
             if (self) (self.get()->*handler)();
         });
     };
@@ -145,25 +145,20 @@ void LevelBaseSettingManager::RefreshBoss() {
 // ---------------------------------------------------------------- goals
 
 void LevelBaseSettingManager::RefreshLevelTarget() {
-    for (const auto& row : m_LevelTargets)
-        if (row) TerrainSettingManager::DropRow(row->Owner());
-    m_LevelTargets.clear();
+    RowList::DropAll(m_LevelTargets);
     LevelConfig* level = Level();
     engine::ui::RectTransform* container = levelTargetContainer.get();
     if (!level || !container) return;
-    PanelRows::ResetHeight(*container, kTargetStep * static_cast<float>(level->targets.size()) + kTargetTop);
+    RowList::ResetHeight(container, kTargetStep * static_cast<float>(level->targets.size()) + kTargetTop);
     for (const auto& goal : std::vector<std::shared_ptr<LevelTargetConfig>>(level->targets))
         AddLevelTarget(goal);
 }
 
 void LevelBaseSettingManager::AddLevelTarget(std::shared_ptr<LevelTargetConfig> config) {
-    engine::ui::RectTransform* container = levelTargetContainer.get();
-    engine::GameObject* original = levelTargetItemObject.get();
-    if (!container || !original) return;
     const size_t n = m_LevelTargets.size();
-    auto* row = PanelRows::Clone<LevelTargetItem>(*original, *container, n);
+    auto* row = RowList::CloneRow<LevelTargetItem>(levelTargetItemObject.get(), levelTargetContainer.get(), n,
+                                                   {0, -kTargetTop - kTargetStep * static_cast<float>(n)});
     if (!row) return;
-    PanelRows::Place(row->Owner(), {0, -kTargetTop - kTargetStep * static_cast<float>(n)});
     row->config(std::move(config));
     m_LevelTargets.emplace_back(row);
 }

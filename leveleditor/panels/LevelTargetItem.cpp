@@ -9,7 +9,7 @@
 #include "leveleditor/MatchUtils.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
 #include "leveleditor/panels/LevelBaseSettingManager.h"
-#include "leveleditor/panels/PanelRows.h"
+#include "leveleditor/panels/PanelListeners.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 
 using LevelEditor::LevelEditorManager;
@@ -49,7 +49,7 @@ void LevelTargetItem::OnCreate() {
     engine::Ref<LevelTargetItem> self(this);
     auto wire = [&](auto* control, auto& event, auto handler) {
         if (!control) return;
-        LevelEditor::PanelRows::Listen(m_unwire, control, event, [self, handler](auto value) {
+        LevelEditor::PanelListeners::Listen(m_unwire, control, event, [self, handler](auto value) {
             if (self) (self.get()->*handler)(value);
         });
     };
@@ -59,13 +59,13 @@ void LevelTargetItem::OnCreate() {
     if (auto* f = countInput.get()) wire(f, f->onValueChanged, &R::OnCountInputValueChanged);
     if (auto* t = generateToggle.get()) wire(t, t->onValueChanged, &R::OnGenerateToogleValueChange);
     if (auto* b = deleteButton.get())
-        LevelEditor::PanelRows::Listen(m_unwire, b, b->onClick, [self] {
+        LevelEditor::PanelListeners::Listen(m_unwire, b, b->onClick, [self] {
             if (self) self->OnDeleteClick();
         });
 }
 
 void LevelTargetItem::OnDestroyed() {
-    LevelEditor::PanelRows::Unwire(m_unwire);
+    LevelEditor::PanelListeners::Unwire(m_unwire);
 }
 
 void LevelTargetItem::config(std::shared_ptr<LevelTargetConfig> goal) {

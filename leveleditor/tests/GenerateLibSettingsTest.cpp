@@ -6,6 +6,7 @@
 
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "leveleditor/panels/ChipObjectLibManager.h"
 #include "leveleditor/panels/GenerateLibItem.h"
 #include "leveleditor/panels/GenerateLibOjbectItem.h"
 #include "leveleditor/panels/GenerateLibSettingManager.h"
@@ -175,6 +176,34 @@ TEST_F(GenerateLibSettings, OnlySimpleChipObjectsBecomeEntries) {
         EXPECT_EQ(Position(*row.GenerateLibObjects()[n].get()),
                   engine::Vec2(0, -40.f * static_cast<float>(n) - 25));
     EXPECT_EQ(Text(kLibRows + "0/itemList/itemContainer/GenerateLibOjbectItem_0/titleText"), "Apple");
+}
+
+TEST_F(GenerateLibSettings, TheAddButtonPicksFromTheChipObjectLibraryWhoseCloseRenamesTheEntries) {
+    level.gls = {Lib(1)};
+    OpenLevel();
+    auto& library = *LevelEditor::ChipObjectLibManager::instance.get();
+    const std::string chipRows =
+        "Editor/ChipObjectLib/chipObjectListView/chipObjectContainer/ChipObjectItem_";
+    Click(kLibRows + "0/addItemButton");
+    ASSERT_TRUE(library.IsShown()) << "opened as a picker";
+    EXPECT_TRUE(Manager().isBlockInput);
+    Click(chipRows + "2/selectButton");  // the bomb: no entry, but the choice closes the library
+    EXPECT_FALSE(library.IsShown());
+    EXPECT_TRUE(Level().gls[0]->objects.empty());
+    Click(kLibRows + "0/addItemButton");
+    Click(chipRows + "1/selectButton");  // the apple
+    ASSERT_EQ(Level().gls[0]->objects.size(), 1u);
+    EXPECT_EQ(Level().gls[0]->objects[0]->id, 5);
+    const std::string title = kLibRows + "0/itemList/itemContainer/GenerateLibOjbectItem_0/titleText";
+    EXPECT_EQ(Text(title), "Apple");
+
+    // Renaming the chip object in the library: the entry shows the new name once the library closes.
+    library.Show(5);
+    Frames(1);
+    Type("Editor/ChipObjectLib/settingPanel/chipDisplayNameInput", "Green apple");
+    Click("Editor/ChipObjectLib/closeButton");
+    EXPECT_EQ(Text(title), "Green apple");
+    EXPECT_FALSE(Manager().isBlockInput);
 }
 
 TEST_F(GenerateLibSettings, EntryRowsStoreTheirTextsAsTypedAndAWholeNumberCount) {
