@@ -20,6 +20,7 @@
 #include "leveleditor/board/RailwaySetting.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
+#include "leveleditor/panels/BossSkillEditManager.h"
 #include "leveleditor/panels/TerrainSettingManager.h"
 #include "leveleditor/scene/LuaCalls.h"
 #include "leveleditor/scene/TipsManager.h"
@@ -277,6 +278,10 @@ void LevelEditorManager::Refresh() {
     RefreshBoss();
     // The side panels (generate libraries, base settings) refresh here once the scene holds them.
     if (TerrainSettingManager* panel = TerrainSettingManager::instance()) panel->Refresh();
+}
+
+void LevelEditorManager::ShowBossSkillEditPanel() {
+    if (BossSkillEditManager* panel = BossSkillEditManager::instance.get()) panel->Show();
 }
 
 void LevelEditorManager::CheckAndRefreshTerrainSettingPanel() {

@@ -100,6 +100,8 @@ public:
     void OnLevelIndexInputValueChanged(const std::string& text);
     void Refresh();
     void CheckAndRefreshTerrainSettingPanel();
+    // Brings the boss skill panel to the front of the side panels (its Show).
+    void ShowBossSkillEditPanel();
     void RefreshAllChip();
     void OnGenerateLibDeleted(int id);
 
