@@ -13,7 +13,9 @@
 #include "leveleditor/panels/BossLibManager.h"
 #include "leveleditor/panels/BossLibObjectItem.h"
 #include "leveleditor/panels/BossSetting.h"
+#include "leveleditor/panels/BossSkillEditManager.h"
 #include "leveleditor/panels/BossSkillEventObjectItem.h"
+#include "leveleditor/panels/BossSkillObjectItem.h"
 #include "leveleditor/panels/ChipObjectItem.h"
 #include "leveleditor/panels/ChipObjectLibManager.h"
 #include "leveleditor/panels/GenerateLibItem.h"
@@ -67,6 +69,10 @@ void InstallLevelEditor() {
     // The chip object library dialog and its rows.
     engine::RegisterComponent<ChipObjectLibManager>();
     engine::RegisterComponent<ChipObjectItem>();
+
+    // The boss skill panel and its rows.
+    engine::RegisterComponent<BossSkillEditManager>();
+    engine::RegisterComponent<BossSkillObjectItem>();
 
     // The terrain settings panel and its generate library rows.
     engine::RegisterComponent<TerrainSettingManager>();

@@ -33,7 +33,9 @@
 #include "leveleditor/panels/BossLibManager.h"
 #include "leveleditor/panels/BossLibObjectItem.h"
 #include "leveleditor/panels/BossSetting.h"
+#include "leveleditor/panels/BossSkillEditManager.h"
 #include "leveleditor/panels/BossSkillEventObjectItem.h"
+#include "leveleditor/panels/BossSkillObjectItem.h"
 #include "leveleditor/panels/ChipObjectItem.h"
 #include "leveleditor/panels/ChipObjectLibManager.h"
 #include "leveleditor/panels/GenerateLibItem.h"
@@ -95,6 +97,15 @@ public:
     // ("TypeItem", "PropertyItem_*", made first) it clones.
     static void BuildChipObjectLib(engine::GameObject& parent, engine::GameObject& templates);
 
+    // The boss skill panel "BossSkillEdit" in the side panels' area it is given (behind the panels already
+    // there, so the terrain settings stay in front until it is shown): "bttnAddSkill" over
+    // "skillsView/skillsContainer", and its row template "BossSkillObjectItem" under the templates
+    // ("inputFieldName", "bttnRemove", "toggleAvoidProp", "dropdownEntityType", "bttnSelecteEntity",
+    // "dropdownLocationType", "randomLocationContainer" with "inputFieldRandomCount", "bttnSelectLocation",
+    // the show-location control "bttnShowLocation" (pressed and released: its pointer events) and
+    // "entityPsView/entityPsContainer"), whose property rows are the templates' "PropertyItem_*".
+    static void BuildBossSkillEditPanel(engine::GameObject& area, engine::GameObject& templates);
+
     // The terrain settings panel "Editor/Panels/TerrainSetting" (the side panels' area "Editor/Panels" is
     // made when missing), at the right of the board and clear of the picker: "terrainCoord" and
     // "ActiveToggle" above the editing group "ContentSetting", which holds one control a row ("terrainType",
@@ -117,7 +128,7 @@ public:
     // control a row: "rowSlider" and "colSlider" (whole numbers, LevelBaseSettingManager::kMinSize to
     // kMaxSize), "limitationDropdown" with "limitationInput", "chargeCoeInput", "difficultyButton" (its
     // caption "difficultyText"), "levelBgDropdown", "bossActiveToggle" with "bttnEditBoss" and
-    // "bttnEditSkill", "addTargetButton" over "levelTargetList/levelTargetContainer". Its goal rows clone
+    // "bttnEditSkill" (which shows the boss skill panel), "addTargetButton" over "levelTargetList/levelTargetContainer". Its goal rows clone
     // the template "Editor/Templates/LevelTargetItem" ("typeDropdown", "objectDropdown", "countInput",
     // "generateToggle", "deleteButton"). Buttons show their caption in a child "Text".
     static void BuildBaseSettings(engine::GameObject& editor);
@@ -274,6 +285,7 @@ inline void EditorSceneBuilder::Build() {
     BuildBossPanels(*editor, *templates);
     BuildChipObjectLib(*editor, *templates);
     BuildTerrainSettings(*editor);
+    if (GameObject* panels = editor->Find("Panels")) BuildBossSkillEditPanel(*panels, *templates);
     BuildGenerateLibSettings(*editor);
     BuildBaseSettings(*editor);
 
@@ -701,6 +713,115 @@ inline void EditorSceneBuilder::BuildChipObjectLib(engine::GameObject& parent,
     library->intPropertyItemObject = templates.Find("PropertyItem_Int");
 }
 
+inline void EditorSceneBuilder::BuildBossSkillEditPanel(engine::GameObject& area,
+                                                        engine::GameObject& templates) {
+    using namespace engine;
+    using namespace engine::ui;
+    const Vec2 topLeft{0, 1};
+    // A node at `pos` from its parent's top-left corner (stretched to `anchorMax` when given).
+    auto node = [&](GameObject* under, const char* name, Vec2 pos, Vec2 size,
+                    std::optional<Vec2> anchorMax = std::nullopt) {
+        GameObject* o = GameObject::Create(name, under);
+        auto* r = o->AddComponent<RectTransform>();
+        r->AnchorMin(topLeft);
+        r->AnchorMax(anchorMax.value_or(topLeft));
+        r->Pivot(topLeft);
+        r->AnchoredPosition(pos);
+        r->SizeDelta(size);
+        return o;
+    };
+    auto text = [&](GameObject* under) {
+        GameObject* o = node(under, "Text", {0, 0}, {0, 0}, Vec2{1, 1});
+        RectTransform::Of(*o)->AnchorMin({0, 0});
+        auto* t = o->AddComponent<Text>();
+        t->raycastTarget = false;
+        return t;
+    };
+    auto button = [&](GameObject* under, const char* name, Vec2 pos, Vec2 size) {
+        GameObject* o = node(under, name, pos, size);
+        o->AddComponent<Image>();
+        text(o);
+        return o->AddComponent<Button>();
+    };
+    auto input = [&](GameObject* under, const char* name, Vec2 pos, Vec2 size) {
+        GameObject* o = node(under, name, pos, size);
+        o->AddComponent<Image>();
+        auto* field = o->AddComponent<InputField>();
+        field->textComponent = text(o);
+        return field;
+    };
+    // A dropdown whose list (its child "Template") opens below it, one 40-pixel item an option.
+    auto dropdown = [&](GameObject* under, const char* name, Vec2 pos, Vec2 size) {
+        GameObject* o = node(under, name, pos, size);
+        o->AddComponent<Image>();
+        auto* d = o->AddComponent<Dropdown>();
+        d->captionText = text(o);
+        GameObject* list = node(o, "Template", {0, -size.y}, {size.x, 160});
+        list->SetActive(false);
+        list->AddComponent<Image>();
+        d->templateRect = RectTransform::Of(*list);
+        GameObject* item = node(list, "Item", {0, 0}, {size.x, 40});
+        item->AddComponent<Image>();
+        item->AddComponent<Toggle>();
+        d->itemText = text(item);
+        return d;
+    };
+
+    GameObject* panelObject = GameObject::Create("BossSkillEdit", &area);
+    auto* rect = panelObject->AddComponent<RectTransform>();
+    rect->AnchorMin({0, 0});
+    rect->AnchorMax({1, 1});
+    rect->SizeDelta({0, 0});
+    panelObject->AddComponent<Image>();
+    panelObject->SetAsFirstSibling();
+    auto* panel = panelObject->AddComponent<BossSkillEditManager>();
+    panel->bttnAddSkill = button(panelObject, "bttnAddSkill", {10, -5}, {160, 36});
+    GameObject* view = node(panelObject, "skillsView", {0, -50}, {0, -50}, Vec2{1, 1});
+    RectTransform::Of(*view)->AnchorMin({0, 0});
+    panel->skillsContainer = RectTransform::Of(*node(view, "skillsContainer", {0, 0}, {0, 0}, Vec2{1, 1}));
+
+    // The row: stretched across the container's top edge by the panel, 230 high, its centre at its place.
+    GameObject* rowObject = GameObject::Create("BossSkillObjectItem", &templates);
+    auto* rowRect = rowObject->AddComponent<RectTransform>();
+    rowRect->AnchorMin(topLeft);
+    rowRect->AnchorMax({1, 1});
+    rowRect->SizeDelta({0, 230});
+    rowObject->AddComponent<Image>();
+    auto* row = rowObject->AddComponent<BossSkillObjectItem>();
+    row->inputFieldName = input(rowObject, "inputFieldName", {10, -5}, {250, 36});
+    row->bttnRemove = button(rowObject, "bttnRemove", {270, -5}, {80, 36});
+    GameObject* avoid = node(rowObject, "toggleAvoidProp", {360, -5}, {160, 36});
+    avoid->AddComponent<Image>();
+    text(avoid)->SetText("avoidProp");
+    row->toggleAvoidProp = avoid->AddComponent<Toggle>();
+    row->dropdownEntityType = dropdown(rowObject, "dropdownEntityType", {10, -45}, {160, 36});
+    row->bttnSelecteEntity = button(rowObject, "bttnSelecteEntity", {180, -45}, {170, 36});
+    row->bttnSelecteEntity->Owner().GetComponentInChildren<Text>(true)->SetText("选择物体");
+    row->dropdownLocationType = dropdown(rowObject, "dropdownLocationType", {10, -85}, {160, 36});
+    GameObject* random = node(rowObject, "randomLocationContainer", {180, -85}, {170, 36});
+    row->randomLocationContainer = RectTransform::Of(*random);
+    row->inputFieldRandomCount = input(random, "inputFieldRandomCount", {0, 0}, {170, 36});
+    row->bttnSelectLocation = button(rowObject, "bttnSelectLocation", {10, -125}, {160, 36});
+    GameObject* show = node(rowObject, "bttnShowLocation", {180, -125}, {170, 36});
+    show->AddComponent<Image>();
+    text(show);
+    auto* trigger = show->AddComponent<EventTrigger>();
+    for (auto [kind, method] : {std::pair{EventKind::PointerDown, "OnBttnShowLocationPointerDown"},
+                                std::pair{EventKind::PointerUp, "OnBttnShowLocationPointerUp"}}) {
+        EventTrigger::Entry entry;
+        entry.eventID = kind;
+        entry.callback.persistent.push_back({Ref<GameObject>(rowObject), method});
+        trigger->triggers.push_back(std::move(entry));
+    }
+    GameObject* properties = node(rowObject, "entityPsView", {360, -45}, {350, 180});
+    row->entityPsContainer =
+        RectTransform::Of(*node(properties, "entityPsContainer", {0, 0}, {0, 0}, Vec2{1, 1}));
+    row->enumPropertyItemObject = templates.Find("PropertyItem_Enum");
+    row->floatPropertyItemObject = templates.Find("PropertyItem_Float");
+    row->intPropertyItemObject = templates.Find("PropertyItem_Int");
+    panel->bossSkillObjectItemObject = rowObject;
+}
+
 inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor) {
     using namespace engine;
     using namespace engine::ui;
@@ -1006,6 +1127,11 @@ inline void EditorSceneBuilder::BuildBaseSettings(engine::GameObject& editor) {
     panel->bossActiveToggle = W::Toggle(panelObject, "bossActiveToggle", {10, y}, {200, 36});
     panel->bttnEditBoss = W::Button(panelObject, "bttnEditBoss", {220, y}, {140, 36});
     panel->bttnEditSkill = W::Button(panelObject, "bttnEditSkill", {370, y}, {140, 36});
+    // The edit-skill button has no handler in the panel: it shows the boss skill panel through the
+    // controller, found when clicked (the controller is added after the panels).
+    panel->bttnEditSkill->onClick.AddListener([] {
+        if (LevelEditorManager* manager = LevelEditorManager::instance.get()) manager->ShowBossSkillEditPanel();
+    });
     next();
     panel->addTargetButton = W::Button(panelObject, "addTargetButton", {10, y}, {200, 36});
     next();

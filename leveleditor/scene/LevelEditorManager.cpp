@@ -20,6 +20,7 @@
 #include "leveleditor/board/RailwaySetting.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
+#include "leveleditor/panels/BossSkillEditManager.h"
 #include "leveleditor/panels/GenerateLibSettingManager.h"
 #include "leveleditor/panels/LevelBaseSettingManager.h"
 #include "leveleditor/panels/TerrainSettingManager.h"
@@ -299,6 +300,10 @@ void LevelEditorManager::ShowBaseSettingPanel() {
 
 void LevelEditorManager::ShowGenerateLibPanel() {
     if (GenerateLibSettingManager* panel = GenerateLibSettingManager::instance.get()) panel->Show();
+}
+
+void LevelEditorManager::ShowBossSkillEditPanel() {
+    if (BossSkillEditManager* panel = BossSkillEditManager::instance.get()) panel->Show();
 }
 
 void LevelEditorManager::CheckAndRefreshTerrainSettingPanel() {

@@ -106,6 +106,8 @@ public:
     void ShowBaseSettingPanel();
     void ShowGenerateLibPanel();
     void CheckAndRefreshTerrainSettingPanel();
+    // Brings the boss skill panel to the front of the side panels (its Show).
+    void ShowBossSkillEditPanel();
     void RefreshAllChip();
     void OnGenerateLibDeleted(int id);
 

@@ -30,7 +30,8 @@ const std::vector<LevelEditorScene::Operation>& LevelEditorScene::TopBarOperatio
         {"PrevLevel", &M::PrevLevel}, {"NextLevel", &M::NextLevel},
         {"ShowTerrainSettingPanel", &M::ShowTerrainSettingPanel},
         {"ShowBaseSettingPanel", &M::ShowBaseSettingPanel},
-        {"ShowGenerateLibPanel", &M::ShowGenerateLibPanel}};
+        {"ShowGenerateLibPanel", &M::ShowGenerateLibPanel},
+        {"ShowBossSkillEditPanel", &M::ShowBossSkillEditPanel}};
     return operations;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/Slider.h"
 #include "leveleditor/data/LevelJsonFile.h"
 #include "leveleditor/panels/BossLibManager.h"
+#include "leveleditor/panels/BossSkillEditManager.h"
 #include "leveleditor/panels/LevelBaseSettingManager.h"
 #include "leveleditor/panels/LevelTargetItem.h"
 #include "leveleditor/panels/TypeSelectManager.h"
@@ -272,6 +273,11 @@ TEST_F(BaseSettings, TheBossSwitchShowsItsButtonsAndOffEmptiesTheBossLists) {
     auto& library = *LevelEditor::BossLibManager::instance.get();
     EXPECT_TRUE(library.IsShown());
     Click("Editor/BossLib/bttnClose");
+    Click(kBase + "bttnEditSkill");
+    engine::GameObject& skills = LevelEditor::BossSkillEditManager::instance->Owner();
+    EXPECT_EQ(static_cast<size_t>(skills.SiblingIndex()), skills.Parent()->ChildCount() - 1)
+        << "the boss skill panel comes to the front";
+    Click("Editor/Top/ShowBaseSettingPanel");
 
     SetToggle(kBase + "bossActiveToggle", false);
     const BossInfoConfig& bosses = *Level().bossInfoConfig;
