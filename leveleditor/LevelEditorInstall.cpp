@@ -13,8 +13,18 @@
 #include "leveleditor/panels/BossLibManager.h"
 #include "leveleditor/panels/BossLibObjectItem.h"
 #include "leveleditor/panels/BossSetting.h"
+#include "leveleditor/panels/BossSkillEditManager.h"
 #include "leveleditor/panels/BossSkillEventObjectItem.h"
+#include "leveleditor/panels/BossSkillObjectItem.h"
+#include "leveleditor/panels/ChipObjectItem.h"
+#include "leveleditor/panels/ChipObjectLibManager.h"
+#include "leveleditor/panels/GenerateLibItem.h"
+#include "leveleditor/panels/GenerateLibOjbectItem.h"
+#include "leveleditor/panels/GenerateLibSettingManager.h"
+#include "leveleditor/panels/InitGenerateLibItem.h"
+#include "leveleditor/panels/LevelBaseSettingManager.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
+#include "leveleditor/panels/LevelTargetItem.h"
 #include "leveleditor/panels/PropertyItem.h"
 #include "leveleditor/panels/TerrainGenerateLibItem.h"
 #include "leveleditor/panels/TerrainSettingManager.h"
@@ -56,9 +66,26 @@ void InstallLevelEditor() {
     engine::RegisterComponent<BossSkillEventObjectItem>();
     engine::RegisterComponent<BossSetting>();
 
+    // The chip object library dialog and its rows.
+    engine::RegisterComponent<ChipObjectLibManager>();
+    engine::RegisterComponent<ChipObjectItem>();
+
+    // The boss skill panel and its rows.
+    engine::RegisterComponent<BossSkillEditManager>();
+    engine::RegisterComponent<BossSkillObjectItem>();
+
     // The terrain settings panel and its generate library rows.
     engine::RegisterComponent<TerrainSettingManager>();
     engine::RegisterComponent<TerrainGenerateLibItem>();
+
+    // The base settings panel and its goal rows; the generate library panel with its colour toggles,
+    // library rows and entry rows.
+    engine::RegisterComponent<LevelBaseSettingManager>();
+    engine::RegisterComponent<LevelTargetItem>();
+    engine::RegisterComponent<GenerateLibSettingManager>();
+    engine::RegisterComponent<InitGenerateLibItem>();
+    engine::RegisterComponent<GenerateLibItem>();
+    engine::RegisterComponent<GenerateLibOjbectItem>();
 }
 
 }  // namespace LevelEditor

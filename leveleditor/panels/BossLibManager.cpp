@@ -14,6 +14,7 @@
 #include "leveleditor/panels/BossLibObjectItem.h"
 #include "leveleditor/panels/BossSetting.h"
 #include "leveleditor/panels/BossSkillEventObjectItem.h"
+#include "leveleditor/panels/RowList.h"
 #include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 
@@ -30,28 +31,6 @@ void DestroyRows(std::vector<engine::Ref<T>>& rows) {
     old.swap(rows);
     for (const auto& row : old)
         if (row) engine::DestroyImmediate(&row->Owner());
-}
-
-// Scrolls the container back to its origin and gives it that height (its width kept).
-void ResetContainer(engine::ui::RectTransform& container, float height) {
-    container.AnchoredPosition({0, 0});
-    container.SizeDelta({container.SizeDelta().x, height});
-}
-
-// A clone of the row template under the container, named "<template>_<n>", active, with its row component
-// (none: destroyed).
-template <class T>
-T* CloneRow(engine::GameObject& original, engine::ui::RectTransform& container, size_t n) {
-    engine::GameObject* clone = engine::Instantiate(original, &container.Owner());
-    if (!clone) return nullptr;
-    clone->Name(original.Name() + "_" + std::to_string(n));
-    clone->SetActive(true);
-    T* row = clone->GetComponent<T>();
-    if (!row) {
-        engine::log::Error("BossLibManager: a row template has no row component");
-        engine::DestroyImmediate(clone);
-    }
-    return row;
 }
 
 }  // namespace
@@ -131,17 +110,17 @@ void BossLibManager::RefreshBossObjectList() {
     engine::ui::RectTransform* container = bossListContainer.get();
     if (!container || !m_LevelConfig || !m_LevelConfig->bossInfoConfig) return;
     const auto& library = m_LevelConfig->bossInfoConfig->bossLib;
-    ResetContainer(*container, kEntryStep * static_cast<float>(library.size()) + kEntryStep);
+    RowList::ResetHeight(container, kEntryStep * static_cast<float>(library.size()) + kEntryStep);
     if (!bossObjectItemObject) return;
     engine::Ref<BossLibManager> self(this);
     for (size_t i = 0; i < library.size(); ++i) {
-        auto* row = CloneRow<BossLibObjectItem>(*bossObjectItemObject, *container, i);
+        auto* row = RowList::CloneRow<BossLibObjectItem>(bossObjectItemObject.get(), container, i,
+                                                         {0, -kEntryStep * static_cast<float>(i)});
         if (!self) return;
         if (!row) continue;
         if (auto* rect = engine::ui::RectTransform::Of(row->Owner())) {
             rect->AnchorMin({0, 1});
             rect->AnchorMax({1, 1});
-            rect->AnchoredPosition({0, -kEntryStep * static_cast<float>(i)});
         }
         row->Init(library[i]);
         m_bossObjectList.emplace_back(row);
@@ -216,16 +195,16 @@ void BossLibManager::RefreshSkillTriggerEventList() {
     // The rows share the entry with the selected row, which outlives them.
     std::shared_ptr<BossLibObjectConfig> owner = m_SelectedBossObjectItem->config;
     const auto& events = entry->skillEventList;
-    ResetContainer(*container, kEventStep * static_cast<float>(events.size()) + kEventTop);
+    RowList::ResetHeight(container, kEventStep * static_cast<float>(events.size()) + kEventTop);
     if (!bossSkillTriggerObjectItemObject) return;
     engine::Ref<BossLibManager> self(this);
     auto nothing = [](BossSkillEventObjectItem*) {};
     for (size_t i = 0; i < events.size(); ++i) {
-        auto* row = CloneRow<BossSkillEventObjectItem>(*bossSkillTriggerObjectItemObject, *container, i);
+        auto* row = RowList::CloneRow<BossSkillEventObjectItem>(
+            bossSkillTriggerObjectItemObject.get(), container, i,
+            {kEventLeft, -kEventStep * static_cast<float>(i) - kEventTop});
         if (!self) return;
         if (!row) continue;
-        if (auto* rect = engine::ui::RectTransform::Of(row->Owner()))
-            rect->AnchoredPosition({kEventLeft, -kEventStep * static_cast<float>(i) - kEventTop});
         row->Init(events[i], nothing, nothing, nothing, [self, owner](BossSkillEventObjectItem* removed) {
             if (!self || !removed) return;
             std::erase(owner->skillEventList, removed->config());

@@ -26,7 +26,7 @@ void TerrainGenerateLibItem::OnDestroyed() {
 
 void TerrainGenerateLibItem::Init(std::shared_ptr<GenerateLibConfig> lib) {
     m_Config = std::move(lib);
-    if (title && m_Config) title->SetText(m_Config->name.value_or(""));
+    if (titleText && m_Config) titleText->SetText(m_Config->name.value_or(""));
 }
 
 void TerrainGenerateLibItem::OnUpClick() {
@@ -45,7 +45,7 @@ void TerrainGenerateLibItem::OnDeleteClick() {
 }
 
 void TerrainGenerateLibItem::Reflect(engine::FieldVisitor& v) {
-    v.Field("title", title);
+    v.Field("titleText", titleText);
     v.Field("upButton", upButton);
     v.Field("downButton", downButton);
     v.Field("deleteButton", deleteButton);

@@ -19,7 +19,7 @@ class Text;
 class TerrainGenerateLibItem : public engine::Component {
 public:
     // ---- set in the scene
-    engine::Ref<engine::ui::Text> title;
+    engine::Ref<engine::ui::Text> titleText;
     engine::Ref<engine::ui::Button> upButton, downButton, deleteButton;
 
     // Keeps the library and shows its name.

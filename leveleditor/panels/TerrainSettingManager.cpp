@@ -1,7 +1,5 @@
 #include "leveleditor/panels/TerrainSettingManager.h"
 
-#include "leveleditor/panels/BossSetting.h"
-
 #include <algorithm>
 
 #include "engine/Fields.h"
@@ -15,6 +13,9 @@
 #include "engine/ui/Text.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
+#include "leveleditor/panels/BossSetting.h"
+#include "leveleditor/panels/ChipObjectLibManager.h"
+#include "leveleditor/panels/RowList.h"
 #include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
 #include "leveleditor/scene/TipsManager.h"
@@ -79,9 +80,7 @@ TerrainSettingManager* TerrainSettingManager::instance() {
 }
 
 void TerrainSettingManager::DropRow(engine::GameObject& row) {
-    row.Name(row.Name() + " (removed)");
-    row.SetActive(false);
-    engine::Destroy(&row);
+    RowList::Drop(row);
 }
 
 TerrainSettingManager::Selection& TerrainSettingManager::SelectedTerrainItems() {
@@ -438,7 +437,10 @@ void TerrainSettingManager::OnSelectedChipHandle(const std::string& key) {
 }
 
 void TerrainSettingManager::OnEditChipClick() {
-    // The chip object library opens at m_ChipObjectConfig here once the scene holds it.
+    // The chip object shown last (none before a chip caption was shown) opens in the chip object library.
+    if (!m_ChipObjectConfig) return;
+    if (ChipObjectLibManager* library = ChipObjectLibManager::instance.get())
+        library->Show(m_ChipObjectConfig->id);
 }
 
 void TerrainSettingManager::OnStepCountChanged(const std::string& text) {

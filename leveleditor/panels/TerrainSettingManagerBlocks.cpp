@@ -7,6 +7,7 @@
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
 #include "leveleditor/panels/PropertyItem.h"
+#include "leveleditor/panels/PropertyList.h"
 #include "leveleditor/panels/TerrainSettingManager.h"
 #include "leveleditor/panels/TypeItem.h"
 #include "leveleditor/scene/LevelEditorManager.h"
@@ -277,38 +278,10 @@ void TerrainSettingManager::RefreshPropertyList(PropertyRows& items,
                                                 const std::shared_ptr<UIInfoConfig>& entry,
                                                 const PropMap& values, engine::ui::RectTransform* container,
                                                 const std::function<void(PropertyItem*)>& onChanged) {
-    DestroyRows(items);
-    if (!entry) return;
-    ResetContainer(container, kRowStep * static_cast<float>(entry->properties.size()) + kListExtra);
-    int placed = 0;
-    for (const auto& [name, property] : entry->properties) {
-        if (!property) continue;
-        const std::string* value = values.Find(property->name);
-        property->value = value ? *value : property->defaultValue;
-        PropertyItem* row = nullptr;
-        engine::GameObject* clone = nullptr;
-        if (auto e = std::dynamic_pointer_cast<PropertyConfig_Enum>(property)) {
-            clone = PlaceClone(propertyItem_EnumObject.get(), container, placed);
-            if (auto* r = clone ? clone->GetComponent<PropertyItem_Enum>() : nullptr) r->config(e), row = r;
-        } else if (auto f = std::dynamic_pointer_cast<PropertyConfig_Float>(property)) {
-            clone = PlaceClone(propertyItem_FloatObject.get(), container, placed);
-            if (auto* r = clone ? clone->GetComponent<PropertyItem_Float>() : nullptr) r->config(f), row = r;
-        } else if (auto i = std::dynamic_pointer_cast<PropertyConfig_Int>(property)) {
-            clone = PlaceClone(propertyItem_IntObject.get(), container, placed);
-            if (auto* r = clone ? clone->GetComponent<PropertyItem_Int>() : nullptr) r->config(i), row = r;
-        } else {
-            continue;
-        }
-        if (!clone) continue;
-        ++placed;
-        if (!row) {
-            engine::log::Error("item is null");
-            engine::DestroyImmediate(clone);  // nothing would remove it with the list's rows
-            continue;
-        }
-        row->OnValueChanged = onChanged;
-        items.push_back(engine::Ref<PropertyItem>(row));
-    }
+    PropertyList::Refresh(items, entry, values, container,
+                          {propertyItem_EnumObject.get(), propertyItem_FloatObject.get(),
+                           propertyItem_IntObject.get()},
+                          onChanged);
 }
 
 // ---------------------------------------------------------------- row callbacks

@@ -20,6 +20,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "leveleditor/board/BigBlockItem.h"
 #include "leveleditor/board/BossChessBoardItem.h"
@@ -32,7 +33,17 @@
 #include "leveleditor/panels/BossLibManager.h"
 #include "leveleditor/panels/BossLibObjectItem.h"
 #include "leveleditor/panels/BossSetting.h"
+#include "leveleditor/panels/BossSkillEditManager.h"
 #include "leveleditor/panels/BossSkillEventObjectItem.h"
+#include "leveleditor/panels/BossSkillObjectItem.h"
+#include "leveleditor/panels/ChipObjectItem.h"
+#include "leveleditor/panels/ChipObjectLibManager.h"
+#include "leveleditor/panels/GenerateLibItem.h"
+#include "leveleditor/panels/GenerateLibOjbectItem.h"
+#include "leveleditor/panels/GenerateLibSettingManager.h"
+#include "leveleditor/panels/InitGenerateLibItem.h"
+#include "leveleditor/panels/LevelBaseSettingManager.h"
+#include "leveleditor/panels/LevelTargetItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/PropertyItem.h"
 #include "leveleditor/panels/TerrainGenerateLibItem.h"
@@ -76,6 +87,25 @@ public:
     // clear of the board and the picker.
     static void BuildBossPanels(engine::GameObject& editor, engine::GameObject& templates);
 
+    // The chip object library dialog "ChipObjectLib" under the parent (full screen, its background taking
+    // every click behind it: "addChipObjectButton", "closeButton", "chipObjectListView/chipObjectContainer",
+    // and the "settingPanel" with "chipDisplayNameInput", "chipTypeSelectButton", "addBuffButton",
+    // "addContainerButton" and the lists "chipPropertyList/chipPropertyContainer", "buffList/buffContainer",
+    // "buffPropertyList/buffPropertyContainer", "containerList/containerContainer" and
+    // "containerPropertyList/containerPropertyContainer"), and its row template "ChipObjectItem"
+    // ("selectButton", "editButton", "removeButton") under the templates, whose type and property rows
+    // ("TypeItem", "PropertyItem_*", made first) it clones.
+    static void BuildChipObjectLib(engine::GameObject& parent, engine::GameObject& templates);
+
+    // The boss skill panel "BossSkillEdit" in the side panels' area it is given (behind the panels already
+    // there, so the terrain settings stay in front until it is shown): "bttnAddSkill" over
+    // "skillsView/skillsContainer", and its row template "BossSkillObjectItem" under the templates
+    // ("inputFieldName", "bttnRemove", "toggleAvoidProp", "dropdownEntityType", "bttnSelecteEntity",
+    // "dropdownLocationType", "randomLocationContainer" with "inputFieldRandomCount", "bttnSelectLocation",
+    // the show-location control "bttnShowLocation" (pressed and released: its pointer events) and
+    // "entityPsView/entityPsContainer"), whose property rows are the templates' "PropertyItem_*".
+    static void BuildBossSkillEditPanel(engine::GameObject& area, engine::GameObject& templates);
+
     // The terrain settings panel "Editor/Panels/TerrainSetting" (the side panels' area "Editor/Panels" is
     // made when missing), at the right of the board and clear of the picker: "terrainCoord" and
     // "ActiveToggle" above the editing group "ContentSetting", which holds one control a row ("terrainType",
@@ -89,6 +119,51 @@ public:
     // clone the template "Editor/Templates/TerrainGenerateLibItem" (a "title", "UpButton", "DownButton" and
     // "DeleteButton").
     static void BuildTerrainSettings(engine::GameObject& editor);
+
+    // The side panels' area "Editor/Panels" (made when missing): at the right of the board, below the top
+    // bar, clear of the picker.
+    static engine::GameObject& PanelArea(engine::GameObject& editor);
+
+    // The base settings panel "Editor/Panels/LevelBaseSetting", a side panel with its own background, one
+    // control a row: "rowSlider" and "colSlider" (whole numbers, LevelBaseSettingManager::kMinSize to
+    // kMaxSize), "limitationDropdown" with "limitationInput", "chargeCoeInput", "difficultyButton" (its
+    // caption "difficultyText"), "levelBgDropdown", "bossActiveToggle" with "bttnEditBoss" and
+    // "bttnEditSkill" (which shows the boss skill panel), "addTargetButton" over "levelTargetList/levelTargetContainer". Its goal rows clone
+    // the template "Editor/Templates/LevelTargetItem" ("typeDropdown", "objectDropdown", "countInput",
+    // "generateToggle", "deleteButton"). Buttons show their caption in a child "Text".
+    static void BuildBaseSettings(engine::GameObject& editor);
+
+    // The generate library panel "Editor/Panels/GenerateLibSetting", a side panel with its own background:
+    // the colour toggles along "initGenerateLibList/initGenerateLibContainer", "addLibButton", and the
+    // library rows down "libList/libContainer". Templates under "Editor/Templates": the colour toggle
+    // "InitGenerateLibItem" (its "Text"), the library row "GenerateLibItem" ("titleInput", "typeDropdown",
+    // "addItemButton", "deleteLibButton", its entries down "itemList/itemContainer") and the entry row
+    // "GenerateLibOjbectItem" ("titleText", "typeDropdown", "conditionInput", "conditionInput2",
+    // "maxCountInput", "deleteButton"; the inputs laid out by anchors across the row).
+    static void BuildGenerateLibSettings(engine::GameObject& editor);
+
+private:
+    // The parts the side panels are made of, each placed by its top-left corner from its parent's top-left
+    // corner (a dropdown opens a list of 40-pixel items below it).
+    struct Widgets {
+        static engine::GameObject* Box(engine::GameObject* parent, const char* name, engine::Vec2 pos,
+                                       engine::Vec2 size, bool active = true);
+        static engine::ui::Text* Label(engine::GameObject* parent, const char* name = "Text");
+        static engine::ui::Button* Button(engine::GameObject* parent, const char* name, engine::Vec2 pos,
+                                          engine::Vec2 size);
+        static engine::ui::InputField* Input(engine::GameObject* parent, const char* name, engine::Vec2 pos,
+                                             engine::Vec2 size);
+        static engine::ui::Dropdown* Dropdown(engine::GameObject* parent, const char* name, engine::Vec2 pos,
+                                              engine::Vec2 size);
+        static engine::ui::Toggle* Toggle(engine::GameObject* parent, const char* name, engine::Vec2 pos,
+                                          engine::Vec2 size);
+        // A container of rows between two anchors of its parent (no size beyond them until its list sets one).
+        static engine::ui::RectTransform* Container(engine::GameObject* parent, const char* name,
+                                                    engine::Vec2 anchorMin, engine::Vec2 anchorMax,
+                                                    engine::Vec2 pivot);
+        // A side panel under the area: stretched over it, with a background that hides the panels behind.
+        static engine::GameObject* SidePanel(engine::GameObject& editor, const char* name);
+    };
 };
 
 inline engine::ui::RectTransform* EditorSceneBuilder::Rect(engine::GameObject* o, engine::Vec2 anchor,
@@ -208,7 +283,11 @@ inline void EditorSceneBuilder::Build() {
 
     BuildPickerAndRows(*editor, *templates);
     BuildBossPanels(*editor, *templates);
+    BuildChipObjectLib(*editor, *templates);
     BuildTerrainSettings(*editor);
+    if (GameObject* panels = editor->Find("Panels")) BuildBossSkillEditPanel(*panels, *templates);
+    BuildGenerateLibSettings(*editor);
+    BuildBaseSettings(*editor);
 
     // The message overlay, in front.
     GameObject* tipsObject = GameObject::Create("Tips", editor);
@@ -551,6 +630,198 @@ inline void EditorSceneBuilder::BuildBossPanels(engine::GameObject& editor, engi
     placement->bttnClearBoss = button(root, "bttnClearBoss", left, {200, 0}, {100, 50});
 }
 
+inline void EditorSceneBuilder::BuildChipObjectLib(engine::GameObject& parent,
+                                                   engine::GameObject& templates) {
+    using namespace engine;
+    using namespace engine::ui;
+    // A node at `pos` from its anchor (both corners at `anchor` unless `anchorMax` is given).
+    auto node = [](GameObject* under, const char* name, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size,
+                   std::optional<Vec2> anchorMax = std::nullopt) {
+        GameObject* o = GameObject::Create(name, under);
+        auto* r = o->AddComponent<RectTransform>();
+        r->AnchorMin(anchor);
+        r->AnchorMax(anchorMax.value_or(anchor));
+        r->Pivot(pivot);
+        r->AnchoredPosition(pos);
+        r->SizeDelta(size);
+        return o;
+    };
+    auto text = [&](GameObject* under) {
+        auto* t = node(under, "Text", {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0}, Vec2{1, 1})->AddComponent<Text>();
+        t->raycastTarget = false;
+        return t;
+    };
+    const Vec2 topLeft{0, 1};
+    auto button = [&](GameObject* under, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
+        GameObject* o = node(under, name, anchor, topLeft, pos, size);
+        o->AddComponent<Image>();
+        text(o);
+        return o->AddComponent<Button>();
+    };
+    // Each list scrolls inside its view: the container hangs from the view's top edge, as wide as the view.
+    auto list = [&](GameObject* under, const char* view, const char* name, Vec2 pos, Vec2 size) {
+        GameObject* frame = node(under, view, topLeft, topLeft, pos, size);
+        return RectTransform::Of(*node(frame, name, topLeft, topLeft, {0, 0}, {0, 0}, Vec2{1, 1}));
+    };
+
+    // The dialog: a full-screen background in front of the board and the panels.
+    GameObject* dialog = node(&parent, "ChipObjectLib", {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0}, Vec2{1, 1});
+    dialog->AddComponent<Image>()->color = Color{0, 0, 0, 0.5f};
+    auto* library = dialog->AddComponent<ChipObjectLibManager>();
+    library->addChipObjectButton = button(dialog, "addChipObjectButton", topLeft, {40, -20}, {160, 40});
+    library->closeButton = button(dialog, "closeButton", {1, 1}, {-80, -20}, {60, 40});
+    library->chipObjectContainer =
+        list(dialog, "chipObjectListView", "chipObjectContainer", {40, -80}, {500, 900});
+
+    GameObject* pane = node(dialog, "settingPanel", topLeft, topLeft, {580, -80}, {860, 900});
+    library->settingPanel = pane;
+    GameObject* nameObject = node(pane, "chipDisplayNameInput", topLeft, topLeft, {0, 0}, {260, 36});
+    nameObject->AddComponent<Image>();
+    auto* name = nameObject->AddComponent<InputField>();
+    name->textComponent = text(nameObject);
+    library->chipDisplayNameInput = name;
+    library->chipTypeSelectButton = button(pane, "chipTypeSelectButton", topLeft, {270, 0}, {200, 36});
+    library->chipPropertyContainer =
+        list(pane, "chipPropertyList", "chipPropertyContainer", {0, -50}, {420, 840});
+    library->addBuffButton = button(pane, "addBuffButton", topLeft, {440, 0}, {200, 36});
+    library->addContainerButton = button(pane, "addContainerButton", topLeft, {650, 0}, {200, 36});
+    library->buffContainer = list(pane, "buffList", "buffContainer", {440, -50}, {410, 200});
+    library->buffPropertyContainer =
+        list(pane, "buffPropertyList", "buffPropertyContainer", {440, -260}, {410, 200});
+    library->containerContainer = list(pane, "containerList", "containerContainer", {440, -470}, {410, 200});
+    library->containerPropertyContainer =
+        list(pane, "containerPropertyList", "containerPropertyContainer", {440, -680}, {410, 200});
+
+    // The row: half the container wide (the dialog anchors it to its column), 45 high.
+    GameObject* row = node(&templates, "ChipObjectItem", {0, 1}, {0.5f, 1}, {0, 0}, {0, 45}, Vec2{0.5f, 1});
+    row->AddComponent<Image>();
+    auto* item = row->AddComponent<ChipObjectItem>();
+    const Vec2 left{0, 0.5f};
+    auto rowButton = [&](const char* name, float x, float width) {
+        GameObject* o = node(row, name, left, left, {x, 0}, {width, 40});
+        o->AddComponent<Image>();
+        text(o);
+        return o->AddComponent<Button>();
+    };
+    item->selectButton = rowButton("selectButton", 5, 120);
+    item->editButton = rowButton("editButton", 130, 55);
+    item->removeButton = rowButton("removeButton", 190, 55);
+    library->chipObjectItemObject = row;
+    library->typeItemObject = templates.Find("TypeItem");
+    library->enumPropertyItemObject = templates.Find("PropertyItem_Enum");
+    library->floatPropertyItemObject = templates.Find("PropertyItem_Float");
+    library->intPropertyItemObject = templates.Find("PropertyItem_Int");
+}
+
+inline void EditorSceneBuilder::BuildBossSkillEditPanel(engine::GameObject& area,
+                                                        engine::GameObject& templates) {
+    using namespace engine;
+    using namespace engine::ui;
+    const Vec2 topLeft{0, 1};
+    // A node at `pos` from its parent's top-left corner (stretched to `anchorMax` when given).
+    auto node = [&](GameObject* under, const char* name, Vec2 pos, Vec2 size,
+                    std::optional<Vec2> anchorMax = std::nullopt) {
+        GameObject* o = GameObject::Create(name, under);
+        auto* r = o->AddComponent<RectTransform>();
+        r->AnchorMin(topLeft);
+        r->AnchorMax(anchorMax.value_or(topLeft));
+        r->Pivot(topLeft);
+        r->AnchoredPosition(pos);
+        r->SizeDelta(size);
+        return o;
+    };
+    auto text = [&](GameObject* under) {
+        GameObject* o = node(under, "Text", {0, 0}, {0, 0}, Vec2{1, 1});
+        RectTransform::Of(*o)->AnchorMin({0, 0});
+        auto* t = o->AddComponent<Text>();
+        t->raycastTarget = false;
+        return t;
+    };
+    auto button = [&](GameObject* under, const char* name, Vec2 pos, Vec2 size) {
+        GameObject* o = node(under, name, pos, size);
+        o->AddComponent<Image>();
+        text(o);
+        return o->AddComponent<Button>();
+    };
+    auto input = [&](GameObject* under, const char* name, Vec2 pos, Vec2 size) {
+        GameObject* o = node(under, name, pos, size);
+        o->AddComponent<Image>();
+        auto* field = o->AddComponent<InputField>();
+        field->textComponent = text(o);
+        return field;
+    };
+    // A dropdown whose list (its child "Template") opens below it, one 40-pixel item an option.
+    auto dropdown = [&](GameObject* under, const char* name, Vec2 pos, Vec2 size) {
+        GameObject* o = node(under, name, pos, size);
+        o->AddComponent<Image>();
+        auto* d = o->AddComponent<Dropdown>();
+        d->captionText = text(o);
+        GameObject* list = node(o, "Template", {0, -size.y}, {size.x, 160});
+        list->SetActive(false);
+        list->AddComponent<Image>();
+        d->templateRect = RectTransform::Of(*list);
+        GameObject* item = node(list, "Item", {0, 0}, {size.x, 40});
+        item->AddComponent<Image>();
+        item->AddComponent<Toggle>();
+        d->itemText = text(item);
+        return d;
+    };
+
+    GameObject* panelObject = GameObject::Create("BossSkillEdit", &area);
+    auto* rect = panelObject->AddComponent<RectTransform>();
+    rect->AnchorMin({0, 0});
+    rect->AnchorMax({1, 1});
+    rect->SizeDelta({0, 0});
+    panelObject->AddComponent<Image>();
+    panelObject->SetAsFirstSibling();
+    auto* panel = panelObject->AddComponent<BossSkillEditManager>();
+    panel->bttnAddSkill = button(panelObject, "bttnAddSkill", {10, -5}, {160, 36});
+    GameObject* view = node(panelObject, "skillsView", {0, -50}, {0, -50}, Vec2{1, 1});
+    RectTransform::Of(*view)->AnchorMin({0, 0});
+    panel->skillsContainer = RectTransform::Of(*node(view, "skillsContainer", {0, 0}, {0, 0}, Vec2{1, 1}));
+
+    // The row: stretched across the container's top edge by the panel, 230 high, its centre at its place.
+    GameObject* rowObject = GameObject::Create("BossSkillObjectItem", &templates);
+    auto* rowRect = rowObject->AddComponent<RectTransform>();
+    rowRect->AnchorMin(topLeft);
+    rowRect->AnchorMax({1, 1});
+    rowRect->SizeDelta({0, 230});
+    rowObject->AddComponent<Image>();
+    auto* row = rowObject->AddComponent<BossSkillObjectItem>();
+    row->inputFieldName = input(rowObject, "inputFieldName", {10, -5}, {250, 36});
+    row->bttnRemove = button(rowObject, "bttnRemove", {270, -5}, {80, 36});
+    GameObject* avoid = node(rowObject, "toggleAvoidProp", {360, -5}, {160, 36});
+    avoid->AddComponent<Image>();
+    text(avoid)->SetText("avoidProp");
+    row->toggleAvoidProp = avoid->AddComponent<Toggle>();
+    row->dropdownEntityType = dropdown(rowObject, "dropdownEntityType", {10, -45}, {160, 36});
+    row->bttnSelecteEntity = button(rowObject, "bttnSelecteEntity", {180, -45}, {170, 36});
+    row->bttnSelecteEntity->Owner().GetComponentInChildren<Text>(true)->SetText("选择物体");
+    row->dropdownLocationType = dropdown(rowObject, "dropdownLocationType", {10, -85}, {160, 36});
+    GameObject* random = node(rowObject, "randomLocationContainer", {180, -85}, {170, 36});
+    row->randomLocationContainer = RectTransform::Of(*random);
+    row->inputFieldRandomCount = input(random, "inputFieldRandomCount", {0, 0}, {170, 36});
+    row->bttnSelectLocation = button(rowObject, "bttnSelectLocation", {10, -125}, {160, 36});
+    GameObject* show = node(rowObject, "bttnShowLocation", {180, -125}, {170, 36});
+    show->AddComponent<Image>();
+    text(show);
+    auto* trigger = show->AddComponent<EventTrigger>();
+    for (auto [kind, method] : {std::pair{EventKind::PointerDown, "OnBttnShowLocationPointerDown"},
+                                std::pair{EventKind::PointerUp, "OnBttnShowLocationPointerUp"}}) {
+        EventTrigger::Entry entry;
+        entry.eventID = kind;
+        entry.callback.persistent.push_back({Ref<GameObject>(rowObject), method});
+        trigger->triggers.push_back(std::move(entry));
+    }
+    GameObject* properties = node(rowObject, "entityPsView", {360, -45}, {350, 180});
+    row->entityPsContainer =
+        RectTransform::Of(*node(properties, "entityPsContainer", {0, 0}, {0, 0}, Vec2{1, 1}));
+    row->enumPropertyItemObject = templates.Find("PropertyItem_Enum");
+    row->floatPropertyItemObject = templates.Find("PropertyItem_Float");
+    row->intPropertyItemObject = templates.Find("PropertyItem_Int");
+    panel->bossSkillObjectItemObject = rowObject;
+}
+
 inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor) {
     using namespace engine;
     using namespace engine::ui;
@@ -697,8 +968,8 @@ inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor)
         auto* libItem = libRow->AddComponent<TerrainGenerateLibItem>();
         float saved = y;
         y = 0;
-        libItem->title = box(libRow, "title", at(0), {120, 36})->AddComponent<engine::ui::Text>();
-        libItem->title->raycastTarget = false;
+        libItem->titleText = box(libRow, "title", at(0), {120, 36})->AddComponent<engine::ui::Text>();
+        libItem->titleText->raycastTarget = false;
         libItem->upButton = button(libRow, "UpButton", 125, 55);
         libItem->downButton = button(libRow, "DownButton", 185, 55);
         libItem->deleteButton = button(libRow, "DeleteButton", 245, 55);
@@ -719,6 +990,239 @@ inline void EditorSceneBuilder::BuildTerrainSettings(engine::GameObject& editor)
     next();
     panel->surfaceContainer = listArea("surfaceList", "surfaceContainer", 130);
     panel->surfacePropertyContainer = listArea("surfacePropertyList", "surfacePropertyContainer", 170);
+}
+
+inline engine::GameObject& EditorSceneBuilder::PanelArea(engine::GameObject& editor) {
+    using namespace engine;
+    if (GameObject* area = editor.Find("Panels")) return *area;
+    GameObject* area = GameObject::Create("Panels", &editor);
+    auto* r = area->AddComponent<ui::RectTransform>();
+    r->AnchorMin({1, 0});
+    r->AnchorMax({1, 1});
+    r->Pivot({1, 1});
+    r->AnchoredPosition({-440, -70});
+    r->SizeDelta({720, -80});
+    return *area;
+}
+
+inline engine::GameObject* EditorSceneBuilder::Widgets::Box(engine::GameObject* parent, const char* name,
+                                                            engine::Vec2 pos, engine::Vec2 size, bool active) {
+    engine::GameObject* o = engine::GameObject::Create(name, parent, active);
+    auto* r = o->AddComponent<engine::ui::RectTransform>();
+    r->AnchorMin({0, 1});
+    r->AnchorMax({0, 1});
+    r->Pivot({0, 1});
+    r->AnchoredPosition(pos);
+    r->SizeDelta(size);
+    return o;
+}
+
+inline engine::ui::Text* EditorSceneBuilder::Widgets::Label(engine::GameObject* parent, const char* name) {
+    engine::GameObject* o = engine::GameObject::Create(name, parent);
+    auto* r = o->AddComponent<engine::ui::RectTransform>();
+    r->AnchorMin({0, 0});
+    r->AnchorMax({1, 1});
+    r->SizeDelta({0, 0});
+    auto* text = o->AddComponent<engine::ui::Text>();
+    text->raycastTarget = false;
+    return text;
+}
+
+inline engine::ui::Button* EditorSceneBuilder::Widgets::Button(engine::GameObject* parent, const char* name,
+                                                               engine::Vec2 pos, engine::Vec2 size) {
+    engine::GameObject* o = Box(parent, name, pos, size);
+    o->AddComponent<engine::ui::Image>();
+    Label(o)->SetText(name);
+    return o->AddComponent<engine::ui::Button>();
+}
+
+inline engine::ui::InputField* EditorSceneBuilder::Widgets::Input(engine::GameObject* parent, const char* name,
+                                                                  engine::Vec2 pos, engine::Vec2 size) {
+    engine::GameObject* o = Box(parent, name, pos, size);
+    o->AddComponent<engine::ui::Image>();
+    auto* field = o->AddComponent<engine::ui::InputField>();
+    field->textComponent = Label(o);
+    return field;
+}
+
+inline engine::ui::Dropdown* EditorSceneBuilder::Widgets::Dropdown(engine::GameObject* parent, const char* name,
+                                                                   engine::Vec2 pos, engine::Vec2 size) {
+    using namespace engine::ui;
+    engine::GameObject* o = Box(parent, name, pos, size);
+    o->AddComponent<Image>();
+    auto* d = o->AddComponent<engine::ui::Dropdown>();
+    d->captionText = Label(o, "Label");
+    engine::GameObject* list = Box(o, "Template", {0, -size.y}, {size.x, 200}, false);
+    list->AddComponent<Image>();
+    d->templateRect = RectTransform::Of(*list);
+    engine::GameObject* item = Box(list, "Item", {0, 0}, {size.x, 40});
+    item->AddComponent<Image>();
+    item->AddComponent<engine::ui::Toggle>();
+    d->itemText = Label(item, "ItemLabel");
+    return d;
+}
+
+inline engine::ui::Toggle* EditorSceneBuilder::Widgets::Toggle(engine::GameObject* parent, const char* name,
+                                                               engine::Vec2 pos, engine::Vec2 size) {
+    engine::GameObject* o = Box(parent, name, pos, size);
+    o->AddComponent<engine::ui::Image>();
+    Label(o)->SetText(name);
+    return o->AddComponent<engine::ui::Toggle>();
+}
+
+inline engine::ui::RectTransform* EditorSceneBuilder::Widgets::Container(engine::GameObject* parent,
+                                                                        const char* name, engine::Vec2 anchorMin,
+                                                                        engine::Vec2 anchorMax, engine::Vec2 pivot) {
+    auto* r = engine::GameObject::Create(name, parent)->AddComponent<engine::ui::RectTransform>();
+    r->AnchorMin(anchorMin);
+    r->AnchorMax(anchorMax);
+    r->Pivot(pivot);
+    r->SizeDelta({0, 0});
+    return r;
+}
+
+inline engine::GameObject* EditorSceneBuilder::Widgets::SidePanel(engine::GameObject& editor, const char* name) {
+    engine::GameObject* panel = engine::GameObject::Create(name, &PanelArea(editor));
+    auto* r = panel->AddComponent<engine::ui::RectTransform>();
+    r->AnchorMin({0, 0});
+    r->AnchorMax({1, 1});
+    r->SizeDelta({0, 0});
+    panel->AddComponent<engine::ui::Image>();
+    return panel;
+}
+
+inline void EditorSceneBuilder::BuildBaseSettings(engine::GameObject& editor) {
+    using namespace engine;
+    using namespace engine::ui;
+    using W = Widgets;
+    GameObject* panelObject = W::SidePanel(editor, "LevelBaseSetting");
+    auto* panel = panelObject->AddComponent<LevelBaseSettingManager>();
+    // One control a row, 40 pixels apart from 5 down.
+    float y = -5;
+    auto next = [&] { y -= 40; };
+    auto slider = [&](const char* name) {
+        GameObject* o = W::Box(panelObject, name, {10, y}, {300, 36});
+        o->AddComponent<Image>();
+        auto* s = o->AddComponent<Slider>();
+        s->WholeNumbers(true);
+        s->MinValue(LevelBaseSettingManager::kMinSize);
+        s->MaxValue(LevelBaseSettingManager::kMaxSize);
+        next();
+        return s;
+    };
+    panel->rowSlider = slider("rowSlider");
+    panel->colSlider = slider("colSlider");
+    panel->limitationDropdown = W::Dropdown(panelObject, "limitationDropdown", {10, y}, {200, 36});
+    panel->limitationInput = W::Input(panelObject, "limitationInput", {220, y}, {150, 36});
+    next();
+    panel->chargeCoeInput = W::Input(panelObject, "chargeCoeInput", {10, y}, {200, 36});
+    next();
+    GameObject* difficulty = W::Box(panelObject, "difficultyButton", {10, y}, {200, 36});
+    difficulty->AddComponent<Image>();
+    panel->difficultyText = W::Label(difficulty, "difficultyText");
+    panel->difficultyButton = difficulty->AddComponent<engine::ui::Button>();
+    next();
+    panel->levelBgDropdown = W::Dropdown(panelObject, "levelBgDropdown", {10, y}, {200, 36});
+    next();
+    panel->bossActiveToggle = W::Toggle(panelObject, "bossActiveToggle", {10, y}, {200, 36});
+    panel->bttnEditBoss = W::Button(panelObject, "bttnEditBoss", {220, y}, {140, 36});
+    panel->bttnEditSkill = W::Button(panelObject, "bttnEditSkill", {370, y}, {140, 36});
+    // The edit-skill button has no handler in the panel: it shows the boss skill panel through the
+    // controller, found when clicked (the controller is added after the panels).
+    panel->bttnEditSkill->onClick.AddListener([] {
+        if (LevelEditorManager* manager = LevelEditorManager::instance.get()) manager->ShowBossSkillEditPanel();
+    });
+    next();
+    panel->addTargetButton = W::Button(panelObject, "addTargetButton", {10, y}, {200, 36});
+    next();
+    GameObject* list = W::Box(panelObject, "levelTargetList", {10, y}, {700, 500});
+    panel->levelTargetContainer = RectTransform::Of(*W::Box(list, "levelTargetContainer", {0, 0}, {700, 0}));
+
+    GameObject* templates = editor.Find("Templates");
+    if (!templates) return;
+    GameObject* rowObject = W::Box(templates, "LevelTargetItem", {0, 0}, {680, 36});
+    rowObject->AddComponent<Image>();
+    auto* row = rowObject->AddComponent<LevelTargetItem>();
+    row->typeDropdown = W::Dropdown(rowObject, "typeDropdown", {0, 0}, {180, 36});
+    row->objectDropdown = W::Dropdown(rowObject, "objectDropdown", {190, 0}, {180, 36});
+    row->countInput = W::Input(rowObject, "countInput", {380, 0}, {100, 36});
+    row->generateToggle = W::Toggle(rowObject, "generateToggle", {490, 0}, {100, 36});
+    row->deleteButton = W::Button(rowObject, "deleteButton", {600, 0}, {70, 36});
+    panel->levelTargetItemObject = rowObject;
+}
+
+inline void EditorSceneBuilder::BuildGenerateLibSettings(engine::GameObject& editor) {
+    using namespace engine;
+    using namespace engine::ui;
+    using W = Widgets;
+    GameObject* panelObject = W::SidePanel(editor, "GenerateLibSetting");
+    auto* panel = panelObject->AddComponent<GenerateLibSettingManager>();
+    // The colour toggles in a strip along the top: the container hangs from the strip's left edge over its
+    // height.
+    GameObject* strip = W::Box(panelObject, "initGenerateLibList", {10, -5}, {700, 40});
+    panel->initGenerateLibContainer = W::Container(strip, "initGenerateLibContainer", {0, 0}, {0, 1}, {0, 0.5f});
+    panel->addLibButton = W::Button(panelObject, "addLibButton", {10, -50}, {200, 36});
+    // The library rows down a list stretched across its view.
+    GameObject* view = W::Box(panelObject, "libList", {10, -90}, {700, 900});
+    panel->libContainer = W::Container(view, "libContainer", {0, 1}, {1, 1}, {0.5f, 1});
+
+    GameObject* templates = editor.Find("Templates");
+    if (!templates) return;
+    // A node centred at its position from its anchor.
+    auto centred = [](GameObject* parent, const char* name, Vec2 anchor, Vec2 size) {
+        GameObject* o = GameObject::Create(name, parent);
+        auto* r = o->AddComponent<RectTransform>();
+        r->AnchorMin(anchor);
+        r->AnchorMax(anchor);
+        r->Pivot({0.5f, 0.5f});
+        r->SizeDelta(size);
+        return o;
+    };
+    GameObject* colorRow = centred(templates, "InitGenerateLibItem", {0, 0.5f}, {80, 36});
+    colorRow->AddComponent<Image>();
+    W::Label(colorRow);
+    colorRow->AddComponent<engine::ui::Toggle>();
+    colorRow->AddComponent<InitGenerateLibItem>();
+    panel->initGenerateLibItemObject = colorRow;
+
+    // The entry row: its parts placed by anchors across the row, the two condition inputs sharing a span
+    // (the first narrowed for the code type leaves the second visible).
+    GameObject* entryRow = centred(templates, "GenerateLibOjbectItem", {0.5f, 1}, {660, 36});
+    entryRow->AddComponent<Image>();
+    auto* entry = entryRow->AddComponent<GenerateLibOjbectItem>();
+    auto across = [](GameObject* o, float from, float to) {
+        auto* r = RectTransform::Of(*o);
+        r->AnchorMin({from, 0});
+        r->AnchorMax({to, 1});
+        r->Pivot({0.5f, 0.5f});
+        r->OffsetMin({2, 3});
+        r->OffsetMax({-2, -3});
+    };
+    entry->titleText = W::Label(entryRow, "titleText");
+    across(&entry->titleText->Owner(), 0, 0.2f);
+    entry->typeDropdown = W::Dropdown(entryRow, "typeDropdown", {0, 0}, {150, 30});
+    across(&entry->typeDropdown->Owner(), 0.2f, 0.42f);
+    entry->conditionInput2 = W::Input(entryRow, "conditionInput2", {0, 0}, {0, 0});
+    across(&entry->conditionInput2->Owner(), GenerateLibOjbectItem::kCodeConditionRight,
+           GenerateLibOjbectItem::kConditionRight);
+    entry->conditionInput = W::Input(entryRow, "conditionInput", {0, 0}, {0, 0});
+    across(&entry->conditionInput->Owner(), 0.42f, GenerateLibOjbectItem::kConditionRight);
+    entry->maxCountInput = W::Input(entryRow, "maxCountInput", {0, 0}, {0, 0});
+    across(&entry->maxCountInput->Owner(), GenerateLibOjbectItem::kConditionRight, 0.88f);
+    entry->deleteButton = W::Button(entryRow, "deleteButton", {0, 0}, {0, 0});
+    across(&entry->deleteButton->Owner(), 0.88f, 1);
+
+    GameObject* libRow = centred(templates, "GenerateLibItem", {0.5f, 1}, {680, 310});
+    libRow->AddComponent<Image>();
+    auto* lib = libRow->AddComponent<GenerateLibItem>();
+    lib->titleInput = W::Input(libRow, "titleInput", {5, -5}, {200, 36});
+    lib->typeDropdown = W::Dropdown(libRow, "typeDropdown", {215, -5}, {200, 36});
+    lib->addItemButton = W::Button(libRow, "addItemButton", {425, -5}, {120, 36});
+    lib->deleteLibButton = W::Button(libRow, "deleteLibButton", {555, -5}, {115, 36});
+    GameObject* items = W::Box(libRow, "itemList", {5, -45}, {670, 260});
+    lib->itemContainer = W::Container(items, "itemContainer", {0, 1}, {1, 1}, {0.5f, 1});
+    lib->itemObject = entryRow;
+    panel->libObject = libRow;
 }
 
 }  // namespace LevelEditor

@@ -20,6 +20,9 @@
 #include "leveleditor/board/RailwaySetting.h"
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelEditorDataManager.h"
+#include "leveleditor/panels/BossSkillEditManager.h"
+#include "leveleditor/panels/GenerateLibSettingManager.h"
+#include "leveleditor/panels/LevelBaseSettingManager.h"
 #include "leveleditor/panels/TerrainSettingManager.h"
 #include "leveleditor/scene/LuaCalls.h"
 #include "leveleditor/scene/TipsManager.h"
@@ -275,8 +278,32 @@ void LevelEditorManager::Refresh() {
     RefreshCover();
     RefreshSeparator();
     RefreshBoss();
-    // The side panels (generate libraries, base settings) refresh here once the scene holds them.
+    if (GenerateLibSettingManager* libs = GenerateLibSettingManager::instance.get()) {
+        libs->RefreshInitGenerateLib();
+        libs->RefreshGenerateLib();
+    }
     if (TerrainSettingManager* panel = TerrainSettingManager::instance()) panel->Refresh();
+    // The base settings come to the front with every level shown.
+    if (LevelBaseSettingManager* base = LevelBaseSettingManager::instance.get()) {
+        base->Refresh();
+        base->Show();
+    }
+}
+
+void LevelEditorManager::ShowTerrainSettingPanel() {
+    if (TerrainSettingManager* panel = TerrainSettingManager::instance()) panel->Show();
+}
+
+void LevelEditorManager::ShowBaseSettingPanel() {
+    if (LevelBaseSettingManager* panel = LevelBaseSettingManager::instance.get()) panel->Show();
+}
+
+void LevelEditorManager::ShowGenerateLibPanel() {
+    if (GenerateLibSettingManager* panel = GenerateLibSettingManager::instance.get()) panel->Show();
+}
+
+void LevelEditorManager::ShowBossSkillEditPanel() {
+    if (BossSkillEditManager* panel = BossSkillEditManager::instance.get()) panel->Show();
 }
 
 void LevelEditorManager::CheckAndRefreshTerrainSettingPanel() {

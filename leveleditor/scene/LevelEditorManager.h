@@ -98,8 +98,16 @@ public:
     void NextLevel();
     void SelectLevelType(int option);
     void OnLevelIndexInputValueChanged(const std::string& text);
+    // Rebuilds the board, then the side panels (generate libraries, terrain settings, base settings), and
+    // brings the base settings to the front.
     void Refresh();
+    // Bring one side panel to the front.
+    void ShowTerrainSettingPanel();
+    void ShowBaseSettingPanel();
+    void ShowGenerateLibPanel();
     void CheckAndRefreshTerrainSettingPanel();
+    // Brings the boss skill panel to the front of the side panels (its Show).
+    void ShowBossSkillEditPanel();
     void RefreshAllChip();
     void OnGenerateLibDeleted(int id);
 

@@ -27,7 +27,11 @@ const std::vector<LevelEditorScene::Operation>& LevelEditorScene::TopBarOperatio
     static const std::vector<Operation> operations = {
         {"NewLevel", &M::NewLevel},   {"SaveLevel", &M::SaveLevel},   {"DeleteLevel", &M::DeleteLevel},
         {"RunLevel", &M::RunLevel},   {"FirstLevel", &M::FirstLevel}, {"LastLevel", &M::LastLevel},
-        {"PrevLevel", &M::PrevLevel}, {"NextLevel", &M::NextLevel}};
+        {"PrevLevel", &M::PrevLevel}, {"NextLevel", &M::NextLevel},
+        {"ShowTerrainSettingPanel", &M::ShowTerrainSettingPanel},
+        {"ShowBaseSettingPanel", &M::ShowBaseSettingPanel},
+        {"ShowGenerateLibPanel", &M::ShowGenerateLibPanel},
+        {"ShowBossSkillEditPanel", &M::ShowBossSkillEditPanel}};
     return operations;
 }
 

@@ -33,6 +33,7 @@ protected:
     void OpenLevel() {
         WriteLevel(level);
         Open();
+        Click("Editor/Top/ShowTerrainSettingPanel");  // the placement control follows the terrain settings
     }
 
     // A library entry of a boss type, as the dialog makes them.

@@ -35,7 +35,7 @@ protected:
         std::vector<std::string> out;
         for (const auto& row : Panel().TerrainGenerateLibItems()) {
             engine::Vec2 at = engine::ui::RectTransform::Of(row->Owner())->AnchoredPosition();
-            out.push_back(row->title->GetText() + "@" + std::to_string(static_cast<int>(at.y)));
+            out.push_back(row->titleText->GetText() + "@" + std::to_string(static_cast<int>(at.y)));
         }
         return out;
     }

@@ -55,6 +55,7 @@ protected:
         if (edit) edit(level);
         WriteLevel(level);
         Open();
+        Click("Editor/Top/ShowTerrainSettingPanel");  // a level shown brings the base settings in front
     }
     void Select(const std::vector<Coord>& cells) {
         for (size_t i = 0; i < cells.size(); ++i)
