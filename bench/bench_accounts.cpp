@@ -1,16 +1,25 @@
 // The account error table's first construction (82 translations through the host interface into the language
 // tables, and the shared map) against 82 bare language-table look-ups of the same texts (goal: equal within
 // noise; the map's inserts are the rest).
+//
+// Account results: a typical 200-byte game-server answer made into a result against the bare JSON parse of the
+// same text (goal: a few microseconds); 100 000 callbacks registered and never answered against as many
+// inserts into a plain map of the same callbacks, with the heap they hold as the counter heap_MB (goal: low
+// megabytes).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 
+#include "accounts/plinth/CallbackManager.h"
+#include "accounts/plinth/ConversionResult.h"
 #include "accounts/plinth/Errors.h"
 #include "bench/RatioReporter.h"
 #include "engine/Player.h"
 #include "engine/device/Device.h"
+#include "engine/device/ProcessHeap.h"
 #include "engine/io/Settings.h"
 #include "engine/text/Json.h"
 #include "framework/language/LanguageMgr.h"
@@ -112,8 +121,67 @@ void BM_FirstErrorsConstruction(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstErrorsConstruction);
 
+// A conversion answer of the game server, about 200 bytes.
+const std::string kAnswer =
+    R"({"error":"0","callback_id":"12345","orlan_user":"player.name@mail.example.cn","mobile_user":)"
+    R"("abcd1234efgh@mobile","mobile_password":"0123456789abcdef","platform":2,"error_message":"0","extra":"x"})";
+
+void BM_BareJsonParseOfAnswer(benchmark::State& state) {
+    for (auto _ : state) {
+        engine::Json j = engine::json::Parse(kAnswer);
+        benchmark::DoNotOptimize(j);
+    }
+}
+BENCHMARK(BM_BareJsonParseOfAnswer);
+
+void BM_ConversionResultOfAnswer(benchmark::State& state) {
+    using namespace KVPublic::OlSdk::Plinth;
+    for (auto _ : state) {
+        ConversionResult r{ResultContainer(kAnswer)};
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_ConversionResultOfAnswer);
+
+using Callback = KVPublic::OlSdk::Plinth::OrlanDelegate<KVPublic::OlSdk::Plinth::IOLResult>;
+
+double HeapMB(int64_t before) {
+    return static_cast<double>(engine::ReadProcessHeap().allocated - before) / (1024.0 * 1024.0);
+}
+
+void BM_PlainMapOf100kCallbacks(benchmark::State& state) {
+    double mb = 0;
+    for (auto _ : state) {
+        const int64_t before = engine::ReadProcessHeap().allocated;
+        std::unordered_map<std::string, Callback> map;
+        for (int i = 1; i <= 100000; ++i)
+            map.emplace(std::to_string(i), [](const auto&) {});
+        mb = HeapMB(before);
+        benchmark::DoNotOptimize(map);
+    }
+    state.counters["heap_MB"] = mb;
+}
+BENCHMARK(BM_PlainMapOf100kCallbacks)->Unit(benchmark::kMillisecond);
+
+void BM_Register100kUnanswered(benchmark::State& state) {
+    using KVPublic::OlSdk::Plinth::CallbackManager;
+    double mb = 0;
+    for (auto _ : state) {
+        CallbackManager::ResetForTest();
+        const int64_t before = engine::ReadProcessHeap().allocated;
+        for (int i = 0; i < 100000; ++i)
+            benchmark::DoNotOptimize(CallbackManager::AddOrlanDelegate(Callback([](const auto&) {})));
+        mb = HeapMB(before);
+    }
+    CallbackManager::ResetForTest();
+    state.counters["heap_MB"] = mb;
+}
+BENCHMARK(BM_Register100kUnanswered)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::Run(argc, argv, {{"BM_FirstErrorsConstruction", "BM_BareGetValue82"}});
+    return bench::Run(argc, argv, {{"BM_FirstErrorsConstruction", "BM_BareGetValue82"},
+                                  {"BM_ConversionResultOfAnswer", "BM_BareJsonParseOfAnswer"},
+                                  {"BM_Register100kUnanswered", "BM_PlainMapOf100kCallbacks"}});
 }
