@@ -6,6 +6,10 @@
 // same text (goal: a few microseconds); 100 000 callbacks registered and never answered against as many
 // inserts into a plain map of the same callbacks, with the heap they hold as the counter heap_MB (goal: low
 // megabytes).
+//
+// Stored mobile accounts: a change (AddAccountInfo on a five-entry list: JSON, DES and the keychain's write
+// with its backup) against a bare keychain write of a value of the same size (goal: the write dominates, the
+// JSON and DES share stays small).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,13 +20,16 @@
 #include "accounts/plinth/CallbackManager.h"
 #include "accounts/plinth/ConversionResult.h"
 #include "accounts/plinth/Errors.h"
+#include "accounts/storage/AccountStorage.h"
 #include "bench/RatioReporter.h"
 #include "engine/Player.h"
 #include "engine/device/Device.h"
 #include "engine/device/ProcessHeap.h"
 #include "engine/io/Settings.h"
 #include "engine/text/Json.h"
+#include "framework/Secrets.h"
 #include "framework/language/LanguageMgr.h"
+#include "framework/sdk/keychain/Keychain.h"
 #include "framework/resources/ResourceMgr.h"
 #include "framework/sdk/IPubInterface.h"
 #include "framework/sdk/PubInterfaceMgr.h"
@@ -178,10 +185,50 @@ void BM_Register100kUnanswered(benchmark::State& state) {
 }
 BENCHMARK(BM_Register100kUnanswered)->Unit(benchmark::kMillisecond);
 
+using KVPublic::AccountStorage::AccountStorage;
+using KVPublic::AccountStorage::Core::Storager;
+
+// The scripts' serialised data of an account, with a role name beyond ASCII.
+constexpr const char* kRoleText = "{\"role\":\"\xE8\xA7\x92\xE8\x89\xB2\",\"level\":12,\"server\":4540914}";
+
+// Five stored accounts, as a device with a few guests and logins keeps them; a bench key, not the shipped one.
+void FiveAccounts() {
+    F();
+    VAvivozozo::Secrets::Set(Storager::kEncryptKeySetting, "bench-k1");
+    engine::Device().applicationIdentifier = "com.example.match3";
+    AccountStorage::ResetForTest();
+    AccountStorage::ClearAccountInfo();
+    for (int i = 0; i < 5; ++i)
+        AccountStorage::AddAccountInfo("abcd1234efg" + std::to_string(i) + "@mobile",
+                                       kRoleText);
+}
+
+void BM_BareSaveUserData(benchmark::State& state) {
+    FiveAccounts();
+    const std::string value = KVPublic::Keychain::Keychain::LoadUserData(Storager::DataKey());
+    for (auto _ : state)
+        KVPublic::Keychain::Keychain::SaveUserData("bench_same_size", value);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareSaveUserData);
+
+void BM_AddAccountInfo(benchmark::State& state) {
+    FiveAccounts();
+    int i = 0;
+    for (auto _ : state) {
+        // Moving an account to the end keeps the list at five.
+        AccountStorage::AddAccountInfo("abcd1234efg" + std::to_string(i++ % 5) + "@mobile",
+                                       kRoleText);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AddAccountInfo);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return bench::Run(argc, argv, {{"BM_FirstErrorsConstruction", "BM_BareGetValue82"},
                                   {"BM_ConversionResultOfAnswer", "BM_BareJsonParseOfAnswer"},
-                                  {"BM_Register100kUnanswered", "BM_PlainMapOf100kCallbacks"}});
+                                  {"BM_Register100kUnanswered", "BM_PlainMapOf100kCallbacks"},
+                                  {"BM_AddAccountInfo", "BM_BareSaveUserData"}});
 }

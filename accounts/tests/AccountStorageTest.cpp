@@ -17,6 +17,7 @@
 #include "framework/sdk/cryptography/Des.h"
 #include "framework/sdk/keychain/Keychain.h"
 #include "lua/Lua.h"
+#include "testkit/Child.h"
 #include "testkit/ShippedSettings.h"
 #include "testkit/framework/PubInterfaceFixture.h"
 
@@ -149,6 +150,17 @@ TEST_F(AccountStorageTest, TheListKeepsItsOrderAndFirstTimestampsAcrossRuns) {
     EXPECT_EQ(Stored(), kEmptyList);
     NewRun();
     EXPECT_EQ(Names(), std::vector<std::string>{});
+}
+
+TEST_F(AccountStorageTest, TheListSurvivesTheProcessThatWroteIt) {
+    const std::string role = "\xE8\xA7\x92\xE8\x89\xB2";  // 角色
+    ASSERT_EQ(testkit::InChild([&] {
+                  AccountStorage::AddAccountInfo("abcd1234efgh@mobile", "{\"role\":\"" + role + "\"}");
+                  AccountStorage::AddAccountInfo("13812345678", "r2");
+              }),
+              0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"abcd1234efgh@mobile", "13812345678"}));
+    EXPECT_EQ(AccountStorage::TryGetAccountInfo("abcd1234efgh@mobile").second, "{\"role\":\"" + role + "\"}");
 }
 
 TEST_F(AccountStorageTest, AnUnreadableStoredValueIsKeptAside) {

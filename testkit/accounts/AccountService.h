@@ -2,7 +2,7 @@
 // The account web service on loopback, for the tests of the account clients and dialogs: one service with a
 // main and a backup address (two HTTP servers on 127.0.0.1, free ports), answering the service's paths from a
 // small stateful model, recording every request per address and path, and serving scripted faults in place
-// of the model's answers.
+// of the model's answers (docs/formats.md, "Account web API", has the request form and example answers).
 //
 // - Model: accounts (password digest, activation, bound phone, maker-mail flag), the SMS codes issued per
 //   key and per phone, the image-code keys, and a queue of device identifiers ("abcd1234efgh", then
