@@ -7,6 +7,8 @@
 // inserts into a plain map of the same callbacks, with the heap they hold as the counter heap_MB (goal: low
 // megabytes).
 //
+// Account validation: the account type, the mainland validator and both password rules over a table of
+// typical inputs against one bare match of the phone pattern per input (goal: microseconds per input).
 // Stored mobile accounts: a change (AddAccountInfo on a five-entry list: JSON, DES and the keychain's write
 // with its backup) against a bare keychain write of a value of the same size (goal: the write dominates, the
 // JSON and DES share stays small).
@@ -16,11 +18,14 @@
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "accounts/plinth/CallbackManager.h"
 #include "accounts/plinth/ConversionResult.h"
+#include "accounts/plinth/AccountValidator.h"
 #include "accounts/plinth/Errors.h"
 #include "accounts/storage/AccountStorage.h"
+#include "accounts/plinth/Utilities.h"
 #include "bench/RatioReporter.h"
 #include "engine/Player.h"
 #include "engine/device/Device.h"
@@ -28,6 +33,7 @@
 #include "engine/io/Settings.h"
 #include "engine/text/Json.h"
 #include "framework/Secrets.h"
+#include "engine/text/Regex.h"
 #include "framework/language/LanguageMgr.h"
 #include "framework/sdk/keychain/Keychain.h"
 #include "framework/resources/ResourceMgr.h"
@@ -223,6 +229,31 @@ void BM_AddAccountInfo(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AddAccountInfo);
+const std::vector<std::string> kInputs = {"13812345678", "12812345678", "12345",  "a@b.cn",
+                                          "abc",         "abc123",      "abc_123", "中文abcdef",
+                                          "Tom.Lee-1@mail.x.cn"};
+
+void BM_BarePhoneMatch(benchmark::State& state) {
+    const engine::text::Regex phone(KVPublic::OlSdk::Plinth::Utilities::patternPhone_CN);
+    for (auto _ : state)
+        for (const auto& input : kInputs)
+            benchmark::DoNotOptimize(phone.IsMatch(input));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kInputs.size()));
+}
+BENCHMARK(BM_BarePhoneMatch);
+
+void BM_AccountRulesOnInputs(benchmark::State& state) {
+    using namespace KVPublic::OlSdk::Plinth;
+    for (auto _ : state)
+        for (const auto& input : kInputs) {
+            benchmark::DoNotOptimize(Utilities::FindAccountType(input));
+            benchmark::DoNotOptimize(AccountValidatorCN().Validate(input));
+            benchmark::DoNotOptimize(Utilities::ValidateLoginPassword(input));
+            benchmark::DoNotOptimize(Utilities::ValidateNewPassword(input));
+        }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kInputs.size()));
+}
+BENCHMARK(BM_AccountRulesOnInputs);
 
 }  // namespace
 
@@ -230,5 +261,6 @@ int main(int argc, char** argv) {
     return bench::Run(argc, argv, {{"BM_FirstErrorsConstruction", "BM_BareGetValue82"},
                                   {"BM_ConversionResultOfAnswer", "BM_BareJsonParseOfAnswer"},
                                   {"BM_Register100kUnanswered", "BM_PlainMapOf100kCallbacks"},
+                                  {"BM_AccountRulesOnInputs", "BM_BarePhoneMatch"},
                                   {"BM_AddAccountInfo", "BM_BareSaveUserData"}});
 }

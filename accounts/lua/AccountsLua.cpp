@@ -4,6 +4,7 @@
 #include "accounts/domain/Environments.h"
 #include "accounts/identifier/UniqueIdentifier.h"
 #include "accounts/storage/AccountStorage.h"
+#include "accounts/olsdk/GuestAccountData.h"
 #include "lua/Lua.h"
 
 #include <memory>
@@ -58,12 +59,33 @@ void BindStorage(lua::State& state) {
         .Static("GetTotalAccountInfo", &S::GetTotalAccountInfo)
         .Static("DeleteLastAccountInfo", &S::DeleteLastAccountInfo)
         .Static("ClearAccountInfo", &S::ClearAccountInfo);
+KVPublic::OlSdk::GuestAccountData GuestFromTable(const lua::Table& t) {
+    auto text = [&](const char* key) { return t.Get<std::string>(key).value_or(""); };
+    return {text("RoleName"), text("RoleId"), text("RoleLevel"), text("MobileAccount"), text("MobilePassword")};
+}
+
+void BindGuestAccountData(lua::State& state) {
+    using G = KVPublic::OlSdk::GuestAccountData;
+    lua::Class<G>(state, "KVPublic.OlSdk.GuestAccountData")
+        .Constructor<>()
+        .Constructor<std::string, std::string, std::string, std::string, std::string>()
+        .Factory([](lua::Table t) { return GuestFromTable(t); })
+        .Property("RoleName", &G::RoleName, &G::RoleName)
+        .Property("RoleId", &G::RoleId, &G::RoleId)
+        .Property("RoleLevel", &G::RoleLevel, &G::RoleLevel)
+        .Property("MobileAccount", &G::MobileAccount, &G::MobileAccount)
+        .Property("MobilePassword", &G::MobilePassword, &G::MobilePassword);
 }
 
 }  // namespace
+
+KVPublic::OlSdk::GuestAccountData GuestAccountDataFromLua(const lua::Table& table) {
+    return GuestFromTable(table);
+}
 
 void BindAccounts(lua::State& state) {
     BindDomains(state);
     BindIdentifier(state);
     BindStorage(state);
+    BindGuestAccountData(state);
 }

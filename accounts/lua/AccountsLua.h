@@ -14,8 +14,21 @@
 //                                          text), GetTotalAccountInfo() (a list of AccountInfo),
 //                                          DeleteLastAccountInfo(), ClearAccountInfo()
 //   KVPublic.AccountStorage.AccountInfo    one stored account: MobileAccount, SerializedAccountInfo
+//   KVPublic.OlSdk.GuestAccountData         a guest role offered for recovery: RoleName, RoleId, RoleLevel,
+//                                          MobileAccount, MobilePassword (texts, read and written); New(),
+//                                          New(the five texts in that order) or New(a table with those
+//                                          fields, a missing one "")
 namespace lua {
 class State;
+class Table;
+}  // namespace lua
+
+namespace KVPublic::OlSdk {
+class GuestAccountData;
 }
 
 void BindAccounts(lua::State& state);
+
+// A guest role record from a script's table with the fields above (a missing or non-text field is ""), for
+// handlers that take the scripts' answers as tables or as records.
+KVPublic::OlSdk::GuestAccountData GuestAccountDataFromLua(const lua::Table& table);

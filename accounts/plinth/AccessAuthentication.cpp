@@ -14,10 +14,9 @@ AccessAuthentication::AccessAuthentication(std::optional<std::string> orlanAccou
 std::string AccessAuthentication::ToString() const {
     std::optional<std::string> password;
     if (m_mobilePassword) password = std::string(Utilities::kPasswordMask);
-    return Utilities::FormatToString("KVPublic.OlSdk.Plinth.AccessAuthentication", "AccessAuthentication",
-                                     {{"Orlan User", m_orlanAccount},
-                                      {"Mobile User", m_mobileUsername},
-                                      {"Mobile Password", password}});
+    return Utilities::FormatToString(
+        "KVPublic.OlSdk.Plinth.AccessAuthentication", "AccessAuthentication",
+        {{"Orlan User", m_orlanAccount}, {"Mobile User", m_mobileUsername}, {"Mobile Password", password}});
 }
 
 namespace {

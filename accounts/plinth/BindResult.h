@@ -1,6 +1,6 @@
 #pragma once
-// KVPublic::OlSdk::Plinth::BindResult: the game-server bridge's answer to binding an account-system account to
-// the current mobile account, a reply and nothing more (ResultBase.h).
+// KVPublic::OlSdk::Plinth::BindResult: the game-server bridge's answer to binding an account-system account
+// to the current mobile account, a reply and nothing more (ResultBase.h).
 #include "accounts/plinth/ResultBase.h"
 
 namespace KVPublic::OlSdk::Plinth {

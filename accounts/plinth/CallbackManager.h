@@ -1,8 +1,8 @@
 #pragma once
-// KVPublic::OlSdk::Plinth::CallbackManager: the registry that routes a game-server answer back to the callback
-// of the request it answers. A request registers its callback and sends the id it gets ("1", "2", ... in a
-// run, never reused); the answer carries the id back as "callback_id" and OnOrlanResponse calls that callback
-// once.
+// KVPublic::OlSdk::Plinth::CallbackManager: the registry that routes a game-server answer back to the
+// callback of the request it answers. A request registers its callback and sends the id it gets ("1", "2",
+// ... in a run, never reused); the answer carries the id back as "callback_id" and OnOrlanResponse calls that
+// callback once.
 //
 // - An empty callback gets no id (none) and nothing is stored.
 // - A result that is null, has no id, or whose id is not registered (a late or repeated answer) is dropped;
@@ -27,9 +27,9 @@ namespace KVPublic::OlSdk::Plinth {
 class CallbackManager {
 public:
     // The callback kinds, in the order a result is matched against them.
-    using Callback = std::variant<OrlanDelegate<IConversionResult>, OrlanDelegate<IBindResult>,
-                                  OrlanDelegate<IResult>, OrlanDelegate<IGetMailInfoResult>,
-                                  OrlanDelegate<IOLResult>>;
+    using Callback =
+        std::variant<OrlanDelegate<IConversionResult>, OrlanDelegate<IBindResult>, OrlanDelegate<IResult>,
+                     OrlanDelegate<IGetMailInfoResult>, OrlanDelegate<IOLResult>>;
 
     template <class T>
     static std::optional<std::string> AddOrlanDelegate(OrlanDelegate<T> callback) {

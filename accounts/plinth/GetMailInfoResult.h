@@ -1,7 +1,7 @@
 #pragma once
 // KVPublic::OlSdk::Plinth::GetMailInfoResult: the game-server bridge's answer to asking an account's mail
-// address and phone number. Beside the reply (ResultBase.h) it keeps the values under "mail" and "phone", each
-// only when it is a text (none otherwise, an absent key included).
+// address and phone number. Beside the reply (ResultBase.h) it keeps the values under "mail" and "phone",
+// each only when it is a text (none otherwise, an absent key included).
 #include "accounts/plinth/ResultBase.h"
 
 namespace KVPublic::OlSdk::Plinth {

@@ -69,10 +69,9 @@ TextMap Collect(const Json& scope, Refusal refusal, std::initializer_list<Param>
     return out;
 }
 
-// Passwords, one-time codes and keys, and the account and phone number, which identify the player.
+// Passwords, one-time codes and keys.
 bool Masked(std::string_view key) {
-    return key == "pass" || key == "smscode" || key == "vcode" || key == "smskey" || key == "acct" ||
-           key == "phone";
+    return key == "pass" || key == "smscode" || key == "vcode" || key == "smskey";
 }
 
 }  // namespace
@@ -84,6 +83,8 @@ std::string IF2017RevisionAPI::LogText(const TextMap& scope) {
             out[key] = nullptr;
         } else if (Masked(key)) {
             out[key] = Utilities::kPasswordMask;
+        } else if (key == "acct" || key == "phone") {
+            out[key] = Utilities::EncodeOrlanAccount(*value);
         } else {
             out[key] = *value;
         }

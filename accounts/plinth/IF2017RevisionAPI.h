@@ -6,8 +6,8 @@
 //
 // API(path, ...): adds "gate" (the project gate), signs, reads the addresses (so that "Did you call SetDomain
 // first?" reaches the caller before the request hook opens anything), runs onRequestAction, writes the
-// parameters to the debug log with passwords, codes, keys, the account and the phone number as "******",
-// and starts the request; its completion runs onResponseAction, then
+// parameters to the debug log with passwords, codes and keys as "******" and the account and the phone
+// number masked (Utilities::EncodeOrlanAccount), and starts the request; its completion runs onResponseAction, then
 // the callback with an OLResult of the reply. The service operations copy their named entries, in the
 // table's order, into a new map and call API; SMS and voice codes get a finite time-out (verifyCodeTimeOut)
 // and no reconnect (a retry would send a second message), the others 5 s with reconnects.
@@ -50,8 +50,8 @@ public:
     void ResetOrlanPasswordWithMail(const engine::Json& scope, Callback callback) override;
     void CheckSms(const engine::Json& scope, Callback callback) override;
 
-    // The parameter map's log text: JSON with "pass", "smscode", "vcode", "smskey", "acct" and "phone" as
-    // "******".
+    // The parameter map's log text: JSON with "pass", "smscode", "vcode" and "smskey" as "******", "acct"
+    // and "phone" masked.
     static std::string LogText(const TextMap& scope);
 
     Hook onRequestAction;

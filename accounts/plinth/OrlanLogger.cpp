@@ -42,9 +42,11 @@ void OrlanLogger::SetInstance(std::shared_ptr<IOrlanLogger> logger) {
     Slot() = logger ? std::move(logger) : std::make_shared<DebugLogger>();
 }
 
-std::string OrlanLogger::Compose(std::string_view format, std::initializer_list<engine::text::FormatArg> args) {
+std::string OrlanLogger::Compose(std::string_view format,
+                                 std::initializer_list<engine::text::FormatArg> args) {
     try {
-        return engine::text::FormatList(format, std::span<const engine::text::FormatArg>(args.begin(), args.size()));
+        return engine::text::FormatList(format,
+                                        std::span<const engine::text::FormatArg>(args.begin(), args.size()));
     } catch (const engine::FormatError& e) {
         return std::string(format) + " (not formatted: " + e.what() + ")";
     }

@@ -19,7 +19,8 @@ ResultBase::ResultBase(const ResultContainer& container)
         m_error = TextOf(*it);
         if (m_error && m_error->empty()) m_error.reset();
     }
-    if (auto it = map.find(std::string(Constants::CallbackIdKey)); it != map.end()) m_callbackId = TextOf(*it);
+    if (auto it = map.find(std::string(Constants::CallbackIdKey)); it != map.end())
+        m_callbackId = TextOf(*it);
     if (auto it = map.find("error_message"); it != map.end()) m_error = TextOf(*it);
 }
 
@@ -28,9 +29,8 @@ void ResultBase::AddProperties(TextMap&) const {}
 std::string ResultBase::ToString() const {
     const std::string name = ClassName();
     std::string raw = m_rawResult;
-    if (m_resultDictionary &&
-        (m_resultDictionary->contains(std::string(Constants::MobilePasswordKey)) ||
-         m_resultDictionary->contains(std::string(Constants::OrlanPasswordKey))))
+    if (m_resultDictionary && (m_resultDictionary->contains(std::string(Constants::MobilePasswordKey)) ||
+                               m_resultDictionary->contains(std::string(Constants::OrlanPasswordKey))))
         raw = Utilities::MaskedJson(&*m_resultDictionary);
     TextMap properties{{"Error", m_error}, {"RawResult", raw}};
     AddProperties(properties);

@@ -1,10 +1,19 @@
 #pragma once
-// KVPublic::OlSdk::Plinth::Utilities: the account system's small shared operations over replies and
-// parameter maps: typed look-ups in a reply's JSON object, the credentials a reply carries, log texts of
-// records, the MD5 text of a password, and the signature and DES decoding of the web API client.
+// KVPublic::OlSdk::Plinth::Utilities: the account system's rules for user input and its small shared
+// operations: classifying an account text as a phone number or a mail address, the input patterns, display
+// masks for accounts, the password form of the game-server connection, random texts for guest passwords, the
+// webmail page of an address, typed look-ups in a reply's JSON object, the credentials a reply carries, log
+// texts of records, the MD5 text of a password, and the signature and DES decoding of the web API client.
+//
+// The patterns are ICU's (engine/text/Regex.h) with UnixLines: "\d" and "\w" are Unicode classes, "[0-9]" and
+// "[a-zA-Z0-9]" ASCII, "$" matches at the end or before a final "\n" only, case counts. Lengths are counted
+// in UTF-16 code units; a text of more than kPatternInputLimit units matches no pattern (no account, password
+// or mail address is that long), so a long input never reaches the matcher.
 //
 // A reply's map is an engine::Json object (members in the order read). A text map (TextMap) keeps its entries
 // in insertion order, and a value may be none (null). Main thread only.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,13 +29,66 @@ namespace KVPublic::OlSdk::Plinth {
 
 class AccessAuthentication;
 
+enum class OrlanAccountType : int32_t { Invalid = 0, Phone = 1, EMail = 2 };
+
 using TextMap = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 class Utilities {
 public:
     // What a log text shows for a password, a one-time code or a key.
     static constexpr std::string_view kPasswordMask = "******";
-    static constexpr std::string_view WarningMissingParameter = "Did not find expected value '{0}' in dictionary";
+    static constexpr std::string_view WarningMissingParameter =
+        "Did not find expected value '{0}' in dictionary";
+
+    static constexpr std::string_view EMAIL_INFIX = "*";
+    static constexpr size_t kPatternInputLimit = 256;
+    // The setting holding the webmail table: a JSON object from lower-case mail domain to the address of the
+    // provider's webmail login page (docs/formats.md, "Secrets file").
+    static constexpr const char* kWebmailPagesSetting = "AccountWebmailPages";
+
+    // The patterns, in their text form.
+    static constexpr std::string_view patternPhone_CN = R"(^1[3-9]\d{9}$)";
+    static constexpr std::string_view patternEMail = R"(^[\w.-]+@[\w.-]+\.\w{1,}$)";
+    static constexpr std::string_view patternNewPwd = R"(^[a-zA-Z0-9]{6,16}$)";
+    static constexpr std::string_view patternLoginPwd = R"([^\u4e00-\u9fa5]{6,16})";  // no anchors
+    static constexpr std::string_view patternDigit = R"(^[0-9]+$)";
+    static constexpr std::string_view patternPhone_TW = R"(^\d{5,12}$)";
+
+    // ---- Classification and patterns
+
+    // Empty: Invalid. Phone when patternPhone_CN matches, or patternPhone_TW does in the overseas version
+    // (OLConfig::IsOverseaVersion); else EMail when patternEMail matches; else Invalid.
+    static OrlanAccountType FindAccountType(std::string_view account);
+    static bool IsDigit(std::string_view input);
+    static bool ValidateMobileCN(std::string_view mobile);
+    static bool ValidateMobileTW(std::string_view mobile);
+    // 6 to 16 UTF-16 code units, of which some 6 to 16 in a row lie outside U+4E00 to U+9FA5 (as ICU counts
+    // them: code points).
+    static bool ValidateLoginPassword(std::string_view pwd);
+    // 6 to 16 UTF-16 code units, ASCII letters and digits only.
+    static bool ValidateNewPassword(std::string_view pwd);
+
+    // ---- Display and encoding
+
+    // Empty: ""; a mail address (FindAccountType EMail): EncodeEmail; anything else EncodeMobile.
+    static std::string EncodeOrlanAccount(std::string_view account);
+    // The local part (before the first "@") shorter than 5: the address unchanged, with the warning
+    // "<address> lenth is less then 5, do not hide."; else its first character, "*", its last 3 characters,
+    // "@" and the rest: "abcdefg@x.com" gives "a*efg@x.com".
+    static std::string EncodeEmail(std::string_view email);
+    // The last 4 characters (all of a shorter text) padded on the left with "*" to 10: "13812345678" gives
+    // "******5678", "abc" "*******abc", "" "".
+    static std::string EncodeMobile(std::string_view mobile);
+    // The MD5 digest of the password with the two hexadecimal digits of each byte swapped (0x1f becomes
+    // 0xf1): the password form of the game-server connection. Password-equivalent: never logged.
+    static std::array<uint8_t, 16> EncodeOrlanPassword(std::string_view pwd);
+    // `length` characters (code points) drawn uniformly and independently from those of `input`, from the
+    // system's secure random source (engine::rnd::SecureBelow). Empty input is an engine::ArgumentError
+    // "Para:input can't be null or empty."; a length of 0 or less gives "".
+    static std::string GetRandomStringByInput(std::string_view input, int length);
+    // The webmail login page for the part after the first "@", lower-cased (Unicode simple lower case), in
+    // the webmail table; none without "@", for a domain the table lacks, or without a usable table.
+    static std::optional<std::string> GetMailLoginUrl(std::string_view email);
 
     // ---- Maps and JSON
 
@@ -56,13 +118,14 @@ public:
     static std::string ToStringNullOk(const engine::Json& value);
     // baseString (when given), then "\n<className>:", then "\n\t<key>: <value>" per entry in order ("null"
     // for none).
-    static std::string FormatToString(const std::optional<std::string>& baseString, std::string_view className,
-                                      const TextMap& properties);
+    static std::string FormatToString(const std::optional<std::string>& baseString,
+                                      std::string_view className, const TextMap& properties);
     // The map as compact JSON with the values under "mobile_password" and "orlan_password" written as
     // "******"; "null" for none or a value that is not an object. For log lines.
     static std::string MaskedJson(const engine::Json* map);
 
-    // Removes every entry whose value is null or the empty text (other values stay); keys are collected first.
+    // Removes every entry whose value is null or the empty text (other values stay); keys are collected
+    // first.
     static void RemoveIfNullorEmpty(engine::Json& map);
     static void RemoveIfNullOrEmpty(TextMap& map);
 
@@ -91,7 +154,8 @@ public:
 private:
     template <class T>
     static T Convert(const engine::Json& j, std::string_view key);
-    [[noreturn]] static void WrongKind(std::string_view key, std::string_view expected, const engine::Json& found);
+    [[noreturn]] static void WrongKind(std::string_view key, std::string_view expected,
+                                       const engine::Json& found);
     static void WarnMissing(std::string_view key);
 };
 

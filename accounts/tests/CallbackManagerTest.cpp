@@ -37,8 +37,8 @@ TEST_F(CallbackManagerTest, EachIdIsCalledOnceWithItsResult) {
     EXPECT_EQ(CallbackManager::Pending(), 2u);
 
     CallbackManager::OnOrlanResponse(Answer("1"));
-    CallbackManager::OnOrlanResponse(Answer("1"));  // repeated: dropped
-    CallbackManager::OnOrlanResponse(Answer("9"));  // unknown: dropped
+    CallbackManager::OnOrlanResponse(Answer("1"));                                     // repeated: dropped
+    CallbackManager::OnOrlanResponse(Answer("9"));                                     // unknown: dropped
     CallbackManager::OnOrlanResponse(std::make_shared<OLResult>(R"({"error":"0"})"));  // no id: dropped
     CallbackManager::OnOrlanResponse(std::make_shared<OLResult>("[1]"));               // no map: dropped
     CallbackManager::OnOrlanResponse(nullptr);

@@ -461,7 +461,8 @@ TEST_F(WebApiTest, NoPasswordCodeKeyOrSaltReachesTheLog) {
         EXPECT_EQ(line.find("pass="), std::string::npos) << line;  // no query in any line
     }
     EXPECT_TRUE(log.Contains(R"("pass":"******")"));
-    EXPECT_TRUE(log.Contains(R"("phone":"******")"));
+    EXPECT_TRUE(log.Contains(R"("phone":"******5678")"));
+    EXPECT_TRUE(log.Contains(R"("acct":"a*efg@x.com")"));
     EXPECT_TRUE(log.Contains("response text: {\"code\":"));
     EXPECT_TRUE(log.Contains(service.MainUrl() + "/urs/modify_password_by_mobile"));
 }

@@ -127,8 +127,9 @@ TEST(ResultsTest, LogTextsMaskPasswords) {
         R"({"error":"0","orlan_user":"o","mobile_user":"m","mobile_password":"hunter22","orlan_password":"pw2"})";
     ConversionResult conversion{ResultContainer(reply)};
     const std::string text = conversion.ToString();
-    EXPECT_TRUE(text.starts_with("KVPublic.OlSdk.Plinth.ConversionResult\nConversionResult:\n\tError: 0\n\t"
-                                 "RawResult: "))
+    EXPECT_TRUE(
+        text.starts_with("KVPublic.OlSdk.Plinth.ConversionResult\nConversionResult:\n\tError: 0\n\t"
+                         "RawResult: "))
         << text;
     EXPECT_NE(text.find("\n\tAccessToken: KVPublic.OlSdk.Plinth.AccessAuthentication"), std::string::npos);
     EXPECT_NE(text.find("Mobile Password: ******"), std::string::npos) << text;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "engine/Errors.h"
 #include "engine/text/Collator.h"
@@ -77,6 +78,24 @@ TEST(Regex, LazyDotAllAndReplace) {
     auto dotAll = Regex("<b>(.*?)</b>", RegexFlags::DotAll).FindAll(text);
     ASSERT_EQ(dotAll.size(), 2u);
     EXPECT_EQ(dotAll[0].groups[0].value, "one\ntwo");
+
+    // "$" before a final line break: any line break by default, only "\n" with UnixLines.
+    struct EndCase {
+        const char* text;
+        bool plain, unixLines;
+    };
+    for (const EndCase& c : std::vector<EndCase>{{"123", true, true},
+                                                 {"123\n", true, true},
+                                                 {"123\r\n", true, false},
+                                                 {"123\r", true, false},
+                                                 {"123\xE2\x80\xA8", true, false},  // U+2028
+                                                 {"123\n\n", false, false},
+                                                 {"12\n3", false, false}}) {
+        EXPECT_EQ(Regex("^\\d+$").IsMatch(c.text), c.plain) << c.text;
+        EXPECT_EQ(Regex("^\\d+$", RegexFlags::UnixLines).IsMatch(c.text), c.unixLines) << c.text;
+    }
+    EXPECT_TRUE(Regex("a.b", RegexFlags::UnixLines).IsMatch("a\rb"));  // "\r" is no line break there
+    EXPECT_FALSE(Regex("a.b").IsMatch("a\rb"));
 
     EXPECT_TRUE(Regex("^two", RegexFlags::Multiline).IsMatch("one\ntwo"));
     EXPECT_FALSE(Regex("^two").IsMatch("one\ntwo"));

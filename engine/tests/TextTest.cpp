@@ -4,6 +4,9 @@
 #include <unicode/ustring.h>
 
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/tests/TestHelpers.h"
 
@@ -210,6 +213,22 @@ TEST(TextCase, InvariantAsciiOnly) {
     EXPECT_GT(CompareIgnoreCase("b", "A"), 0);
     EXPECT_GT(CompareIgnoreCase("Z", "_"), 0);  // "Z" (0x5A) is before "_" (0x5F), "z" (0x7A) after
     EXPECT_GT(CompareIgnoreCase("\xC3\xA9", "z"), 0);
+}
+
+TEST(TextCase, SimpleLowerMapsEveryCodePointAlike) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Tom Lee+1/2@Mail.CN", "tom lee+1/2@mail.cn"},
+        {"\xC3\x84\xC3\x89\xC3\x98", "\xC3\xA4\xC3\xA9\xC3\xB8"},  // ÄÉØ -> äéø
+        {"\xCE\xA3\xCE\x91\xCE\xA3", "\xCF\x83\xCE\xB1\xCF\x83"},  // ΣΑΣ -> σασ, no final sigma
+        {"\xC4\xB0I", "ii"},                                                // İI -> ii: one code point each
+        {"\xC3\x9F\xE8\xA7\x92\xE8\x89\xB2", "\xC3\x9F\xE8\xA7\x92\xE8\x89\xB2"},  // ß, CJK stay
+        {"\xD0\x96\xEF\xBC\xA1", "\xD0\xB6\xEF\xBD\x81"},          // Cyrillic Ж, full-width Ａ
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},                      // Deseret U+10400 -> U+10428
+        {"A\xFF" "B", "a\xEF\xBF\xBD" "b"},                               // ill-formed: U+FFFD
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(SimpleLower(in), out) << in;
 }
 
 TEST(TextTrimSplit, Pieces) {

@@ -29,6 +29,7 @@ uint32_t IcuFlags(RegexFlags flags) {
     if (f & static_cast<unsigned>(RegexFlags::IgnoreCase)) out |= UREGEX_CASE_INSENSITIVE;
     if (f & static_cast<unsigned>(RegexFlags::DotAll)) out |= UREGEX_DOTALL;
     if (f & static_cast<unsigned>(RegexFlags::Multiline)) out |= UREGEX_MULTILINE;
+    if (f & static_cast<unsigned>(RegexFlags::UnixLines)) out |= UREGEX_UNIX_LINES;
     return out;
 }
 

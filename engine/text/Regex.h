@@ -26,6 +26,8 @@ enum class RegexFlags : unsigned {
     IgnoreCase = 1,  // Unicode simple case folding
     DotAll = 2,      // "." also matches line breaks
     Multiline = 4,   // "^" and "$" also match at every line break
+    UnixLines = 8,   // only "\n" is a line break: "$" matches at the end and before a final "\n", never
+                     // before "\r\n", "\r" or U+2028 (and "." stops at "\n" alone)
 };
 constexpr RegexFlags operator|(RegexFlags a, RegexFlags b) {
     return static_cast<RegexFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));

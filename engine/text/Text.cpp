@@ -1,5 +1,8 @@
 #include "engine/text/Text.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -449,6 +452,24 @@ std::string AsciiLower(std::string_view text) {
     for (char& c : out)
         c = AsciiLower(c);
     return out;
+}
+
+std::string SimpleLower(std::string_view utf8) {
+    const std::u16string in = Utf8ToUtf16(utf8);
+    std::u16string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size();) {
+        UChar32 c;
+        U16_NEXT(in.data(), i, in.size(), c);
+        const UChar32 lower = u_tolower(c);
+        if (U_IS_BMP(lower)) {
+            out.push_back(static_cast<char16_t>(lower));
+        } else {
+            out.push_back(static_cast<char16_t>(U16_LEAD(lower)));
+            out.push_back(static_cast<char16_t>(U16_TRAIL(lower)));
+        }
+    }
+    return Utf16ToUtf8(out);
 }
 
 std::string AsciiUpper(std::string_view text) {

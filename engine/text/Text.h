@@ -81,6 +81,14 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // Ordinal comparison after ASCII lower-casing: negative, zero or positive.
 int CompareIgnoreCase(std::string_view a, std::string_view b);
 
+// ---- Unicode casing
+
+// Every code point replaced by its simple lower-case mapping of the Unicode character database: one code point
+// for one, the same in every culture and context ("Ä" gives "ä", "Σ" always "σ", "İ" "i" and not the full
+// mapping's "i̇", "ß" and characters without a mapping stay). Ill-formed UTF-8 becomes U+FFFD, as everywhere
+// here.
+std::string SimpleLower(std::string_view utf8);
+
 // ---- Trimming and splitting
 
 // Blanks are the ASCII white space characters: space, tab, LF, VT, FF, CR.

@@ -12,9 +12,6 @@
 #include "engine/text/Text.h"
 #include "framework/Secrets.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 namespace testkit {
 
 namespace {
@@ -83,24 +80,6 @@ std::string CaptchaImage() {
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = (i / 7) % 2 ? engine::Color32{20, 40, 160, 255} : engine::Color32{240, 240, 240, 255};
     return engine::text::Base64Encode(engine::image::EncodePng(120, 38, pixels));
-}
-
-// Unicode simple lower-case mapping per code point, as the clients lower-case their signing strings.
-std::string Lower(std::string_view text) {
-    std::string out;
-    int32_t i = 0;
-    const auto length = static_cast<int32_t>(text.size());
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, length, c);
-        if (c < 0) c = 0xFFFD;
-        c = u_tolower(c);
-        char buffer[4];
-        int32_t n = 0;
-        U8_APPEND_UNSAFE(buffer, n, c);
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    return out;
 }
 
 struct Scripted {
@@ -271,7 +250,7 @@ struct AccountService::Impl {
         for (const auto& [key, value] : pairs)
             signing += key + value;
         signing += options.salt;
-        const auto digest = engine::crypto::Md5(engine::AsBytes(Lower(signing)));
+        const auto digest = engine::crypto::Md5(engine::AsBytes(engine::text::SimpleLower(signing)));
         if (engine::text::HexLower(digest) != *sign) return Code(-93);
         if (call.Param("gate") != options.gate) return Code(10001);
         return std::nullopt;
