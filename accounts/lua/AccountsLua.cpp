@@ -59,6 +59,8 @@ void BindStorage(lua::State& state) {
         .Static("GetTotalAccountInfo", &S::GetTotalAccountInfo)
         .Static("DeleteLastAccountInfo", &S::DeleteLastAccountInfo)
         .Static("ClearAccountInfo", &S::ClearAccountInfo);
+}
+
 KVPublic::OlSdk::GuestAccountData GuestFromTable(const lua::Table& t) {
     auto text = [&](const char* key) { return t.Get<std::string>(key).value_or(""); };
     return {text("RoleName"), text("RoleId"), text("RoleLevel"), text("MobileAccount"), text("MobilePassword")};
