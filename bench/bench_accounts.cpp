@@ -197,10 +197,12 @@ using KVPublic::AccountStorage::Core::Storager;
 // The scripts' serialised data of an account, with a role name beyond ASCII.
 constexpr const char* kRoleText = "{\"role\":\"\xE8\xA7\x92\xE8\x89\xB2\",\"level\":12,\"server\":4540914}";
 
-// Five stored accounts, as a device with a few guests and logins keeps them; a bench key, not the shipped one.
+// Five stored accounts, as a device with a few guests and logins keeps them; bench keys, not the shipped ones.
 void FiveAccounts() {
     F();
     VAvivozozo::Secrets::Set(Storager::kEncryptKeySetting, "bench-k1");
+    VAvivozozo::Secrets::Set(VAvivozozo::Secrets::kKeychainSaveKey, "bench-k2");
+    VAvivozozo::Secrets::Set(VAvivozozo::Secrets::kKeychainPCKey, "bench-k3");
     engine::Device().applicationIdentifier = "com.example.match3";
     AccountStorage::ResetForTest();
     AccountStorage::ClearAccountInfo();
