@@ -9,6 +9,9 @@
 //
 // Account validation: the account type, the mainland validator and both password rules over a table of
 // typical inputs against one bare match of the phone pattern per input (goal: microseconds per input).
+// Stored mobile accounts: a change (AddAccountInfo on a five-entry list: JSON, DES and the keychain's write
+// with its backup) against a bare keychain write of a value of the same size (goal: the write dominates, the
+// JSON and DES share stays small).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include "accounts/plinth/ConversionResult.h"
 #include "accounts/plinth/AccountValidator.h"
 #include "accounts/plinth/Errors.h"
+#include "accounts/storage/AccountStorage.h"
 #include "accounts/plinth/Utilities.h"
 #include "bench/RatioReporter.h"
 #include "engine/Player.h"
@@ -28,8 +32,10 @@
 #include "engine/device/ProcessHeap.h"
 #include "engine/io/Settings.h"
 #include "engine/text/Json.h"
+#include "framework/Secrets.h"
 #include "engine/text/Regex.h"
 #include "framework/language/LanguageMgr.h"
+#include "framework/sdk/keychain/Keychain.h"
 #include "framework/resources/ResourceMgr.h"
 #include "framework/sdk/PubInterfaceMgr.h"
 #include "testkit/AssetFolder.h"
@@ -164,6 +170,46 @@ void BM_Register100kUnanswered(benchmark::State& state) {
 }
 BENCHMARK(BM_Register100kUnanswered)->Unit(benchmark::kMillisecond);
 
+using KVPublic::AccountStorage::AccountStorage;
+using KVPublic::AccountStorage::Core::Storager;
+
+// The scripts' serialised data of an account, with a role name beyond ASCII.
+constexpr const char* kRoleText = "{\"role\":\"\xE8\xA7\x92\xE8\x89\xB2\",\"level\":12,\"server\":4540914}";
+
+// Five stored accounts, as a device with a few guests and logins keeps them; bench keys, not the shipped ones.
+void FiveAccounts() {
+    F();
+    VAvivozozo::Secrets::Set(Storager::kEncryptKeySetting, "bench-k1");
+    VAvivozozo::Secrets::Set(VAvivozozo::Secrets::kKeychainSaveKey, "bench-k2");
+    VAvivozozo::Secrets::Set(VAvivozozo::Secrets::kKeychainPCKey, "bench-k3");
+    engine::Device().applicationIdentifier = "com.example.match3";
+    AccountStorage::ResetForTest();
+    AccountStorage::ClearAccountInfo();
+    for (int i = 0; i < 5; ++i)
+        AccountStorage::AddAccountInfo("abcd1234efg" + std::to_string(i) + "@mobile",
+                                       kRoleText);
+}
+
+void BM_BareSaveUserData(benchmark::State& state) {
+    FiveAccounts();
+    const std::string value = KVPublic::Keychain::Keychain::LoadUserData(Storager::DataKey());
+    for (auto _ : state)
+        KVPublic::Keychain::Keychain::SaveUserData("bench_same_size", value);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareSaveUserData);
+
+void BM_AddAccountInfo(benchmark::State& state) {
+    FiveAccounts();
+    int i = 0;
+    for (auto _ : state) {
+        // Moving an account to the end keeps the list at five.
+        AccountStorage::AddAccountInfo("abcd1234efg" + std::to_string(i++ % 5) + "@mobile",
+                                       kRoleText);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AddAccountInfo);
 const std::vector<std::string> kInputs = {"13812345678", "12812345678", "12345",  "a@b.cn",
                                           "abc",         "abc123",      "abc_123", "中文abcdef",
                                           "Tom.Lee-1@mail.x.cn"};
@@ -196,5 +242,6 @@ int main(int argc, char** argv) {
     return bench::Run(argc, argv, {{"BM_FirstErrorsConstruction", "BM_BareGetValue82"},
                                   {"BM_ConversionResultOfAnswer", "BM_BareJsonParseOfAnswer"},
                                   {"BM_Register100kUnanswered", "BM_PlainMapOf100kCallbacks"},
-                                  {"BM_AccountRulesOnInputs", "BM_BarePhoneMatch"}});
+                                  {"BM_AccountRulesOnInputs", "BM_BarePhoneMatch"},
+                                  {"BM_AddAccountInfo", "BM_BareSaveUserData"}});
 }

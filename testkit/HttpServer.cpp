@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <sys/socket.h>
@@ -99,6 +100,27 @@ int BoundPort(int fd) {
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     return ntohs(addr.sin_port);
+}
+
+// Shuts down this server's side of the connection on `localPort` from `remotePort`, without a byte sent.
+// httplib does not hand its sockets to a handler, so the socket is found among the process's descriptors by
+// its two ends (the client's socket, in this process too, has them the other way round).
+void ShutDownConnection(int localPort, int remotePort) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in self{}, peer{};
+        socklen_t len = sizeof self;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) != 0 || self.sin_family != AF_INET ||
+            ntohs(self.sin_port) != localPort)
+            continue;
+        len = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 ||
+            ntohs(peer.sin_port) != remotePort)
+            continue;
+        ::shutdown(fd, SHUT_RDWR);
+        return;
+    }
 }
 
 int LoopbackSocket() {
@@ -205,6 +227,13 @@ struct HttpServer::Impl {
         if (!reply) {
             res.status = 404;
             res.set_content("not found", "text/plain");
+            return;
+        }
+        if (reply->closeUnanswered) {
+            if (reply->stallBeforeHead.count() > 0) Sleep(reply->stallBeforeHead);
+            // What httplib then writes fails on the closed socket (SIGPIPE is ignored, see Start).
+            ShutDownConnection(port, req.remote_port);
+            res.status = 500;
             return;
         }
         Serve(reply, asked, res);
@@ -335,6 +364,9 @@ int HttpServer::Start(int port) {
         std::lock_guard lock(m->mutex);
         m->stopping = false;
     }
+    // A write to a connection the peer closed, or one closed unanswered, must fail with EPIPE rather than end
+    // the test process.
+    ::signal(SIGPIPE, SIG_IGN);
     m->server = m->options.tls ? MakeTlsServer() : std::make_unique<httplib::Server>();
     httplib::Server& s = *m->server;
     int threads = std::max(1, m->options.threads);

@@ -1,7 +1,8 @@
 #pragma once
 // A real HTTP server on loopback for tests, started in-process on a free port. It serves files from a folder
 // and scripted answers per path, records every request, and injects faults per path (status codes, stalls, a
-// slow drip, a truncated body, no Content-Length, redirects, ranges honoured or ignored). Connection refused
+// slow drip, a truncated body, no Content-Length, redirects, ranges honoured or ignored, a connection closed
+// unanswered). Connection refused
 // and unanswered connection attempts come from the two port helpers.
 //
 // Thread-safe: answers may be changed and requests read while it serves. Every connection is closed after its
@@ -46,6 +47,7 @@ struct Reply {
     std::size_t dripBytes = 0;                     // slow drip: the body in pieces of this size ...
     std::chrono::milliseconds dripEvery{0};        // ... one piece every this long
     std::optional<std::size_t> truncateAt;  // send only this many bytes of the announced body, then close
+    bool closeUnanswered = false;           // after the stall before the head, close without a byte sent
 };
 
 struct RecordedPart {

@@ -4,6 +4,7 @@
 // serves both), and the full request addresses of a service path at its main and backup base addresses.
 // Addresses are read from the environment afresh at every call, so a later SetDomain takes effect for every
 // request started after it. Main thread only.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ namespace KVPublic::DataCenter::Domain {
 
 class DomainManager {
 public:
+    // The largest reply body the account clients accept (engine::WebRequest::MaxBodyBytes); a larger one
+    // ends the attempt as a network error.
+    static constexpr std::uint64_t kMaxReplyBytes = 1u << 20;
+
     // The environment now set; none until the first SetDomain.
     static inline std::shared_ptr<Domain> currentDomain;
 

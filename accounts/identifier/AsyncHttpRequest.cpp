@@ -44,6 +44,7 @@ engine::Routine AsyncHttpRequest::Run() {
         engine::log::Info(currentUrl);
         www = engine::WebRequest::Get(currentUrl);
         www->Timeout(timeOut);
+        www->MaxBodyBytes(DataCenter::Domain::DomainManager::kMaxReplyBytes);
         www->Send();
         // A named awaitable with a plain capture: g++ 12 destroys the captures of a temporary one twice.
         engine::WebRequest* request = www.get();

@@ -5,10 +5,11 @@
 // component removes itself once it has delivered. Several can run at once, each on its own.
 //
 // Attempts: the first goes to the first main address. After a network error or an HTTP status of 400 and
-// above, a reconnect: reconnects 1 and 2 go to the next main address in turn (wrapping), reconnects from the
-// third on to a backup address, the first drawn uniformly at random (the cryptographic source), each later
-// one the next in the list (wrapping). No delay between attempts. Past maxReconnectTimes the callback gets
-// (false, ""). With an empty list to use, the callback gets (false, "") at once. A plain-HTTP address while
+// above (a body beyond DomainManager::kMaxReplyBytes is a network error), a reconnect: reconnects 1 and 2
+// go to the next main address in turn (wrapping), reconnects from the third on to a backup address, the
+// first drawn uniformly at random (the cryptographic source), each later one the next in the list
+// (wrapping). No delay between attempts. Past maxReconnectTimes the callback gets (false, ""). With an empty
+// list to use, the callback gets (false, "") at once. A plain-HTTP address while
 // DomainManager::PlainHttpAllowed() is off ends the request the same way, with an engine error line. The
 // log gets each address, each reason and the final failure; the body never. A callback that throws writes
 // an engine exception line and the component is still removed. Main thread only.

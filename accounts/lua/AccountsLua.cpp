@@ -3,10 +3,13 @@
 #include "accounts/domain/Domain.h"
 #include "accounts/domain/Environments.h"
 #include "accounts/identifier/UniqueIdentifier.h"
+#include "accounts/storage/AccountStorage.h"
 #include "accounts/olsdk/GuestAccountData.h"
 #include "lua/Lua.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -42,6 +45,22 @@ void BindIdentifier(lua::State& state) {
         .Static("ClearDeviceUid", &U::ClearDeviceUid);
 }
 
+void BindStorage(lua::State& state) {
+    using KVPublic::AccountStorage::AccountInfo;
+    using S = KVPublic::AccountStorage::AccountStorage;
+    using Text = std::optional<std::string>;
+    lua::Class<AccountInfo>(state, "KVPublic.AccountStorage.AccountInfo")
+        .Field("MobileAccount", &AccountInfo::MobileAccount)
+        .Field("SerializedAccountInfo", &AccountInfo::SerializedAccountInfo);
+    lua::Class<S>(state, "KVPublic.AccountStorage.AccountStorage")
+        .Static("AddAccountInfo", [](Text account, Text text) { S::AddAccountInfo(account, text); })
+        .Static("RemoveAccountInfo", [](Text account) { S::RemoveAccountInfo(account); })
+        .Static("TryGetAccountInfo", [](Text account) { return S::TryGetAccountInfo(account); })
+        .Static("GetTotalAccountInfo", &S::GetTotalAccountInfo)
+        .Static("DeleteLastAccountInfo", &S::DeleteLastAccountInfo)
+        .Static("ClearAccountInfo", &S::ClearAccountInfo);
+}
+
 KVPublic::OlSdk::GuestAccountData GuestFromTable(const lua::Table& t) {
     auto text = [&](const char* key) { return t.Get<std::string>(key).value_or(""); };
     return {text("RoleName"), text("RoleId"), text("RoleLevel"), text("MobileAccount"), text("MobilePassword")};
@@ -69,5 +88,6 @@ KVPublic::OlSdk::GuestAccountData GuestAccountDataFromLua(const lua::Table& tabl
 void BindAccounts(lua::State& state) {
     BindDomains(state);
     BindIdentifier(state);
+    BindStorage(state);
     BindGuestAccountData(state);
 }

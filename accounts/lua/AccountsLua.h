@@ -9,6 +9,11 @@
 //                                          the device identifier: SetDomain(domain), GetDeviceUid(),
 //                                          GetDeviceUidAsync(f), GetNewUniqueIdentifierAsync(f) (f gets ok,
 //                                          uid), ClearDeviceUid(); a host error is a Lua error
+//   KVPublic.AccountStorage.AccountStorage the stored mobile accounts: AddAccountInfo(account, text),
+//                                          RemoveAccountInfo(account), TryGetAccountInfo(account) (found,
+//                                          text), GetTotalAccountInfo() (a list of AccountInfo),
+//                                          DeleteLastAccountInfo(), ClearAccountInfo()
+//   KVPublic.AccountStorage.AccountInfo    one stored account: MobileAccount, SerializedAccountInfo
 //   KVPublic.OlSdk.GuestAccountData         a guest role offered for recovery: RoleName, RoleId, RoleLevel,
 //                                          MobileAccount, MobilePassword (texts, read and written); New(),
 //                                          New(the five texts in that order) or New(a table with those

@@ -2,6 +2,7 @@
 
 #include "accounts/olsdk/OLConfig.h"
 #include "accounts/plinth/AccessAuthentication.h"
+#include "accounts/domain/DomainManager.h"
 #include "accounts/plinth/Constants.h"
 #include "accounts/plinth/OrlanLogger.h"
 #include "engine/Bytes.h"
@@ -10,6 +11,9 @@
 #include "engine/text/Regex.h"
 #include "engine/text/Text.h"
 #include "framework/Secrets.h"
+#include "framework/sdk/cryptography/Des.h"
+
+#include <algorithm>
 
 namespace KVPublic::OlSdk::Plinth {
 
@@ -223,6 +227,39 @@ void Utilities::RemoveIfNullOrEmpty(TextMap& map) {
 std::string Utilities::Hexdigest(std::string_view input) {
     const engine::crypto::Md5Digest digest = engine::crypto::Md5(engine::AsBytes(input));
     return engine::text::HexLower(digest);
+}
+
+void Utilities::AddUnique(TextMap& map, std::string_view key, std::optional<std::string> value) {
+    for (const auto& entry : map)
+        if (entry.first == key)
+            throw engine::ArgumentError("An item with the same key has already been added. Key: " +
+                                        std::string(key));
+    map.emplace_back(std::string(key), std::move(value));
+}
+
+void Utilities::UrlSignature(std::string_view query, TextMap& scope) {
+    for (const char* added : {"signmode", "sign"})
+        for (const auto& entry : scope)
+            if (entry.first == added)
+                throw engine::ArgumentError("An item with the same key has already been added. Key: " +
+                                            std::string(added));
+    const std::string salt = VAvivozozo::Secrets::Get(kSignatureSaltSetting);
+    AddUnique(scope, "signmode", "1");
+    std::vector<const TextMap::value_type*> sorted;
+    for (const auto& entry : scope)
+        sorted.push_back(&entry);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::string signing = DataCenter::Domain::DomainManager::NormalisedPath(query);
+    for (const auto* entry : sorted) {
+        signing += entry->first;
+        signing += entry->second.value_or("");
+    }
+    signing += salt;
+    AddUnique(scope, "sign", Hexdigest(engine::text::SimpleLower(signing)));
+}
+
+std::string Utilities::DESDecrypt(std::string_view cryptedString, std::string_view decryptKey) {
+    return KVPublic::Cryptography::Des::Decrypt(cryptedString, decryptKey);
 }
 
 }  // namespace KVPublic::OlSdk::Plinth

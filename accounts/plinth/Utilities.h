@@ -3,7 +3,7 @@
 // operations: classifying an account text as a phone number or a mail address, the input patterns, display
 // masks for accounts, the password form of the game-server connection, random texts for guest passwords, the
 // webmail page of an address, typed look-ups in a reply's JSON object, the credentials a reply carries, log
-// texts of records, and the MD5 text of a password.
+// texts of records, the MD5 text of a password, and the signature and DES decoding of the web API client.
 //
 // The patterns are ICU's (engine/text/Regex.h) with UnixLines: "\d" and "\w" are Unicode classes, "[0-9]" and
 // "[a-zA-Z0-9]" ASCII, "$" matches at the end or before a final "\n" only, case counts. Lengths are counted
@@ -133,6 +133,23 @@ public:
 
     // The MD5 of the text's UTF-8 bytes as 32 lower-case hexadecimal digits.
     static std::string Hexdigest(std::string_view input);
+
+    // ---- Request signature of the account web API (docs/formats.md, "Account web API")
+
+    // The setting holding the 12-character signature salt, shared with the service.
+    static constexpr const char* kSignatureSaltSetting = "AccountSignatureSalt";
+    // Appends key = value; engine::ArgumentError (a duplicate key) when the map already holds the key.
+    static void AddUnique(TextMap& map, std::string_view key, std::optional<std::string> value);
+    // Signs the parameters of a request to the service path `query`: appends "signmode" = "1", then "sign" =
+    // Hexdigest of the lower-cased (Unicode simple mapping) text of the path (with a leading "/", as the
+    // address has it), each key and its value in ordinal key order, and the salt. A map that already holds
+    // "signmode" or "sign" is refused (engine::ArgumentError) and left as it was. The salt and the signing
+    // text are never logged.
+    static void UrlSignature(std::string_view query, TextMap& scope);
+    // The ASCII text of hexadecimal (either case) DES-ECB-PKCS#7 cipher text under the 8-character key
+    // (KVPublic::Cryptography::Des::Decrypt: empty text is engine::MissingArgumentError, damaged text
+    // engine::FormatError).
+    static std::string DESDecrypt(std::string_view cryptedString, std::string_view decryptKey);
 
 private:
     template <class T>

@@ -31,6 +31,7 @@
 #include "net/standins/UniqueIdentifier.h"
 #include "testkit/HttpServer.h"
 #include "testkit/ShippedSettings.h"
+#include "testkit/accounts/AccountService.h"
 #include "testkit/framework/PubInterfaceFixture.h"
 
 namespace {
@@ -395,6 +396,27 @@ TEST_F(UniqueIdentifierTest, EmptyListsRefusedPortsAndPlainHttpEndWithAFailure) 
     EXPECT_EQ(main.Count(), 3u);
     EXPECT_TRUE(log.Contains("plain-HTTP account address refused"));
     EXPECT_TRUE(StepUntil([] { return Pending() == 0; }));
+}
+
+TEST_F(UniqueIdentifierTest, FaultsOfTheAccountServiceAreRetriedOnMainThenBackup) {
+    // Each of these ends an attempt: the three main attempts fail, the backup answers the fourth.
+    using S = testkit::AccountService;
+    testkit::Reply huge = S::Json(std::string(2u << 20, 'A'));
+    for (const testkit::Reply& fault : {huge, S::Unanswered(), S::Status(404)}) {
+        S service;
+        service.Script(S::Side::Main, kPath, fault, 3);
+        service.QueueIdentifiers({"abcd1234efg7"});
+        Use({service.MainUrl()}, {service.BackupUrl()});
+        Received r;
+        UniqueIdentifier::GetNewUniqueIdentifierAsync(r.Handler());
+        ASSERT_TRUE(Wait(r));
+        EXPECT_TRUE(r.ok) << fault.status;
+        EXPECT_EQ(r.uid, "abcd1234efg7");
+        EXPECT_EQ(service.Count(kPath, S::Side::Main), 3u);
+        EXPECT_EQ(service.Count(kPath, S::Side::Backup), 1u);
+        EXPECT_EQ(service.Calls(kPath)[0].query, "");  // the bare request: no query, no signature
+    }
+    EXPECT_TRUE(log.Contains("body larger than 1048576 bytes"));
 }
 
 TEST_F(UniqueIdentifierTest, AnAttemptPastItsTimeOutIsRetried) {

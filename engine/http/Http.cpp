@@ -178,6 +178,10 @@ std::string StallText(milliseconds stall, std::string_view url) {
     return "no data for " + std::to_string(stall.count()) + " ms from " + Redacted(url) + " (stalled)";
 }
 
+std::string BodyTooLargeText(std::uint64_t cap, std::string_view url) {
+    return "body larger than " + std::to_string(cap) + " bytes from " + Redacted(url);
+}
+
 std::string ConnectTimeoutText(milliseconds connect, std::string_view url) {
     return "cannot connect to " + Redacted(url) + ": timed out after " + std::to_string(connect.count()) +
            " ms";

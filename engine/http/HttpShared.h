@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,8 @@ std::string SystemError(int err);
 // libcurl's own message for a failed transfer, else the generic text of its code.
 std::string CurlText(CURLcode rc, const char* errbuf);
 std::string StallText(std::chrono::milliseconds stall, std::string_view url);
+// A response body beyond the cap a request set.
+std::string BodyTooLargeText(std::uint64_t cap, std::string_view url);
 std::string ConnectTimeoutText(std::chrono::milliseconds connect, std::string_view url);
 
 }  // namespace engine::http::detail

@@ -349,6 +349,10 @@ size_t RequestDriver::OnHeader(char* data, size_t size, size_t n, void* ud) {
             curl_off_t length = -1;
             curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             t->expected = length;
+            if (t->maxBody > 0 && length > 0 && static_cast<std::uint64_t>(length) > t->maxBody) {
+                t->failure = BodyTooLargeText(t->maxBody, t->hopUrl);
+                return 0;
+            }
             t->toFile = t->temp.IsOpen() && code < 400;
             if (!t->toFile && length > 0)
                 t->response.reserve(std::min(static_cast<std::size_t>(length), kMaxReserve));
@@ -387,6 +391,10 @@ size_t RequestDriver::OnBody(char* data, size_t size, size_t n, void* ud) {
     std::size_t len = size * n;
     t->lastActivity = Clock::now();
     if (t->discard) return len;
+    if (t->maxBody > 0 && t->received + len > t->maxBody) {
+        t->failure = BodyTooLargeText(t->maxBody, t->hopUrl);
+        return 0;
+    }
     if (t->toFile) {
         std::string err = t->temp.Write(data, len);
         if (!err.empty()) {

@@ -164,6 +164,14 @@ void WebRequest::StallTimeout(std::chrono::milliseconds value) {
     m->stall = value;
 }
 
+std::uint64_t WebRequest::MaxBodyBytes() const {
+    return m->maxBody;
+}
+void WebRequest::MaxBodyBytes(std::uint64_t bytes) {
+    m->CheckNotSent();
+    m->maxBody = bytes;
+}
+
 void WebRequest::DownloadTo(std::filesystem::path target) {
     m->CheckNotSent();
     if (target.empty() || !target.has_filename()) throw ArgumentError("a download needs a file name");
@@ -190,8 +198,12 @@ void WebRequest::Send() {
             return d.Fail(m.get(), "cannot read " + path.string() + ": " +
                                        (fs::is_directory(path, ec) ? "is a folder" : SystemError(err)));
         }
+        if (m->maxBody > 0 && fs::file_size(path, ec) > m->maxBody && !ec)
+            return d.Fail(m.get(), http::detail::BodyTooLargeText(m->maxBody, m->url));
         Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (in.bad()) return d.Fail(m.get(), "cannot read " + path.string());
+        if (m->maxBody > 0 && data.size() > m->maxBody)
+            return d.Fail(m.get(), http::detail::BodyTooLargeText(m->maxBody, m->url));
         m->code = 200;
         m->expected = static_cast<std::int64_t>(data.size());
         m->received = data.size();

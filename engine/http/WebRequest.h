@@ -48,6 +48,11 @@ public:
     void ConnectTimeout(std::chrono::milliseconds value);
     std::chrono::milliseconds StallTimeout() const;  // longest time without a byte in either direction
     void StallTimeout(std::chrono::milliseconds value);
+    // The largest response body accepted, in bytes (0, the default: no cap). A larger body, announced or
+    // received, ends the request as a network error "body larger than N bytes from <address>", also for an
+    // error page or a download to a file; the body of a followed redirect does not count.
+    std::uint64_t MaxBodyBytes() const;
+    void MaxBodyBytes(std::uint64_t bytes);
     // Writes a successful body (status < 400) to `target` instead of memory: downloaded to a temporary file
     // in the same folder and renamed over the target once complete, so the target is never left half written.
     void DownloadTo(std::filesystem::path target);

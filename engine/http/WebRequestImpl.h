@@ -37,6 +37,7 @@ struct WebRequest::Impl {
     int timeout = 0;
     std::chrono::milliseconds connect = http::kDefaultConnectTimeout;
     std::chrono::milliseconds stall = http::kDefaultStallTimeout;
+    std::uint64_t maxBody = 0;  // 0: no cap
     std::optional<std::filesystem::path> target;
     Callback onComplete;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -135,6 +137,26 @@ TEST(JsonDump, CompactTextWithShortestRoundTripNumbers) {
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(json::Parse(text), c.value) << text;
     }
+}
+
+TEST(JsonDump, AsciiFormEscapesEveryCharacterBeyondAscii) {
+    struct Case {
+        Json value;
+        std::string text;
+    } cases[] = {
+        {"\xE8\xA7\x92\xE8\x89\xB2", R"("\u89d2\u8272")"},                      // 角色
+        {"\xC3\xA9", R"("\u00e9")"},                                              // é, two bytes
+        {"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},                                // outside the BMP: a pair
+        {"a\"\n\x7F~", R"("a\"\n\u007f~")"},                                     // DEL escaped too
+        {Json::object({{"\xE5\x90\x8D", 1.25}}), R"({"\u540d":1.25})"},           // member names too
+    };
+    for (const auto& c : cases) {
+        std::string text = json::DumpAscii(c.value);
+        EXPECT_EQ(text, c.text);
+        EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char ch) { return (ch & 0x80) == 0; })) << text;
+        EXPECT_EQ(json::Parse(text), c.value) << text;
+    }
+    EXPECT_THROW(json::DumpAscii(Json::array({"\xC3"})), engine::ArgumentError);
 }
 
 TEST(JsonDump, RefusesWhatJsonCannotHold) {

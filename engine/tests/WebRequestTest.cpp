@@ -340,6 +340,7 @@ std::vector<RequestFault> RequestFaults() {
         {"StallWithinTheTotalTimeOut", Reply{.body = body, .stallBeforeHead = 10s}, "timed out", 900ms,
          3000ms, 5000ms, 1},
         {"Truncated", Reply{.body = body, .truncateAt = 400}, "transfer closed", 0ms, 3000ms},
+        {"ClosedUnanswered", Reply{.body = body, .closeUnanswered = true}, "Empty reply", 0ms, 3000ms},
         {"TruncatedChunked", Reply{.body = body, .framing = Framing::Chunked, .truncateAt = 400},
          "transfer closed", 0ms, 3000ms},
         {"Chunked", Reply{.body = body, .framing = Framing::Chunked, .dripBytes = 300, .dripEvery = 5ms},
@@ -379,6 +380,45 @@ TEST_P(RequestFaultTest, IsSeenAsTheRightOutcomeWithinItsTimeOut) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, RequestFaultTest, ::testing::ValuesIn(RequestFaults()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpTest, ABodyBeyondItsCapEndsAsANetworkError) {
+    struct Case {
+        const char* name;
+        Reply reply;
+        bool fits;
+    };
+    const std::string body = Pattern(1000);
+    const std::vector<Case> cases = {
+        {"exactly the cap", Reply{.body = body}, true},
+        {"announced beyond it", Reply{.body = body + "x"}, false},
+        {"chunked, no length", Reply{.body = body + "x", .framing = Framing::Chunked}, false},
+        {"until close, no length", Reply{.body = body + "x", .framing = Framing::Close}, false},
+        {"an error page", Reply{.status = 500, .body = body + "x"}, false},
+    };
+    for (const Case& c : cases) {
+        server.Answer("/cap", c.reply);
+        auto r = WebRequest::Get(server.Url("/cap?secret=1"));
+        r->MaxBodyBytes(body.size());
+        r->Send();
+        Finish(*r);
+        EXPECT_EQ(r->IsNetworkError(), !c.fits) << c.name << ": " << r->Error();
+        if (c.fits) {
+            EXPECT_EQ(Str(r->Body()), body) << c.name;
+        } else {
+            EXPECT_EQ(r->Error(), "body larger than 1000 bytes from " + server.Url("/cap")) << c.name;
+            EXPECT_FALSE(r->IsHttpError()) << c.name;
+        }
+    }
+    // The body of a followed redirect does not count; no cap by default.
+    server.Answer("/big", Reply{.body = Pattern(5000)});
+    server.Answer("/moved", Reply{.status = 302, .body = Pattern(5000), .headers = {{"Location", "/cap"}}});
+    auto moved = WebRequest::Get(server.Url("/moved"));
+    moved->MaxBodyBytes(2000);
+    moved->Send();
+    Finish(*moved);
+    EXPECT_FALSE(moved->IsNetworkError()) << moved->Error();
+    EXPECT_EQ(Fetch(server.Url("/big"))->Body().size(), 5000u);
+}
 
 TEST_F(HttpTest, RefusedConnectionIsANetworkError) {
     auto r = Fetch("http://127.0.0.1:" + std::to_string(HttpServer::RefusedPort()) + "/x");
@@ -560,6 +600,16 @@ TEST_F(HttpDiskTest, FileAddressesAndPlainPathsAreReadFromDisk) {
         EXPECT_EQ(r->ResponseCode(), 0);
         EXPECT_NE(r->Error().find("cannot read"), std::string::npos) << r->Error();
     }
+}
+
+TEST_F(HttpDiskTest, AFileBeyondTheCapIsANetworkError) {
+    WriteFile(dir / "big.bin", Pattern(3000));
+    auto r = WebRequest::Get((dir / "big.bin").string());
+    r->MaxBodyBytes(2999);
+    r->Send();
+    Finish(*r);
+    EXPECT_TRUE(r->IsNetworkError());
+    EXPECT_NE(r->Error().find("body larger than 2999 bytes"), std::string::npos) << r->Error();
 }
 
 TEST_F(HttpDiskTest, ServerFolderFilesAreServedAndNothingOutsideIt) {

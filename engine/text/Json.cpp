@@ -189,14 +189,26 @@ std::optional<Json> TryParse(std::string_view text, std::string* error) {
     return out;
 }
 
-std::string Dump(const Json& value) {
+namespace {
+
+std::string DumpText(const Json& value, bool ascii) {
     std::string where;
     CheckFinite(value, where);
     try {
-        return value.dump(-1, ' ', false, Json::error_handler_t::strict);
+        return value.dump(-1, ' ', ascii, Json::error_handler_t::strict);
     } catch (const Json::type_error& e) {
         throw ArgumentError("JSON text is not UTF-8: " + Reason(e.what()));
     }
+}
+
+}  // namespace
+
+std::string Dump(const Json& value) {
+    return DumpText(value, false);
+}
+
+std::string DumpAscii(const Json& value) {
+    return DumpText(value, true);
 }
 
 namespace detail {

@@ -11,8 +11,8 @@
 //   JSON) and nesting deeper than kMaxDepth fail with engine::FormatError naming the line, column and byte.
 //   A duplicate member keeps its first position and takes the later value. An integer beyond 64 bits is read
 //   as a floating-point number.
-// - Dump writes compact text (no white space), UTF-8 as is, short escapes, numbers in their shortest
-//   round-trip form. A NaN or infinite number, or a text that is not UTF-8, fails with engine::ArgumentError.
+// - Dump writes compact text (no white space), UTF-8 as is (DumpAscii: escaped to ASCII), short escapes,
+//   numbers in their shortest round-trip form. A NaN or infinite number, or a text that is not UTF-8, fails with engine::ArgumentError.
 //
 // Records: a record type lists its fields once, in declaration order, through a static Fields():
 //
@@ -60,6 +60,9 @@ std::optional<Json> TryParse(std::string_view text, std::string* error = nullptr
 // Compact text of a value; throws engine::ArgumentError for a NaN or infinite number or a text that is not
 // UTF-8.
 std::string Dump(const Json& value);
+// The same with DEL and every character above it written as a lower-case "\uXXXX" escape (a surrogate pair
+// outside the Basic Multilingual Plane), so the text is pure ASCII and any JSON reader gets the same value.
+std::string DumpAscii(const Json& value);
 
 // One field of a record: its member name and the pointer to the data member.
 template <class C, class M>
