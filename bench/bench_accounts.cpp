@@ -2,8 +2,8 @@
 // tables, and the shared map) against 82 bare language-table look-ups of the same texts (goal: equal within
 // noise; the map's inserts are the rest).
 //
-// Account results: a typical 200-byte game-server answer made into a result against the bare JSON parse of the
-// same text (goal: a few microseconds); 100 000 callbacks registered and never answered against as many
+// Account results: a typical 200-byte game-server answer made into a result against the bare JSON parse of
+// the same text (goal: a few microseconds); 100 000 callbacks registered and never answered against as many
 // inserts into a plain map of the same callbacks, with the heap they hold as the counter heap_MB (goal: low
 // megabytes).
 //
@@ -20,24 +20,24 @@
 #include <unordered_map>
 #include <vector>
 
+#include "accounts/plinth/AccountValidator.h"
 #include "accounts/plinth/CallbackManager.h"
 #include "accounts/plinth/ConversionResult.h"
-#include "accounts/plinth/AccountValidator.h"
 #include "accounts/plinth/Errors.h"
-#include "accounts/storage/AccountStorage.h"
 #include "accounts/plinth/Utilities.h"
+#include "accounts/storage/AccountStorage.h"
 #include "bench/RatioReporter.h"
 #include "engine/Player.h"
 #include "engine/device/Device.h"
 #include "engine/device/ProcessHeap.h"
 #include "engine/io/Settings.h"
 #include "engine/text/Json.h"
-#include "framework/Secrets.h"
 #include "engine/text/Regex.h"
+#include "framework/Secrets.h"
 #include "framework/language/LanguageMgr.h"
-#include "framework/sdk/keychain/Keychain.h"
 #include "framework/resources/ResourceMgr.h"
 #include "framework/sdk/PubInterfaceMgr.h"
+#include "framework/sdk/keychain/Keychain.h"
 #include "testkit/AssetFolder.h"
 #include "testkit/framework/StandInPub.h"
 
@@ -176,7 +176,8 @@ using KVPublic::AccountStorage::Core::Storager;
 // The scripts' serialised data of an account, with a role name beyond ASCII.
 constexpr const char* kRoleText = "{\"role\":\"\xE8\xA7\x92\xE8\x89\xB2\",\"level\":12,\"server\":4540914}";
 
-// Five stored accounts, as a device with a few guests and logins keeps them; bench keys, not the shipped ones.
+// Five stored accounts, as a device with a few guests and logins keeps them; bench keys, not the shipped
+// ones.
 void FiveAccounts() {
     F();
     VAvivozozo::Secrets::Set(Storager::kEncryptKeySetting, "bench-k1");
@@ -186,8 +187,7 @@ void FiveAccounts() {
     AccountStorage::ResetForTest();
     AccountStorage::ClearAccountInfo();
     for (int i = 0; i < 5; ++i)
-        AccountStorage::AddAccountInfo("abcd1234efg" + std::to_string(i) + "@mobile",
-                                       kRoleText);
+        AccountStorage::AddAccountInfo("abcd1234efg" + std::to_string(i) + "@mobile", kRoleText);
 }
 
 void BM_BareSaveUserData(benchmark::State& state) {
@@ -204,15 +204,14 @@ void BM_AddAccountInfo(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         // Moving an account to the end keeps the list at five.
-        AccountStorage::AddAccountInfo("abcd1234efg" + std::to_string(i++ % 5) + "@mobile",
-                                       kRoleText);
+        AccountStorage::AddAccountInfo("abcd1234efg" + std::to_string(i++ % 5) + "@mobile", kRoleText);
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AddAccountInfo);
-const std::vector<std::string> kInputs = {"13812345678", "12812345678", "12345",  "a@b.cn",
-                                          "abc",         "abc123",      "abc_123", "中文abcdef",
-                                          "Tom.Lee-1@mail.x.cn"};
+const std::vector<std::string> kInputs = {"13812345678", "12812345678", "12345",
+                                          "a@b.cn",      "abc",         "abc123",
+                                          "abc_123",     "中文abcdef",  "Tom.Lee-1@mail.x.cn"};
 
 void BM_BarePhoneMatch(benchmark::State& state) {
     const engine::text::Regex phone(KVPublic::OlSdk::Plinth::Utilities::patternPhone_CN);
@@ -239,9 +238,10 @@ BENCHMARK(BM_AccountRulesOnInputs);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::Run(argc, argv, {{"BM_FirstErrorsConstruction", "BM_BareGetValue82"},
-                                  {"BM_ConversionResultOfAnswer", "BM_BareJsonParseOfAnswer"},
-                                  {"BM_Register100kUnanswered", "BM_PlainMapOf100kCallbacks"},
-                                  {"BM_AccountRulesOnInputs", "BM_BarePhoneMatch"},
-                                  {"BM_AddAccountInfo", "BM_BareSaveUserData"}});
+    return bench::Run(argc, argv,
+                      {{"BM_FirstErrorsConstruction", "BM_BareGetValue82"},
+                       {"BM_ConversionResultOfAnswer", "BM_BareJsonParseOfAnswer"},
+                       {"BM_Register100kUnanswered", "BM_PlainMapOf100kCallbacks"},
+                       {"BM_AccountRulesOnInputs", "BM_BarePhoneMatch"},
+                       {"BM_AddAccountInfo", "BM_BareSaveUserData"}});
 }

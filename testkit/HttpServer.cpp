@@ -5,9 +5,9 @@
 
 #include <httplib.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 

@@ -3,8 +3,8 @@
 #include "accounts/domain/Domain.h"
 #include "accounts/domain/Environments.h"
 #include "accounts/identifier/UniqueIdentifier.h"
-#include "accounts/storage/AccountStorage.h"
 #include "accounts/olsdk/GuestAccountData.h"
+#include "accounts/storage/AccountStorage.h"
 #include "lua/Lua.h"
 
 #include <memory>
@@ -63,7 +63,8 @@ void BindStorage(lua::State& state) {
 
 KVPublic::OlSdk::GuestAccountData GuestFromTable(const lua::Table& t) {
     auto text = [&](const char* key) { return t.Get<std::string>(key).value_or(""); };
-    return {text("RoleName"), text("RoleId"), text("RoleLevel"), text("MobileAccount"), text("MobilePassword")};
+    return {text("RoleName"), text("RoleId"), text("RoleLevel"), text("MobileAccount"),
+            text("MobilePassword")};
 }
 
 void BindGuestAccountData(lua::State& state) {

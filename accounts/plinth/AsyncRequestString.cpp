@@ -113,7 +113,8 @@ engine::Routine AsyncRequestString::Run() {
 bool AsyncRequestString::Reconnect(const std::string& reason) {
     ++reconnectedTimes;
     if (reconnectedTimes > maxReconnectTimes) {
-        OrlanLogger::Error("向http服务器请求失败, 已超过" + std::to_string(maxReconnectTimes) + "次最大重连次数");
+        OrlanLogger::Error("向http服务器请求失败, 已超过" + std::to_string(maxReconnectTimes) +
+                           "次最大重连次数");
         Finish("");
         return false;
     }
@@ -129,8 +130,8 @@ bool AsyncRequestString::Reconnect(const std::string& reason) {
                              : (backupUrlIndex + 1) % count;
         curUrl = backupUrls[backupUrlIndex];
     }
-    OrlanLogger::Warn("网络异常, 尝试重连...原因：" + reason + ", 重连次数：第" + std::to_string(reconnectedTimes) +
-                      "次");
+    OrlanLogger::Warn("网络异常, 尝试重连...原因：" + reason + ", 重连次数：第" +
+                      std::to_string(reconnectedTimes) + "次");
     return true;
 }
 

@@ -13,9 +13,9 @@ namespace KVPublic::OlSdk::Plinth {
 class IAsyncRequestStringWrapper {
 public:
     virtual ~IAsyncRequestStringWrapper() = default;
-    virtual void Request(std::vector<std::string> urls, std::vector<std::string> backupUrls, HttpMethod method,
-                         AsyncRequestString::FormData formData, AsyncRequestString::Callback callback,
-                         int timeOut, bool enableReconnect) = 0;
+    virtual void Request(std::vector<std::string> urls, std::vector<std::string> backupUrls,
+                         HttpMethod method, AsyncRequestString::FormData formData,
+                         AsyncRequestString::Callback callback, int timeOut, bool enableReconnect) = 0;
 };
 
 class AsyncRequestStringWrapper : public IAsyncRequestStringWrapper {

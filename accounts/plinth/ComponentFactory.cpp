@@ -1,6 +1,5 @@
 #include "accounts/plinth/ComponentFactory.h"
 
-
 namespace KVPublic::OlSdk::Plinth {
 
 engine::GameObject* ComponentFactory::Carrier() {

@@ -17,8 +17,8 @@ using engine::Json;
 
 // How a parameter's value is copied into the request.
 enum class Copy {
-    Text,       // a text as it is (null stays none); another kind is a type error
-    TextForm,   // "True"/"False" for a boolean, decimal digits for an integer, "" for null, a text as it is
+    Text,      // a text as it is (null stays none); another kind is a type error
+    TextForm,  // "True"/"False" for a boolean, decimal digits for an integer, "" for null, a text as it is
 };
 
 struct Param {
@@ -29,9 +29,9 @@ struct Param {
 
 // What a missing map and a missing required key raise (the service operations differ).
 enum class Refusal {
-    MissingArgument,         // missing-argument "scope", missing-argument naming the key
-    InvalidScope,            // invalid-argument "scope", missing-argument naming the key
-    InvalidArgument,         // invalid-argument for both
+    MissingArgument,  // missing-argument "scope", missing-argument naming the key
+    InvalidScope,     // invalid-argument "scope", missing-argument naming the key
+    InvalidArgument,  // invalid-argument for both
 };
 
 [[noreturn]] void TypeError(const char* name, const Json& found) {
@@ -131,8 +131,8 @@ void IF2017RevisionAPI::RequestImgCode(Callback callback) {
 }
 
 void IF2017RevisionAPI::ResendActivateMail(const Json& scope, Callback callback) {
-    API("/urs/resend_active_mail", HttpMethod::GET, Collect(scope, Refusal::MissingArgument, {{"acct", true}}),
-        std::move(callback), kTimeOut, true);
+    API("/urs/resend_active_mail", HttpMethod::GET,
+        Collect(scope, Refusal::MissingArgument, {{"acct", true}}), std::move(callback), kTimeOut, true);
 }
 
 void IF2017RevisionAPI::RequestResettingMethod(const Json& scope, Callback callback) {
@@ -159,9 +159,9 @@ void IF2017RevisionAPI::ResetOrlanPasswordWithMobile(const Json& scope, Callback
 }
 
 void IF2017RevisionAPI::MailAccountBindPhone(const Json& scope, Callback callback) {
-    TextMap params = Collect(
-        scope, Refusal::InvalidScope,
-        {{"acct", true}, {"phone", true}, {"smskey", true}, {"smscode", true}, {"phonecode", false}});
+    TextMap params =
+        Collect(scope, Refusal::InvalidScope,
+                {{"acct", true}, {"phone", true}, {"smskey", true}, {"smscode", true}, {"phonecode", false}});
     API("/urs/set_bind_phone", HttpMethod::GET, std::move(params), std::move(callback), kTimeOut, true);
 }
 

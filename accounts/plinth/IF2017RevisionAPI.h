@@ -7,10 +7,10 @@
 // API(path, ...): adds "gate" (the project gate), signs, reads the addresses (so that "Did you call SetDomain
 // first?" reaches the caller before the request hook opens anything), runs onRequestAction, writes the
 // parameters to the debug log with passwords, codes and keys as "******" and the account and the phone
-// number masked (Utilities::EncodeOrlanAccount), and starts the request; its completion runs onResponseAction, then
-// the callback with an OLResult of the reply. The service operations copy their named entries, in the
-// table's order, into a new map and call API; SMS and voice codes get a finite time-out (verifyCodeTimeOut)
-// and no reconnect (a retry would send a second message), the others 5 s with reconnects.
+// number masked (Utilities::EncodeOrlanAccount), and starts the request; its completion runs
+// onResponseAction, then the callback with an OLResult of the reply. The service operations copy their named
+// entries, in the table's order, into a new map and call API; SMS and voice codes get a finite time-out
+// (verifyCodeTimeOut) and no reconnect (a retry would send a second message), the others 5 s with reconnects.
 //
 // Parameter errors, raised before anything is sent: a missing map (engine::MissingArgumentError "scope", or
 // engine::ArgumentError "scope" where the service's operation table says invalid-argument), a missing

@@ -26,7 +26,8 @@ public:
 
 class IPasswordValidator : public IValidator {};
 
-// Build<T>() makes a new validator of kind T for one check (AccountValidatorBuilder, PasswordValidatorBuilder).
+// Build<T>() makes a new validator of kind T for one check (AccountValidatorBuilder,
+// PasswordValidatorBuilder).
 class ValidatorBuilder {
 public:
     template <class T>

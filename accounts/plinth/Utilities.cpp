@@ -1,8 +1,8 @@
 #include "accounts/plinth/Utilities.h"
 
+#include "accounts/domain/DomainManager.h"
 #include "accounts/olsdk/OLConfig.h"
 #include "accounts/plinth/AccessAuthentication.h"
-#include "accounts/domain/DomainManager.h"
 #include "accounts/plinth/Constants.h"
 #include "accounts/plinth/OrlanLogger.h"
 #include "engine/Bytes.h"
@@ -248,7 +248,8 @@ void Utilities::UrlSignature(std::string_view query, TextMap& scope) {
     std::vector<const TextMap::value_type*> sorted;
     for (const auto& entry : scope)
         sorted.push_back(&entry);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto* a, const auto* b) { return a->first < b->first; });
     std::string signing = DataCenter::Domain::DomainManager::NormalisedPath(query);
     for (const auto* entry : sorted) {
         signing += entry->first;

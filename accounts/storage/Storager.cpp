@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/device/Clock.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/device/Clock.h"
 #include "engine/device/Device.h"
 #include "engine/text/Json.h"
 #include "framework/Secrets.h"
@@ -96,7 +96,8 @@ std::optional<std::vector<AccountCache>> Storager::Decode(std::string_view store
         }
         auto segment = entry.find("Segment");
         if (segment != entry.end() && !segment->is_null()) {
-            if (!segment->is_object() || !ReadNumber(*segment, "LastLoginTimestamp", c.segment.LastLoginTimestamp) ||
+            if (!segment->is_object() ||
+                !ReadNumber(*segment, "LastLoginTimestamp", c.segment.LastLoginTimestamp) ||
                 !ReadNumber(*segment, "touchTimestamp", c.segment.touchTimestamp))
                 return std::nullopt;
         }

@@ -46,7 +46,8 @@ public:
                         const std::optional<std::string>& serializedAccountInfo);
     void RemoveAccountInfo(const std::optional<std::string>& mobileAccount);
     // The text of the first account named exactly `mobileAccount` (case counts); none when absent.
-    std::optional<std::optional<std::string>> TryGetAccountInfo(const std::optional<std::string>& mobileAccount);
+    std::optional<std::optional<std::string>> TryGetAccountInfo(
+        const std::optional<std::string>& mobileAccount);
     // Copies, in list order.
     std::vector<AccountInfo> GetTotalAccountInfo();
     // Removes the most recently added account when there is one; writes in every case.

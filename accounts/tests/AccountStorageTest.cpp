@@ -88,13 +88,12 @@ TEST_F(AccountStorageTest, TheStoredFormMatchesTheFixtures) {
     // A whole timestamp is written as an integer; both forms read back.
     engine::clock::SetForTest(At(1700000000));
     AccountStorage::AddAccountInfo("a", "t");
-    EXPECT_EQ(Plain(),
-              R"([{"AccountInfo":{"MobileAccount":"a","SerializedAccountInfo":"t"},)"
-              R"("Segment":{"LastLoginTimestamp":0,"touchTimestamp":1700000000}}])");
+    EXPECT_EQ(Plain(), R"([{"AccountInfo":{"MobileAccount":"a","SerializedAccountInfo":"t"},)"
+                       R"("Segment":{"LastLoginTimestamp":0,"touchTimestamp":1700000000}}])");
 }
 
 TEST_F(AccountStorageTest, TextBeyondAsciiIsKeptThroughTheAsciiCipher) {
-    const std::string role = "\xE8\xA7\x92\xE8\x89\xB2";       // 角色
+    const std::string role = "\xE8\xA7\x92\xE8\x89\xB2";      // 角色
     const std::string face = "\xF0\x9F\x98\x80 caf\xC3\xA9";  // outside the BMP, and é
     AccountStorage::AddAccountInfo(role + "@mobile", face);
     AccountStorage::AddAccountInfo("plain", std::nullopt);  // none is stored as null
@@ -111,7 +110,8 @@ TEST_F(AccountStorageTest, TextBeyondAsciiIsKeptThroughTheAsciiCipher) {
     EXPECT_FALSE(AccountStorage::TryGetAccountInfo(std::nullopt).first);
     AccountStorage::AddAccountInfo(std::nullopt, "n");
     NewRun();
-    EXPECT_EQ(AccountStorage::TryGetAccountInfo(std::nullopt), std::make_pair(true, std::optional<std::string>("n")));
+    EXPECT_EQ(AccountStorage::TryGetAccountInfo(std::nullopt),
+              std::make_pair(true, std::optional<std::string>("n")));
 }
 
 TEST_F(AccountStorageTest, TheListKeepsItsOrderAndFirstTimestampsAcrossRuns) {
@@ -166,13 +166,13 @@ TEST_F(AccountStorageTest, TheListSurvivesTheProcessThatWroteIt) {
 TEST_F(AccountStorageTest, AnUnreadableStoredValueIsKeptAside) {
     const std::string key = VAvivozozo::Secrets::Get(Storager::kEncryptKeySetting);
     const std::vector<std::string> unreadable = {
-        "ZZ",                                   // not hexadecimal
-        "2A961AE73B0743D",                      // odd length
-        "2A961AE73B0743D92A",                   // not whole blocks
-        Des::Encrypt("[]", "other-k1"),         // another key: bad padding
+        "ZZ",                            // not hexadecimal
+        "2A961AE73B0743D",               // odd length
+        "2A961AE73B0743D92A",            // not whole blocks
+        Des::Encrypt("[]", "other-k1"),  // another key: bad padding
         Des::Encrypt("not json", key),
-        Des::Encrypt(R"({"a":1})", key),        // not a list
-        Des::Encrypt(R"([1])", key),            // an element of the wrong shape
+        Des::Encrypt(R"({"a":1})", key),  // not a list
+        Des::Encrypt(R"([1])", key),      // an element of the wrong shape
         Des::Encrypt(R"([{"AccountInfo":{"MobileAccount":5}}])", key),
         Des::Encrypt(R"([{"AccountInfo":{},"Segment":{"touchTimestamp":"x"}}])", key),
     };
@@ -197,7 +197,8 @@ TEST_F(AccountStorageTest, AnUnreadableStoredValueIsKeptAside) {
     }
     // Absent members read as none; an empty value is an empty list, nothing kept aside.
     NewRun();
-    Keychain::SaveUserData(Storager::DataKey(), Des::Encrypt(R"([{"AccountInfo":{"MobileAccount":"m"}}])", key));
+    Keychain::SaveUserData(Storager::DataKey(),
+                           Des::Encrypt(R"([{"AccountInfo":{"MobileAccount":"m"}}])", key));
     EXPECT_EQ(Names(), std::vector<std::string>{"m"});
     NewRun();
     Keychain::SaveUserData(aside, "");

@@ -66,7 +66,8 @@ protected:
         NetTest::TearDown();
     }
     void Use(Urls urls, Urls backups) {
-        DomainManager::SetDomain(std::make_shared<accountstest::TestDomain>(std::move(urls), std::move(backups)));
+        DomainManager::SetDomain(
+            std::make_shared<accountstest::TestDomain>(std::move(urls), std::move(backups)));
     }
     void UseService() { Use({service.MainUrl()}, {service.BackupUrl()}); }
     bool Wait(const Received& r, double seconds = 20) {
@@ -98,15 +99,21 @@ TEST(WebApiSignature, SignsThePathAndTheSortedPairsWithTheSalt) {
         const char* sign;
     };
     const std::vector<Case> cases = {
-        {"/common/checksms", {{"smskey", "K1"}, {"smscode", "123456"}, {"gate", "G01"}},
+        {"/common/checksms",
+         {{"smskey", "K1"}, {"smscode", "123456"}, {"gate", "G01"}},
          "9afafc2bc1d1a583fa7fb05f96fced3f"},
         {"/common/send_smscode",
          {{"phone", "13812345678"}, {"type", "1"}, {"useMore", "True"}, {"useAction", "0"}, {"gate", "G01"}},
          "4d3726308220c6393c681e3e6856d0d0"},
         {"/common/send_smscode",
-         {{"phone", "13812345678"}, {"type", "1"}, {"useMore", "False"}, {"useAction", "-1"}, {"gate", "G01"}},
+         {{"phone", "13812345678"},
+          {"type", "1"},
+          {"useMore", "False"},
+          {"useAction", "-1"},
+          {"gate", "G01"}},
          "2409c847e9e0413cf17e6ce1e6dd8094"},
-        {"/common/send_smscode", {{"phone", "13812345678"}, {"type", "3"}, {"gate", "G01"}},
+        {"/common/send_smscode",
+         {{"phone", "13812345678"}, {"type", "3"}, {"gate", "G01"}},
          "5bc5862a7b596565f0033a8882e9534e"},
         {"/mpf/ios_getidentifier", {{"gate", "G01"}}, "5bbd50d7d276baa5b70dda9decc77e4c"},
         {"/urs/reg_acct",
@@ -116,17 +123,20 @@ TEST(WebApiSignature, SignsThePathAndTheSortedPairsWithTheSalt) {
           {"vcode", "654321"},
           {"gate", "G01"}},
          "46580ef7b749ab900dfce10cbcaadec8"},
-        {"/urs/isexist_acct", {{"acct", "Tom Lee+1/2@Mail.cn"}, {"checkactive", "1"}, {"gate", "G01"}},
+        {"/urs/isexist_acct",
+         {{"acct", "Tom Lee+1/2@Mail.cn"}, {"checkactive", "1"}, {"gate", "G01"}},
          "1f53688cf476cd0f7de1b427de1475ab"},
         // A path without its "/" is signed as it is sent.
-        {"common/checksms", {{"smskey", "K1"}, {"smscode", "123456"}, {"gate", "G01"}},
+        {"common/checksms",
+         {{"smskey", "K1"}, {"smscode", "123456"}, {"gate", "G01"}},
          "9afafc2bc1d1a583fa7fb05f96fced3f"},
     };
     for (const Case& c : cases) {
         TextMap scope = c.scope;
         Utilities::UrlSignature(c.path, scope);
         ASSERT_EQ(scope.size(), c.scope.size() + 2) << c.path;
-        EXPECT_EQ(scope[scope.size() - 2], (std::pair<std::string, std::optional<std::string>>("signmode", "1")));
+        EXPECT_EQ(scope[scope.size() - 2],
+                  (std::pair<std::string, std::optional<std::string>>("signmode", "1")));
         EXPECT_EQ(scope.back().first, "sign");
         EXPECT_EQ(scope.back().second, c.sign) << c.path;
     }
@@ -149,12 +159,15 @@ TEST_F(WebApiTest, EachOperationSendsItsParametersInOrderSigned) {
     };
     const std::vector<Case> cases = {
         {"CheckSms",
-         [](IOrlanAPI& a, auto cb) { a.CheckSms(Json{{"smskey", "K1"}, {"smscode", "123456"}, {"x", "y"}}, cb); },
+         [](IOrlanAPI& a, auto cb) {
+             a.CheckSms(Json{{"smskey", "K1"}, {"smscode", "123456"}, {"x", "y"}}, cb);
+         },
          "/common/checksms",
          "smskey=K1&smscode=123456&gate=G01&signmode=1&sign=9afafc2bc1d1a583fa7fb05f96fced3f&"},
         {"RequestVerifyCode",
          [](IOrlanAPI& a, auto cb) {
-             a.RequestVerifyCode(Json{{"useAction", -1}, {"useMore", false}, {"type", 1}, {"phone", "13812345678"}}, cb);
+             a.RequestVerifyCode(
+                 Json{{"useAction", -1}, {"useMore", false}, {"type", 1}, {"phone", "13812345678"}}, cb);
          },
          "/common/send_smscode",
          "phone=13812345678&type=1&useMore=False&useAction=-1&gate=G01&signmode=1&"
@@ -166,18 +179,32 @@ TEST_F(WebApiTest, EachOperationSendsItsParametersInOrderSigned) {
          "/urs/isexist_acct",
          "acct=Tom%20Lee%2B1%2F2%40Mail.cn&checkactive=1&gate=G01&signmode=1&"
          "sign=1f53688cf476cd0f7de1b427de1475ab&"},
-        {"RequestImgCode", [](IOrlanAPI& a, auto cb) { a.RequestImgCode(cb); }, "/urs/get_imgcode", nullptr,
+        {"RequestImgCode",
+         [](IOrlanAPI& a, auto cb) { a.RequestImgCode(cb); },
+         "/urs/get_imgcode",
+         nullptr,
          {"gate", "signmode", "sign"}},
-        {"ResendActivateMail", [](IOrlanAPI& a, auto cb) { a.ResendActivateMail(Json{{"acct", "a@x.com"}}, cb); },
-         "/urs/resend_active_mail", nullptr, {"acct", "gate", "signmode", "sign"}},
+        {"ResendActivateMail",
+         [](IOrlanAPI& a, auto cb) {
+             a.ResendActivateMail(Json{{"acct", "a@x.com"}}, cb);
+         },
+         "/urs/resend_active_mail",
+         nullptr,
+         {"acct", "gate", "signmode", "sign"}},
         {"RequestResettingMethod (no pair)",
-         [](IOrlanAPI& a, auto cb) { a.RequestResettingMethod(Json{{"acct", "a@x.com"}, {"vkey", "V1"}}, cb); },
-         "/urs/get_pass_method", nullptr, {"acct", "gate", "signmode", "sign"}},
+         [](IOrlanAPI& a, auto cb) {
+             a.RequestResettingMethod(Json{{"acct", "a@x.com"}, {"vkey", "V1"}}, cb);
+         },
+         "/urs/get_pass_method",
+         nullptr,
+         {"acct", "gate", "signmode", "sign"}},
         {"RequestResettingMethod",
          [](IOrlanAPI& a, auto cb) {
              a.RequestResettingMethod(Json{{"vcode", "ab12"}, {"acct", "a@x.com"}, {"vkey", "V1"}}, cb);
          },
-         "/urs/get_pass_method", nullptr, {"acct", "vkey", "vcode", "gate", "signmode", "sign"}},
+         "/urs/get_pass_method",
+         nullptr,
+         {"acct", "vkey", "vcode", "gate", "signmode", "sign"}},
         {"ResetOrlanPasswordWithMobile",
          [](IOrlanAPI& a, auto cb) {
              a.ResetOrlanPasswordWithMobile(Json{{"mac", "m"},
@@ -188,7 +215,8 @@ TEST_F(WebApiTest, EachOperationSendsItsParametersInOrderSigned) {
                                                  {"smskey", "K1"}},
                                             cb);
          },
-         "/urs/modify_password_by_mobile", nullptr,
+         "/urs/modify_password_by_mobile",
+         nullptr,
          {"acct", "phone", "pass", "smscode", "smskey", "mac", "gate", "signmode", "sign"}},
         {"MailAccountBindPhone",
          [](IOrlanAPI& a, auto cb) {
@@ -199,10 +227,16 @@ TEST_F(WebApiTest, EachOperationSendsItsParametersInOrderSigned) {
                                          {"acct", "a@x.com"}},
                                     cb);
          },
-         "/urs/set_bind_phone", nullptr, {"acct", "phone", "smskey", "smscode", "phonecode", "gate", "signmode", "sign"}},
+         "/urs/set_bind_phone",
+         nullptr,
+         {"acct", "phone", "smskey", "smscode", "phonecode", "gate", "signmode", "sign"}},
         {"ResetOrlanPasswordWithMail",
-         [](IOrlanAPI& a, auto cb) { a.ResetOrlanPasswordWithMail(Json{{"acct", "a@x.com"}}, cb); },
-         "/urs/get_pwd_by_mail", nullptr, {"acct", "gate", "signmode", "sign"}},
+         [](IOrlanAPI& a, auto cb) {
+             a.ResetOrlanPasswordWithMail(Json{{"acct", "a@x.com"}}, cb);
+         },
+         "/urs/get_pwd_by_mail",
+         nullptr,
+         {"acct", "gate", "signmode", "sign"}},
     };
     for (const Case& c : cases) {
         service.ClearCalls();
@@ -383,8 +417,11 @@ TEST_F(WebApiTest, MissingOrWrongParametersRaiseBeforeAnythingIsSent) {
     expectMissing([&] { api.RequestResettingMethod(Json{{"vkey", "V1"}}, cb); }, "acct");
     expectMissing([&] { api.CheckAccountState(Json::object(), cb); }, "acct");
     expectMissing([&] { api.ResetOrlanPasswordWithMobile(Json{{"acct", "a"}, {"phone", "1"}}, cb); }, "pass");
-    expectMissing([&] { api.MailAccountBindPhone(Json{{"acct", "a"}, {"phone", "1"}, {"smscode", "1"}}, cb); },
-                  "smskey");
+    expectMissing(
+        [&] {
+            api.MailAccountBindPhone(Json{{"acct", "a"}, {"phone", "1"}, {"smscode", "1"}}, cb);
+        },
+        "smskey");
     auto expectInvalid = [](const Call& call, const char* what) {
         try {
             call();
@@ -401,7 +438,11 @@ TEST_F(WebApiTest, MissingOrWrongParametersRaiseBeforeAnythingIsSent) {
     expectInvalid([&] { api.CheckSms(Json{{"smskey", "K1"}}, cb); }, "smscode");
     expectInvalid([&] { api.CheckSms(Json{{"smskey", 5}, {"smscode", "1"}}, cb); }, "smskey");  // not a text
     expectInvalid([&] { api.ResendActivateMail(Json{{"acct", true}}, cb); }, "acct");
-    expectInvalid([&] { api.CheckAccountState(Json{{"acct", "a"}, {"checkactive", 0.5}}, cb); }, "checkactive");
+    expectInvalid(
+        [&] {
+            api.CheckAccountState(Json{{"acct", "a"}, {"checkactive", 0.5}}, cb);
+        },
+        "checkactive");
     EXPECT_THROW(api.RequestVerifyCode(Json{{"phone", "13812345678"}}, cb), engine::NotFound);
     // The caller's map may not hold what the client adds.
     for (const char* key : {"gate", "signmode", "sign"})
@@ -450,9 +491,10 @@ TEST_F(WebApiTest, NoPasswordCodeKeyOrSaltReachesTheLog) {
                                      r.Handler());
     ASSERT_TRUE(Wait(r));
     Received sign;
-    api.API("/urs/reg_acct", HttpMethod::GET,
-            TextMap{{"acct", "13812345678"}, {"pass", "e99a18c428cb38d5f260853678922e03"}, {"vcode", "998877"}},
-            sign.Handler(), 5, true);
+    api.API(
+        "/urs/reg_acct", HttpMethod::GET,
+        TextMap{{"acct", "13812345678"}, {"pass", "e99a18c428cb38d5f260853678922e03"}, {"vcode", "998877"}},
+        sign.Handler(), 5, true);
     ASSERT_TRUE(Wait(sign));
     for (const auto& line : log.Messages()) {
         for (const char* secret : {"e99a18c428cb38d5f260853678922e03", "654321", "SMSKEY77", "998877", kSalt,

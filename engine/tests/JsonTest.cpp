@@ -144,11 +144,11 @@ TEST(JsonDump, AsciiFormEscapesEveryCharacterBeyondAscii) {
         Json value;
         std::string text;
     } cases[] = {
-        {"\xE8\xA7\x92\xE8\x89\xB2", R"("\u89d2\u8272")"},                      // 角色
-        {"\xC3\xA9", R"("\u00e9")"},                                              // é, two bytes
-        {"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},                                // outside the BMP: a pair
-        {"a\"\n\x7F~", R"("a\"\n\u007f~")"},                                     // DEL escaped too
-        {Json::object({{"\xE5\x90\x8D", 1.25}}), R"({"\u540d":1.25})"},           // member names too
+        {"\xE8\xA7\x92\xE8\x89\xB2", R"("\u89d2\u8272")"},               // 角色
+        {"\xC3\xA9", R"("\u00e9")"},                                     // é, two bytes
+        {"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},                       // outside the BMP: a pair
+        {"a\"\n\x7F~", R"("a\"\n\u007f~")"},                             // DEL escaped too
+        {Json::object({{"\xE5\x90\x8D", 1.25}}), R"({"\u540d":1.25})"},  // member names too
     };
     for (const auto& c : cases) {
         std::string text = json::DumpAscii(c.value);

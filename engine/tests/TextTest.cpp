@@ -220,11 +220,14 @@ TEST(TextCase, SimpleLowerMapsEveryCodePointAlike) {
         {"Tom Lee+1/2@Mail.CN", "tom lee+1/2@mail.cn"},
         {"\xC3\x84\xC3\x89\xC3\x98", "\xC3\xA4\xC3\xA9\xC3\xB8"},  // ÄÉØ -> äéø
         {"\xCE\xA3\xCE\x91\xCE\xA3", "\xCF\x83\xCE\xB1\xCF\x83"},  // ΣΑΣ -> σασ, no final sigma
-        {"\xC4\xB0I", "ii"},                                                // İI -> ii: one code point each
+        {"\xC4\xB0I", "ii"},                                       // İI -> ii: one code point each
         {"\xC3\x9F\xE8\xA7\x92\xE8\x89\xB2", "\xC3\x9F\xE8\xA7\x92\xE8\x89\xB2"},  // ß, CJK stay
-        {"\xD0\x96\xEF\xBC\xA1", "\xD0\xB6\xEF\xBD\x81"},          // Cyrillic Ж, full-width Ａ
-        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},                      // Deseret U+10400 -> U+10428
-        {"A\xFF" "B", "a\xEF\xBF\xBD" "b"},                               // ill-formed: U+FFFD
+        {"\xD0\x96\xEF\xBC\xA1", "\xD0\xB6\xEF\xBD\x81"},  // Cyrillic Ж, full-width Ａ
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},          // Deseret U+10400 -> U+10428
+        {"A\xFF"
+         "B",
+         "a\xEF\xBF\xBD"
+         "b"},  // ill-formed: U+FFFD
         {"", ""},
     };
     for (const auto& [in, out] : cases)

@@ -12,7 +12,8 @@
 //   A duplicate member keeps its first position and takes the later value. An integer beyond 64 bits is read
 //   as a floating-point number.
 // - Dump writes compact text (no white space), UTF-8 as is (DumpAscii: escaped to ASCII), short escapes,
-//   numbers in their shortest round-trip form. A NaN or infinite number, or a text that is not UTF-8, fails with engine::ArgumentError.
+//   numbers in their shortest round-trip form. A NaN or infinite number, or a text that is not UTF-8, fails
+//   with engine::ArgumentError.
 //
 // Records: a record type lists its fields once, in declaration order, through a static Fields():
 //

@@ -83,10 +83,10 @@ int CompareIgnoreCase(std::string_view a, std::string_view b);
 
 // ---- Unicode casing
 
-// Every code point replaced by its simple lower-case mapping of the Unicode character database: one code point
-// for one, the same in every culture and context ("Ä" gives "ä", "Σ" always "σ", "İ" "i" and not the full
-// mapping's "i̇", "ß" and characters without a mapping stay). Ill-formed UTF-8 becomes U+FFFD, as everywhere
-// here.
+// Every code point replaced by its simple lower-case mapping of the Unicode character database: one code
+// point for one, the same in every culture and context ("Ä" gives "ä", "Σ" always "σ", "İ" "i" and not the
+// full mapping's "i̇", "ß" and characters without a mapping stay). Ill-formed UTF-8 becomes U+FFFD, as
+// everywhere here.
 std::string SimpleLower(std::string_view utf8);
 
 // ---- Trimming and splitting

@@ -278,10 +278,10 @@ void TerrainSettingManager::RefreshPropertyList(PropertyRows& items,
                                                 const std::shared_ptr<UIInfoConfig>& entry,
                                                 const PropMap& values, engine::ui::RectTransform* container,
                                                 const std::function<void(PropertyItem*)>& onChanged) {
-    PropertyList::Refresh(items, entry, values, container,
-                          {propertyItem_EnumObject.get(), propertyItem_FloatObject.get(),
-                           propertyItem_IntObject.get()},
-                          onChanged);
+    PropertyList::Refresh(
+        items, entry, values, container,
+        {propertyItem_EnumObject.get(), propertyItem_FloatObject.get(), propertyItem_IntObject.get()},
+        onChanged);
 }
 
 // ---------------------------------------------------------------- row callbacks

@@ -43,8 +43,8 @@
 #include "leveleditor/panels/GenerateLibSettingManager.h"
 #include "leveleditor/panels/InitGenerateLibItem.h"
 #include "leveleditor/panels/LevelBaseSettingManager.h"
-#include "leveleditor/panels/LevelTargetItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
+#include "leveleditor/panels/LevelTargetItem.h"
 #include "leveleditor/panels/PropertyItem.h"
 #include "leveleditor/panels/TerrainGenerateLibItem.h"
 #include "leveleditor/panels/TerrainSettingManager.h"
@@ -128,9 +128,10 @@ public:
     // control a row: "rowSlider" and "colSlider" (whole numbers, LevelBaseSettingManager::kMinSize to
     // kMaxSize), "limitationDropdown" with "limitationInput", "chargeCoeInput", "difficultyButton" (its
     // caption "difficultyText"), "levelBgDropdown", "bossActiveToggle" with "bttnEditBoss" and
-    // "bttnEditSkill" (which shows the boss skill panel), "addTargetButton" over "levelTargetList/levelTargetContainer". Its goal rows clone
-    // the template "Editor/Templates/LevelTargetItem" ("typeDropdown", "objectDropdown", "countInput",
-    // "generateToggle", "deleteButton"). Buttons show their caption in a child "Text".
+    // "bttnEditSkill" (which shows the boss skill panel), "addTargetButton" over
+    // "levelTargetList/levelTargetContainer". Its goal rows clone the template
+    // "Editor/Templates/LevelTargetItem" ("typeDropdown", "objectDropdown", "countInput", "generateToggle",
+    // "deleteButton"). Buttons show their caption in a child "Text".
     static void BuildBaseSettings(engine::GameObject& editor);
 
     // The generate library panel "Editor/Panels/GenerateLibSetting", a side panel with its own background:
@@ -157,7 +158,8 @@ private:
                                               engine::Vec2 size);
         static engine::ui::Toggle* Toggle(engine::GameObject* parent, const char* name, engine::Vec2 pos,
                                           engine::Vec2 size);
-        // A container of rows between two anchors of its parent (no size beyond them until its list sets one).
+        // A container of rows between two anchors of its parent (no size beyond them until its list sets
+        // one).
         static engine::ui::RectTransform* Container(engine::GameObject* parent, const char* name,
                                                     engine::Vec2 anchorMin, engine::Vec2 anchorMax,
                                                     engine::Vec2 pivot);
@@ -1006,7 +1008,8 @@ inline engine::GameObject& EditorSceneBuilder::PanelArea(engine::GameObject& edi
 }
 
 inline engine::GameObject* EditorSceneBuilder::Widgets::Box(engine::GameObject* parent, const char* name,
-                                                            engine::Vec2 pos, engine::Vec2 size, bool active) {
+                                                            engine::Vec2 pos, engine::Vec2 size,
+                                                            bool active) {
     engine::GameObject* o = engine::GameObject::Create(name, parent, active);
     auto* r = o->AddComponent<engine::ui::RectTransform>();
     r->AnchorMin({0, 1});
@@ -1036,8 +1039,9 @@ inline engine::ui::Button* EditorSceneBuilder::Widgets::Button(engine::GameObjec
     return o->AddComponent<engine::ui::Button>();
 }
 
-inline engine::ui::InputField* EditorSceneBuilder::Widgets::Input(engine::GameObject* parent, const char* name,
-                                                                  engine::Vec2 pos, engine::Vec2 size) {
+inline engine::ui::InputField* EditorSceneBuilder::Widgets::Input(engine::GameObject* parent,
+                                                                  const char* name, engine::Vec2 pos,
+                                                                  engine::Vec2 size) {
     engine::GameObject* o = Box(parent, name, pos, size);
     o->AddComponent<engine::ui::Image>();
     auto* field = o->AddComponent<engine::ui::InputField>();
@@ -1045,8 +1049,9 @@ inline engine::ui::InputField* EditorSceneBuilder::Widgets::Input(engine::GameOb
     return field;
 }
 
-inline engine::ui::Dropdown* EditorSceneBuilder::Widgets::Dropdown(engine::GameObject* parent, const char* name,
-                                                                   engine::Vec2 pos, engine::Vec2 size) {
+inline engine::ui::Dropdown* EditorSceneBuilder::Widgets::Dropdown(engine::GameObject* parent,
+                                                                   const char* name, engine::Vec2 pos,
+                                                                   engine::Vec2 size) {
     using namespace engine::ui;
     engine::GameObject* o = Box(parent, name, pos, size);
     o->AddComponent<Image>();
@@ -1071,8 +1076,10 @@ inline engine::ui::Toggle* EditorSceneBuilder::Widgets::Toggle(engine::GameObjec
 }
 
 inline engine::ui::RectTransform* EditorSceneBuilder::Widgets::Container(engine::GameObject* parent,
-                                                                        const char* name, engine::Vec2 anchorMin,
-                                                                        engine::Vec2 anchorMax, engine::Vec2 pivot) {
+                                                                         const char* name,
+                                                                         engine::Vec2 anchorMin,
+                                                                         engine::Vec2 anchorMax,
+                                                                         engine::Vec2 pivot) {
     auto* r = engine::GameObject::Create(name, parent)->AddComponent<engine::ui::RectTransform>();
     r->AnchorMin(anchorMin);
     r->AnchorMax(anchorMax);
@@ -1081,7 +1088,8 @@ inline engine::ui::RectTransform* EditorSceneBuilder::Widgets::Container(engine:
     return r;
 }
 
-inline engine::GameObject* EditorSceneBuilder::Widgets::SidePanel(engine::GameObject& editor, const char* name) {
+inline engine::GameObject* EditorSceneBuilder::Widgets::SidePanel(engine::GameObject& editor,
+                                                                  const char* name) {
     engine::GameObject* panel = engine::GameObject::Create(name, &PanelArea(editor));
     auto* r = panel->AddComponent<engine::ui::RectTransform>();
     r->AnchorMin({0, 0});
@@ -1130,7 +1138,8 @@ inline void EditorSceneBuilder::BuildBaseSettings(engine::GameObject& editor) {
     // The edit-skill button has no handler in the panel: it shows the boss skill panel through the
     // controller, found when clicked (the controller is added after the panels).
     panel->bttnEditSkill->onClick.AddListener([] {
-        if (LevelEditorManager* manager = LevelEditorManager::instance.get()) manager->ShowBossSkillEditPanel();
+        if (LevelEditorManager* manager = LevelEditorManager::instance.get())
+            manager->ShowBossSkillEditPanel();
     });
     next();
     panel->addTargetButton = W::Button(panelObject, "addTargetButton", {10, y}, {200, 36});
@@ -1160,7 +1169,8 @@ inline void EditorSceneBuilder::BuildGenerateLibSettings(engine::GameObject& edi
     // The colour toggles in a strip along the top: the container hangs from the strip's left edge over its
     // height.
     GameObject* strip = W::Box(panelObject, "initGenerateLibList", {10, -5}, {700, 40});
-    panel->initGenerateLibContainer = W::Container(strip, "initGenerateLibContainer", {0, 0}, {0, 1}, {0, 0.5f});
+    panel->initGenerateLibContainer =
+        W::Container(strip, "initGenerateLibContainer", {0, 0}, {0, 1}, {0, 0.5f});
     panel->addLibButton = W::Button(panelObject, "addLibButton", {10, -50}, {200, 36});
     // The library rows down a list stretched across its view.
     GameObject* view = W::Box(panelObject, "libList", {10, -90}, {700, 900});

@@ -25,9 +25,14 @@ void LevelEditorScene::OpenProject(const std::string& folder) {
 const std::vector<LevelEditorScene::Operation>& LevelEditorScene::TopBarOperations() {
     using M = LevelEditorManager;
     static const std::vector<Operation> operations = {
-        {"NewLevel", &M::NewLevel},   {"SaveLevel", &M::SaveLevel},   {"DeleteLevel", &M::DeleteLevel},
-        {"RunLevel", &M::RunLevel},   {"FirstLevel", &M::FirstLevel}, {"LastLevel", &M::LastLevel},
-        {"PrevLevel", &M::PrevLevel}, {"NextLevel", &M::NextLevel},
+        {"NewLevel", &M::NewLevel},
+        {"SaveLevel", &M::SaveLevel},
+        {"DeleteLevel", &M::DeleteLevel},
+        {"RunLevel", &M::RunLevel},
+        {"FirstLevel", &M::FirstLevel},
+        {"LastLevel", &M::LastLevel},
+        {"PrevLevel", &M::PrevLevel},
+        {"NextLevel", &M::NextLevel},
         {"ShowTerrainSettingPanel", &M::ShowTerrainSettingPanel},
         {"ShowBaseSettingPanel", &M::ShowBaseSettingPanel},
         {"ShowGenerateLibPanel", &M::ShowGenerateLibPanel},

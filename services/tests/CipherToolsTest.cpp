@@ -51,7 +51,7 @@ TEST(DesTools, VectorsAgreeWithAnIndependentDesAndBetweenBothForms) {
         {"1fae736c", "1fae736c", "", "9861b7b9b5043e37"},  // empty input: one block of padding
         {"1fae736c", "1fae736c", "abcdefg", "1ec27c65b7803299"},
         {"1fae736c", "1fae736c", "abcdefgh", "fb4415251f073ac99861b7b9b5043e37"},  // a whole block gains one
-        {kEnvelopeKey + "-and-more", kEnvelopeKey, "hello", "01a02ef588805b53"},            // only 8 characters count
+        {kEnvelopeKey + "-and-more", kEnvelopeKey, "hello", "01a02ef588805b53"},   // only 8 characters count
     };
     CachedDes cached;
     for (const Case& c : cases) {

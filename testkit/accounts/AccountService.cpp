@@ -202,21 +202,23 @@ struct AccountService::Impl {
             accounts[acct] = Account{param("pass"), byPhone, byPhone ? param("phone") : "", false};
             return Code(0);
         }
-        if (call.path == "/urs/resend_active_mail")
-            return Code(known && !account->second.active ? 0 : 10353);
+        if (call.path == "/urs/resend_active_mail") return Code(known && !account->second.active ? 0 : 10353);
         if (call.path == "/urs/get_pass_method") {
-            if (switches.captchaRequired && (!call.Param("vkey") || !call.Param("vcode"))) return ImageCode(10001);
+            if (switches.captchaRequired && (!call.Param("vkey") || !call.Param("vcode")))
+                return ImageCode(10001);
             if (!known) return Code(10300);
             if (account->second.makerMail) return CodeData(10360, {{"email", acct}});
             engine::Json data = engine::Json::object();
             if (!account->second.phone.empty()) data["phone"] = MaskPhone(account->second.phone);
-            if (acct.find('@') != std::string::npos) data["email"] = acct.substr(0, 1) + "***" + acct.substr(acct.find('@'));
+            if (acct.find('@') != std::string::npos)
+                data["email"] = acct.substr(0, 1) + "***" + acct.substr(acct.find('@'));
             return CodeData(0, std::move(data));
         }
         if (call.path == "/urs/modify_password_by_mobile") {
             if (!known) return Code(10300);
             if (account->second.phone != param("phone")) return Code(10357);
-            if (!SmsMatches(call.Param("smskey").value_or(param("phone")), param("smscode"))) return Code(10101);
+            if (!SmsMatches(call.Param("smskey").value_or(param("phone")), param("smscode")))
+                return Code(10101);
             if (account->second.passMd5 == param("pass")) return Code(10327);
             account->second.passMd5 = param("pass");
             return Code(0);
@@ -245,7 +247,8 @@ struct AccountService::Impl {
         std::vector<std::pair<std::string, std::string>> pairs;
         for (const auto& pair : call.pairs)
             if (pair.first != "sign") pairs.push_back(pair);
-        std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         std::string signing = call.path;
         for (const auto& [key, value] : pairs)
             signing += key + value;
@@ -353,7 +356,8 @@ Reply AccountService::Status(int status) {
     return reply;
 }
 
-std::vector<AccountService::Call> AccountService::Calls(std::string_view path, std::optional<Side> side) const {
+std::vector<AccountService::Call> AccountService::Calls(std::string_view path,
+                                                        std::optional<Side> side) const {
     std::lock_guard lock(m->mutex);
     std::vector<Call> out;
     for (const Call& call : m->calls)

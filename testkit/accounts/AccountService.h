@@ -37,9 +37,10 @@ public:
     struct Options {
         std::string salt = "SALT12345678";  // the signature salt of the test settings
         std::string gate = "G01";           // the project gate the clients must send
-        std::string identifierKey;  // DES key of the identifiers (8 characters); "": the identifier key setting
-        std::string smsCode = "123456";     // the code every SMS or voice request issues
-        std::string imageCode = "ab12";     // the code every image shows
+        std::string
+            identifierKey;  // DES key of the identifiers (8 characters); "": the identifier key setting
+        std::string smsCode = "123456";  // the code every SMS or voice request issues
+        std::string imageCode = "ab12";  // the code every image shows
     };
 
     enum class Side { Main, Backup };
@@ -57,7 +58,7 @@ public:
     struct Account {
         std::string passMd5;  // as the clients send "pass": 32 lower-case hexadecimal digits
         bool active = true;
-        std::string phone;  // bound phone, "" for none
+        std::string phone;       // bound phone, "" for none
         bool makerMail = false;  // an account of the maker's own mail service (password reset by mail only)
     };
 
