@@ -18,7 +18,7 @@
 #include "accounts/plinth/Sign.h"
 #include "accounts/plinth/Utilities.h"
 #include "accounts/plinth/WebServerFactory.h"
-#include "accounts/tests/TestDomain.h"
+#include "testkit/accounts/TestDomain.h"
 #include "engine/Errors.h"
 #include "engine/device/Device.h"
 #include "engine/text/Json.h"
