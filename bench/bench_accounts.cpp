@@ -9,21 +9,35 @@
 //
 // Account validation: the account type, the mainland validator and both password rules over a table of
 // typical inputs against one bare match of the phone pattern per input (goal: microseconds per input).
+// The signed web API client against the test account service on loopback: one operation to its answer
+// (the parameters, the signature, the encoding, the request component's frames and the reply's parse) against
+// a bare libcurl GET of the same address, in CPU time of the main thread (goal: well under 1 ms on top); 100
+// operations at once, to every answer, against 100 bare web requests of the same address, with the main
+// thread's time per frame as counters (goal: no frame blocked by the transfers); and, once, the time an
+// operation takes to its empty result when both addresses swallow every request (6 attempts of 5 s: ≈ 30 s).
+//
 // Stored mobile accounts: a change (AddAccountInfo on a five-entry list: JSON, DES and the keychain's write
 // with its backup) against a bare keychain write of a value of the same size (goal: the write dominates, the
 // JSON and DES share stays small).
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
 
 #include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "accounts/domain/DomainManager.h"
 #include "accounts/plinth/AccountValidator.h"
 #include "accounts/plinth/CallbackManager.h"
 #include "accounts/plinth/ConversionResult.h"
 #include "accounts/plinth/Errors.h"
+#include "accounts/plinth/IF2017RevisionAPI.h"
 #include "accounts/plinth/Utilities.h"
 #include "accounts/storage/AccountStorage.h"
 #include "bench/RatioReporter.h"
@@ -39,6 +53,8 @@
 #include "framework/sdk/PubInterfaceMgr.h"
 #include "framework/sdk/keychain/Keychain.h"
 #include "testkit/AssetFolder.h"
+#include "testkit/accounts/AccountService.h"
+#include "testkit/accounts/TestDomain.h"
 #include "testkit/framework/StandInPub.h"
 
 namespace fs = std::filesystem;
@@ -235,6 +251,160 @@ void BM_AccountRulesOnInputs(benchmark::State& state) {
 }
 BENCHMARK(BM_AccountRulesOnInputs);
 
+// ---- the signed web API client
+
+using Clock = std::chrono::steady_clock;
+
+// A booted player, the test account service and the client pointed at it.
+struct WebWorld {
+    WebWorld() {
+        engine::ResetDevice(dir.string());
+        VAvivozozo::Secrets::Set(KVPublic::OlSdk::Plinth::Utilities::kSignatureSaltSetting,
+                                 service.Settings().salt);
+        KVPublic::OlSdk::Plinth::IF2017RevisionAPI::projectGate = service.Settings().gate;
+        Domains::SetDomain(std::make_shared<accountstest::TestDomain>(
+            std::vector<std::string>{service.MainUrl()}, std::vector<std::string>{service.BackupUrl()}));
+        player = std::make_unique<engine::Player>();
+        player->Scenes().Register("Main", nullptr);
+        player->Boot();
+        api.Init([] {}, [] {});
+    }
+    ~WebWorld() {
+        player.reset();
+        Domains::currentDomain.reset();
+        KVPublic::OlSdk::Plinth::IF2017RevisionAPI::projectGate.clear();
+        VAvivozozo::Secrets::Reset();
+        engine::ResetDevice();
+        fs::remove_all(dir);
+    }
+    // Starts one operation; `done` counts its answers.
+    void Ask(int& done) {
+        api.CheckAccountState(
+            engine::Json{{"acct", "a@x.com"}, {"checkactive", 1}},
+            [&done](const std::shared_ptr<KVPublic::OlSdk::Plinth::IOLResult>&) { ++done; });
+    }
+    // Steps frames (no pause) until done(), each frame's time kept; false after 60 s.
+    template <class Done>
+    bool StepUntil(Done done) {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (Clock::now() > deadline) return false;
+            const auto t0 = Clock::now();
+            player->Step(1.0 / 60);
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            frameUs.push_back(us);
+        }
+        return true;
+    }
+    void ReportFrames(benchmark::State& state) {
+        if (frameUs.empty()) return;
+        double sum = 0;
+        for (double us : frameUs)
+            sum += us;
+        state.counters["frames"] =
+            benchmark::Counter(static_cast<double>(frameUs.size()) / static_cast<double>(state.iterations()));
+        state.counters["frame_us_mean"] = benchmark::Counter(sum / static_cast<double>(frameUs.size()));
+        state.counters["frame_us_max"] =
+            benchmark::Counter(*std::max_element(frameUs.begin(), frameUs.end()));
+    }
+    // The address the client asks for the operation (its signed query as the service received it).
+    std::string SignedUrl() {
+        int done = 0;
+        Ask(done);
+        StepUntil([&] { return done > 0; });
+        const auto calls = service.Calls("/urs/isexist_acct");
+        return calls.empty() ? std::string() : service.MainUrl() + "/urs/isexist_acct?" + calls.back().query;
+    }
+
+    using Domains = KVPublic::DataCenter::Domain::DomainManager;
+    fs::path dir = fs::temp_directory_path() / ("gh-bench-webapi-" + std::to_string(::getpid()));
+    testkit::AccountService service;
+    std::unique_ptr<engine::Player> player;
+    KVPublic::OlSdk::Plinth::IF2017RevisionAPI api;
+    std::vector<double> frameUs;
+};
+
+size_t Discard(char*, size_t size, size_t n, void*) {
+    return size * n;
+}
+
+void BM_SignedOperation(benchmark::State& state) {
+    WebWorld w;
+    for (auto _ : state) {
+        int done = 0;
+        w.Ask(done);
+        if (!w.StepUntil([&] { return done > 0; })) state.SkipWithError("no answer");
+    }
+    w.ReportFrames(state);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SignedOperation);
+
+void BM_BareCurlGetOfTheSameAddress(benchmark::State& state) {
+    WebWorld w;
+    const std::string url = w.SignedUrl();
+    if (url.empty()) state.SkipWithError("the client sent nothing");
+    for (auto _ : state) {
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+        if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("the bare GET failed");
+        curl_easy_cleanup(curl);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareCurlGetOfTheSameAddress);
+
+constexpr int kConcurrent = 100;
+
+void BM_HundredSignedOperations(benchmark::State& state) {
+    WebWorld w;
+    for (auto _ : state) {
+        int done = 0;
+        for (int i = 0; i < kConcurrent; ++i)
+            w.Ask(done);
+        if (!w.StepUntil([&] { return done == kConcurrent; })) state.SkipWithError("not every answer came");
+    }
+    w.ReportFrames(state);
+    state.SetItemsProcessed(state.iterations() * kConcurrent);
+}
+BENCHMARK(BM_HundredSignedOperations)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_HundredBareWebRequests(benchmark::State& state) {
+    WebWorld w;
+    const std::string url = w.SignedUrl();
+    w.frameUs.clear();
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<engine::WebRequest>> requests;
+        for (int i = 0; i < kConcurrent; ++i) {
+            requests.push_back(engine::WebRequest::Get(url));
+            requests.back()->Timeout(5);
+            requests.back()->Send();
+        }
+        if (!w.StepUntil([&] {
+                return std::all_of(requests.begin(), requests.end(),
+                                   [](const auto& r) { return r->IsDone(); });
+            }))
+            state.SkipWithError("not every answer came");
+    }
+    w.ReportFrames(state);
+    state.SetItemsProcessed(state.iterations() * kConcurrent);
+}
+BENCHMARK(BM_HundredBareWebRequests)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_OperationIntoTwoBlackHoles(benchmark::State& state) {
+    WebWorld w;
+    w.service.Script("/urs/isexist_acct", testkit::AccountService::BlackHole(), 100);
+    for (auto _ : state) {
+        int done = 0;
+        w.Ask(done);
+        if (!w.StepUntil([&] { return done > 0; })) state.SkipWithError("no empty result");
+    }
+    state.counters["requests"] =
+        benchmark::Counter(static_cast<double>(w.service.Count("/urs/isexist_acct")));
+}
+BENCHMARK(BM_OperationIntoTwoBlackHoles)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,5 +413,7 @@ int main(int argc, char** argv) {
                        {"BM_ConversionResultOfAnswer", "BM_BareJsonParseOfAnswer"},
                        {"BM_Register100kUnanswered", "BM_PlainMapOf100kCallbacks"},
                        {"BM_AccountRulesOnInputs", "BM_BarePhoneMatch"},
-                       {"BM_AddAccountInfo", "BM_BareSaveUserData"}});
+                       {"BM_AddAccountInfo", "BM_BareSaveUserData"},
+                       {"BM_SignedOperation", "BM_BareCurlGetOfTheSameAddress"},
+                       {"BM_HundredSignedOperations", "BM_HundredBareWebRequests"}});
 }

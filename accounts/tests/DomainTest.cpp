@@ -12,7 +12,7 @@
 
 #include "accounts/domain/Environments.h"
 #include "accounts/lua/AccountsLua.h"
-#include "accounts/tests/TestDomain.h"
+#include "testkit/accounts/TestDomain.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/text/Regex.h"

@@ -15,9 +15,10 @@
 #include "accounts/plinth/AsyncRequestString.h"
 #include "accounts/plinth/ComponentFactory.h"
 #include "accounts/plinth/OrlanLogger.h"
+#include "accounts/plinth/Sign.h"
 #include "accounts/plinth/Utilities.h"
 #include "accounts/plinth/WebServerFactory.h"
-#include "accounts/tests/TestDomain.h"
+#include "testkit/accounts/TestDomain.h"
 #include "engine/Errors.h"
 #include "engine/device/Device.h"
 #include "engine/text/Json.h"
@@ -140,11 +141,19 @@ TEST(WebApiSignature, SignsThePathAndTheSortedPairsWithTheSalt) {
         EXPECT_EQ(scope.back().first, "sign");
         EXPECT_EQ(scope.back().second, c.sign) << c.path;
     }
-    // A map that already holds a key the signature adds is refused.
+    // A map that already holds a key the signature adds is refused, under both names of the signature.
     for (const char* key : {"signmode", "sign"}) {
         TextMap scope = {{"acct", "a"}, {key, "x"}};
         EXPECT_THROW(Utilities::UrlSignature("/urs/isexist_acct", scope), engine::ArgumentError) << key;
+        EXPECT_THROW(KVPublic::Cryptography::Web::Sign::UrlSignature("/urs/isexist_acct", scope),
+                     engine::ArgumentError)
+            << key;
+        EXPECT_EQ(scope.size(), 2u);
     }
+    // The payment channels' name for it signs alike.
+    TextMap scope = cases[0].scope;
+    KVPublic::Cryptography::Web::Sign::UrlSignature(cases[0].path, scope);
+    EXPECT_EQ(scope.back().second, cases[0].sign);
     VAvivozozo::Secrets::Reset();
 }
 

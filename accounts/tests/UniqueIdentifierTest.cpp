@@ -20,7 +20,7 @@
 #include "accounts/identifier/ComponentFactory.h"
 #include "accounts/identifier/Utilities.h"
 #include "accounts/lua/AccountsLua.h"
-#include "accounts/tests/TestDomain.h"
+#include "testkit/accounts/TestDomain.h"
 #include "engine/Errors.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/device/Device.h"

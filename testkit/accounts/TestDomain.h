@@ -1,6 +1,6 @@
 #pragma once
-// The environment the account system's tests use: base addresses given by the test (the doubles on
-// 127.0.0.1), in test builds only.
+// The environment the account system's tests and benchmarks use: base addresses given by the caller (the
+// doubles on 127.0.0.1); part of the test kit, never of the program.
 #include <string>
 #include <utility>
 #include <vector>
