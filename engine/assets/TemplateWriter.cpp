@@ -36,7 +36,7 @@ std::string RelativePath(const GameObject& root, const GameObject& object) {
 
 // Reads a component's fields out into JSON, one member a top-level field. `fresh` (when given) holds the
 // vectors of a new component of the type by field path, so a written vector leaves out the trailing numbers
-// the reader would keep anyway.
+// the reader would keep anyway (down to two: [x, y]).
 class FieldWriter final : public FieldVisitor {
 public:
     FieldWriter(const GameObject* root, const Component* self, std::string where,
@@ -62,7 +62,7 @@ public:
             auto it = m_fresh->find(path);
             if (it != m_fresh->end()) {
                 const float base[4] = {it->second.x, it->second.y, it->second.z, it->second.w};
-                while (keep > 0 && parts[keep - 1] == base[keep - 1])
+                while (keep > 2 && parts[keep - 1] == base[keep - 1])
                     --keep;
             }
         }

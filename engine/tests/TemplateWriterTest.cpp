@@ -125,7 +125,7 @@ TEST_F(TemplateWriting, WrittenTemplatesReadBackToTheSameTree) {
         // Texts with escapes, booleans, and a disabled component.
         R"({"name": "T", "components": [{"type": "writertest.Widget", "enabled": false,
             "fields": {"flag": false, "title": "say \"hi\"\n\u00e9"}}]})",
-        // Vectors keep only the numbers that differ from the construction value's tail.
+        // Vectors leave out the tail equal to the construction value (down to two numbers).
         R"({"name": "V", "components": [{"type": "writertest.Widget", "fields": {
             "size": [100, 50], "offset": [0, 0, 1], "tint": [1, 1, 1, 0], "turn": [0, 1, 0, 0],
             "area": [0, 0, 2]}}]})",
@@ -133,7 +133,7 @@ TEST_F(TemplateWriting, WrittenTemplatesReadBackToTheSameTree) {
         R"({"name": "L", "components": [{"type": "writertest.Widget", "fields": {
             "counts": [3, 1, 2], "entries": [{"label": "a", "count": 0, "tint": [1, 1, 1, 1]},
             {"label": "b", "count": 2, "tint": [0, 0.5, 1, 1]}], "main": {"label": "m", "count": 1,
-            "tint": [0.5]}, "calls": [{"target": {"ref": "."}, "method": "OnOk", "argument": "",
+            "tint": [0.5, 1]}, "calls": [{"target": {"ref": "."}, "method": "OnOk", "argument": "",
             "passValue": true}]}}]})",
         // References: the root, a child by path, a component (named where another fits first), an asset.
         R"({"name": "R", "components": [{"type": "writertest.Other"}, {"type": "writertest.Widget",
