@@ -1,6 +1,7 @@
 // The level editor as the program ships it: the package's scene list names it, its scene file puts the editor
-// together from the package's templates and opens it on a designer's project folder with the board drawn,
-// and gamehost runs it with --editor.
+// together from the package's templates (which are what the tool editorscene writes from the editor's scene
+// builder) and opens it on a designer's project folder with the board drawn, its panels wired, and gamehost
+// runs it with --editor.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +19,8 @@
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelConfig.h"
 #include "leveleditor/data/LevelJsonFile.h"
+#include "leveleditor/panels/BossLibManager.h"
+#include "leveleditor/panels/BossLibObjectItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
@@ -49,6 +52,8 @@ void WriteProject(const std::string& project) {
                                 "<list><chip name=\"Empty\" display_name=\"Empty\"/></list>");
     engine::files::WriteAllText(config + "level_type_config.xml",
                                 "<list><type id=\"1\" display_name=\"Normal\"/></list>");
+    engine::files::WriteAllText(config + "boss_type_info_config.json",
+                                R"([{"id": 7, "type": "dragon", "size": {"x": 2, "y": 2}, "display_name": "Dragon"}])");
     engine::files::WriteAllText(assets + "/Sprite/tex_terrain_railway_Right.png",
                                 engine::files::ReadAllText(Source("app/tests/data/pixel.png")));
     engine::files::WriteAllText(assets + "/Sprite/tex_terrain_railway_Right.png.meta", R"({"sprite": {}})");
@@ -58,6 +63,7 @@ void WriteProject(const std::string& project) {
     rail->c = {1, 0};
     rail->dir = 3;
     level.rts.push_back(rail);
+    level.bossInfoConfig->hasBoss = true;
     engine::files::WriteAllText(assets + "/Config/Level/level_1.json",
                                 LevelEditor::LevelJsonFile::Write(level));
 }
@@ -138,6 +144,49 @@ TEST_F(ShippedEditor, TheSceneOpensOnTheProjectFolderWithTheBoardDrawn) {
     EXPECT_EQ(Text("Editor/Top/LevelIndexInput"), "1");
     RunLevel();
     EXPECT_TRUE(log.Contains("RunLevel: no Lua state"));
+}
+
+// The panels the scene file adds reach their components: the terrain settings (its own handlers, a command
+// sent as an engine message) and the boss library with its rows and the picker.
+TEST_F(ShippedEditor, TheShippedPanelsAreWired) {
+    engine::resources::RegisterBuiltInScenes(player->Scenes());
+    LevelEditor::LevelEditorScene::OpenProject(project);
+    Boot("LevelEditor");
+    const std::string terrain = "Editor/Panels/TerrainSetting/";
+    ClickCell(0, 0);
+    EXPECT_EQ(Text(terrain + "terrainCoord"), "(0,0)");
+    EXPECT_FALSE(View(0, 0)->isActive());
+    SetToggle(terrain + "ActiveToggle", true);
+    EXPECT_TRUE(View(0, 0)->isActive());
+    ClickCell(1, 0, true);
+    EXPECT_EQ(Text(terrain + "terrainCoord"), "--");
+    Click(terrain + "ContentSetting/transportSelect");
+    EXPECT_EQ(Text(terrain + "ContentSetting/transportText"), "(0,0)==>(1,0)");
+    Click(terrain + "ContentSetting/ClearTransport");
+    EXPECT_EQ(Text(terrain + "ContentSetting/transportText"), "Set Teleport");
+    EXPECT_EQ(View(1, 0)->teleportStart(), (Coord{-1, -1}));
+
+    ASSERT_TRUE(LevelEditor::BossLibManager::instance);
+    LevelEditor::BossLibManager& library = *LevelEditor::BossLibManager::instance.get();
+    EXPECT_FALSE(library.IsShown());
+    library.Show();
+    Frames(1);
+    Click("Editor/BossLib/bttnAddBoss");
+    Click("Editor/TypeSelect/container/Type_0");
+    ASSERT_EQ(Level().bossInfoConfig->bossLib.size(), 1u);
+    EXPECT_EQ(Level().bossInfoConfig->bossLib[0]->bossTypeId, 7);
+    EXPECT_EQ(Text("Editor/BossLib/settingPanel/inputFieldDisplayName"), "Dragon");
+    ASSERT_EQ(library.BossObjectList().size(), 1u);
+    EXPECT_EQ(library.BossObjectList()[0]->Owner().Parent()->Name(), "bossListContainer");
+    EXPECT_FALSE(log.Contains("Error")) << "no link or template left out";
+}
+
+// The package's editor templates and scene file are generated: a builder changed without running the tool
+// fails here.
+TEST(ShippedEditorFiles, AreWhatTheToolWritesFromTheBuilder) {
+    testkit::CommandResult r = testkit::RunCommand(testkit::ShellQuoted(Program("editorscene")) +
+                                                   " --check " + testkit::ShellQuoted(Source("app")) + " 2>&1");
+    EXPECT_EQ(r.status, 0) << r.out << "\nrun build/bin/editorscene app and commit the result";
 }
 
 TEST_F(ShippedEditor, GamehostRunsTheEditorOnAProjectFolder) {
