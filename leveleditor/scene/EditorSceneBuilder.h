@@ -217,6 +217,14 @@ private:
             text->raycastTarget = false;
             return text;
         }
+        // A property row with a "title" and an "input".
+        template <class Item>
+        static void InputRow(engine::GameObject& templates, const char* name) {
+            engine::GameObject* row = RowBox(templates, name);
+            auto* item = row->AddComponent<Item>();
+            item->title = Title(row);
+            item->input = Input(row, "input", 150, 200);
+        }
     };
 
     // The boss panels' parts: nodes at `pos` from their anchor (both corners at `anchor` unless `anchorMax`
@@ -581,17 +589,11 @@ inline void EditorSceneBuilder::BuildPropertyItemEnum(engine::GameObject& templa
 }
 
 inline void EditorSceneBuilder::BuildPropertyItemInt(engine::GameObject& templates) {
-    engine::GameObject* row = RowKit::RowBox(templates, "PropertyItem_Int");
-    auto* item = row->AddComponent<PropertyItem_Int>();
-    item->title = RowKit::Title(row);
-    item->input = RowKit::Input(row, "input", 150, 200);
+    RowKit::InputRow<PropertyItem_Int>(templates, "PropertyItem_Int");
 }
 
 inline void EditorSceneBuilder::BuildPropertyItemFloat(engine::GameObject& templates) {
-    engine::GameObject* row = RowKit::RowBox(templates, "PropertyItem_Float");
-    auto* item = row->AddComponent<PropertyItem_Float>();
-    item->title = RowKit::Title(row);
-    item->input = RowKit::Input(row, "input", 150, 200);
+    RowKit::InputRow<PropertyItem_Float>(templates, "PropertyItem_Float");
 }
 
 inline void EditorSceneBuilder::BuildTypeItem(engine::GameObject& templates) {
