@@ -1,6 +1,7 @@
 // The level editor as the program ships it: the package's scene list names it, its scene file puts the editor
-// together from the package's templates and opens it on a designer's project folder with the board drawn,
-// and gamehost runs it with --editor.
+// together from the package's templates (which are what the tool editorscene writes from the editor's scene
+// builder) and opens it on a designer's project folder with the board drawn, its panels wired, and gamehost
+// runs it with --editor.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +22,13 @@
 #include "leveleditor/board/TerrainItem.h"
 #include "leveleditor/data/LevelConfig.h"
 #include "leveleditor/data/LevelJsonFile.h"
+#include "leveleditor/panels/BossLibManager.h"
+#include "leveleditor/panels/BossLibObjectItem.h"
+#include "leveleditor/panels/BossSkillEditManager.h"
+#include "leveleditor/panels/ChipObjectItem.h"
+#include "leveleditor/panels/ChipObjectLibManager.h"
+#include "leveleditor/panels/GenerateLibItem.h"
+#include "leveleditor/panels/GenerateLibSettingManager.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
 #include "leveleditor/panels/TypeSelectManager.h"
 #include "leveleditor/scene/LevelEditorManager.h"
@@ -54,6 +62,8 @@ void WriteProject(const std::string& project) {
                                 "<list><chip name=\"Empty\" display_name=\"Empty\"/></list>");
     engine::files::WriteAllText(config + "level_type_config.xml",
                                 "<list><type id=\"1\" display_name=\"Normal\"/></list>");
+    engine::files::WriteAllText(config + "boss_type_info_config.json",
+                                R"([{"id": 7, "type": "dragon", "size": {"x": 2, "y": 2}, "display_name": "Dragon"}])");
     engine::files::WriteAllText(assets + "/Sprite/tex_terrain_railway_Right.png",
                                 engine::files::ReadAllText(Source("app/tests/data/pixel.png")));
     engine::files::WriteAllText(assets + "/Sprite/tex_terrain_railway_Right.png.meta", R"({"sprite": {}})");
@@ -63,6 +73,7 @@ void WriteProject(const std::string& project) {
     rail->c = {1, 0};
     rail->dir = 3;
     level.rts.push_back(rail);
+    level.bossInfoConfig->hasBoss = true;
     engine::files::WriteAllText(assets + "/Config/Level/level_1.json",
                                 LevelEditor::LevelJsonFile::Write(level));
 }
@@ -143,6 +154,90 @@ TEST_F(ShippedEditor, TheSceneOpensOnTheProjectFolderWithTheBoardDrawn) {
     EXPECT_EQ(Text("Editor/Top/LevelIndexInput"), "1");
     RunLevel();
     EXPECT_TRUE(log.Contains("RunLevel: no Lua state"));
+}
+
+// The panels the scene file adds reach their components and the rows they clone: the terrain settings (its
+// own handlers, a command sent as an engine message) with the chip object library it opens, the base settings
+// with the boss library and the boss skill panel they open, and the generate library panel.
+TEST_F(ShippedEditor, TheShippedPanelsAreWired) {
+    engine::resources::RegisterBuiltInScenes(player->Scenes());
+    LevelEditor::LevelEditorScene::OpenProject(project);
+    Boot("LevelEditor");
+    const std::string terrain = "Editor/Panels/TerrainSetting/";
+    const std::string base = "Editor/Panels/LevelBaseSetting/";
+    Click("Editor/Top/ShowTerrainSettingPanel");  // a level shown brings the base settings in front
+    ClickCell(0, 0);
+    EXPECT_EQ(Text(terrain + "terrainCoord"), "(0,0)");
+    EXPECT_FALSE(View(0, 0)->isActive());
+    SetToggle(terrain + "ActiveToggle", true);
+    EXPECT_TRUE(View(0, 0)->isActive());
+    ClickCell(1, 0, true);
+    EXPECT_EQ(Text(terrain + "terrainCoord"), "--");
+    Click(terrain + "ContentSetting/transportSelect");
+    EXPECT_EQ(Text(terrain + "ContentSetting/transportText"), "(0,0)==>(1,0)");
+    Click(terrain + "ContentSetting/ClearTransport");
+    EXPECT_EQ(Text(terrain + "ContentSetting/transportText"), "Set Teleport");
+    EXPECT_EQ(View(1, 0)->teleportStart(), (Coord{-1, -1}));
+
+    // The chip edit button opens the chip object library, whose new objects are rows of its own template.
+    ASSERT_TRUE(LevelEditor::ChipObjectLibManager::instance);
+    LevelEditor::ChipObjectLibManager& chips = *LevelEditor::ChipObjectLibManager::instance.get();
+    Click(terrain + "ContentSetting/EditChip");
+    ASSERT_TRUE(chips.IsShown());
+    const size_t chipCount = Level().chips.size();
+    Click("Editor/ChipObjectLib/addChipObjectButton");
+    Click("Editor/TypeSelect/container/Type_0");
+    EXPECT_EQ(Level().chips.size(), chipCount + 1);
+    ASSERT_EQ(chips.ChipObjectItems().size(), Level().chips.size());
+    EXPECT_EQ(chips.ChipObjectItems().back()->Owner().Parent()->Name(), "chipObjectContainer");
+    Click("Editor/ChipObjectLib/closeButton");
+    EXPECT_FALSE(chips.IsShown());
+
+    // The base settings come from the top bar; their boss button opens the boss library.
+    ASSERT_TRUE(LevelEditor::BossLibManager::instance);
+    LevelEditor::BossLibManager& library = *LevelEditor::BossLibManager::instance.get();
+    EXPECT_FALSE(library.IsShown());
+    Click("Editor/Top/ShowBaseSettingPanel");
+    Click(base + "bttnEditBoss");
+    ASSERT_TRUE(library.IsShown());
+    Click("Editor/BossLib/bttnAddBoss");
+    Click("Editor/TypeSelect/container/Type_0");
+    ASSERT_EQ(Level().bossInfoConfig->bossLib.size(), 1u);
+    EXPECT_EQ(Level().bossInfoConfig->bossLib[0]->bossTypeId, 7);
+    EXPECT_EQ(Text("Editor/BossLib/settingPanel/inputFieldDisplayName"), "Dragon");
+    ASSERT_EQ(library.BossObjectList().size(), 1u);
+    EXPECT_EQ(library.BossObjectList()[0]->Owner().Parent()->Name(), "bossListContainer");
+    Click("Editor/BossLib/bttnClose");
+    EXPECT_FALSE(library.IsShown());
+
+    // The base settings' skill button brings the boss skill panel to the front, whose skills are rows.
+    Click(base + "bttnEditSkill");
+    ASSERT_TRUE(LevelEditor::BossSkillEditManager::instance);
+    LevelEditor::BossSkillEditManager& skills = *LevelEditor::BossSkillEditManager::instance.get();
+    engine::GameObject& area = *skills.Owner().Parent();
+    EXPECT_EQ(area.Child(area.ChildCount() - 1), &skills.Owner());
+    Click("Editor/Panels/BossSkillEdit/bttnAddSkill");
+    ASSERT_EQ(Level().bossInfoConfig->skillLib.size(), 1u);
+    EXPECT_TRUE(ui.Exists("Editor/Panels/BossSkillEdit/skillsView/skillsContainer/BossSkillObjectItem_0/"
+                          "inputFieldName"));
+
+    // The generate library panel adds a library row of its template.
+    Click("Editor/Top/ShowGenerateLibPanel");
+    Click("Editor/Panels/GenerateLibSetting/addLibButton");
+    ASSERT_EQ(Level().gls.size(), 1u);
+    ASSERT_TRUE(LevelEditor::GenerateLibSettingManager::instance);
+    ASSERT_EQ(LevelEditor::GenerateLibSettingManager::instance->LibItems().size(), 1u);
+    EXPECT_TRUE(ui.Exists("Editor/Panels/GenerateLibSetting/libList/libContainer/GenerateLibItem_0/"
+                          "itemList/itemContainer"));
+    EXPECT_FALSE(log.Contains("Error")) << "no link or template left out";
+}
+
+// The package's editor templates and scene file are generated: a builder changed without running the tool
+// fails here.
+TEST(ShippedEditorFiles, AreWhatTheToolWritesFromTheBuilder) {
+    testkit::CommandResult r = testkit::RunCommand(testkit::ShellQuoted(Program("editorscene")) +
+                                                   " --check " + testkit::ShellQuoted(Source("app")) + " 2>&1");
+    EXPECT_EQ(r.status, 0) << r.out << "\nrun build/bin/editorscene app and commit the result";
 }
 
 TEST_F(ShippedEditor, GamehostRunsTheEditorOnAProjectFolder) {

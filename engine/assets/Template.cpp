@@ -9,6 +9,7 @@
 #include "engine/Player.h"
 #include "engine/Scene.h"
 #include "engine/assets/FieldsJson.h"
+#include "engine/assets/TemplateWriter.h"
 
 namespace engine {
 
@@ -388,6 +389,10 @@ std::unique_ptr<Template> Template::FromJsonText(std::string_view text) {
     std::optional<Json> j = json::TryParse(text, &error);
     if (!j) throw FormatError("template: not valid JSON: " + error);
     return FromJson(*j);
+}
+
+Json Template::ToJson() const {
+    return TemplateWriter().Write(*m_root);
 }
 
 GameObject* Template::Instantiate(GameObject* parent) const {

@@ -1,7 +1,7 @@
 #pragma once
 // Templates: dormant object trees with components and field values, built in code or read from JSON, that
 // clones are made from (see Instantiate in engine/GameObject.h). The JSON form is written down in
-// docs/formats.md ("Templates").
+// docs/formats.md ("Templates"); engine/assets/TemplateWriter.h writes it.
 #include <memory>
 #include <string_view>
 
@@ -32,6 +32,8 @@ public:
     // fields are an engine::FormatError naming the object path and field.
     static std::unique_ptr<Template> FromJson(const Json& json, const TemplateAssetLookup& assets = {});
     static std::unique_ptr<Template> FromJsonText(std::string_view text);
+    // The JSON form FromJson reads back into an equal tree (see TemplateWriter).
+    Json ToJson() const;
 
     GameObject& Root() { return *m_root; }
     const GameObject& Root() const { return *m_root; }
