@@ -12,13 +12,13 @@
 
 #include "accounts/domain/Environments.h"
 #include "accounts/lua/AccountsLua.h"
-#include "testkit/accounts/TestDomain.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/text/Regex.h"
 #include "framework/Secrets.h"
 #include "lua/Lua.h"
 #include "testkit/ShippedSettings.h"
+#include "testkit/accounts/TestDomain.h"
 
 namespace {
 

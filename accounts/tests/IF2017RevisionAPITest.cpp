@@ -18,13 +18,13 @@
 #include "accounts/plinth/Sign.h"
 #include "accounts/plinth/Utilities.h"
 #include "accounts/plinth/WebServerFactory.h"
-#include "testkit/accounts/TestDomain.h"
 #include "engine/Errors.h"
 #include "engine/device/Device.h"
 #include "engine/text/Json.h"
 #include "framework/Secrets.h"
 #include "testkit/ShippedSettings.h"
 #include "testkit/accounts/AccountService.h"
+#include "testkit/accounts/TestDomain.h"
 #include "testkit/framework/PubInterfaceFixture.h"
 
 namespace {

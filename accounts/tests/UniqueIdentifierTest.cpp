@@ -20,7 +20,6 @@
 #include "accounts/identifier/ComponentFactory.h"
 #include "accounts/identifier/Utilities.h"
 #include "accounts/lua/AccountsLua.h"
-#include "testkit/accounts/TestDomain.h"
 #include "engine/Errors.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/device/Device.h"
@@ -32,6 +31,7 @@
 #include "testkit/HttpServer.h"
 #include "testkit/ShippedSettings.h"
 #include "testkit/accounts/AccountService.h"
+#include "testkit/accounts/TestDomain.h"
 #include "testkit/framework/PubInterfaceFixture.h"
 
 namespace {

@@ -62,8 +62,9 @@ void WriteProject(const std::string& project) {
                                 "<list><chip name=\"Empty\" display_name=\"Empty\"/></list>");
     engine::files::WriteAllText(config + "level_type_config.xml",
                                 "<list><type id=\"1\" display_name=\"Normal\"/></list>");
-    engine::files::WriteAllText(config + "boss_type_info_config.json",
-                                R"([{"id": 7, "type": "dragon", "size": {"x": 2, "y": 2}, "display_name": "Dragon"}])");
+    engine::files::WriteAllText(
+        config + "boss_type_info_config.json",
+        R"([{"id": 7, "type": "dragon", "size": {"x": 2, "y": 2}, "display_name": "Dragon"}])");
     engine::files::WriteAllText(assets + "/Sprite/tex_terrain_railway_Right.png",
                                 engine::files::ReadAllText(Source("app/tests/data/pixel.png")));
     engine::files::WriteAllText(assets + "/Sprite/tex_terrain_railway_Right.png.meta", R"({"sprite": {}})");
@@ -218,8 +219,9 @@ TEST_F(ShippedEditor, TheShippedPanelsAreWired) {
     EXPECT_EQ(area.Child(area.ChildCount() - 1), &skills.Owner());
     Click("Editor/Panels/BossSkillEdit/bttnAddSkill");
     ASSERT_EQ(Level().bossInfoConfig->skillLib.size(), 1u);
-    EXPECT_TRUE(ui.Exists("Editor/Panels/BossSkillEdit/skillsView/skillsContainer/BossSkillObjectItem_0/"
-                          "inputFieldName"));
+    EXPECT_TRUE(
+        ui.Exists("Editor/Panels/BossSkillEdit/skillsView/skillsContainer/BossSkillObjectItem_0/"
+                  "inputFieldName"));
 
     // The generate library panel adds a library row of its template.
     Click("Editor/Top/ShowGenerateLibPanel");
@@ -227,16 +229,18 @@ TEST_F(ShippedEditor, TheShippedPanelsAreWired) {
     ASSERT_EQ(Level().gls.size(), 1u);
     ASSERT_TRUE(LevelEditor::GenerateLibSettingManager::instance);
     ASSERT_EQ(LevelEditor::GenerateLibSettingManager::instance->LibItems().size(), 1u);
-    EXPECT_TRUE(ui.Exists("Editor/Panels/GenerateLibSetting/libList/libContainer/GenerateLibItem_0/"
-                          "itemList/itemContainer"));
+    EXPECT_TRUE(
+        ui.Exists("Editor/Panels/GenerateLibSetting/libList/libContainer/GenerateLibItem_0/"
+                  "itemList/itemContainer"));
     EXPECT_FALSE(log.Contains("Error")) << "no link or template left out";
 }
 
 // The package's editor templates and scene file are generated: a builder changed without running the tool
 // fails here.
 TEST(ShippedEditorFiles, AreWhatTheToolWritesFromTheBuilder) {
-    testkit::CommandResult r = testkit::RunCommand(testkit::ShellQuoted(Program("editorscene")) +
-                                                   " --check " + testkit::ShellQuoted(Source("app")) + " 2>&1");
+    testkit::CommandResult r =
+        testkit::RunCommand(testkit::ShellQuoted(Program("editorscene")) + " --check " +
+                            testkit::ShellQuoted(Source("app")) + " 2>&1");
     EXPECT_EQ(r.status, 0) << r.out << "\nrun build/bin/editorscene app and commit the result";
 }
 

@@ -39,14 +39,14 @@ std::string RelativePath(const GameObject& root, const GameObject& object) {
 // the reader would keep anyway (down to two: [x, y]).
 class FieldWriter final : public FieldVisitor {
 public:
-    FieldWriter(const GameObject* root, const Component* self, std::string where,
-                const TemplateWriter* owner, const std::map<std::string, Vec4>* fresh)
+    FieldWriter(const GameObject* root, const Component* self, std::string where, const TemplateWriter* owner,
+                const std::map<std::string, Vec4>* fresh)
         : m_root(root), m_self(self), m_where(std::move(where)), m_owner(owner), m_fresh(fresh) {
         m_stack.push_back({&out, {}, 0});
     }
 
     Json out = Json::object();
-    std::map<std::string, Vec4> vectors;   // every vector visited, by path
+    std::map<std::string, Vec4> vectors;    // every vector visited, by path
     std::map<std::string, size_t> trimmed;  // how many numbers each vector keeps when written
 
     bool Reading() const override { return false; }
@@ -75,7 +75,8 @@ public:
     }
     void VisitRef(std::string_view name, Object*& o, const std::type_info&, IsA isA) override {
         if (!o) return Put(name, nullptr);
-        if (const auto* asset = dynamic_cast<const Asset*>(o)) return Put(name, Json{{"asset", asset->Name()}});
+        if (const auto* asset = dynamic_cast<const Asset*>(o))
+            return Put(name, Json{{"asset", asset->Name()}});
         if (!m_root) return Put(name, nullptr);  // a new component's reference: only its being null matters
         const auto* object = dynamic_cast<const GameObject*>(o);
         const auto* component = dynamic_cast<const Component*>(o);
@@ -83,7 +84,7 @@ public:
         if (!owner || !Inside(*owner)) {
             if (m_stack.size() == 1 && m_owner->onOutside) {
                 m_owner->onOutside({m_self->Owner().IsChildOf(m_root) ? RelativePath(*m_root, m_self->Owner())
-                                                                       : std::string(),
+                                                                      : std::string(),
                                     m_self->TypeName(), std::string(name), o});
                 return;
             }
@@ -239,7 +240,8 @@ Json WriteNode(const GameObject& go, const GameObject& root, const std::string& 
     bool rect = false;
     for (size_t i = 0; i < go.ComponentCount(); ++i)
         rect = rect || go.ComponentAt(i)->TypeName() == "engine.ui.RectTransform";
-    if (rect ? p.z != 0 : (p.x != 0 || p.y != 0 || p.z != 0)) j["position"] = Vector(p, 0, path + ".position");
+    if (rect ? p.z != 0 : (p.x != 0 || p.y != 0 || p.z != 0))
+        j["position"] = Vector(p, 0, path + ".position");
     const Quat q = t.LocalRotation();
     if (q.x != 0 || q.y != 0 || q.z != 0 || q.w != 1)
         j["rotation"] = {Number(q.x, path), Number(q.y, path), Number(q.z, path), Number(q.w, path)};

@@ -99,10 +99,10 @@ protected:
         player.Boot();
     }
     std::unique_ptr<Template> Read(const Json& json) {
-        return Template::FromJson(json, [this](std::string_view name, FieldVisitor::IsA isA,
-                                               const std::type_info&) -> Object* {
-            return name == "notes" && isA(&notes) ? &notes : nullptr;
-        });
+        return Template::FromJson(
+            json, [this](std::string_view name, FieldVisitor::IsA isA, const std::type_info&) -> Object* {
+                return name == "notes" && isA(&notes) ? &notes : nullptr;
+            });
     }
     TextAsset notes;
     Player player;
@@ -227,7 +227,8 @@ TEST_F(TemplateWriting, WhatCannotBeReadBackIsAnError) {
     } cases[] = {
         {"outside", [&](GameObject&, Widget& w) { w.target = outside.get(); },
          "W writertest.Widget.target: refers to"},
-        {"nested outside", [&](GameObject&, Widget& w) { w.calls.push_back({Ref<GameObject>(outside.get())}); },
+        {"nested outside",
+         [&](GameObject&, Widget& w) { w.calls.push_back({Ref<GameObject>(outside.get())}); },
          "calls.0.target"},
         {"siblings of one name",
          [](GameObject& root, Widget& w) {

@@ -49,8 +49,8 @@
 #include "leveleditor/panels/GenerateLibSettingManager.h"
 #include "leveleditor/panels/InitGenerateLibItem.h"
 #include "leveleditor/panels/LevelBaseSettingManager.h"
-#include "leveleditor/panels/LevelTargetItem.h"
 #include "leveleditor/panels/LevelEditorContentManager.h"
+#include "leveleditor/panels/LevelTargetItem.h"
 #include "leveleditor/panels/PropertyItem.h"
 #include "leveleditor/panels/TerrainGenerateLibItem.h"
 #include "leveleditor/panels/TerrainSettingManager.h"
@@ -140,8 +140,8 @@ public:
     // "ContentSetting", which holds one control a row ("terrainType", "gravitySelect", the five flag
     // toggles, "chipSelect" with "EditChip", "stepCount" with its "stepCountInputField", "transportSelect"
     // with "transportText" and "ClearTransport", "coverSelect" with "ClearCover", and the sub-panels' places
-    // "railwaySetting" and "bossSetting"). Buttons show their caption in a child "Text". A second column holds
-    // the block and surface lists: "AddBlock" and "ClearBlock" over "blockList/blockContainer" and
+    // "railwaySetting" and "bossSetting"). Buttons show their caption in a child "Text". A second column
+    // holds the block and surface lists: "AddBlock" and "ClearBlock" over "blockList/blockContainer" and
     // "blockPropertyList/blockPropertyContainer", the same for surfaces; rows are clones of the templates
     // named "<template>_<position>". Below the sub-panels, "AddGenerateLib" and "ClearGenerateLib" over
     // "generateLibList/terrainGenerateLibContainer", whose rows clone "Templates/TerrainGenerateLibItem".
@@ -215,7 +215,8 @@ private:
                                               engine::Vec2 size);
         static engine::ui::Toggle* Toggle(engine::GameObject* parent, const char* name, engine::Vec2 pos,
                                           engine::Vec2 size);
-        // A container of rows between two anchors of its parent (no size beyond them until its list sets one).
+        // A container of rows between two anchors of its parent (no size beyond them until its list sets
+        // one).
         static engine::ui::RectTransform* Container(engine::GameObject* parent, const char* name,
                                                     engine::Vec2 anchorMin, engine::Vec2 anchorMax,
                                                     engine::Vec2 pivot);
@@ -272,7 +273,8 @@ private:
             d->templateRect = RectTransform::Of(*list);
             engine::GameObject* viewport = Stretch(list, "Viewport");
             viewport->AddComponent<Image>();
-            engine::GameObject* content = Box(viewport, "Content", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 40});
+            engine::GameObject* content =
+                Box(viewport, "Content", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 40});
             engine::GameObject* item =
                 Box(content, "Item", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 40});
             item->AddComponent<Image>();
@@ -280,7 +282,8 @@ private:
             d->itemText = Label(item, "ItemLabel");
             return d;
         }
-        static engine::ui::InputField* Input(engine::GameObject* row, const char* name, float x, float width) {
+        static engine::ui::InputField* Input(engine::GameObject* row, const char* name, float x,
+                                             float width) {
             engine::GameObject* o = Part(row, name, x, width);
             o->AddComponent<engine::ui::Image>();
             auto* field = o->AddComponent<engine::ui::InputField>();
@@ -650,7 +653,9 @@ inline void EditorSceneBuilder::BuildController(engine::GameObject& editor) {
     using namespace engine;
     using namespace engine::ui;
     auto* manager = editor.AddComponent<LevelEditorManager>();
-    auto layer = [&](const char* name) { return RectTransform::Of(*editor.Find(std::string("Board/") + name)); };
+    auto layer = [&](const char* name) {
+        return RectTransform::Of(*editor.Find(std::string("Board/") + name));
+    };
     manager->terrainItemContainer = layer("Terrain");
     manager->coverItemContainer = layer("Covers");
     manager->bigBlockContainer = layer("BigBlocks");
@@ -807,7 +812,8 @@ inline void EditorSceneBuilder::BuildTerrainGenerateLibItem(engine::GameObject& 
     r->SizeDelta({300, 36});
     libRow->AddComponent<Image>();
     auto* libItem = libRow->AddComponent<TerrainGenerateLibItem>();
-    libItem->titleText = TerrainKit::Box(libRow, "title", k.At(0), {120, 36})->AddComponent<engine::ui::Text>();
+    libItem->titleText =
+        TerrainKit::Box(libRow, "title", k.At(0), {120, 36})->AddComponent<engine::ui::Text>();
     libItem->titleText->raycastTarget = false;
     libItem->upButton = k.ButtonAt(libRow, "UpButton", 125, 55);
     libItem->downButton = k.ButtonAt(libRow, "DownButton", 185, 55);
@@ -831,7 +837,8 @@ inline void EditorSceneBuilder::BuildTerrainSetting(engine::GameObject& area) {
     // The panel's commands: engine messages to the panel (LevelEditorScene::TerrainCommands).
     auto command = [&](Button* b, const char* method) { Send(b, *panelObject, method); };
 
-    panel->terrainCoord = box(panelObject, "terrainCoord", k.At(10), {200, 36})->AddComponent<engine::ui::Text>();
+    panel->terrainCoord =
+        box(panelObject, "terrainCoord", k.At(10), {200, 36})->AddComponent<engine::ui::Text>();
     panel->terrainCoord->raycastTarget = false;
     k.Next();
     panel->ActiveToggle = k.ToggleAt(panelObject, "ActiveToggle");
@@ -873,7 +880,8 @@ inline void EditorSceneBuilder::BuildTerrainSetting(engine::GameObject& area) {
     panel->transportSelect = k.ButtonAt(content, "transportSelect", 10, 200);
     command(k.ButtonAt(content, "ClearTransport", 220, 90), "ClearTransport");
     k.Next();
-    panel->transportText = box(content, "transportText", k.At(10), {400, 36}, true)->AddComponent<engine::ui::Text>();
+    panel->transportText =
+        box(content, "transportText", k.At(10), {400, 36}, true)->AddComponent<engine::ui::Text>();
     panel->transportText->raycastTarget = false;
     k.Next();
     panel->coverSelect = k.ButtonAt(content, "coverSelect", 10, 200);
@@ -1103,7 +1111,8 @@ inline void EditorSceneBuilder::BuildBossSkillEdit(engine::GameObject& area) {
 }
 
 inline engine::GameObject* EditorSceneBuilder::Widgets::Box(engine::GameObject* parent, const char* name,
-                                                            engine::Vec2 pos, engine::Vec2 size, bool active) {
+                                                            engine::Vec2 pos, engine::Vec2 size,
+                                                            bool active) {
     engine::GameObject* o = engine::GameObject::Create(name, parent, active);
     auto* r = o->AddComponent<engine::ui::RectTransform>();
     r->AnchorMin({0, 1});
@@ -1133,8 +1142,9 @@ inline engine::ui::Button* EditorSceneBuilder::Widgets::Button(engine::GameObjec
     return o->AddComponent<engine::ui::Button>();
 }
 
-inline engine::ui::InputField* EditorSceneBuilder::Widgets::Input(engine::GameObject* parent, const char* name,
-                                                                  engine::Vec2 pos, engine::Vec2 size) {
+inline engine::ui::InputField* EditorSceneBuilder::Widgets::Input(engine::GameObject* parent,
+                                                                  const char* name, engine::Vec2 pos,
+                                                                  engine::Vec2 size) {
     engine::GameObject* o = Box(parent, name, pos, size);
     o->AddComponent<engine::ui::Image>();
     auto* field = o->AddComponent<engine::ui::InputField>();
@@ -1142,8 +1152,9 @@ inline engine::ui::InputField* EditorSceneBuilder::Widgets::Input(engine::GameOb
     return field;
 }
 
-inline engine::ui::Dropdown* EditorSceneBuilder::Widgets::Dropdown(engine::GameObject* parent, const char* name,
-                                                                   engine::Vec2 pos, engine::Vec2 size) {
+inline engine::ui::Dropdown* EditorSceneBuilder::Widgets::Dropdown(engine::GameObject* parent,
+                                                                   const char* name, engine::Vec2 pos,
+                                                                   engine::Vec2 size) {
     using namespace engine::ui;
     engine::GameObject* o = Box(parent, name, pos, size);
     o->AddComponent<Image>();
@@ -1168,8 +1179,10 @@ inline engine::ui::Toggle* EditorSceneBuilder::Widgets::Toggle(engine::GameObjec
 }
 
 inline engine::ui::RectTransform* EditorSceneBuilder::Widgets::Container(engine::GameObject* parent,
-                                                                        const char* name, engine::Vec2 anchorMin,
-                                                                        engine::Vec2 anchorMax, engine::Vec2 pivot) {
+                                                                         const char* name,
+                                                                         engine::Vec2 anchorMin,
+                                                                         engine::Vec2 anchorMax,
+                                                                         engine::Vec2 pivot) {
     auto* r = engine::GameObject::Create(name, parent)->AddComponent<engine::ui::RectTransform>();
     r->AnchorMin(anchorMin);
     r->AnchorMax(anchorMax);
@@ -1178,7 +1191,8 @@ inline engine::ui::RectTransform* EditorSceneBuilder::Widgets::Container(engine:
     return r;
 }
 
-inline engine::GameObject* EditorSceneBuilder::Widgets::SidePanel(engine::GameObject& area, const char* name) {
+inline engine::GameObject* EditorSceneBuilder::Widgets::SidePanel(engine::GameObject& area,
+                                                                  const char* name) {
     engine::GameObject* panel = engine::GameObject::Create(name, &area);
     auto* r = panel->AddComponent<engine::ui::RectTransform>();
     r->AnchorMin({0, 0});
@@ -1319,7 +1333,8 @@ inline void EditorSceneBuilder::BuildGenerateLibSetting(engine::GameObject& area
     // The colour toggles in a strip along the top: the container hangs from the strip's left edge over its
     // height.
     engine::GameObject* strip = W::Box(panelObject, "initGenerateLibList", {10, -5}, {700, 40});
-    panel->initGenerateLibContainer = W::Container(strip, "initGenerateLibContainer", {0, 0}, {0, 1}, {0, 0.5f});
+    panel->initGenerateLibContainer =
+        W::Container(strip, "initGenerateLibContainer", {0, 0}, {0, 1}, {0, 0.5f});
     panel->addLibButton = W::Button(panelObject, "addLibButton", {10, -50}, {200, 36});
     // The library rows down a list stretched across its view.
     engine::GameObject* view = W::Box(panelObject, "libList", {10, -90}, {700, 900});

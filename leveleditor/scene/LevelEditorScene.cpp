@@ -44,12 +44,15 @@ const std::vector<LevelEditorScene::Operation>& LevelEditorScene::TopBarOperatio
 
 const std::vector<LevelEditorScene::Command>& LevelEditorScene::TerrainCommands() {
     using T = TerrainSettingManager;
-    static const std::vector<Command> commands = {
-        {"OnEditChipClick", &T::OnEditChipClick}, {"ClearTransport", &T::ClearTransport},
-        {"ClearCover", &T::ClearCover},           {"AddGenerateLib", &T::AddGenerateLib},
-        {"ClearGenerateLib", &T::ClearGenerateLib}, {"AddBlock", &T::AddBlock},
-        {"ClearBlock", &T::ClearBlock},           {"AddSurface", &T::AddSurface},
-        {"ClearSurface", &T::ClearSurface}};
+    static const std::vector<Command> commands = {{"OnEditChipClick", &T::OnEditChipClick},
+                                                  {"ClearTransport", &T::ClearTransport},
+                                                  {"ClearCover", &T::ClearCover},
+                                                  {"AddGenerateLib", &T::AddGenerateLib},
+                                                  {"ClearGenerateLib", &T::ClearGenerateLib},
+                                                  {"AddBlock", &T::AddBlock},
+                                                  {"ClearBlock", &T::ClearBlock},
+                                                  {"AddSurface", &T::AddSurface},
+                                                  {"ClearSurface", &T::ClearSurface}};
     return commands;
 }
 
@@ -116,7 +119,9 @@ private:
 }  // namespace
 
 bool LevelEditorScene::SetLink(engine::GameObject& editor, const Link& link) {
-    auto at = [&](const std::string& path) { return path.empty() || path == "." ? &editor : editor.Find(path); };
+    auto at = [&](const std::string& path) {
+        return path.empty() || path == "." ? &editor : editor.Find(path);
+    };
     const std::string what = "LevelEditorScene: the link " + link.object + " " + link.component + "." +
                              link.field + " -> " + link.ref;
     engine::GameObject* object = at(link.object);

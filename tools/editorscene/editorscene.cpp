@@ -61,7 +61,8 @@ std::vector<Output> Render() {
     for (const EditorSceneBuilder::Panel& panel : EditorSceneBuilder::Panels()) {
         const std::string path = *panel.parent ? std::string(panel.parent) + "/" + panel.name : panel.name;
         const engine::GameObject* root = editor->Find(path);
-        if (!root) throw std::runtime_error("the panel " + std::string(panel.name) + " makes no object " + path);
+        if (!root)
+            throw std::runtime_error("the panel " + std::string(panel.name) + " makes no object " + path);
         placed.push_back({&panel, root});
         roots.insert(root);
     }
@@ -92,7 +93,8 @@ std::vector<Output> Render() {
     out.push_back({"Resources/LevelEditor/Editor.prefab", write(*editor)});
     engine::Json parts = engine::Json::array();
     for (const Placed& p : placed) {
-        out.push_back({std::string("Resources/LevelEditor/Panels/") + p.panel->name + ".prefab", write(*p.root)});
+        out.push_back(
+            {std::string("Resources/LevelEditor/Panels/") + p.panel->name + ".prefab", write(*p.root)});
         engine::Json part = engine::Json::object();
         part["template"] = std::string("LevelEditor/Panels/") + p.panel->name;
         part["parent"] = p.panel->parent;
@@ -134,8 +136,7 @@ int Run(const std::string& app, bool check) {
     int differing = 0;
     for (const Output& o : outputs) {
         const std::string path = engine::files::Combine(app, o.path);
-        const bool same =
-            engine::files::FileExists(path) && cli::ReadFile(path) == o.text;
+        const bool same = engine::files::FileExists(path) && cli::ReadFile(path) == o.text;
         if (same) continue;
         if (check) {
             std::fprintf(stderr, "editorscene: %s differs from the editor's scene builder\n", path.c_str());
