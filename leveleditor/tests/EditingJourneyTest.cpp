@@ -183,11 +183,10 @@ protected:
     TerrainConfig& Cell(int x, int y) { return *View(x, y)->config(); }
     RailwayTerrainConfig& RailAt(int x, int y) { return *View(x, y)->railway(); }
     std::string Id(int32_t id) { return std::to_string(id); }
-    void Toggle(const std::string& path, bool on) { SetToggle(path, on); }
     bool Visible(const std::string& path) { return ui.Visible(path); }
 
-    // Every active cell's record, and every record that names a cell: the teleport and rail-jump partners of
-    // each cell must be cells that are on and point back.
+    // Every teleport and rail-jump partner a cell's record names is a cell that is on (with a railway record
+    // for a jump) and names that cell back.
     void ExpectPairingsPointAtLiveRecords() {
         for (const auto& r : Level().gts)
             ExpectPartnerBack(*r);
@@ -258,8 +257,8 @@ void EditingJourney::BaseSettingsStep() {
     Choose(kGoals + "0/objectDropdown", "Ice");
     Type(kGoals + "0/countInput", "12");
     Type(kGoals + "1/countInput", "5");
-    Toggle(kGoals + "1/generateToggle", true);
-    Toggle(kBase + "bossActiveToggle", true);
+    SetToggle(kGoals + "1/generateToggle", true);
+    SetToggle(kBase + "bossActiveToggle", true);
     EXPECT_TRUE(Visible(kBase + "bttnEditBoss"));
 }
 
@@ -274,7 +273,7 @@ void EditingJourney::TerrainStep() {
     ASSERT_EQ(Selection().size(), 29u);
     EXPECT_FALSE(On(kPanel + "ActiveToggle"));
     EXPECT_FALSE(Visible(kPanel + "ContentSetting"));
-    Toggle(kPanel + "ActiveToggle", true);
+    SetToggle(kPanel + "ActiveToggle", true);
     EXPECT_EQ(Level().gts.size(), 29u);
     EXPECT_TRUE(Visible(kPanel + "ContentSetting"));
     EXPECT_EQ(Text(kPanel + "terrainCoord"), "--");
@@ -342,16 +341,16 @@ void EditingJourney::CellsStep() {
     EXPECT_EQ(Caption(kContent + "chipSelect"), "Apple \"red\"");
 
     // Flags on the apples: each edit reaches every selected cell.
-    Toggle(kContent + "puddingToggle", true);
+    SetToggle(kContent + "puddingToggle", true);
     EXPECT_TRUE(View(1, 1)->isPuddingReceivingPoint());
     EXPECT_TRUE(View(2, 1)->isPuddingReceivingPoint());
     ClickCell(2, 1);
-    Toggle(kContent + "ladybirdToggle", true);
-    Toggle(kContent + "PropGeneOnLevelStartToggle", true);
+    SetToggle(kContent + "ladybirdToggle", true);
+    SetToggle(kContent + "PropGeneOnLevelStartToggle", true);
     ClickCell(3, 1);
-    Toggle(kContent + "SkillSpawnToggle", true);
+    SetToggle(kContent + "SkillSpawnToggle", true);
     ClickCell(1, 1);
-    Toggle(kContent + "GlassWindowToggle", true);
+    SetToggle(kContent + "GlassWindowToggle", true);
     const std::string before = Saved();
     Select({{1, 1}, {3, 1}});
     EXPECT_FALSE(On(kContent + "puddingToggle")) << "not every cell has it";
@@ -384,7 +383,7 @@ void EditingJourney::RailwayStep() {
     ClickCell(2, 0);
     Click(kRailway + "setUp");
     ClickCell(1, 0);
-    Toggle(kRailway + "setPlatform", true);
+    SetToggle(kRailway + "setPlatform", true);
     ASSERT_NE(RailAt(1, 0).p, nullptr);
     Select({{0, 0}, {2, 0}});
     Click(kRailway + "setJump");
@@ -450,61 +449,65 @@ void EditingJourney::CoversSeparatorsAndTeleportsStep() {
     EXPECT_EQ(Text(kContent + "transportText"), "(3,0)==>(4,0)") << "the pair seen from its end";
 }
 
-// Cells switched off or given another type take their pairings with them: the teleport partner, the rail
-// jump's other end, whichever end the changed cell was.
+// Cells switched off or given another type take their pairings with them: a teleport pair or a rail jump
+// from (2,3) to (2,4), either end switched off or retyped, leaves the other end with no pairing and no
+// record of the level pointing at a cell that is off or at a record that does not point back.
 void EditingJourney::SwitchedOffAndRetypedCellsStep() {
-    auto pairTeleport = [&] {
-        Select({{2, 3}, {2, 4}});
-        Click(kContent + "transportSelect");
-        ASSERT_EQ(Cell(2, 3).t, (Coord{2, 4}));
+    struct Case {
+        const char* what;
+        bool jump;     // a rail jump, else a teleport pair
+        int changedY;  // the end changed: 3 the entrance or source, 4 the exit or landing
+        bool off;      // switched off, else retyped
     };
-    pairTeleport();
-    ClickCell(2, 4);
-    Toggle(kPanel + "ActiveToggle", false);
-    EXPECT_EQ(Cell(2, 3).t, (Coord{-1, -1})) << "the entrance of a teleport switched off";
-    ExpectPairingsPointAtLiveRecords();
-    Toggle(kPanel + "ActiveToggle", true);
-    pairTeleport();
-    ClickCell(2, 3);
-    Choose(kContent + "terrainType", "Railway");
-    EXPECT_EQ(Cell(2, 4).ts, (Coord{-1, -1})) << "the exit of a teleport retyped";
-    ExpectPairingsPointAtLiveRecords();
-
-    auto jump = [&] {
-        // The type list shows the first cell's type, so each cell is retyped on its own.
+    const Case cases[] = {
+        {"a teleport's entrance switched off", false, 3, true},
+        {"a teleport's exit switched off", false, 4, true},
+        {"a teleport's entrance retyped", false, 3, false},
+        {"a teleport's exit retyped", false, 4, false},
+        {"a jump's source switched off", true, 3, true},
+        {"a jump's landing switched off", true, 4, true},
+        {"a jump's source retyped", true, 3, false},
+        {"a jump's landing retyped", true, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The type list shows the first selected cell's type, so each cell is retyped on its own.
         for (int y : {3, 4}) {
             ClickCell(2, y);
-            if (Cell(2, y).type != "railway") Choose(kContent + "terrainType", "Railway");
+            if (c.jump) Choose(kContent + "terrainType", "Railway");
         }
         Select({{2, 3}, {2, 4}});
-        Click(kRailway + "setJump");
-        ASSERT_EQ(RailAt(2, 3).rt, (Coord{2, 4}));
-    };
-    jump();
-    ClickCell(2, 4);
-    Toggle(kPanel + "ActiveToggle", false);
-    EXPECT_EQ(RailAt(2, 3).rt, (Coord{-1, -1})) << "the landing of a jump switched off";
-    ExpectPairingsPointAtLiveRecords();
-    Toggle(kPanel + "ActiveToggle", true);
-    jump();
-    ClickCell(2, 3);
-    Choose(kContent + "terrainType", "Ground");
-    EXPECT_EQ(RailAt(2, 4).rts, (Coord{-1, -1})) << "the source of a jump retyped";
-    ExpectPairingsPointAtLiveRecords();
-    ClickCell(2, 4);
-    Choose(kContent + "terrainType", "Ground");
-    for (int y : {3, 4}) {
-        EXPECT_EQ(Cell(2, y).type, "ground");
-        EXPECT_EQ(Cell(2, y).t, (Coord{-1, -1}));
-        EXPECT_EQ(Cell(2, y).ts, (Coord{-1, -1}));
+        Click(c.jump ? kRailway + "setJump" : kContent + "transportSelect");
+        ASSERT_EQ(c.jump ? RailAt(2, 3).rt : Cell(2, 3).t, (Coord{2, 4}));
+
+        ClickCell(2, c.changedY);
+        if (c.off)
+            SetToggle(kPanel + "ActiveToggle", false);
+        else
+            Choose(kContent + "terrainType", c.jump ? "Ground" : "Railway");
+        const TerrainConfig& kept = Cell(2, 7 - c.changedY);
+        EXPECT_EQ(kept.t, (Coord{-1, -1}));
+        EXPECT_EQ(kept.ts, (Coord{-1, -1}));
+        if (const auto* rail = dynamic_cast<const RailwayTerrainConfig*>(&kept)) {
+            EXPECT_EQ(rail->rt, (Coord{-1, -1}));
+            EXPECT_EQ(rail->rts, (Coord{-1, -1}));
+        }
+        ExpectPairingsPointAtLiveRecords();
+
+        // Both cells back to plain ground cells for the next case.
+        for (int y : {3, 4}) {
+            ClickCell(2, y);
+            if (!View(2, y)->isActive()) SetToggle(kPanel + "ActiveToggle", true);
+            if (Cell(2, y).type != "ground") Choose(kContent + "terrainType", "Ground");
+        }
     }
     EXPECT_EQ(Level().rts.size(), 3u);
 }
 
 void EditingJourney::GenerateLibrariesStep() {
     Click("Editor/Top/ShowGenerateLibPanel");
-    Toggle(kColours + "0", true);
-    Toggle(kColours + "2", true);
+    SetToggle(kColours + "0", true);
+    SetToggle(kColours + "2", true);
     for (int i = 0; i < 3; ++i)
         Click(kLibPanel + "addLibButton");
     ASSERT_EQ(Level().gls.size(), 3u);
@@ -562,7 +565,7 @@ void EditingJourney::BossStep() {
     Pick("simple");
     Type(kSkillRow + "entityPsView/entityPsContainer/PropertyItem_Int_1/input", "2");
     Choose(kSkillRow + "dropdownLocationType", "Fixed");
-    Toggle(kSkillRow + "toggleAvoidProp", true);
+    SetToggle(kSkillRow + "toggleAvoidProp", true);
     Select({{2, 1}, {1, 1}});
     Click(kSkillRow + "bttnSelectLocation");
     ASSERT_EQ(Level().bossInfoConfig->skillLib.size(), 1u);
