@@ -96,6 +96,19 @@ void TerrainItem::isActive(bool on) {
     DropRecord();
     m_TeleportEnd = m_TeleportStart = kUnset;
     m_ChipConfig = nullptr;
+    DropBossPlacements();
+}
+
+// A boss stands on live cells only: a placement holding a cell that is switched off goes whole, as the boss
+// placement's clear button removes it, so no placement keeps pointing at a cell without a record.
+void TerrainItem::DropBossPlacements() {
+    LevelConfig* level = LevelEditorManager::Data().currentLevel.get();
+    if (!level || !level->bossInfoConfig) return;
+    const size_t removed = std::erase_if(level->bossInfoConfig->bossList, [this](const auto& placement) {
+        return placement && std::ranges::find(placement->coords, coord) != placement->coords.end();
+    });
+    if (removed)
+        if (LevelEditorManager* manager = LevelEditorManager::instance.get()) manager->RefreshBoss();
 }
 
 void TerrainItem::ResetConfig(const std::string& name) {

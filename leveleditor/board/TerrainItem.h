@@ -144,6 +144,7 @@ private:
     void ShowTeleportIcon();
     void DropRecord();
     bool CutPairings();
+    void DropBossPlacements();
     void RedrawLayer(engine::ui::RectTransform* container,
                      std::vector<std::shared_ptr<CustomDataConfig>>* list, const char* priorityKey,
                      const char* catalogueKey, const char* prefix, bool childPart);

@@ -667,6 +667,28 @@ TEST_F(EditingJourney, ShowingTheSavedLevelEverywhereChangesNothing) {
     EXPECT_EQ(SavedJson(), engine::files::ReadAllText(GoldenPath("level_1.json")));
 }
 
+// A boss stands on live cells: switching off one cell of its square removes the placement whole (its
+// other cells show the free label again), while retyping a cell under it keeps the placement.
+TEST_F(EditingJourney, SwitchingOffACellUnderABossRemovesItsPlacement) {
+    engine::files::WriteAllText(JsonPath(1, 1), engine::files::ReadAllText(GoldenPath("level_1.json")));
+    Open();
+    Click("Editor/Top/ShowTerrainSettingPanel");
+    ASSERT_EQ(Level().bossInfoConfig->bossList.size(), 1u);
+
+    ClickCell(4, 3);
+    Choose(kContent + "terrainType", "Railway");
+    EXPECT_EQ(Level().bossInfoConfig->bossList.size(), 1u) << "a retyped cell is still a live cell";
+    EXPECT_EQ(Text(kPlacement + "bttnSelectBoss/Text"), "Red dragon");
+
+    ClickCell(3, 3);
+    SetToggle(kPanel + "ActiveToggle", false);
+    EXPECT_TRUE(Level().bossInfoConfig->bossList.empty());
+    ClickCell(4, 4);
+    EXPECT_EQ(Text(kPlacement + "bttnSelectBoss/Text"), "设置Boss");
+    Save();
+    EXPECT_EQ(SavedJson().find("\"libId\""), std::string::npos) << "no placement saved";
+}
+
 // The golden twin (which the journey's save equals) loads in LuaJIT as a text chunk in an empty environment
 // and reads back as the level the designer built: a few values of every layer.
 TEST(EditingJourneyTwin, ReadsBackInLuaJITAsTheLevelBuilt) {
