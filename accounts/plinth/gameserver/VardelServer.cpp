@@ -6,12 +6,14 @@
 #include <map>
 #include <utility>
 
+#include "accounts/olsdk/OLDelegate.h"
 #include "accounts/plinth/AccessAuthentication.h"
 #include "accounts/plinth/CallbackManager.h"
 #include "accounts/plinth/ComponentFactory.h"
 #include "accounts/plinth/Constants.h"
 #include "accounts/plinth/OLImplGS.h"
 #include "accounts/plinth/Utilities.h"
+#include "accounts/plinth/gameserver/GSOrlanGameObject.h"
 #include "accounts/plinth/gameserver/GameServerConstants.h"
 #include "engine/Component.h"
 #include "engine/Errors.h"
@@ -327,7 +329,10 @@ std::string VardelServer::MailAnswerJson(const std::string& mail, const std::str
 }
 
 VardelServer::Links VardelServer::DefaultLinks() {
-    return {};
+    return {[]() -> IGameServerCallbackHandler* {
+                return ComponentFactory::GetComponent<GSOrlanGameObject>(ComponentFactory::IfNotExist::ReturnNull);
+            },
+            [] { return KVPublic::OlSdk::OLDelegate::RecheckOrlanPasswordHandler; }};
 }
 
 VardelServer::VardelServer() : VardelServer(DefaultLinks()) {}
