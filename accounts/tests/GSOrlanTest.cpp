@@ -23,7 +23,7 @@
 #include "net/vl/NetClientMgr.h"
 #include "testkit/accounts/AccountGameServer.h"
 #include "testkit/accounts/FakeGameNet.h"
-#include "testkit/framework/PubInterfaceFixture.h"
+#include "accounts/tests/GameServerFixture.h"
 
 namespace {
 
@@ -31,24 +31,12 @@ using namespace KVPublic::OlSdk::Plinth;
 using namespace KVPublic::OlSdk::Plinth::GameServer;
 using engine::Json;
 
-class GSOrlanTest : public nettest::NetTest {
+class GSOrlanTest : public accountstest::GameServerTest {
 protected:
-    void SetUp() override {
-        NetTest::SetUp();
-        CallbackManager::ResetForTest();
-        AccessAuthentication::SetCurrent(nullptr);
-        net = std::make_shared<testkit::FakeGameNet>(&model);
-        KVPublic::VL::NetClientMgr::GetInstance().SetNetInstance(net);
-        model.AddAccount({"a@b.cn", "123456", "m1@mobile", "p1", "a@b.cn", "138****5678"});
-    }
     void TearDown() override {
         GameServerFactory::SetGameServer(nullptr);
-        VLPublicProtocol::GetInstance().UnRegisterMsgHandler(VLPublicMsgType::GS2C_SUB_MACCOUNT);
-        KVPublic::VL::NetClientMgr::GetInstance().SetNetInstance(nullptr);
         KVPublic::OlSdk::OLDelegate::ResetForTest();
-        AccessAuthentication::SetCurrent(nullptr);
-        CallbackManager::ResetForTest();
-        NetTest::TearDown();
+        GameServerTest::TearDown();
     }
     // A loader on the carrier, run at the next frame: the implementation it installed.
     std::shared_ptr<IOrlanImplementation> Load() {
@@ -60,9 +48,6 @@ protected:
     static Json Credentials(const char* user, const char* password) {
         return Json{{"orlan_user", user}, {"orlan_password", password}};
     }
-
-    testkit::AccountGameServer model;
-    std::shared_ptr<testkit::FakeGameNet> net;
 };
 
 TEST_F(GSOrlanTest, GameServerOperationsReachTheirCallbacks) {

@@ -95,6 +95,19 @@ TEST_F(GameServerLoopback, AnswersTravelTheConnection) {
     EXPECT_EQ(engine::text::HexUpper(requests[0].bytes), "070E01066140622E636E101EA0CD9394AB95BAEB650E752FF088E302");
 }
 
+TEST_F(GameServerLoopback, ShortAnswersAreDroppedOnTheRealConnection) {
+    // The connection's reads give what the packet holds: a cut answer is told from one with zeros.
+    const engine::Bytes full = testkit::AccountGameServer::AccountAnswer(1, 0, "m1@mobile", "p1", "a@b.cn");
+    model.ScriptNext({engine::Bytes(full.begin(), full.begin() + 4),
+                      engine::Bytes(full.begin(), full.end() - 1),
+                      testkit::AccountGameServer::AccountAnswer(1, 12, "", "", "")});
+    server->ConvertOrlanToMobile(
+        R"({"orlan_user":"a@b.cn","orlan_password":"123456","platform":2,"server_api":"1"})", 1);
+    ASSERT_TRUE(StepUntil([&] { return answers.seen.size() == 1; }));
+    EXPECT_EQ(answers.seen, (Strings{R"(10 {"server_api":1,"error":"12","callback_id":"1"})"}));
+    EXPECT_TRUE(log.Contains("a type-10 account message shorter than its fields is dropped"));
+}
+
 TEST_F(GameServerLoopback, TheConnectionsEndFailsWhatWaits) {
     model.SetAnswering(testkit::AccountGameServer::Answering::Never);
     server->ConvertOrlanToMobile(

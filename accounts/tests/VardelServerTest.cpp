@@ -23,7 +23,7 @@
 #include "net/vl/NetClientMgr.h"
 #include "testkit/accounts/AccountGameServer.h"
 #include "testkit/accounts/FakeGameNet.h"
-#include "testkit/framework/PubInterfaceFixture.h"
+#include "accounts/tests/GameServerFixture.h"
 
 namespace {
 
@@ -62,16 +62,10 @@ std::string Request(std::string_view account, std::string_view password, std::st
            "\",\"platform\":" + std::to_string(platform) + ",\"server_api\":\"" + std::string(api) + "\"}";
 }
 
-class VardelServerTest : public nettest::NetTest {
+class VardelServerTest : public accountstest::GameServerTest {
 protected:
     void SetUp() override {
-        NetTest::SetUp();
-        CallbackManager::ResetForTest();
-        AccessAuthentication::SetCurrent(nullptr);
-        net = std::make_shared<testkit::FakeGameNet>(&model);
-        KVPublic::VL::NetClientMgr::GetInstance().SetNetInstance(net);
-        model.AddAccount({"a@b.cn", "123456", "m1@mobile", "p1", "a@b.cn", "138****5678"});
-        model.AddAccount({"13800138000", "abc123", "m2@mobile", "p2", "", "", true});
+        GameServerTest::SetUp();
         errorToken = OLImplGS::ErrorOccuredHandler().Add(
             [this](const ErrorEventArgs& e) { errors.push_back(e.errorCode); });
         server = std::make_unique<VardelServer>(
@@ -82,11 +76,7 @@ protected:
     void TearDown() override {
         server.reset();
         OLImplGS::ErrorOccuredHandler().Remove(errorToken);
-        VLPublicProtocol::GetInstance().UnRegisterMsgHandler(VLPublicMsgType::GS2C_SUB_MACCOUNT);
-        KVPublic::VL::NetClientMgr::GetInstance().SetNetInstance(nullptr);
-        AccessAuthentication::SetCurrent(nullptr);
-        CallbackManager::ResetForTest();
-        NetTest::TearDown();
+        GameServerTest::TearDown();
     }
     void Pump() {
         net->Pump();
@@ -98,8 +88,6 @@ protected:
     }
     std::vector<testkit::FakeGameNet::Sent> Sent() const { return net->SentPackets(); }
 
-    Model model;
-    std::shared_ptr<testkit::FakeGameNet> net;
     std::unique_ptr<VardelServer> server;
     Answers answers;
     Strings hooks;
