@@ -4,7 +4,8 @@
 //   ShareManager   Instance (the scene's ShareManager or nil), and the static
 //                  ShowShareDlgByButtonForLine(), ShowShareDlgByButton(),
 //                  SetShareTextureAndOpenShareDlg(texture),
-//                  SetShareTextureTitleAndOpenShareDlg(texture, sTitle, sInformation), SetShareVideo(sVideoPath)
+//                  SetShareTextureTitleAndOpenShareDlg(texture, sTitle, sInformation),
+//                  SetShareVideo(sVideoPath)
 //
 // A nil texture opens the dialog with an empty first page; a nil title or information line is not set. The
 // share actions, the dialog and the Java bridges are reached through these only. InstallServices registers

@@ -12,10 +12,14 @@ using engine::java::ObjectRef;
 
 NativeOpenApp::AppInfo NativeOpenApp::GetAppInfo(App app) {
     switch (app) {
-        case App::Wechat: return {"com.tencent.mm", "weixin://", "微信"};
-        case App::QQ: return {"com.tencent.mobileqq", "mqq://", "QQ"};
-        case App::Weibo: return {"com.sina.weibo", "sinaweibo://", "微博"};
-        case App::Facebook: return {"com.facebook.katana", "fbauth2://", "Facebook"};
+        case App::Wechat:
+            return {"com.tencent.mm", "weixin://", "微信"};
+        case App::QQ:
+            return {"com.tencent.mobileqq", "mqq://", "QQ"};
+        case App::Weibo:
+            return {"com.sina.weibo", "sinaweibo://", "微博"};
+        case App::Facebook:
+            return {"com.facebook.katana", "fbauth2://", "Facebook"};
     }
     return {"unknown", "unknown", "未知应用"};
 }

@@ -76,7 +76,8 @@ void NativeShareCallbackAndroid::OpenSystemShareVideo(const std::string& videoPa
     JavaHandles handles;
     ObjectRef activity = handles.Keep(engine::java::CurrentActivity());
     shareActivityClass = kVideoShareController;
-    ClassRef(kVideoShareController).InvokeStatic("shareVideoToFb", {Value(activity), Value(std::move(bytes))});
+    ClassRef(kVideoShareController)
+        .InvokeStatic("shareVideoToFb", {Value(activity), Value(std::move(bytes))});
 }
 
 void NativeShareCallbackAndroid::OnNativeShare(const std::string& message) {

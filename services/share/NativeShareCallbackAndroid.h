@@ -25,7 +25,8 @@ public:
 
     static constexpr const char* kObjectName = "NativeShareCallbackAndroid";
     static constexpr const char* kShareActivity = "com.q5kovalt.systemshare.ShareActivity";
-    static constexpr const char* kVideoShareController = "com.kovalt.kovaltoriginshare.OriginShareImgController";
+    static constexpr const char* kVideoShareController =
+        "com.kovalt.kovaltoriginshare.OriginShareImgController";
 
     // The receiver, made on first use; none before.
     static inline engine::Ref<NativeShareCallbackAndroid> instance;
@@ -36,7 +37,8 @@ public:
     // Makes the receiver when there is none and stores the callback in place of a waiting one.
     static void Initialize(SSCallback cb);
     // Logs "NativeShareCallbackAndroid OpenSystemShare" and calls the share activity's static OpenSystemShare
-    // with the activity, the text, the picture's name and the Base64 of its PNG (both null without a picture).
+    // with the activity, the text, the picture's name and the Base64 of its PNG (both null without a
+    // picture).
     static void OpenSystemShare(const std::string& text, const engine::Texture2D* texture);
     // Logs the same line, reads the packaged file whole through KVPublic::AndroidStream (a missing file fails
     // as the stream does; a length beyond a signed 32-bit count is "Arithmetic operation resulted in an

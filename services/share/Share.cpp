@@ -66,7 +66,8 @@ const std::shared_ptr<IShare>& Required(const std::shared_ptr<IShare>& share) {
 
 }  // namespace
 
-engine::Routine Share::Screenshot(std::function<void()> before, std::function<void(engine::Texture2D*)> after) {
+engine::Routine Share::Screenshot(std::function<void()> before,
+                                  std::function<void(engine::Texture2D*)> after) {
     if (before) before();
     co_await engine::EndOfFrame{};
     engine::Texture2D* picture = engine::ScreenCapture::CaptureScreenshotAsTexture(1);
@@ -76,7 +77,8 @@ engine::Routine Share::Screenshot(std::function<void()> before, std::function<vo
         engine::Destroy(picture);
 }
 
-void Share::StartShare(App app, const std::shared_ptr<IShare>& share, Picture texture, const std::string& text) {
+void Share::StartShare(App app, const std::shared_ptr<IShare>& share, Picture texture,
+                       const std::string& text) {
     Required(share);
     if (!texture) {
         NativeClipboard::SetTextToClipboard(text);

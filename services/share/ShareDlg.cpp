@@ -49,29 +49,31 @@ void ShareDlg::OnButtonClick(Button* button) {
 }
 
 void ShareDlg::ShareByButton(const std::string& button, engine::Texture2D* picture, const std::string& text) {
-    if (button == "ButtonWechat")
-        Share::ShareWechat(shareInterface, picture, text);
-    else if (button == "ButtonQQ")
-        Share::ShareQQ(shareInterface, picture, text);
-    else if (button == "ButtonWeibo")
-        Share::ShareWeibo(shareInterface, picture, text);
-    else if (button == "ButtonFacebook")
-        Share::ShareFacebook(shareInterface, picture, text);
-    else if (button == "ButtonOL")
-        Share::ShareOL(shareInterface, picture, text);
-    else if (button == "ButtonSystem")
-        Share::ShareSystem(shareInterface, picture, text);
-    else if (button == "ButtonClose")
+    using Action = void (*)(const std::shared_ptr<IShare>&, Share::Picture, const std::string&);
+    static constexpr struct {
+        const char* button;
+        Action action;
+    } kActions[] = {
+        {"ButtonWechat", &Share::ShareWechat}, {"ButtonQQ", &Share::ShareQQ},
+        {"ButtonWeibo", &Share::ShareWeibo},   {"ButtonFacebook", &Share::ShareFacebook},
+        {"ButtonOL", &Share::ShareOL},         {"ButtonSystem", &Share::ShareSystem},
+    };
+    if (button == "ButtonClose") {
         ShareMgr::DestroyShareDlg();
+        return;
+    }
+    for (const auto& a : kActions)
+        if (button == a.button) {
+            std::shared_ptr<IShare> host = shareInterface;
+            a.action(host, picture, text);
+            return;
+        }
 }
 
 void ShareDlg::ShareWithTexAndTextAndLine(Button* button) {
     const std::string& name = button->Owner().Name();
-    if (name == "ButtonClose") {
-        ShareMgr::DestroyShareDlg();
-        return;
-    }
-    ShareByButton(name, nullptr, VAvivozozo::Secrets::Get(kLinkSetting));
+    ShareByButton(name, nullptr,
+                  name == "ButtonClose" ? std::string() : VAvivozozo::Secrets::Get(kLinkSetting));
 }
 
 void ShareDlg::ShareWithTexAndText(Button* button) {

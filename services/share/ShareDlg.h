@@ -1,13 +1,13 @@
 #pragma once
-// KVPublic::Share::ShareDlg: the component on the share dialog that Lua opens from a template. The pictures to
-// share are the pages of a paged scroll view (KVPublic::UI::ScrollViewPage), the template's own picture always
-// last; the dialog's name, set by ShareMgr, chooses what its buttons share:
+// KVPublic::Share::ShareDlg: the component on the share dialog that Lua opens from a template. The pictures
+// to share are the pages of a paged scroll view (KVPublic::UI::ScrollViewPage), the template's own picture
+// always last; the dialog's name, set by ShareMgr, chooses what its buttons share:
 //   "ShareDlgForLine"  the game's web-site address (the setting "GameWebSiteUrl"), no picture;
 //   "ShareDlg"         the current page's picture with the share text;
 //   "ShareVideo"       the video file (video mode: the system and Facebook controls and the pages hidden, the
 //                      video control and panel shown).
-// At its first frame the dialog puts a click listener on every active button of the loaded scenes, its own and
-// any other, chosen by the button's name ("ButtonWechat", "ButtonQQ", "ButtonWeibo", "ButtonFacebook",
+// At its first frame the dialog puts a click listener on every active button of the loaded scenes, its own
+// and any other, chosen by the button's name ("ButtonWechat", "ButtonQQ", "ButtonWeibo", "ButtonFacebook",
 // "ButtonOL", "ButtonSystem", "ButtonShareVideo", "ButtonClose"). Listeners stay on buttons that outlive the
 // dialog; they hold the dialog weakly and do nothing once it is gone.
 #include <memory>
@@ -30,7 +30,7 @@ public:
     static constexpr const char* kLinkSetting = "GameWebSiteUrl";
 
     // Set on the template.
-    engine::Ref<engine::GameObject> scrollView;  // carries the ScrollViewPage; its rectangle sizes the pages
+    engine::Ref<engine::GameObject> scrollView;   // carries the ScrollViewPage; its rectangle sizes the pages
     engine::Ref<engine::Texture2D> localTexture;  // always the last page
     engine::Ref<engine::ui::Text> textShare;
     engine::Ref<engine::ui::Text> shareTitle;

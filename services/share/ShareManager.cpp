@@ -51,8 +51,9 @@ void ShareManager::DestroyAsset::operator()(engine::Texture2D* t) const {
     engine::Destroy(t);
 }
 
-void ShareManager::Open(const char* name, const char* templateName, engine::Texture2D* picture, OwnedTexture copy,
-                        const Text& sTitle, const Text& sInformation, const Text& sVideoPath) {
+void ShareManager::Open(const char* name, const char* templateName, engine::Texture2D* picture,
+                        OwnedTexture copy, const Text& sTitle, const Text& sInformation,
+                        const Text& sVideoPath) {
     ShareMgr::ShowShareDlg(name, templateName, [&](engine::GameObject* dialog) {
         AfterOpenDlgByButton(dialog, picture, sTitle, sInformation, sVideoPath);
         if (dialog->GetComponent<ShareDlg>()) (void)copy.release();  // the dialog's page holds it now
@@ -91,15 +92,17 @@ ShareManager::OwnedTexture ShareManager::TextureToTexture2D(engine::Texture& tex
     engine::RenderTexture* target = engine::RenderTexture::GetTemporary(w, h, 32);
     engine::Graphics::Blit(&texture, target);
     engine::RenderTexture::Active(target);
-    engine::Graphics::ReadPixels(*copy, engine::Rect{0, 0, static_cast<float>(w), static_cast<float>(h)}, 0, 0);
+    engine::Graphics::ReadPixels(*copy, engine::Rect{0, 0, static_cast<float>(w), static_cast<float>(h)}, 0,
+                                 0);
     copy->Apply();
     engine::RenderTexture::Active(previous);
     engine::RenderTexture::ReleaseTemporary(target);
     return copy;
 }
 
-void ShareManager::AfterOpenDlgByButton(engine::GameObject* dialog, engine::Texture2D* picture, const Text& sTitle,
-                                        const Text& sInformation, const Text& sVideoPath) {
+void ShareManager::AfterOpenDlgByButton(engine::GameObject* dialog, engine::Texture2D* picture,
+                                        const Text& sTitle, const Text& sInformation,
+                                        const Text& sVideoPath) {
     auto* dlg = dialog ? dialog->GetComponent<ShareDlg>() : nullptr;
     if (!dlg) {
         engine::log::Error("ShareManager: the share dialog has no ShareDlg");

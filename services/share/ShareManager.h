@@ -57,8 +57,8 @@ public:
     static OwnedTexture TextureToTexture2D(engine::Texture& texture);
     // Fills the dialog: its pages (the picture, then its own), the two report callbacks, and the title, the
     // information line and video mode where given.
-    static void AfterOpenDlgByButton(engine::GameObject* dialog, engine::Texture2D* picture, const Text& sTitle,
-                                     const Text& sInformation, const Text& sVideoPath);
+    static void AfterOpenDlgByButton(engine::GameObject* dialog, engine::Texture2D* picture,
+                                     const Text& sTitle, const Text& sInformation, const Text& sVideoPath);
     // The engine log of the message (when there is one), then Nexo2UITool.CheckShare(message or nil).
     static void SystemShareCallback(const std::optional<std::string>& message);
     // "ShareMnager   AppOpenCallback---->>True" (or False), then Nexo2UITool.CheckFaceBookShare(success).
@@ -73,6 +73,6 @@ public:
 
 private:
     // Opens the dialog, then fills it; a picture the dialog does not take is destroyed when this returns.
-    static void Open(const char* name, const char* templateName, engine::Texture2D* picture, OwnedTexture copy,
-                     const Text& sTitle, const Text& sInformation, const Text& sVideoPath);
+    static void Open(const char* name, const char* templateName, engine::Texture2D* picture,
+                     OwnedTexture copy, const Text& sTitle, const Text& sInformation, const Text& sVideoPath);
 };

@@ -17,7 +17,8 @@ lua::State* MainState() {
 
 }  // namespace
 
-void ShareMgr::ShowShareDlg(const std::string& sName, const std::string& templateName, const Filler& callback) {
+void ShareMgr::ShowShareDlg(const std::string& sName, const std::string& templateName,
+                            const Filler& callback) {
     if (shareDlg) return;
     if (lua::State* state = MainState()) {
         // The scripts' protocol: the first call opens the template, the second hands out the dialog.

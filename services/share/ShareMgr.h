@@ -24,7 +24,8 @@ public:
     // OpenShareForm is called with the template's name and again without arguments, and the scene object the
     // second call returns is the dialog: it is named sName and handed to the callback. Without a main state
     // or without a scene object from Lua there is no dialog: an engine error line, and no callback.
-    static void ShowShareDlg(const std::string& sName, const std::string& templateName, const Filler& callback);
+    static void ShowShareDlg(const std::string& sName, const std::string& templateName,
+                             const Filler& callback);
     // CloseShareForm with a Lua main state; then no dialog is open (Lua closes its object).
     static void DestroyShareDlg();
 };

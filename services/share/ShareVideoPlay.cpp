@@ -22,7 +22,10 @@ engine::Routine ShareVideoPlay::LoadVideo() {
     co_await std::shared_ptr<engine::AsyncOperation>(request);
     auto* clip = dynamic_cast<engine::VideoClip*>(request->GetAsset());
     engine::log::Warning(std::string("ShareVideoStep2") + "AssetRequest(" + kClip + ": " +
-                         (clip ? "VideoClip" : request->Error().empty() ? "none" : request->Error()) + ")");
+                         (clip                       ? "VideoClip"
+                          : request->Error().empty() ? "none"
+                                                     : request->Error()) +
+                         ")");
     if (!clip) co_return;
     engine::log::Warning("ShareVideoStep3");
     if (!m_Player) {

@@ -55,12 +55,9 @@ TEST_F(ShareActions, TheAppTableNamesEachAppAndAnUnknownOne) {
         const char* name;
     };
     const Case cases[] = {
-        {1, "com.tencent.mm", "weixin://", "微信"},
-        {2, "com.tencent.mobileqq", "mqq://", "QQ"},
-        {3, "com.sina.weibo", "sinaweibo://", "微博"},
-        {4, "com.facebook.katana", "fbauth2://", "Facebook"},
-        {0, "unknown", "unknown", "未知应用"},
-        {9, "unknown", "unknown", "未知应用"},
+        {1, "com.tencent.mm", "weixin://", "微信"},    {2, "com.tencent.mobileqq", "mqq://", "QQ"},
+        {3, "com.sina.weibo", "sinaweibo://", "微博"}, {4, "com.facebook.katana", "fbauth2://", "Facebook"},
+        {0, "unknown", "unknown", "未知应用"},         {9, "unknown", "unknown", "未知应用"},
     };
     for (const Case& c : cases) {
         NativeOpenApp::AppInfo info = NativeOpenApp::GetAppInfo(static_cast<App>(c.value));
@@ -104,8 +101,8 @@ TEST_F(ShareActions, AnAppShareWithoutAPictureCopiesTheTextAndOffersToOpenTheApp
                 call.args[0] == Value(c.package))
                 askedForPackage = true;
         EXPECT_TRUE(askedForPackage);
-        EXPECT_EQ(host->events, (std::vector<std::string>{"custom share box", std::string("app false ") + c.name,
-                                                          "opened false"}));
+        EXPECT_EQ(host->events, (std::vector<std::string>{
+                                    "custom share box", std::string("app false ") + c.name, "opened false"}));
         EXPECT_TRUE(log.Contains("ShareDlg  OpenAppCallback---->>False"));
         ++toasts;
         ASSERT_EQ(Toasts().size(), static_cast<size_t>(toasts));
@@ -157,7 +154,8 @@ TEST_F(ShareActions, AnAppShareWithAPictureGoesOnlyAsFarAsTheGalleryPermits) {
         ASSERT_EQ(saved.size(), savedBefore + c.saved);
         if (c.saved) {
             EXPECT_EQ(saved.back().album, "q5vv");
-            EXPECT_EQ(engine::files::FileName(saved.back().path), "screenshot" + std::to_string(saved.size()) + ".png");
+            EXPECT_EQ(engine::files::FileName(saved.back().path),
+                      "screenshot" + std::to_string(saved.size()) + ".png");
         }
         savedBefore = saved.size();
         if (c.copied)
@@ -166,7 +164,7 @@ TEST_F(ShareActions, AnAppShareWithAPictureGoesOnlyAsFarAsTheGalleryPermits) {
             EXPECT_TRUE(savedWhenCopied.empty());
         std::optional<NativePopup::Record> popup = NativePopup::Current();
         EXPECT_EQ(popup ? std::optional<std::string>(popup->title) : std::nullopt, c.popupTitle);
-        if (c.popupTitle == "相册被禁用") {
+        if (popup && c.popupTitle == "相册被禁用") {
             EXPECT_EQ(popup->message, "请在设备的\u201C设置-隐私-照片\u201D里允许q5vv访问你的相册");
             EXPECT_EQ(popup->buttons, std::vector<std::string>{"确定"});
         }
@@ -293,7 +291,8 @@ TEST_F(ShareActions, AVideoShareHandsTheFileOverAndAnswersAtOnceAndAgainLater) {
     const auto calls = controller->Calls("shareVideoToFb");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args.at(1).ByteArray(), video);
-    EXPECT_EQ(NativeShareCallbackAndroid::shareActivityClass, NativeShareCallbackAndroid::kVideoShareController);
+    EXPECT_EQ(NativeShareCallbackAndroid::shareActivityClass,
+              NativeShareCallbackAndroid::kVideoShareController);
 
     // The callback stays registered: a later answer of the share activity reaches it again.
     engine::PostEngineMessage(NativeShareCallbackAndroid::kObjectName, "OnNativeShare", "posted");

@@ -61,9 +61,13 @@ protected:
         std::string clipboard;
     };
     Seen Now() const {
-        return {engine::Gallery::SavedPictures().size(), NativePopup::History().size(),
-                systemShare->Calls("OpenSystemShare").size(), videoShare->Calls("shareVideoToFb").size(),
-                Toasts().size(), records.size(), engine::Device().clipboard};
+        return {engine::Gallery::SavedPictures().size(),
+                NativePopup::History().size(),
+                systemShare->Calls("OpenSystemShare").size(),
+                videoShare->Calls("shareVideoToFb").size(),
+                Toasts().size(),
+                records.size(),
+                engine::Device().clipboard};
     }
     Events Since(const Seen& before) const {
         Events out;
@@ -73,7 +77,8 @@ protected:
         if (now.popups > before.popups) out.push_back("popup " + NativePopup::History().back().message);
         if (now.system > before.system) {
             const std::vector<Value> args = systemShare->Calls("OpenSystemShare").back().args;
-            out.push_back("system " + args[1].String() + " " + (args[2].IsNull() ? "null" : args[2].String()));
+            out.push_back("system " + args[1].String() + " " +
+                          (args[2].IsNull() ? "null" : args[2].String()));
         }
         if (now.video > before.video) out.push_back("video");
         if (now.toasts > before.toasts) out.push_back("toast " + Toasts().back());
@@ -132,7 +137,8 @@ TEST_F(ShareDialog, NoSceneObjectFromLuaOpensNothing) {
     EXPECT_EQ(records, (Events{"open none", "open"}));
     EXPECT_FALSE(filled);
     EXPECT_FALSE(ShareMgr::shareDlg);
-    EXPECT_TRUE(log.Contains("share dialog \"ShareDlg\" not opened: Nexo2UITool.OpenShareForm gave no scene object"));
+    EXPECT_TRUE(
+        log.Contains("share dialog \"ShareDlg\" not opened: Nexo2UITool.OpenShareForm gave no scene object"));
 }
 
 TEST_F(ShareDialog, EveryPictureIsAPageAndTheTemplatesPictureComesLast) {
@@ -166,11 +172,16 @@ TEST_F(ShareDialog, TheButtonsShareWhatTheDialogsNameChooses) {
         Events line, picture, video;
     };
     const Case cases[] = {
-        {"ButtonWechat", {"clipboard " + link, Tip("微信")}, {"saved", "clipboard 一起来玩", Tip("微信")}, {}},
+        {"ButtonWechat",
+         {"clipboard " + link, Tip("微信")},
+         {"saved", "clipboard 一起来玩", Tip("微信")},
+         {}},
         {"ButtonQQ", {"clipboard " + link, Tip("QQ")}, {"saved", "clipboard 一起来玩", Tip("QQ")}, {}},
         {"ButtonWeibo", {"clipboard " + link, Tip("微博")}, {"saved", "clipboard 一起来玩", Tip("微博")}, {}},
-        {"ShareFacebook/ButtonFacebook", {"clipboard " + link, Tip("Facebook")},
-         {"saved", "clipboard 一起来玩", Tip("Facebook")}, {}},
+        {"ShareFacebook/ButtonFacebook",
+         {"clipboard " + link, Tip("Facebook")},
+         {"saved", "clipboard 一起来玩", Tip("Facebook")},
+         {}},
         {"ButtonOL", {"toast Orlan分享"}, {"toast Orlan分享"}, {}},
         {"ShareSystem/ButtonSystem", {"system " + link + " null"}, {"system 一起来玩 page"}, {}},
         {"ShareVideo/ButtonShareVideo", {}, {}, {"video"}},
@@ -212,7 +223,8 @@ TEST_F(ShareDialog, VideoModeHidesThePicturesAndTheirControlsWhichThenGetNoListe
         EXPECT_EQ(dialog->Find(hidden)->GetComponent<engine::ui::Button>()->onClick.RuntimeCount(), 0u);
     EXPECT_EQ(Click("ButtonWechat"), Events{});
     EXPECT_EQ(Click("ShareVideo/ButtonShareVideo"), Events{"video"});
-    EXPECT_EQ(videoShare->Calls("shareVideoToFb").back().args.at(1).ByteArray(), engine::ToBytes("video bytes"));
+    EXPECT_EQ(videoShare->Calls("shareVideoToFb").back().args.at(1).ByteArray(),
+              engine::ToBytes("video bytes"));
 }
 
 // Every active button of the loaded scenes gets a listener at the dialog's start, and keeps it.

@@ -9,32 +9,32 @@
 #include <string>
 #include <vector>
 
+#include "boot/luahost/LuaClient.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Scene.h"
 #include "engine/assets/AssetBundle.h"
-#include "engine/assets/BundleBuilder.h"
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
 #include "engine/java/Bridge.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Selectable.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "framework/sdk/PubABManager.h"
 #include "framework/sdk/ui/ScrollViewPage.h"
 #include "framework/sdk/ui/TipsManager.h"
-#include "boot/luahost/LuaClient.h"
 #include "lua/Binders.h"
 #include "lua/Lua.h"
 #include "lua/ScriptReader.h"
+#include "services/share/PublicShare.h"
 #include "services/share/ShareDlg.h"
 #include "services/share/ShareMgr.h"
-#include "testkit/lua/LuaCases.h"
-#include "services/share/PublicShare.h"
 #include "testkit/FakeJava.h"
 #include "testkit/framework/FrameworkFixture.h"
+#include "testkit/framework/ToastPackage.h"
+#include "testkit/lua/LuaCases.h"
 
 namespace sharetest {
 
@@ -74,7 +74,7 @@ protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         engine::files::CreateFolder(engine::Device().persistentDataPath);
-        WriteToastPackage();
+        fwtest::WriteToastPackage();
         KVPublic::UI::TipsManager::GetInstance().tipsCount = 1;
         player = std::make_unique<engine::Player>();
         player->Scenes().Register("Main", [](engine::Scene&) {
@@ -90,19 +90,6 @@ protected:
         engine::AssetBundle::UnloadAll(true);
         FrameworkTest::TearDown();
     }
-    static void WriteToastPackage() {
-        engine::bundles::BundleWriter w("com.kovalt.baseui");
-        w.Add("tips_item", engine::AssetKind::Template, engine::ToBytes(R"({"layer": "UI", "components": [
-            {"type": "engine.ui.RectTransform"}, {"type": "engine.ui.Image"},
-            {"type": "engine.ui.VerticalLayoutGroup"}, {"type": "engine.ui.ContentSizeFitter"},
-            {"type": "engine.Animation"}],
-          "children": [{"name": "TextTips", "components": [
-            {"type": "engine.ui.RectTransform"}, {"type": "engine.ui.Text"}]}]})"),
-              "tips_item.prefab");
-        const std::string file = engine::Device().persistentDataPath + "/PubUI/com.kovalt.baseui";
-        engine::files::CreateFolder(engine::files::FolderName(file));
-        w.Write(file);
-    }
     // The texts of the toasts under "Canvas", oldest first.
     static std::vector<std::string> Toasts() {
         std::vector<std::string> out;
@@ -112,8 +99,8 @@ protected:
             if (t->Owner().Name() == "TextTips") out.push_back(t->GetText());
         return out;
     }
-    // An activity of the test's own in place of the engine's: the calls on it and on the objects it makes come
-    // to the class returned.
+    // An activity of the test's own in place of the engine's: the calls on it and on the objects it makes
+    // come to the class returned.
     static std::shared_ptr<testkit::FakeJavaClass> InstallActivity() {
         auto activity = testkit::FakeJavaClass::Install("test.Activity");
         testkit::FakeJavaClass::Install(engine::java::kPlayerClass)
@@ -143,7 +130,8 @@ protected:
         localTexture->Name("local");
         testkit::AddLuaTestFolders(reader, std::string(GH_SOURCE_DIR) + "/services/tests/share");
         lua::AddBinder("share tests", [this](lua::State& s) {
-            lua::GlobalFunction(s, "Test.Record", [this](std::string text) { records.push_back(std::move(text)); });
+            lua::GlobalFunction(s, "Test.Record",
+                                [this](std::string text) { records.push_back(std::move(text)); });
             lua::GlobalFunction(s, "Test.MakeDialog",
                                 [this](std::string templateName) { return MakeDialog(templateName); });
             lua::GlobalFunction(s, "Test.CloseDialog", [this] {

@@ -88,15 +88,17 @@ TEST_F(ShareManagerTest, EachOpeningNamesItsDialogTemplateAndFirstPage) {
         bool video;
     };
     const Case cases[] = {
-        {"line", [] { ShareManager::ShowShareDlgByButtonForLine(); }, "ShareDlgForLine", "ShareDlg", false, "", "",
+        {"line", [] { ShareManager::ShowShareDlgByButtonForLine(); }, "ShareDlgForLine", "ShareDlg", false,
+         "", "", false},
+        {"button", [] { ShareManager::ShowShareDlgByButton(); }, "ShareDlg", "ShareDlg", false, "", "",
          false},
-        {"button", [] { ShareManager::ShowShareDlgByButton(); }, "ShareDlg", "ShareDlg", false, "", "", false},
         {"texture", [&] { ShareManager::SetShareTextureAndOpenShareDlg(lua.get()); }, "ShareDlg", "ShareDlg",
          true, "", "", false},
         {"texture and texts",
-         [&] { ShareManager::SetShareTextureTitleAndOpenShareDlg(lua.get(), "本周最佳", "第 12 关"); }, "ShareDlg",
-         "NewShareDlg", true, "本周最佳", "第 12 关", false},
-        {"video", [] { ShareManager::SetShareVideo("cg.mp4"); }, "ShareVideo", "ShareDlg", false, "", "", true},
+         [&] { ShareManager::SetShareTextureTitleAndOpenShareDlg(lua.get(), "本周最佳", "第 12 关"); },
+         "ShareDlg", "NewShareDlg", true, "本周最佳", "第 12 关", false},
+        {"video", [] { ShareManager::SetShareVideo("cg.mp4"); }, "ShareVideo", "ShareDlg", false, "", "",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,7 +239,7 @@ TEST_F(ShareManagerTest, TheScreenshotShareStampsItsTwoPictures) {
     };
     // The icon lies at x 50..69, y 10..19, cut at x 59; the QR code at x -10..29, y 30..59, cut at x 0.
     const Probe probes[] = {
-        {50, 10, icon}, {59, 19, icon}, {49, 15, background}, {55, 9, background}, {55, 20, background},
+        {50, 10, icon}, {59, 19, icon}, {49, 15, background}, {55, 9, background},  {55, 20, background},
         {0, 30, qr},    {29, 59, qr},   {30, 40, background}, {10, 29, background}, {10, 60, background},
     };
     for (const Probe& p : probes)
@@ -266,8 +268,9 @@ TEST_F(ShareManagerTest, TheShareVideoPlaysTheBuiltInClipOnceLoaded) {
         EXPECT_FALSE(play->Enabled());
         EXPECT_TRUE(log.Contains("ShareVideoStep1"));
         // The load completes on a later frame, the clip is prepared on the frame after it plays.
-        ASSERT_TRUE(testkit::StepUntil(*player, [&] { return log.Contains("ShareVideoStep2"); },
-                                       std::chrono::seconds(5), sharetest::kDt));
+        ASSERT_TRUE(testkit::StepUntil(
+            *player, [&] { return log.Contains("ShareVideoStep2"); }, std::chrono::seconds(5),
+            sharetest::kDt));
         Frames(2);
         EXPECT_EQ(log.Contains("ShareVideoStep3"), c.clip);
         EXPECT_EQ(play->Enabled(), c.clip);
