@@ -10,6 +10,11 @@
 #include "services/NetworkChecker.h"
 #include "services/java/ServicesClasses.h"
 #include "services/lua/ServicesLua.h"
+#include "services/lua/ShareLua.h"
+#include "services/share/ShareDlg.h"
+#include "services/share/ShareImage.h"
+#include "services/share/ShareManager.h"
+#include "services/share/ShareVideoPlay.h"
 
 namespace {
 
@@ -31,8 +36,14 @@ void InstallServices() {
         (engine::java::AddDesktopClasses("services", &desktop::AddServicesClasses), true);
     (void)classesAdded;
     engine::RegisterComponent<AppFlyer::AppsFlyerManager>();
+    // The share components the game's templates carry.
+    engine::RegisterComponent<ShareManager>();
+    engine::RegisterComponent<ShareVideoPlay>();
+    engine::RegisterComponent<KVPublic::Share::ShareDlg>();
+    engine::RegisterComponent<KVPublic::Share::ShareImage>();
     static Services services;
     VAvivozozo::PlatformServices::Install(&services);
     // What the Lua host binds on its new state, after the boot side's entries.
     lua::AddBinder("services", [](lua::State& s) { BindServices(s); });
+    lua::AddBinder("share", [](lua::State& s) { BindShare(s); });
 }

@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/AssetBundle.h"
-#include "engine/assets/BundleBuilder.h"
-#include "engine/device/Device.h"
-#include "engine/io/Files.h"
 #include "framework/sdk/PubABManager.h"
 #include "net/login/ErrorTipMgr.h"
 #include "net/tests/LoginFixture.h"
 #include "testkit/UiDriver.h"
+#include "testkit/framework/ToastPackage.h"
 
 namespace {
 
@@ -48,25 +46,11 @@ protected:
         engine::AssetBundle::UnloadAll(true);
         LoginFixture::TearDown();
     }
-    // The SDK's toast package with a template the toast accepts.
-    static void WriteToastPackage() {
-        engine::bundles::BundleWriter w("com.kovalt.baseui");
-        w.Add("tips_item", engine::AssetKind::Template, engine::ToBytes(R"({"layer": "UI", "components": [
-            {"type": "engine.ui.RectTransform"}, {"type": "engine.ui.Image"},
-            {"type": "engine.ui.VerticalLayoutGroup"}, {"type": "engine.ui.ContentSizeFitter"},
-            {"type": "engine.Animation"}],
-          "children": [{"name": "TextTips", "components": [
-            {"type": "engine.ui.RectTransform"}, {"type": "engine.ui.Text"}]}]})"),
-              "tips_item.prefab");
-        const std::string file = engine::Device().persistentDataPath + "/PubUI/com.kovalt.baseui";
-        engine::files::CreateFolder(engine::files::FolderName(file));
-        w.Write(file);
-    }
     testkit::UiDriver ui;
 };
 
 TEST_F(ErrorPrompt, AServersLoginErrorShowsItsToastAndCodeZeroShowsNone) {
-    WriteToastPackage();
+    fwtest::WriteToastPackage();
     ConnectDirect();
     int32_t failed = -1;
     NetLogin::OnLoginFailCallback = [&](int32_t code) { failed = code; };
