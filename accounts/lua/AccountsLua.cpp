@@ -1,5 +1,6 @@
 #include "accounts/lua/AccountsLua.h"
 
+#include "accounts/lua/FacadeLua.h"
 #include "accounts/domain/Domain.h"
 #include "accounts/domain/Environments.h"
 #include "accounts/identifier/UniqueIdentifier.h"
@@ -91,4 +92,5 @@ void BindAccounts(lua::State& state) {
     BindIdentifier(state);
     BindStorage(state);
     BindGuestAccountData(state);
+    BindAccountFacade(state);
 }

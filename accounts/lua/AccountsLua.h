@@ -18,6 +18,7 @@
 //                                          MobileAccount, MobilePassword (texts, read and written); New(),
 //                                          New(the five texts in that order) or New(a table with those
 //                                          fields, a missing one "")
+//   KVPublic.OlSdk.OLAccountSystem         the account facade with its profiles (accounts/lua/FacadeLua.h)
 namespace lua {
 class State;
 class Table;
