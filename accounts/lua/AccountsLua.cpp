@@ -2,9 +2,13 @@
 
 #include "accounts/lua/FacadeLua.h"
 #include "accounts/domain/Domain.h"
+#include "accounts/olauthsdk/OLAuthSDK.h"
 #include "accounts/domain/Environments.h"
 #include "accounts/identifier/UniqueIdentifier.h"
 #include "accounts/olsdk/GuestAccountData.h"
+#include "accounts/olsdk/VardelServerFactory.h"
+#include "accounts/plinth/gameserver/GameServerFactory.h"
+#include "accounts/plinth/gameserver/IGameServerAPI.h"
 #include "accounts/storage/AccountStorage.h"
 #include "lua/Lua.h"
 
@@ -81,6 +85,31 @@ void BindGuestAccountData(lua::State& state) {
         .Property("MobilePassword", &G::MobilePassword, &G::MobilePassword);
 }
 
+void BindGameServer(lua::State& state) {
+    namespace GS = KVPublic::OlSdk::Plinth::GameServer;
+    lua::Class<GS::IGameServerAPI>(state, "KVPublic.OlSdk.Plinth.GameServer.IGameServerAPI");
+    lua::Class<GS::GameServerFactory>(state, "KVPublic.OlSdk.Plinth.GameServer.GameServerFactory")
+        .Method("CreateGameServer", [](GS::GameServerFactory& f) { return f.CreateGameServer(); })
+        .StaticProperty("GameServer", [] { return GS::GameServerFactory::GameServer(); });
+    lua::Class<KVPublic::OlSdk::VardelServerFactory, GS::GameServerFactory>(state,
+                                                                           "KVPublic.OlSdk.VardelServerFactory")
+        .Constructor<>();
+}
+
+void BindCompanionApp(lua::State& state) {
+    namespace A = KVPublic::OlAuthSdk;
+    lua::Enum<A::OLAPP_CHANNEL>(state, "KVPublic.OlAuthSdk.OLAPP_CHANNEL",
+                                {{"Mainland", A::OLAPP_CHANNEL::Mainland}, {"Taiwan", A::OLAPP_CHANNEL::Taiwan}});
+    lua::Class<A::OLAuthSDK>(state, "KVPublic.OlAuthSdk.OLAuthSDK")
+        .Static("Init",
+                [](int32_t gameId, std::string gate, std::string deviceId, std::string urlSchemes,
+                   A::OLAPP_CHANNEL channel) { A::OLAuthSDK::Init(gameId, gate, deviceId, urlSchemes, channel); })
+        .Static("BeginLoginOL", [](A::AsyncLoginResultHandler callback) { A::OLAuthSDK::BeginLoginOL(std::move(callback)); })
+        .Static("IsOLAppInstalled", &A::OLAuthSDK::IsOLAppInstalled)
+        .Static("IsOLAppSupported", &A::OLAuthSDK::IsOLAppSupported)
+        .Static("LogDebugInfo", &A::OLAuthSDK::LogDebugInfo);
+}
+
 }  // namespace
 
 KVPublic::OlSdk::GuestAccountData GuestAccountDataFromLua(const lua::Table& table) {
@@ -92,5 +121,7 @@ void BindAccounts(lua::State& state) {
     BindIdentifier(state);
     BindStorage(state);
     BindGuestAccountData(state);
+    BindGameServer(state);
+    BindCompanionApp(state);
     BindAccountFacade(state);
 }

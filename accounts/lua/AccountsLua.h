@@ -18,6 +18,19 @@
 //                                          MobileAccount, MobilePassword (texts, read and written); New(),
 //                                          New(the five texts in that order) or New(a table with those
 //                                          fields, a missing one "")
+//   KVPublic.OlSdk.Plinth.GameServer.GameServerFactory
+//                                          the game-server transport's factory: CreateGameServer() (a new
+//                                          transport, an IGameServerAPI); static GameServer (the transport in
+//                                          use, nil before the facade's SetGameServer; read-only)
+//   KVPublic.OlSdk.VardelServerFactory     the shipped factory (a GameServerFactory): New(); its transport
+//                                          speaks sub id 7 of the public command
+//   KVPublic.OlSdk.Plinth.GameServer.IGameServerAPI
+//                                          a transport, handed to OLAccountSystem.SetGameServer
+//   KVPublic.OlAuthSdk.OLAPP_CHANNEL        the companion app's edition: Mainland 1, Taiwan 2
+//   KVPublic.OlAuthSdk.OLAuthSDK            login through the companion app: Init(gameId, gate, deviceId,
+//                                          urlSchemes, channel), BeginLoginOL(f) (f gets resultType, user,
+//                                          password; nil for a null text), IsOLAppInstalled(),
+//                                          IsOLAppSupported(), LogDebugInfo(); before Init a Lua error
 //   KVPublic.OlSdk.OLAccountSystem         the account facade with its profiles (accounts/lua/FacadeLua.h)
 namespace lua {
 class State;

@@ -65,7 +65,6 @@ void BindAccountFacade(lua::State& state) {
     using KVPublic::OlSdk::InitHelper;
     using KVPublic::OlSdk::Plinth::GameServer::IGameServerAPI;
     BindProfiles(state);
-    lua::Class<IGameServerAPI>(state, "KVPublic.OlSdk.Plinth.GameServer.IGameServerAPI");
     lua::Class<A>(state, "KVPublic.OlSdk.OLAccountSystem")
         .StaticProperty("MainlandDefault", &A::MainlandDefault)
         .StaticProperty("MainlandReview", &A::MainlandReview)
@@ -74,6 +73,11 @@ void BindAccountFacade(lua::State& state) {
         .Static("Init",
                 [](std::string gate, Login login, std::shared_ptr<InitHelper> profile) {
                     A::Init(gate, FromLua(std::move(login)), profile);
+                })
+        .Static("InitOLAuthSdk",
+                [](int32_t gameServerId, std::string gameGate, std::string deviceId,
+                   KVPublic::OlAuthSdk::OLAPP_CHANNEL channel) {
+                    A::InitOLAuthSdk(gameServerId, gameGate, deviceId, channel);
                 })
         .Static("LoginWithMobileAccount",
                 [](std::string user, std::string password) { A::LoginWithMobileAccount(user, password); })

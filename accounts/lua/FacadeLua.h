@@ -1,13 +1,13 @@
 #pragma once
-// The account facade as the scripts see it, bound by BindAccounts (the binding entry "accounts"):
+// The account facade as the scripts see it, bound by BindAccounts (the binding entry "accounts") after the
+// game-server transport and the companion-app login (accounts/lua/AccountsLua.h):
 //
 //   KVPublic.OlSdk.InitHelper, InitHelperMainlandDefault, InitHelperMainlandReview, InitHelperTaiwan
 //                                          the profiles (made by the facade's getters)
-//   KVPublic.OlSdk.Plinth.GameServer.IGameServerAPI
-//                                          a game-server transport, as SetGameServer takes it
 //   KVPublic.OlSdk.OLAccountSystem         every member static: MainlandDefault, MainlandReview, Taiwan (each
 //                                          read a new profile); SetDomain(domain); Init(gate, f(user, pwd),
-//                                          profile); LoginWithMobileAccount(user, pwd);
+//                                          profile); InitOLAuthSdk(gameServerId, gameGate, deviceId,
+//                                          channel); LoginWithMobileAccount(user, pwd);
 //                                          SetSwitchMobileAccountHandler(f(user, pwd)); the dialogs
 //                                          OpenWelcomDialogDefault, OpenManageDialogDefault,
 //                                          OpenSignInDialogReview, OpenSwitchDialogReview, CloseAllDialog;

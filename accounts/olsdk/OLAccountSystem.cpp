@@ -11,6 +11,7 @@
 #include "accounts/plinth/OrlanLogger.h"
 #include "accounts/plinth/Utilities.h"
 #include "engine/Errors.h"
+#include "engine/device/Device.h"
 
 namespace KVPublic::OlSdk {
 
@@ -36,6 +37,11 @@ void OLAccountSystem::Init(std::string_view gate, OLDelegate::LoginDelegate logi
                            const std::shared_ptr<InitHelper>& profile) {
     if (!hasSetEnv) throw engine::InvalidOperation("Did you call OLAccountSystem.SetDomain() first?");
     OLImplGS::Init(gate, std::move(loginHandler), profile);
+}
+
+void OLAccountSystem::InitOLAuthSdk(int32_t gameServerId, const std::string& gameGate, const std::string& deviceId,
+                                    OlAuthSdk::OLAPP_CHANNEL channel) {
+    OlAuthSdk::OLAuthSDK::Init(gameServerId, gameGate, deviceId, engine::Device().applicationIdentifier, channel);
 }
 
 void OLAccountSystem::LoginWithMobileAccount(const std::string& user, const std::string& password) {

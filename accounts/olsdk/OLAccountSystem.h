@@ -15,12 +15,14 @@
 //   engine::InvalidOperation.
 // - The setters store the game's handlers in OLDelegate (null clears one); the two flags set OLConfig.
 // Main thread only.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "accounts/olsdk/InitHelper.h"
 #include "accounts/olsdk/OLDelegate.h"
+#include "accounts/olauthsdk/OLAuthSDK.h"
 
 namespace KVPublic::DataCenter::Domain {
 class Domain;
@@ -41,6 +43,10 @@ public:
     static void SetDomain(std::shared_ptr<DataCenter::Domain::Domain> domain);
     static void Init(std::string_view gate, OLDelegate::LoginDelegate loginHandler,
                      const std::shared_ptr<InitHelper>& profile);
+    // OLAuthSDK::Init with the application identifier (engine::Device().applicationIdentifier) as its
+    // URL-schemes argument.
+    static void InitOLAuthSdk(int32_t gameServerId, const std::string& gameGate, const std::string& deviceId,
+                              OlAuthSdk::OLAPP_CHANNEL channel);
     static void LoginWithMobileAccount(const std::string& user, const std::string& password);
     static void SetSwitchMobileAccountHandler(OLDelegate::LoginDelegate handler);
 

@@ -65,6 +65,10 @@ void CallbackManager::OnOrlanResponse(const std::shared_ptr<IInternalResult>& re
     std::visit([&](const auto& fn) { Call(fn, result); }, callback);
 }
 
+void CallbackManager::RemoveOrlanDelegate(const std::string& id) {
+    TheRegistry().orlanDelegates.erase(id);
+}
+
 size_t CallbackManager::Pending() {
     return TheRegistry().orlanDelegates.size();
 }

@@ -38,6 +38,8 @@ public:
     }
 
     static void OnOrlanResponse(const std::shared_ptr<IInternalResult>& result);
+    // Forgets the callback of a request that was refused before it was sent (nothing when the id is unknown).
+    static void RemoveOrlanDelegate(const std::string& id);
 
     // Registered callbacks waiting for their answer.
     static size_t Pending();

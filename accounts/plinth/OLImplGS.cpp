@@ -430,8 +430,6 @@ void OLImplGS::BindEmailAccountToMobile(const std::string& account, const std::s
 }
 
 void OLImplGS::ResetForTest() {
-    loaderInit = {};
-    loaderWaiting = {};
     pendingRequests = 0;
     SavedHandlerWarned() = false;
 }

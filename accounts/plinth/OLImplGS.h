@@ -150,7 +150,7 @@ public:
     static std::string MakerMailSuffix();
     static std::string WithoutMakerMailSuffix(std::string_view account);
 
-    // Forgets the loader kind, the hooks' count and the run's warnings (tests).
+    // Forgets the hooks' count and the run's warnings; the loader kind stays (tests).
     static void ResetForTest();
 
 private:

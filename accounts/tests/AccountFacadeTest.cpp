@@ -14,6 +14,7 @@
 #include "accounts/tests/AccountFlowFixture.h"
 #include "engine/Errors.h"
 #include "lua/Lua.h"
+#include "testkit/FakeJava.h"
 
 namespace {
 
@@ -228,6 +229,10 @@ TEST_F(AccountFlowTest, DialogsGoToTheRegisteredAccountUi) {
 }
 
 TEST_F(AccountFlowTest, TheScriptsCallTheFacadeInItsOrder) {
+    testkit::JavaBridgeScope bridge;
+    auto companion = testkit::FakeJavaClass::Install("com.kovalt.olauthsdk.OLAuthSdk");
+    companion->On("InitOLAuthSdk", engine::java::Value());
+    KVPublic::OlAuthSdk::OLAuthSDK::ResetForTest();
     lua::State state;
     BindAccounts(state);
     auto transport = std::make_shared<HookTransport>();
@@ -249,8 +254,12 @@ TEST_F(AccountFlowTest, TheScriptsCallTheFacadeInItsOrder) {
         A.EnableFindGuestAccount(true)
         A.EnableOfflineLogin(false)
         assert(not pcall(A.SetOfflineLoginDelegate, 42))
+        A.InitOLAuthSdk(27, "G01", "device-1", KVPublic.OlAuthSdk.OLAPP_CHANNEL.Taiwan)
         A.OpenWelcomDialogDefault()
     )");
+    EXPECT_EQ(companion->CallTexts(), std::vector<std::string>{R"(static InitOLAuthSdk(27, "G01", "device-1", 2))"});
+    EXPECT_TRUE(KVPublic::OlAuthSdk::OLAuthSDK::HasInit());
+    KVPublic::OlAuthSdk::OLAuthSDK::ResetForTest();
     EXPECT_EQ(ui.lines, Lines{"OpenWelcome"});
     EXPECT_TRUE(OLConfig::EnableOLServicePermission && OLConfig::EnableFindGuestAccount);
     EXPECT_FALSE(OLDelegate::LoginOfflineHandler);

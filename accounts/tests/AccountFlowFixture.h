@@ -27,6 +27,7 @@
 #include "accounts/plinth/OLResult.h"
 #include "accounts/plinth/OrlanBase.h"
 #include "accounts/plinth/OrlanGameObject.h"
+#include "accounts/plinth/gameserver/GSOrlanLoader.h"
 #include "accounts/plinth/gameserver/GameServerFactory.h"
 #include "accounts/plinth/gameserver/IGameServerAPI.h"
 #include "engine/device/Device.h"
@@ -204,6 +205,7 @@ protected:
     void TearDown() override {
         OLImplGS::ErrorOccuredHandler().Remove(errorToken);
         IAccountUi::Register(nullptr);
+        OLImplGS::UseLoader<GameServer::GSOrlanLoader>();  // the install's
         Clear();
         engine::settings::Close();
         NetTest::TearDown();

@@ -39,6 +39,8 @@ public:
     // len bytes of s sent raw, outside any packet; 0.
     virtual int32_t NakedSendBinaryS(engine::ByteView s, int32_t len) = 0;
     virtual int32_t UnpackInt(int32_t len) = 0;
+    // The next len bytes as they stand (len 0: every byte left). Fewer when the packet holds fewer, none past
+    // its end: a shorter text than asked tells a reader that the packet ended first.
     virtual std::string UnpackString(int32_t len) = 0;
     // None without a connection object.
     virtual std::optional<engine::Bytes> UnpackBinaryString(int32_t len) = 0;
