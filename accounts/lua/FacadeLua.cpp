@@ -92,27 +92,35 @@ void BindAccountFacade(lua::State& state) {
                 [](std::string account) { A::SetCurrentAccessAuthentication(account); })
         .Static("SetGameServer",
                 [](std::shared_ptr<IGameServerAPI> server) { A::SetGameServer(std::move(server)); })
-        .Static("SetSavedLocalMobileAccountHandler",
-                [](std::function<bool()> handler) { A::SetSavedLocalMobileAccountHandler(std::move(handler)); })
+        .Static(
+            "SetSavedLocalMobileAccountHandler",
+            [](std::function<bool()> handler) { A::SetSavedLocalMobileAccountHandler(std::move(handler)); })
         .Static("IsBindingOrlanAccount", &A::IsBindingOrlanAccount)
         .Static("GetAccount", &A::GetAccount)
         .Static("SetOnBindOrlanAccountDelegate",
                 [](Action handler) { A::SetOnBindOrlanAccountDelegate(std::move(handler)); })
-        .Static("SetOnRegisteredDelegate", [](Action handler) { A::SetOnRegisteredDelegate(std::move(handler)); })
+        .Static("SetOnRegisteredDelegate",
+                [](Action handler) { A::SetOnRegisteredDelegate(std::move(handler)); })
         .Static("SetOnCloseDialogVerificationDelegate",
                 [](Action handler) { A::SetOnCloseDialogVerificationDelegate(std::move(handler)); })
         .Static("SetChangeAccountTipButtonActive", &A::SetChangeAccountTipButtonActive)
-        .Static("SetChangeAccountTipMessage", [](std::string message) { A::SetChangeAccountTipMessage(message); })
+        .Static("SetChangeAccountTipMessage",
+                [](std::string message) { A::SetChangeAccountTipMessage(message); })
         .Static("EnableFindGuestAccount", &A::EnableFindGuestAccount)
         .Static("SetFindGuestAccountAsyncDelegate",
-                [](lua::Function finder) { A::SetFindGuestAccountAsyncDelegate(FinderFromLua(std::move(finder))); })
+                [](lua::Function finder) {
+                    A::SetFindGuestAccountAsyncDelegate(FinderFromLua(std::move(finder)));
+                })
         .Static("SetOnSelectGuestAccountDelegate",
                 [](std::function<void(GuestAccountData)> handler) {
                     OLDelegate::SelectGuestAccountDelegate stored;
                     if (handler)
-                        stored = [handler = std::move(handler)](const GuestAccountData& role) { handler(role); };
+                        stored = [handler = std::move(handler)](const GuestAccountData& role) {
+                            handler(role);
+                        };
                     A::SetOnSelectGuestAccountDelegate(std::move(stored));
                 })
         .Static("EnableOfflineLogin", &A::EnableOfflineLogin)
-        .Static("SetOfflineLoginDelegate", [](Action handler) { A::SetOfflineLoginDelegate(std::move(handler)); });
+        .Static("SetOfflineLoginDelegate",
+                [](Action handler) { A::SetOfflineLoginDelegate(std::move(handler)); });
 }

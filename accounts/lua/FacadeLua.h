@@ -13,10 +13,11 @@
 //                                          OpenSignInDialogReview, OpenSwitchDialogReview, CloseAllDialog;
 //                                          SetCurrentAccessAuthentication(text); SetGameServer(transport);
 //                                          SetSavedLocalMobileAccountHandler(f() -> saved);
-//                                          IsBindingOrlanAccount(); GetAccount(); SetOnBindOrlanAccountDelegate,
-//                                          SetOnRegisteredDelegate, SetOnCloseDialogVerificationDelegate,
-//                                          SetOfflineLoginDelegate (each f()); SetChangeAccountTipButtonActive(
-//                                          flag); SetChangeAccountTipMessage(text); EnableFindGuestAccount(flag);
+//                                          IsBindingOrlanAccount(); GetAccount();
+//                                          SetOnBindOrlanAccountDelegate, SetOnRegisteredDelegate,
+//                                          SetOnCloseDialogVerificationDelegate, SetOfflineLoginDelegate
+//                                          (each f()); SetChangeAccountTipButtonActive(flag);
+//                                          SetChangeAccountTipMessage(text); EnableFindGuestAccount(flag);
 //                                          SetFindGuestAccountAsyncDelegate(f(found)): `found` is a host
 //                                          function the script calls with a list of GuestAccountData (records
 //                                          or tables with their fields); SetOnSelectGuestAccountDelegate(

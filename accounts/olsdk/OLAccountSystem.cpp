@@ -39,9 +39,10 @@ void OLAccountSystem::Init(std::string_view gate, OLDelegate::LoginDelegate logi
     OLImplGS::Init(gate, std::move(loginHandler), profile);
 }
 
-void OLAccountSystem::InitOLAuthSdk(int32_t gameServerId, const std::string& gameGate, const std::string& deviceId,
-                                    OlAuthSdk::OLAPP_CHANNEL channel) {
-    OlAuthSdk::OLAuthSDK::Init(gameServerId, gameGate, deviceId, engine::Device().applicationIdentifier, channel);
+void OLAccountSystem::InitOLAuthSdk(int32_t gameServerId, const std::string& gameGate,
+                                    const std::string& deviceId, OlAuthSdk::OLAPP_CHANNEL channel) {
+    OlAuthSdk::OLAuthSDK::Init(gameServerId, gameGate, deviceId, engine::Device().applicationIdentifier,
+                               channel);
 }
 
 void OLAccountSystem::LoginWithMobileAccount(const std::string& user, const std::string& password) {

@@ -20,9 +20,9 @@
 #include <string>
 #include <string_view>
 
+#include "accounts/olauthsdk/OLAuthSDK.h"
 #include "accounts/olsdk/InitHelper.h"
 #include "accounts/olsdk/OLDelegate.h"
-#include "accounts/olauthsdk/OLAuthSDK.h"
 
 namespace KVPublic::DataCenter::Domain {
 class Domain;
@@ -36,8 +36,12 @@ namespace KVPublic::OlSdk {
 
 class OLAccountSystem {
 public:
-    static std::shared_ptr<InitHelper> MainlandDefault() { return std::make_shared<InitHelperMainlandDefault>(); }
-    static std::shared_ptr<InitHelper> MainlandReview() { return std::make_shared<InitHelperMainlandReview>(); }
+    static std::shared_ptr<InitHelper> MainlandDefault() {
+        return std::make_shared<InitHelperMainlandDefault>();
+    }
+    static std::shared_ptr<InitHelper> MainlandReview() {
+        return std::make_shared<InitHelperMainlandReview>();
+    }
     static std::shared_ptr<InitHelper> Taiwan() { return std::make_shared<InitHelperTaiwan>(); }
 
     static void SetDomain(std::shared_ptr<DataCenter::Domain::Domain> domain);

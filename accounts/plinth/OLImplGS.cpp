@@ -7,8 +7,8 @@
 #include "accounts/olsdk/InitHelper.h"
 #include "accounts/olsdk/OLConfig.h"
 #include "accounts/plinth/AccessAuthentication.h"
-#include "accounts/plinth/Constants.h"
 #include "accounts/plinth/ApplyNewUniqueIdentifierResult.h"
+#include "accounts/plinth/Constants.h"
 #include "accounts/plinth/Errors.h"
 #include "accounts/plinth/OrlanLogger.h"
 #include "accounts/plinth/ServicePermission.h"
@@ -47,15 +47,32 @@ std::string Text(const std::optional<std::string>& text) {
     return text.value_or("");
 }
 
-// The credentials a conversion answered; raises "d23" and gives null when there are none.
-std::shared_ptr<AccessAuthentication> AnsweredCredentials(const IConversionResult& result) {
-    const auto& credentials = result.AccessAuthentication();
-    if (!credentials) OLImplGS::OccurError("d23");
-    return credentials;
+// False (with the raise) unless the reply rule of the game-server flows calls the reply success.
+bool Succeeded(const IResult& result) {
+    const auto& error = result.Error();
+    if (!error) {
+        OLImplGS::OccurError("g1001");
+        return false;
+    }
+    if (*error != "0") {
+        OLImplGS::OccurError("d" + *error);
+        return false;
+    }
+    return true;
 }
 
-void RequireLoginHandler() {
+// A conversion answer judged: the log line, the reply rule, "d23" without credentials, and the game's login
+// handler required; the answered credentials, or null.
+std::shared_ptr<AccessAuthentication> Converted(const IConversionResult& result) {
+    OrlanLogger::Log("Conversion Result Received: {0}", result.ToString());
+    if (!Succeeded(result)) return nullptr;
+    const auto& credentials = result.AccessAuthentication();
+    if (!credentials) {
+        OLImplGS::OccurError("d23");
+        return nullptr;
+    }
     if (!OLDelegate::LoginWithMobileAccountHandler) throw engine::InvalidOperation(kLoginDelegateMissing);
+    return credentials;
 }
 
 // "d" + code when the reply is the service's JSON object with an integer "code" other than 0.
@@ -157,7 +174,8 @@ void OLImplGS::LogInWithPermission(const LoginAction& loginAction, const std::st
     }
     IAccountUi* ui = IAccountUi::Registered();
     if (!ui) {
-        OrlanLogger::Warn("No account UI is registered: the service terms cannot be asked, nobody is logged in");
+        OrlanLogger::Warn(
+            "No account UI is registered: the service terms cannot be asked, nobody is logged in");
         return;
     }
     ui->OpenServiceTerms([loginAction, user, password](bool agreed) {
@@ -181,56 +199,38 @@ void OLImplGS::SwitchAccountWithMobile(const std::string& user, const std::strin
 
 // ---- Game-server flows
 
-bool OLImplGS::Succeeded(const IResult& result) {
-    const auto& error = result.Error();
-    if (!error) {
-        OccurError("g1001");
-        return false;
-    }
-    if (*error != "0") {
-        OccurError("d" + *error);
-        return false;
-    }
-    return true;
-}
-
 void OLImplGS::LogInWithOrlan(const std::string& account, const std::string& password) {
-    static const OrlanDelegate<IConversionResult> onConversion = [](const std::shared_ptr<IConversionResult>& r) {
-        OrlanLogger::Log("Conversion Result Received: {0}", r->ToString());
-        if (!Succeeded(*r)) return;
-        auto credentials = AnsweredCredentials(*r);
-        if (!credentials) return;
-        RequireLoginHandler();
-        LogInWithMobile(Text(credentials->MobileUsername()), Text(credentials->MobilePassword()));
-    };
+    static const OrlanDelegate<IConversionResult> onConversion =
+        [](const std::shared_ptr<IConversionResult>& r) {
+            auto credentials = Converted(*r);
+            if (!credentials) return;
+            LogInWithMobile(Text(credentials->MobileUsername()), Text(credentials->MobilePassword()));
+        };
     OL::ConvertOrlanToMobile(AccountParams(account, password), onConversion);
 }
 
 void OLImplGS::RequestSwitchAccount(const std::string& account, const std::string& password,
                                     OrlanDelegate<IConversionResult> callback) {
-    OL::ConvertOrlanToMobile(
-        AccountParams(account, password),
-        [callback = std::move(callback)](const std::shared_ptr<IConversionResult>& r) {
-            OrlanLogger::Log("Conversion Result Received: {0}", r->ToString());
-            if (!Succeeded(*r)) return;
-            auto credentials = AnsweredCredentials(*r);
-            if (!credentials) return;
-            RequireLoginHandler();
-            if (callback) callback(r);
-            SwitchAccountWithMobile(Text(credentials->MobileUsername()), Text(credentials->MobilePassword()));
-        });
+    OL::ConvertOrlanToMobile(AccountParams(account, password),
+                             [callback = std::move(callback)](const std::shared_ptr<IConversionResult>& r) {
+                                 auto credentials = Converted(*r);
+                                 if (!credentials) return;
+                                 if (callback) callback(r);
+                                 SwitchAccountWithMobile(Text(credentials->MobileUsername()),
+                                                         Text(credentials->MobilePassword()));
+                             });
 }
 
 void OLImplGS::BindOrlanToCurMoible(const std::string& account, const std::string& password,
                                     OrlanDelegate<IBindResult> callback) {
-    OL::BindOrlanToCurMoible(AccountParams(account, password),
-                             [account, callback = std::move(callback)](const std::shared_ptr<IBindResult>& r) {
-                                 OrlanLogger::Log("BindOrlan Result Received: {0}", r->ToString());
-                                 if (!Succeeded(*r)) return;
-                                 AccessAuthentication::SetOlUser(account);
-                                 if (OLDelegate::OnBindOrlanAccount) OLDelegate::OnBindOrlanAccount();
-                                 if (callback) callback(r);
-                             });
+    OL::BindOrlanToCurMoible(AccountParams(account, password), [account, callback = std::move(callback)](
+                                                                   const std::shared_ptr<IBindResult>& r) {
+        OrlanLogger::Log("BindOrlan Result Received: {0}", r->ToString());
+        if (!Succeeded(*r)) return;
+        AccessAuthentication::SetOlUser(account);
+        if (OLDelegate::OnBindOrlanAccount) OLDelegate::OnBindOrlanAccount();
+        if (callback) callback(r);
+    });
 }
 
 void OLImplGS::SignUpAndBindMail(const std::string& mail, const std::string& password,
@@ -294,7 +294,8 @@ void OLImplGS::ApplyNewIdentifier() {
         }
         OrlanLogger::Log("New identifier {0}", *uid);
         const std::string account = *uid + "@mobile";
-        const std::string password = Utilities::GetRandomStringByInput(kGuestPasswordAlphabet, kGuestPasswordLength);
+        const std::string password =
+            Utilities::GetRandomStringByInput(kGuestPasswordAlphabet, kGuestPasswordLength);
         if (!OLDelegate::LoginWithMobileAccountHandler) return;
         OLDelegate::LoginWithMobileAccountHandler(account, password);
         if (OLConfig::EnableOLServicePermission) ServicePermission::SavePermission(account);
@@ -367,7 +368,8 @@ void OLImplGS::SignUp(bool byPhone, const std::string& account, const std::strin
             }));
 }
 
-void OLImplGS::RequestSMSCode(const std::string& phone, UI::UseScene scene, OrlanDelegate<IOLResult> callback) {
+void OLImplGS::RequestSMSCode(const std::string& phone, UI::UseScene scene,
+                              OrlanDelegate<IOLResult> callback) {
     OL::RequestSMSCode(Params({{"phone", phone},
                                {"useMore", scene != UI::UseScene::Other},
                                {"useAction", static_cast<int32_t>(scene)}}),
@@ -375,14 +377,16 @@ void OLImplGS::RequestSMSCode(const std::string& phone, UI::UseScene scene, Orla
 }
 
 void OLImplGS::RequestVoiceCode(const std::string& phone, OrlanDelegate<IOLResult> callback) {
-    OL::RequestVoiceCode(Params({{"phone", phone}}), WebReply("SMSCode Result Received: {0}", std::move(callback)));
+    OL::RequestVoiceCode(Params({{"phone", phone}}),
+                         WebReply("SMSCode Result Received: {0}", std::move(callback)));
 }
 
 void OLImplGS::RequestImgCode(OrlanDelegate<IOLResult> callback) {
     OL::RequestImgCode(WebReply("ImgCode Result Received: {0}", std::move(callback)));
 }
 
-void OLImplGS::CheckSms(const std::string& smskey, const std::string& smscode, OrlanDelegate<IOLResult> callback) {
+void OLImplGS::CheckSms(const std::string& smskey, const std::string& smscode,
+                        OrlanDelegate<IOLResult> callback) {
     OL::CheckSms(Params({{"smskey", smskey}, {"smscode", smscode}}), WebReply("", std::move(callback)));
 }
 
@@ -396,8 +400,8 @@ void OLImplGS::ResendActiveMail(const std::string& account, OrlanDelegate<IOLRes
                            WebReply("ResendActiveMail Result Received: {0}", std::move(callback)));
 }
 
-void OLImplGS::RequestResettingMethod(const std::string& account, const std::string& vkey, const std::string& vcode,
-                                      OrlanDelegate<IOLResult> callback) {
+void OLImplGS::RequestResettingMethod(const std::string& account, const std::string& vkey,
+                                      const std::string& vcode, OrlanDelegate<IOLResult> callback) {
     OL::RequestResettingMethod(Params({{"acct", account}, {"vkey", vkey}, {"vcode", vcode}}),
                                WebReply("ResettingMethod Result Received: {0}", std::move(callback)));
 }
@@ -405,17 +409,19 @@ void OLImplGS::RequestResettingMethod(const std::string& account, const std::str
 void OLImplGS::RequestModifyPasswordByMobile(const std::string& account, const std::string& phone,
                                              const std::string& newPassword, const std::string& smscode,
                                              const std::string& smskey, OrlanDelegate<IOLResult> callback) {
-    OL::RequestModifyPasswordByMobile(Params({{"acct", account},
-                                              {"phone", phone},
-                                              {"pass", Utilities::Hexdigest(newPassword)},
-                                              {"smscode", smscode},
-                                              {"smskey", smskey}}),
-                                      WebReply("RequestModifyPasswordByMobile Result Received: {0}", std::move(callback)));
+    OL::RequestModifyPasswordByMobile(
+        Params({{"acct", account},
+                {"phone", phone},
+                {"pass", Utilities::Hexdigest(newPassword)},
+                {"smscode", smscode},
+                {"smskey", smskey}}),
+        WebReply("RequestModifyPasswordByMobile Result Received: {0}", std::move(callback)));
 }
 
 void OLImplGS::ResetOrlanPasswordWithMail(const std::string& account, OrlanDelegate<IOLResult> callback) {
-    OL::ResetOrlanPasswordWithMail(Params({{"acct", account}}),
-                                   WebReply("ResetOrlanPasswordWithMail Result Received: {0}", std::move(callback)));
+    OL::ResetOrlanPasswordWithMail(
+        Params({{"acct", account}}),
+        WebReply("ResetOrlanPasswordWithMail Result Received: {0}", std::move(callback)));
 }
 
 void OLImplGS::BindEmailAccountToMobile(const std::string& account, const std::string& phone,

@@ -20,10 +20,10 @@
 //
 // - LogInWithPermission(action, user, password): the service-terms step. A null action is
 //   engine::MissingArgumentError "loginAction". With OLConfig::EnableOLServicePermission off the action runs.
-//   Else SavedLocalMobileAccountHandler is asked (unset answers false, with one warning a run): false runs the
-//   action and stores the permission of the user (ServicePermission); true with the user's permission stored
-//   runs it; otherwise the service-terms dialog asks (IAccountUi::OpenServiceTerms): agreeing runs the action
-//   and stores the permission, refusing does nothing.
+//   Else SavedLocalMobileAccountHandler is asked (unset answers false, with one warning a run): false runs
+//   the action and stores the permission of the user (ServicePermission); true with the user's permission
+//   stored runs it; otherwise the service-terms dialog asks (IAccountUi::OpenServiceTerms): agreeing runs the
+//   action and stores the permission, refusing does nothing.
 // - LogInWithMobile: the step with the game's LoginWithMobileAccountHandler (when set), after which the
 //   current credentials are (no account, user, password). SwitchAccountWithMobile: the step with
 //   SwitchMobileAccountHandler (unset: "loginAction"); no credentials.
@@ -130,14 +130,16 @@ public:
     static void SignUp(bool byPhone, const std::string& account, const std::string& password,
                        const std::string& mailcode, const std::string& mailcodekey, const std::string& phone,
                        const std::string& smscode, OrlanDelegate<IOLResult> callback);
-    static void RequestSMSCode(const std::string& phone, UI::UseScene scene, OrlanDelegate<IOLResult> callback);
+    static void RequestSMSCode(const std::string& phone, UI::UseScene scene,
+                               OrlanDelegate<IOLResult> callback);
     static void RequestVoiceCode(const std::string& phone, OrlanDelegate<IOLResult> callback);
     static void RequestImgCode(OrlanDelegate<IOLResult> callback);
-    static void CheckSms(const std::string& smskey, const std::string& smscode, OrlanDelegate<IOLResult> callback);
+    static void CheckSms(const std::string& smskey, const std::string& smscode,
+                         OrlanDelegate<IOLResult> callback);
     static void CheckAccountState(const std::string& account, OrlanDelegate<IOLResult> callback);
     static void ResendActiveMail(const std::string& account, OrlanDelegate<IOLResult> callback);
-    static void RequestResettingMethod(const std::string& account, const std::string& vkey, const std::string& vcode,
-                                       OrlanDelegate<IOLResult> callback);
+    static void RequestResettingMethod(const std::string& account, const std::string& vkey,
+                                       const std::string& vcode, OrlanDelegate<IOLResult> callback);
     static void RequestModifyPasswordByMobile(const std::string& account, const std::string& phone,
                                               const std::string& newPassword, const std::string& smscode,
                                               const std::string& smskey, OrlanDelegate<IOLResult> callback);
@@ -154,9 +156,6 @@ public:
     static void ResetForTest();
 
 private:
-    // False (with the raise) unless the reply rule calls it success.
-    static bool Succeeded(const IResult& result);
-
     static inline std::function<void(std::string_view)> loaderInit;
     static inline std::function<void()> loaderWaiting;
     static inline int pendingRequests = 0;

@@ -23,8 +23,8 @@ using Lines = std::vector<std::string>;
 
 TEST_F(AccountFlowTest, InitBeforeSetDomainIsRefusedAndInitialisesNothing) {
     try {
-        OLAccountSystem::Init("G01", [](const std::string&, const std::string&) {},
-                              OLAccountSystem::MainlandDefault());
+        OLAccountSystem::Init(
+            "G01", [](const std::string&, const std::string&) {}, OLAccountSystem::MainlandDefault());
         FAIL() << "no exception";
     } catch (const engine::InvalidOperation& e) {
         EXPECT_STREQ(e.what(), "Did you call OLAccountSystem.SetDomain() first?");
@@ -43,7 +43,12 @@ TEST_F(AccountFlowTest, ProfilesOverwriteTheFiveValuesTheyOwn) {
         {{OLAccountSystem::MainlandDefault()}, true, true, true, false, false},
         {{OLAccountSystem::MainlandReview()}, false, false, false, true, false},
         {{OLAccountSystem::Taiwan()}, true, true, false, false, true},
-        {{OLAccountSystem::MainlandDefault(), OLAccountSystem::MainlandReview()}, false, false, false, true, false},
+        {{OLAccountSystem::MainlandDefault(), OLAccountSystem::MainlandReview()},
+         false,
+         false,
+         false,
+         true,
+         false},
         {{OLAccountSystem::Taiwan(), OLAccountSystem::MainlandDefault()}, true, true, true, false, false},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -68,8 +73,9 @@ TEST_F(AccountFlowTest, ProfilesOverwriteTheFiveValuesTheyOwn) {
 TEST_F(AccountFlowTest, TheLoaderInstallsTheImplementationAtTheNextFrameAndInitialisesOnce) {
     const char* notLoaded = "Orlan object is not yet loaded.  Did you call OL.Init()?";
     OLAccountSystem::SetDomain(nullptr);
-    OLAccountSystem::Init("G01", [this](const std::string& u, const std::string&) { logins.push_back(u); },
-                          OLAccountSystem::MainlandReview());
+    OLAccountSystem::Init(
+        "G01", [this](const std::string& u, const std::string&) { logins.push_back(u); },
+        OLAccountSystem::MainlandReview());
     EXPECT_EQ(OL::ProjectGate(), "G01");
     EXPECT_EQ(IF2017RevisionAPI::projectGate, "G01");
     try {
@@ -86,8 +92,9 @@ TEST_F(AccountFlowTest, TheLoaderInstallsTheImplementationAtTheNextFrameAndIniti
     EXPECT_TRUE(ComponentFactory::Carrier()->GetComponents<TestLoader>().empty());
 
     // A second Init keeps the first gate and loads nothing more, but takes the new handler and profile.
-    OLAccountSystem::Init("G02", [this](const std::string& u, const std::string&) { logins.push_back("2:" + u); },
-                          OLAccountSystem::MainlandDefault());
+    OLAccountSystem::Init(
+        "G02", [this](const std::string& u, const std::string&) { logins.push_back("2:" + u); },
+        OLAccountSystem::MainlandDefault());
     player.Step(1.0 / 60);
     EXPECT_EQ(TestLoader::built, 1);
     EXPECT_EQ(OL::ProjectGate(), "G01");
@@ -98,7 +105,8 @@ TEST_F(AccountFlowTest, TheLoaderInstallsTheImplementationAtTheNextFrameAndIniti
 
 TEST_F(AccountFlowTest, ANullProfileFailsAfterTheRestOfInit) {
     OLAccountSystem::SetDomain(nullptr);
-    EXPECT_THROW(OLAccountSystem::Init("G01", [](const std::string&, const std::string&) {}, nullptr),
+    EXPECT_THROW(OLAccountSystem::Init(
+                     "G01", [](const std::string&, const std::string&) {}, nullptr),
                  engine::MissingArgumentError);
     EXPECT_TRUE(OLDelegate::LoginWithMobileAccountHandler);
     player.Step(1.0 / 60);
@@ -158,7 +166,8 @@ TEST_F(AccountFlowTest, TheLoadingIndicatorClosesOnlyWhenNoRequestIsLeft) {
 
 TEST_F(AccountFlowTest, ForwardersCleanTheMapsOfTheWebOperationsOnly) {
     StartAccountSystem();
-    const engine::Json given = engine::Json::parse(R"({"acct":"a@b.cn","vkey":"","vcode":null,"checkactive":1})");
+    const engine::Json given =
+        engine::Json::parse(R"({"acct":"a@b.cn","vkey":"","vcode":null,"checkactive":1})");
     const engine::Json cleaned = engine::Json::parse(R"({"acct":"a@b.cn","checkactive":1})");
     using Forward = void (*)(engine::Json);
     struct Case {
@@ -170,11 +179,12 @@ TEST_F(AccountFlowTest, ForwardersCleanTheMapsOfTheWebOperationsOnly) {
         {[](engine::Json s) { OL::RequestSMSCode(s, nullptr); }, "RequestSMSCode", true},
         {[](engine::Json s) { OL::RequestVoiceCode(s, nullptr); }, "RequestVoiceCode", true},
         {[](engine::Json s) { OL::RequestResettingMethod(s, nullptr); }, "RequestResettingMethod", true},
-        {[](engine::Json s) { OL::RequestModifyPasswordByMobile(s, nullptr); }, "RequestModifyPasswordByMobile",
-         true},
+        {[](engine::Json s) { OL::RequestModifyPasswordByMobile(s, nullptr); },
+         "RequestModifyPasswordByMobile", true},
         {[](engine::Json s) { OL::BindEmailAccountToMobile(s, nullptr); }, "MailAccountBindPhone", true},
         {[](engine::Json s) { OL::CheckAccountState(s, nullptr); }, "CheckAccountState", true},
-        {[](engine::Json s) { OL::ResetOrlanPasswordWithMail(s, nullptr); }, "ResetOrlanPasswordWithMail", true},
+        {[](engine::Json s) { OL::ResetOrlanPasswordWithMail(s, nullptr); }, "ResetOrlanPasswordWithMail",
+         true},
         {[](engine::Json s) { OL::CheckSms(s, nullptr); }, "CheckSms", true},
         {[](engine::Json s) { OL::ResendActivateMail(s, nullptr); }, "ResendActivateMail", false},
         {[](engine::Json s) { OL::ConvertOrlanToMobile(s, nullptr); }, "ConvertOrlanToMobile", false},
@@ -219,8 +229,9 @@ TEST_F(AccountFlowTest, DialogsGoToTheRegisteredAccountUi) {
     OLAccountSystem::SetChangeAccountTipButtonActive(true);
     OLAccountSystem::SetChangeAccountTipMessage("换号");
     OLAccountSystem::CloseAllDialog();
-    EXPECT_EQ(ui.lines, (Lines{"OpenWelcome", "OpenManage", "OpenSignInReview", "OpenSwitchReview",
-                               "SetChangeAccountTipActive true", "SetChangeAccountTipContent 换号", "CloseAll"}));
+    EXPECT_EQ(ui.lines,
+              (Lines{"OpenWelcome", "OpenManage", "OpenSignInReview", "OpenSwitchReview",
+                     "SetChangeAccountTipActive true", "SetChangeAccountTipContent 换号", "CloseAll"}));
     // Without an account UI nothing is shown and nothing fails.
     IAccountUi::Register(nullptr);
     OLAccountSystem::OpenWelcomDialogDefault();
@@ -257,7 +268,8 @@ TEST_F(AccountFlowTest, TheScriptsCallTheFacadeInItsOrder) {
         A.InitOLAuthSdk(27, "G01", "device-1", KVPublic.OlAuthSdk.OLAPP_CHANNEL.Taiwan)
         A.OpenWelcomDialogDefault()
     )");
-    EXPECT_EQ(companion->CallTexts(), std::vector<std::string>{R"(static InitOLAuthSdk(27, "G01", "device-1", 2))"});
+    EXPECT_EQ(companion->CallTexts(),
+              std::vector<std::string>{R"(static InitOLAuthSdk(27, "G01", "device-1", 2))"});
     EXPECT_TRUE(KVPublic::OlAuthSdk::OLAuthSDK::HasInit());
     KVPublic::OlAuthSdk::OLAuthSDK::ResetForTest();
     EXPECT_EQ(ui.lines, Lines{"OpenWelcome"});
@@ -272,7 +284,8 @@ TEST_F(AccountFlowTest, TheScriptsCallTheFacadeInItsOrder) {
     EXPECT_EQ(AccessAuthentication::Current()->MobileUsername(), "m1@mobile");
 
     std::vector<GuestAccountData> roles;
-    OLDelegate::FindGuestAccountHandler([&](std::vector<GuestAccountData> found) { roles = std::move(found); });
+    OLDelegate::FindGuestAccountHandler(
+        [&](std::vector<GuestAccountData> found) { roles = std::move(found); });
     ASSERT_EQ(roles.size(), 2u);
     EXPECT_EQ(roles[0].MobileAccount(), "g1@mobile");
     EXPECT_EQ(roles[1].RoleName(), "r2");
@@ -280,7 +293,8 @@ TEST_F(AccountFlowTest, TheScriptsCallTheFacadeInItsOrder) {
     EXPECT_EQ(state.GetTable("_G").Get<std::string>("picked"), "r1");
 
     // A failing handler is logged and answers false; the host carries on.
-    state.DoString(R"(KVPublic.OlSdk.OLAccountSystem.SetSavedLocalMobileAccountHandler(function() error("x") end))");
+    state.DoString(
+        R"(KVPublic.OlSdk.OLAccountSystem.SetSavedLocalMobileAccountHandler(function() error("x") end))");
     EXPECT_FALSE(OLDelegate::SavedLocalMobileAccountHandler());
     state.DoString(R"(
         local A = KVPublic.OlSdk.OLAccountSystem

@@ -81,8 +81,12 @@ public:
             map[key] = value ? engine::Json(*value) : engine::Json(nullptr);
         calls.push_back({"API", std::move(map), std::string(path), std::move(cb)});
     }
-    void RequestSMSCode(engine::Json s, OrlanDelegate<IOLResult> cb) override { Add("RequestSMSCode", s, cb); }
-    void RequestVoiceCode(engine::Json s, OrlanDelegate<IOLResult> cb) override { Add("RequestVoiceCode", s, cb); }
+    void RequestSMSCode(engine::Json s, OrlanDelegate<IOLResult> cb) override {
+        Add("RequestSMSCode", s, cb);
+    }
+    void RequestVoiceCode(engine::Json s, OrlanDelegate<IOLResult> cb) override {
+        Add("RequestVoiceCode", s, cb);
+    }
     void RequestImgCode(OrlanDelegate<IOLResult> cb) override { Add("RequestImgCode", nullptr, cb); }
     void ResendActivateMail(engine::Json s, OrlanDelegate<IOLResult> cb) override {
         Add("ResendActivateMail", s, cb);
@@ -112,7 +116,9 @@ public:
     void RecheckOrlanPassword(engine::Json s, OrlanDelegate<IOLResult> cb) override {
         Add("RecheckOrlanPassword", s, cb);
     }
-    void SignUpAndBindMail(engine::Json s, OrlanDelegate<IOLResult> cb) override { Add("SignUpAndBindMail", s, cb); }
+    void SignUpAndBindMail(engine::Json s, OrlanDelegate<IOLResult> cb) override {
+        Add("SignUpAndBindMail", s, cb);
+    }
     void RequestMailInfo(engine::Json s, OrlanDelegate<IGetMailInfoResult> cb) override {
         Add("RequestMailInfo", s, cb);
     }
@@ -137,7 +143,8 @@ class TestLoader : public OL::CompiledOrlanLoader {
 public:
     static inline int built = 0;
     OrlanGameObject* OLGameObject() override {
-        auto* carrier = ComponentFactory::GetComponent<TestOrlanGameObject>(ComponentFactory::IfNotExist::AddNew);
+        auto* carrier =
+            ComponentFactory::GetComponent<TestOrlanGameObject>(ComponentFactory::IfNotExist::AddNew);
         carrier->Orlan = std::make_shared<RecordingOrlan>();
         ++built;
         return carrier;
@@ -198,9 +205,8 @@ protected:
         Clear();
         OLImplGS::UseLoader<TestLoader>();
         IAccountUi::Register(&ui);
-        errorToken = OLImplGS::ErrorOccuredHandler().Add([this](const ErrorEventArgs& e) {
-            errors.push_back(e.errorCode);
-        });
+        errorToken = OLImplGS::ErrorOccuredHandler().Add(
+            [this](const ErrorEventArgs& e) { errors.push_back(e.errorCode); });
     }
     void TearDown() override {
         OLImplGS::ErrorOccuredHandler().Remove(errorToken);
@@ -226,9 +232,9 @@ protected:
     // Facade set up as the scripts do (domain, Init with a login recorder) and the loader run.
     void StartAccountSystem(std::shared_ptr<InitHelper> profile = OLAccountSystem::MainlandReview()) {
         OLAccountSystem::SetDomain(nullptr);
-        OLAccountSystem::Init("G01", [this](const std::string& u, const std::string& p) {
-            logins.push_back(u + " " + p);
-        }, profile);
+        OLAccountSystem::Init(
+            "G01", [this](const std::string& u, const std::string& p) { logins.push_back(u + " " + p); },
+            profile);
         player.Step(1.0f / 60);
     }
     static RecordingOrlan& Impl() { return dynamic_cast<RecordingOrlan&>(OL::OrlanImpl()); }

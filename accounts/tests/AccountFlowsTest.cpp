@@ -33,7 +33,9 @@ protected:
         ASSERT_FALSE(Impl().calls.empty());
         Impl().calls.back().Answer(reply);
     }
-    static bool Permitted(const std::string& user) { return ServicePermission::CheckCurrentMobileAccountPermission(user); }
+    static bool Permitted(const std::string& user) {
+        return ServicePermission::CheckCurrentMobileAccountPermission(user);
+    }
 };
 
 constexpr const char* kConverted =
@@ -44,13 +46,21 @@ TEST_F(FlowsTest, EveryGameServerFlowRaisesItsReplyCodeAndCallsNothing) {
     const std::vector<std::pair<const char*, Start>> flows = {
         {"LogInWithOrlan", [](Lines&) { OLImplGS::LogInWithOrlan("13800138000", "abc123"); }},
         {"RequestSwitchAccount",
-         [](Lines& seen) { OLImplGS::RequestSwitchAccount("13800138000", "abc123", [&](auto&) { seen.push_back("cb"); }); }},
+         [](Lines& seen) {
+             OLImplGS::RequestSwitchAccount("13800138000", "abc123", [&](auto&) { seen.push_back("cb"); });
+         }},
         {"BindOrlanToCurMoible",
-         [](Lines& seen) { OLImplGS::BindOrlanToCurMoible("a@b.cn", "abc123", [&](auto&) { seen.push_back("cb"); }); }},
+         [](Lines& seen) {
+             OLImplGS::BindOrlanToCurMoible("a@b.cn", "abc123", [&](auto&) { seen.push_back("cb"); });
+         }},
         {"SignUpAndBindMail",
-         [](Lines& seen) { OLImplGS::SignUpAndBindMail("a@b.cn", "abc123", [&](auto&) { seen.push_back("cb"); }); }},
+         [](Lines& seen) {
+             OLImplGS::SignUpAndBindMail("a@b.cn", "abc123", [&](auto&) { seen.push_back("cb"); });
+         }},
         {"RecheckOrlanPassword",
-         [](Lines& seen) { OLImplGS::RecheckOrlanPassword("a@b.cn", "abc123", [&](auto&) { seen.push_back("cb"); }); }},
+         [](Lines& seen) {
+             OLImplGS::RecheckOrlanPassword("a@b.cn", "abc123", [&](auto&) { seen.push_back("cb"); });
+         }},
         {"RequestMailInfo",
          [](Lines& seen) { OLImplGS::RequestMailInfo("a@b.cn", [&](auto&) { seen.push_back("cb"); }); }},
     };
@@ -62,7 +72,9 @@ TEST_F(FlowsTest, EveryGameServerFlowRaisesItsReplyCodeAndCallsNothing) {
         {R"({"server_api":1,"error":"12","callback_id":"7"})", "d12"},
         {R"({"mail":null,"phone":null,"error":null,"callback_id":"7"})", "g1001"},
     };
-    OLDelegate::LoginWithMobileAccountHandler = [this](const std::string& u, const std::string&) { logins.push_back(u); };
+    OLDelegate::LoginWithMobileAccountHandler = [this](const std::string& u, const std::string&) {
+        logins.push_back(u);
+    };
     OLDelegate::SwitchMobileAccountHandler = OLDelegate::LoginWithMobileAccountHandler;
     for (const auto& [name, start] : flows) {
         for (const auto& [reply, code] : replies) {
@@ -83,7 +95,8 @@ TEST_F(FlowsTest, ALoginWithAnAccountLogsTheAnsweredMobileAccountIn) {
     OLImplGS::LogInWithOrlan("13800138000", "abc123");
     ASSERT_EQ(Impl().calls.size(), 1u);
     EXPECT_EQ(Impl().calls[0].op, "ConvertOrlanToMobile");
-    EXPECT_EQ(Impl().calls[0].scope, engine::Json::parse(R"({"orlan_user":"13800138000","orlan_password":"abc123"})"));
+    EXPECT_EQ(Impl().calls[0].scope,
+              engine::Json::parse(R"({"orlan_user":"13800138000","orlan_password":"abc123"})"));
     AnswerLast(kConverted);
     EXPECT_EQ(logins, Lines{"m1@mobile p1"});
     ASSERT_NE(AccessAuthentication::Current(), nullptr);
@@ -93,7 +106,8 @@ TEST_F(FlowsTest, ALoginWithAnAccountLogsTheAnsweredMobileAccountIn) {
 
     // Success without the mobile password carries no credentials: "d23".
     OLImplGS::LogInWithOrlan("13800138000", "abc123");
-    AnswerLast(R"({"server_api":1,"error":"0","mobile_user":"m1@mobile","orlan_user":"x","callback_id":"2"})");
+    AnswerLast(
+        R"({"server_api":1,"error":"0","mobile_user":"m1@mobile","orlan_user":"x","callback_id":"2"})");
     EXPECT_EQ(errors, Lines{"d23"});
     EXPECT_EQ(logins.size(), 1u);
 
@@ -155,7 +169,8 @@ TEST_F(FlowsTest, BindingAndRegisteringRecordTheAccountBeforeTheHandlersAndTheCa
     order.clear();
     OLImplGS::SignUpAndBindMail("a@b.cn", "abc123", [&](auto&) { record("callback")(); });
     EXPECT_EQ(Impl().calls.back().op, "SignUpAndBindMail");
-    EXPECT_EQ(Impl().calls.back().scope, engine::Json::parse(R"({"orlan_user":"a@b.cn","orlan_password":"abc123"})"));
+    EXPECT_EQ(Impl().calls.back().scope,
+              engine::Json::parse(R"({"orlan_user":"a@b.cn","orlan_password":"abc123"})"));
     AnswerLast(R"({"server_api":5,"error":"0","orlan_user":"a@b.cn","callback_id":"2"})");
     EXPECT_EQ(order, (Lines{"registered a@b.cn", "bound a@b.cn", "callback a@b.cn"}));
     EXPECT_EQ(AccessAuthentication::Current()->MobileUsername(), "m1@mobile");
@@ -169,7 +184,8 @@ TEST_F(FlowsTest, RecheckAndMailInfoHandTheirResultToTheCallback) {
     EXPECT_EQ(rechecked, 1);
 
     std::optional<std::string> phone;
-    OLImplGS::RequestMailInfo("abcdefg@x.com", [&](const std::shared_ptr<IGetMailInfoResult>& r) { phone = r->Phone(); });
+    OLImplGS::RequestMailInfo("abcdefg@x.com",
+                              [&](const std::shared_ptr<IGetMailInfoResult>& r) { phone = r->Phone(); });
     EXPECT_EQ(Impl().calls.back().op, "RequestMailInfo");
     EXPECT_EQ(Impl().calls.back().scope, engine::Json::parse(R"({"mail":"abcdefg@x.com"})"));
     AnswerLast(R"({"mail":"abcdefg@x.com","phone":"138****5678","error":"0","callback_id":"2"})");
@@ -290,9 +306,9 @@ TEST_F(FlowsTest, TheGamesAccountTextKeepsOnlyWhatFollowsItsPrefix) {
         {"kvt-", std::nullopt},
         {"abc", std::nullopt},
         {"mykvt-name@y.cn", std::nullopt},
-        {"kvt-kvt-x@y.cn", "kvt-x@y.cn"},                // one leading prefix removed
-        {"kvt-a@mk.test.cn", "a@mk.test.cn"},            // the suffix only at the end
-        {"kvt-a@mk.test@mk.test", "a@mk.test"},          // one trailing suffix removed
+        {"kvt-kvt-x@y.cn", "kvt-x@y.cn"},        // one leading prefix removed
+        {"kvt-a@mk.test.cn", "a@mk.test.cn"},    // the suffix only at the end
+        {"kvt-a@mk.test@mk.test", "a@mk.test"},  // one trailing suffix removed
     };
     for (const auto& [text, recorded] : cases) {
         SCOPED_TRACE(text);

@@ -59,9 +59,10 @@ protected:
 };
 
 TEST_F(AccountJourneyTest, GuestLoginThenAccountLoginBindSwitchAndRecheck) {
-    state.SetGlobal("domain", std::shared_ptr<KVPublic::DataCenter::Domain::Domain>(
-                                  std::make_shared<accountstest::TestDomain>(std::vector<std::string>{service.MainUrl()},
-                                                                             std::vector<std::string>{service.BackupUrl()})));
+    state.SetGlobal(
+        "domain",
+        std::shared_ptr<KVPublic::DataCenter::Domain::Domain>(std::make_shared<accountstest::TestDomain>(
+            std::vector<std::string>{service.MainUrl()}, std::vector<std::string>{service.BackupUrl()})));
     state.DoString(R"(
         local A = KVPublic.OlSdk.OLAccountSystem
         events = {}

@@ -40,7 +40,8 @@ public:
 class WebLoader : public OL::CompiledOrlanLoader {
 public:
     OrlanGameObject* OLGameObject() override {
-        auto* carrier = ComponentFactory::GetComponent<TestOrlanGameObject>(ComponentFactory::IfNotExist::AddNew);
+        auto* carrier =
+            ComponentFactory::GetComponent<TestOrlanGameObject>(ComponentFactory::IfNotExist::AddNew);
         carrier->Orlan = std::make_shared<WebOrlan>();
         return carrier;
     }
@@ -64,12 +65,13 @@ TEST_F(WebRequestsTest, EachOperationSendsItsParametersWithoutTheEmptyOnes) {
         const char* path = "";
     };
     const std::vector<Case> cases = {
-        {"sms other", [] { OLImplGS::RequestSMSCode("13812345678", UseScene::Other, nullptr); }, "RequestSMSCode",
-         R"({"phone":"13812345678","useMore":false,"useAction":-1})"},
+        {"sms other", [] { OLImplGS::RequestSMSCode("13812345678", UseScene::Other, nullptr); },
+         "RequestSMSCode", R"({"phone":"13812345678","useMore":false,"useAction":-1})"},
         {"sms reset", [] { OLImplGS::RequestSMSCode("13812345678", UseScene::Reset_Pwd, nullptr); },
          "RequestSMSCode", R"({"phone":"13812345678","useMore":true,"useAction":1})"},
-        {"sms outside the list", [] { OLImplGS::RequestSMSCode("13812345678", static_cast<UseScene>(7), nullptr); },
-         "RequestSMSCode", R"({"phone":"13812345678","useMore":true,"useAction":7})"},
+        {"sms outside the list",
+         [] { OLImplGS::RequestSMSCode("13812345678", static_cast<UseScene>(7), nullptr); }, "RequestSMSCode",
+         R"({"phone":"13812345678","useMore":true,"useAction":7})"},
         {"voice", [] { OLImplGS::RequestVoiceCode("13812345678", nullptr); }, "RequestVoiceCode",
          R"({"phone":"13812345678"})"},
         {"image", [] { OLImplGS::RequestImgCode(nullptr); }, "RequestImgCode", "null"},
@@ -86,20 +88,29 @@ TEST_F(WebRequestsTest, EachOperationSendsItsParametersWithoutTheEmptyOnes) {
         {"resetting", [] { OLImplGS::RequestResettingMethod("a@b.cn", "V1", "ab12", nullptr); },
          "RequestResettingMethod", R"({"acct":"a@b.cn","vkey":"V1","vcode":"ab12"})"},
         {"modify by mobile",
-         [] { OLImplGS::RequestModifyPasswordByMobile("a@b.cn", "13812345678", "abc123", "654321", "K1", nullptr); },
+         [] {
+             OLImplGS::RequestModifyPasswordByMobile("a@b.cn", "13812345678", "abc123", "654321", "K1",
+                                                     nullptr);
+         },
          "RequestModifyPasswordByMobile",
          R"({"acct":"a@b.cn","phone":"13812345678","pass":"e99a18c428cb38d5f260853678922e03","smscode":"654321","smskey":"K1"})"},
         {"reset by mail", [] { OLImplGS::ResetOrlanPasswordWithMail("a@b.cn", nullptr); },
          "ResetOrlanPasswordWithMail", R"({"acct":"a@b.cn"})"},
-        {"bind phone", [] { OLImplGS::BindEmailAccountToMobile("a@b.cn", "13812345678", "K1", "654321", "", nullptr); },
-         "MailAccountBindPhone", R"({"acct":"a@b.cn","phone":"13812345678","smskey":"K1","smscode":"654321"})"},
-        {"sign up by mail", [] { OLImplGS::SignUp(false, "a@b.cn", "abc123", "", "", "13900000000", "1", nullptr); },
-         "API", R"({"acct":"a@b.cn","pass":"e99a18c428cb38d5f260853678922e03"})", "/urs/reg_acct"},
+        {"bind phone",
+         [] { OLImplGS::BindEmailAccountToMobile("a@b.cn", "13812345678", "K1", "654321", "", nullptr); },
+         "MailAccountBindPhone",
+         R"({"acct":"a@b.cn","phone":"13812345678","smskey":"K1","smscode":"654321"})"},
+        {"sign up by mail",
+         [] { OLImplGS::SignUp(false, "a@b.cn", "abc123", "", "", "13900000000", "1", nullptr); }, "API",
+         R"({"acct":"a@b.cn","pass":"e99a18c428cb38d5f260853678922e03"})", "/urs/reg_acct"},
         {"sign up by mail with code",
          [] { OLImplGS::SignUp(false, "a@b.cn", "abc123", "m1", "k1", "13900000000", "1", nullptr); }, "API",
-         R"({"acct":"a@b.cn","pass":"e99a18c428cb38d5f260853678922e03","vkey":"k1","vcode":"m1"})", "/urs/reg_acct"},
+         R"({"acct":"a@b.cn","pass":"e99a18c428cb38d5f260853678922e03","vkey":"k1","vcode":"m1"})",
+         "/urs/reg_acct"},
         {"sign up by phone",
-         [] { OLImplGS::SignUp(true, "13812345678", "abc123", "m1", "k1", "13900000000", "654321", nullptr); },
+         [] {
+             OLImplGS::SignUp(true, "13812345678", "abc123", "m1", "k1", "13900000000", "654321", nullptr);
+         },
          "API",
          R"({"acct":"13812345678","pass":"e99a18c428cb38d5f260853678922e03","phone":"13812345678","vcode":"654321"})",
          "/urs/reg_acct"},
@@ -121,12 +132,14 @@ TEST_F(WebRequestsTest, AMissingReplyRaisesAndAnyOtherGoesToTheCallerWithItsLogL
     const std::vector<std::pair<const char*, Start>> cases = {
         {"SignUp Result Received: ",
          [](auto cb) { OLImplGS::SignUp(false, "a@b.cn", "abc123", "", "", "", "", cb); }},
-        {"SMSCode Result Received: ", [](auto cb) { OLImplGS::RequestSMSCode("13812345678", UseScene::Other, cb); }},
+        {"SMSCode Result Received: ",
+         [](auto cb) { OLImplGS::RequestSMSCode("13812345678", UseScene::Other, cb); }},
         {"SMSCode Result Received: ", [](auto cb) { OLImplGS::RequestVoiceCode("13812345678", cb); }},
         {"ImgCode Result Received: ", [](auto cb) { OLImplGS::RequestImgCode(cb); }},
         {"CheckAcctIfExists Result Received: ", [](auto cb) { OLImplGS::CheckAccountState("a@b.cn", cb); }},
         {"ResendActiveMail Result Received: ", [](auto cb) { OLImplGS::ResendActiveMail("a@b.cn", cb); }},
-        {"ResettingMethod Result Received: ", [](auto cb) { OLImplGS::RequestResettingMethod("a@b.cn", "", "", cb); }},
+        {"ResettingMethod Result Received: ",
+         [](auto cb) { OLImplGS::RequestResettingMethod("a@b.cn", "", "", cb); }},
         {"RequestModifyPasswordByMobile Result Received: ",
          [](auto cb) { OLImplGS::RequestModifyPasswordByMobile("a@b.cn", "138", "abc123", "1", "K", cb); }},
         {"ResetOrlanPasswordWithMail Result Received: ",
@@ -163,7 +176,8 @@ TEST_F(WebRequestsTest, ARegistrationAnsweredCallsOnRegisteredAfterTheCallbackWh
     Lines order;
     OLDelegate::OnRegistered = [&] { order.push_back("registered"); };
     for (const char* reply : {R"({"code":10003})", R"({"code":0})", ""}) {
-        OLImplGS::SignUp(false, "a@b.cn", "abc123", "", "", "", "", [&](auto&) { order.push_back("callback"); });
+        OLImplGS::SignUp(false, "a@b.cn", "abc123", "", "", "", "",
+                         [&](auto&) { order.push_back("callback"); });
         Impl().calls.back().Answer(reply);
     }
     OLImplGS::SignUp(false, "a@b.cn", "abc123", "", "", "", "", nullptr);  // without a callback too
@@ -176,8 +190,8 @@ TEST_F(WebRequestsTest, TheServiceReceivesTheSignedFixtures) {
     VAvivozozo::Secrets::FilePath(testkit::ShippedSettingsFile());
     VAvivozozo::Secrets::Set(Utilities::kSignatureSaltSetting, "SALT12345678");
     OLImplGS::UseLoader<WebLoader>();
-    OLAccountSystem::SetDomain(std::make_shared<accountstest::TestDomain>(std::vector<std::string>{service.MainUrl()},
-                                                                          std::vector<std::string>{service.BackupUrl()}));
+    OLAccountSystem::SetDomain(std::make_shared<accountstest::TestDomain>(
+        std::vector<std::string>{service.MainUrl()}, std::vector<std::string>{service.BackupUrl()}));
     OLAccountSystem::Init("G01", nullptr, OLAccountSystem::MainlandReview());
     player.Step(1.0 / 60);
 
