@@ -1,5 +1,6 @@
 #include "accounts/lua/AccountsLua.h"
 
+#include "accounts/lua/FacadeLua.h"
 #include "accounts/domain/Domain.h"
 #include "accounts/olauthsdk/OLAuthSDK.h"
 #include "accounts/domain/Environments.h"
@@ -122,4 +123,5 @@ void BindAccounts(lua::State& state) {
     BindGuestAccountData(state);
     BindGameServer(state);
     BindCompanionApp(state);
+    BindAccountFacade(state);
 }

@@ -31,6 +31,7 @@
 //                                          urlSchemes, channel), BeginLoginOL(f) (f gets resultType, user,
 //                                          password; nil for a null text), IsOLAppInstalled(),
 //                                          IsOLAppSupported(), LogDebugInfo(); before Init a Lua error
+//   KVPublic.OlSdk.OLAccountSystem         the account facade with its profiles (accounts/lua/FacadeLua.h)
 namespace lua {
 class State;
 class Table;

@@ -28,7 +28,8 @@ public:
     virtual bool LoggedIn() const = 0;
     virtual bool Initialized() const = 0;
 
-    virtual void API(std::string_view path, HttpMethod method, TextMap scope, OrlanDelegate<IOLResult> callback) = 0;
+    virtual void API(std::string_view path, HttpMethod method, TextMap scope,
+                     OrlanDelegate<IOLResult> callback) = 0;
     virtual void RequestSMSCode(engine::Json scope, OrlanDelegate<IOLResult> callback) = 0;
     virtual void RequestVoiceCode(engine::Json scope, OrlanDelegate<IOLResult> callback) = 0;
     virtual void RequestImgCode(OrlanDelegate<IOLResult> callback) = 0;

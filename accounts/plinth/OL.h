@@ -15,8 +15,8 @@
 // "Orlan object is not yet loaded.  Did you call OL.Init()?", and so does every forwarder. RequestSMSCode,
 // RequestVoiceCode, RequestResettingMethod, RequestModifyPasswordByMobile, BindEmailAccountToMobile,
 // CheckAccountState, ResetOrlanPasswordWithMail and CheckSms first drop the entries of a parameter map whose
-// value is null or "" (Utilities::RemoveIfNullorEmpty); ResendActivateMail and the game-server operations pass
-// the map unchanged. Main thread only.
+// value is null or "" (Utilities::RemoveIfNullorEmpty); ResendActivateMail and the game-server operations
+// pass the map unchanged. Main thread only.
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,7 +65,8 @@ public:
     static const std::string& ProjectGate() { return projectGate; }
     static bool IsInitCalled() { return isInitCalled; }
 
-    static void API(std::string_view path, HttpMethod method, TextMap scope, OrlanDelegate<IOLResult> callback);
+    static void API(std::string_view path, HttpMethod method, TextMap scope,
+                    OrlanDelegate<IOLResult> callback);
     static void RequestSMSCode(engine::Json scope, OrlanDelegate<IOLResult> callback);
     static void RequestVoiceCode(engine::Json scope, OrlanDelegate<IOLResult> callback);
     static void RequestImgCode(OrlanDelegate<IOLResult> callback);
