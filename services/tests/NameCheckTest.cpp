@@ -117,7 +117,7 @@ TEST_F(NameChecks, TheCharacterFilesAllowMoreAndABadZoneLineIsSkipped) {
 
 TEST_F(NameChecks, WordEntriesMatchAsTextAndWhitePhrasesProtectOnlyInsideThemselves) {
     File("whitelist.txt", "v\n&()[].*\n");
-    File("name_public_cn.txt", "1\nbad\na&b\nc&\n(&)\n&&&\nx.&y\n");
+    File("name_public_cn.txt", "1\nbad\na&b\nc&\n(&)\n&&&\nx.&y\nk\n");
     File("protect.txt", "badge\n");
     Make("protect.txt");
     NameCheckInfo::GetInstance().Init();
@@ -126,15 +126,16 @@ TEST_F(NameChecks, WordEntriesMatchAsTextAndWhitePhrasesProtectOnlyInsideThemsel
         bool valid;
     };
     const Case cases[] = {
-        {"mybadge", true},                  // the word stands only inside a white phrase
-        {"badbadge", false},                // and once outside it
-        {"BAD", false},                     // normalised before the list test
-        {"axxb", false},                    // "a&b": an a, later a b
-        {"ba", true},        {"cx", true},  // "c&" is too short to be a pattern: only the text "c&" counts
-        {"xc&", false},      {"qz", true},  // "(&)" is a "(" and a later ")"; it must not match every text
-        {"q(z)", false},     {"zz", true},  // "&&&" is left out as a pattern
-        {"xzy", true},                      // "x.&y": the dot is a dot
-        {"x.zy", false},
+        {"mybadge", true},                    // the word stands only inside a white phrase
+        {"badbadge", false},                  // and once outside it
+        {"BAD", false},                       // normalised before the list test
+        {"axxb", false},                      // "a&b": an a, later a b
+        {"ba", true},        {"cx", true},    // "c&" is too short to be a pattern: only the text "c&" counts
+        {"xc&", false},      {"qz", true},    // "(&)" is a "(" and a later ")"; it must not match every text
+        {"q(z)", false},     {"zz", true},    // "&&&" is left out as a pattern
+        {"xzy", true},                        // "x.&y": the dot is a dot
+        {"x.zy", false},     {"abk", false},  // a one-unit entry at the end
+        {"kab", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,6 +21,8 @@ public:
     // text here).
     bool HasOperators() const { return hasOperators_; }
     bool SearchIn(std::u16string_view text) const;
+    // The first unit of the first part: a text without it cannot match (Usable patterns only).
+    char16_t FirstUnit() const { return segments_.front().front(); }
 
 private:
     std::vector<std::u16string> segments_;

@@ -50,9 +50,8 @@ void ChatCheck::InitChannel(bool bLangShield, const std::string& strWhiteProtect
         CheckComon::MoveToWhite(listSentenceShield, listSentenceShieldWhite, protect);
     }
     dicStrListWd.Init(listTotalWordsShield);
-    dicStrListSc.Init(listSentenceShield);
+    CheckComon::CompileList(dicStrListSc, listSentenceShield, "the sentence list");
     whiteWd_.Init(listWordsShieldWhite);
-    sentencePatterns_ = CheckComon::CompilePatterns(listSentenceShield, "the sentence list");
     domains_ = SpecialCode::ListProtectCom();
 }
 
@@ -89,8 +88,7 @@ bool ChatCheck::IsSentenceShield(std::u16string_view strIn, bool bSerialNum,
     if (bSerialNum && n.size() >= static_cast<size_t>(SpecialCode::SENTENCE_SHIELD_SERIALNUM_COUNT) &&
         SpecialCode::GetSerialNumCodeNum(s) >= SpecialCode::SENTENCE_SHIELD_SERIALNUM_COUNT)
         return true;
-    return CheckComon::IsContainListValue(s, &listSentenceShield, listSentenceShieldWhite,
-                                          &sentencePatterns_);
+    return CheckComon::IsContainListValue(s, dicStrListSc, listSentenceShieldWhite);
 }
 
 bool ChatCheck::IsShield(std::u16string_view strIn, bool bSerialNum,

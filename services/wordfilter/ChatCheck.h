@@ -50,10 +50,9 @@ private:
     std::vector<std::u16string> listTotalWordsShield;
     std::vector<std::u16string> listSentenceShieldWhite;
     std::vector<std::u16string> listWordsShieldWhite;
-    DictStringList dicStrListWd;  // the word list by first unit: the masking scan
-    DictStringList dicStrListSc;  // the sentence list by first unit (no check reads it)
-    DictStringList whiteWd_;      // the word white list by first unit: the phrases that begin at a position
-    CheckComon::Patterns sentencePatterns_;
+    DictStringList dicStrListWd;         // the word list by first unit: the masking scan
+    CheckComon::MatchList dicStrListSc;  // the sentence list by first units and its "&" patterns
+    DictStringList whiteWd_;  // the word white list by first unit: the phrases that begin at a position
     std::vector<std::u16string> domains_;
     bool IsAudit = false;
     bool NeedLangShield = false;

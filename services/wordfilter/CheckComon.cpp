@@ -159,41 +159,45 @@ void CheckComon::RemoveFromList(std::vector<U16>& listNeedMove, std::span<const 
             listNeedMove.erase(at);
 }
 
-CheckComon::Patterns CheckComon::CompilePatterns(std::span<const U16> list, std::string_view listName) {
-    Patterns patterns;
-    patterns.reserve(list.size());
+void CheckComon::CompileList(MatchList& out, std::span<const U16> list, std::string_view listName) {
+    out.index.Init(list);
+    out.patterns.clear();
+    out.patternsByFirstUnit.clear();
     for (const auto& e : list) {
-        if (e.size() <= 2 || e.find(u'&') == U16::npos) {
-            patterns.emplace_back();
-            continue;
-        }
+        if (e.size() <= 2 || e.find(u'&') == U16::npos) continue;
         AmpPattern pattern(e);
         if (!pattern.Usable()) {
             engine::log::Warning("Word filter: the entry \"" + engine::text::Utf16ToUtf8(e) + "\" of " +
                                  std::string(listName) +
                                  " is only \"&\" and would match every text; left out");
-            patterns.emplace_back();
             continue;
         }
         if (pattern.HasOperators())
             engine::log::Warning("Word filter: the entry \"" + engine::text::Utf16ToUtf8(e) + "\" of " +
                                  std::string(listName) +
                                  " holds pattern characters; they are matched as text");
-        patterns.emplace_back(std::move(pattern));
+        out.patternsByFirstUnit[pattern.FirstUnit()].push_back(out.patterns.size());
+        out.patterns.push_back(std::move(pattern));
     }
-    return patterns;
 }
 
-bool CheckComon::IsContainListValue(U16View strIn, const std::vector<U16>* listIn,
-                                    std::span<const U16> listWhite, const Patterns* patterns) {
-    if (!listIn) return false;
-    for (size_t i = 0; i < listIn->size(); ++i) {
-        const U16& e = (*listIn)[i];
-        if (strIn.find(e) != U16View::npos && !IsWhiteProtect(strIn, e, listWhite)) return true;
-        if (patterns && i < patterns->size() && (*patterns)[i]) {
-            const AmpPattern& pattern = *(*patterns)[i];
-            if (pattern.SearchIn(strIn) && !IsWhiteProtectMatch(strIn, pattern, listWhite)) return true;
-        }
+bool CheckComon::IsContainListValue(U16View strIn, const MatchList& list, std::span<const U16> listWhite) {
+    for (size_t p = 0; p < strIn.size(); ++p) {
+        auto candidates =
+            list.index.GetCandidates(strIn[p], p + 1 < strIn.size() ? strIn[p + 1] : DictStringList::kNoUnit);
+        for (const U16* e : candidates.longer)
+            if (strIn.substr(p).starts_with(*e) && !IsWhiteProtect(strIn, *e, listWhite)) return true;
+        if (candidates.single && !IsWhiteProtect(strIn, *candidates.single, listWhite)) return true;
+    }
+    // Only the patterns whose first part begins with a unit of the text can match; each unit asked once.
+    if (list.patterns.empty()) return false;
+    std::unordered_set<char16_t> asked;
+    for (char16_t c : strIn) {
+        auto at = list.patternsByFirstUnit.find(c);
+        if (at == list.patternsByFirstUnit.end() || !asked.insert(c).second) continue;
+        for (size_t k : at->second)
+            if (list.patterns[k].SearchIn(strIn) && !IsWhiteProtectMatch(strIn, list.patterns[k], listWhite))
+                return true;
     }
     return false;
 }
@@ -400,25 +404,37 @@ CheckComon::U16 CheckComon::ShieldWords(U16View strIn, const DictStringList& sdt
                                         std::span<const RangeU16> listRgPtct,
                                         const DictStringList* whiteIndex) {
     U16 out(strIn);
-    std::vector<char> dropped;  // the candidates a white phrase protects here (RemoeWhite), reused
     for (size_t i = 0; i < strIn.size();) {
-        const std::vector<U16>* candidates = IsInRange(i, listRgPtct) ? nullptr : sdt.GetStringList(strIn[i]);
-        if (!candidates) {
+        if (IsInRange(i, listRgPtct)) {
             ++i;
             continue;
         }
-        bool anyDropped = false;
-        if (const auto* whites = whiteIndex ? whiteIndex->GetStringList(strIn[i]) : nullptr) {
-            for (const U16& w : *whites) {
-                if (strIn.substr(i).starts_with(w)) {
-                    if (!anyDropped) dropped.assign(candidates->size(), 0);
-                    anyDropped = true;
-                    for (size_t j = 0; j < candidates->size(); ++j)
-                        if (w.find((*candidates)[j]) != U16::npos) dropped[j] = 1;
-                }
-            }
+        // Only the entries whose first two units stand here (spaces passed over) can match; in their order,
+        // longest first, the first that matches is the one of the whole list.
+        size_t next = strIn.find_first_not_of(u' ', i + 1);
+        auto candidates =
+            sdt.GetCandidates(strIn[i], next == U16View::npos ? DictStringList::kNoUnit : strIn[next]);
+        if (candidates.Empty()) {
+            ++i;
+            continue;
         }
-        const U16* match = GetShieldWord(strIn.substr(i), *candidates, anyDropped ? &dropped : nullptr);
+        const auto* whites = whiteIndex ? whiteIndex->GetStringList(strIn[i]) : nullptr;
+        // RemoeWhite: a white phrase that begins here protects every word it holds.
+        auto protectedHere = [&](const U16& word) {
+            if (!whites) return false;
+            for (const U16& w : *whites)
+                if (strIn.substr(i).starts_with(w) && w.find(word) != U16::npos) return true;
+            return false;
+        };
+        const U16* match = nullptr;
+        for (const U16* word : candidates.longer)
+            if (BeginsSkippingSpaces(strIn, i, *word) && !protectedHere(*word)) {
+                match = word;
+                break;
+            }
+        if (!match && candidates.single && BeginsSkippingSpaces(strIn, i, *candidates.single) &&
+            !protectedHere(*candidates.single))
+            match = candidates.single;
         if (!match) {
             ++i;
             continue;

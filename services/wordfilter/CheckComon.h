@@ -2,10 +2,10 @@
 // KVPublic::WordsCheck::CheckComon: the shared operations of the word filter: reading word-list files,
 // merging lists, and the rules the name checker and the chat checker share. Static; main thread only; every
 // text is UTF-16 and every position counts UTF-16 code units.
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "services/wordfilter/AmpPattern.h"
@@ -35,17 +35,21 @@ public:
     // Removes from listNeedMove the first occurrence of each entry of listMove.
     static void RemoveFromList(std::vector<U16>& listNeedMove, std::span<const U16> listMove);
 
-    // The "&" entries of a list compiled once per list build, one slot per entry: a pattern for an entry that
-    // holds "&" and is longer than 2 units, none for the others. An entry of "&" only is left out and an
-    // entry with regular-expression operators is matched as text; each is logged once per build, under
-    // listName.
-    using Patterns = std::vector<std::optional<AmpPattern>>;
-    static Patterns CompilePatterns(std::span<const U16> list, std::string_view listName);
+    // A list compiled once per list build for the list test: its entries by their first two units, and its
+    // entries that hold "&" and are longer than 2 units as patterns. An entry of "&" only is left out as a
+    // pattern and an entry with regular-expression operators is matched as text; each is logged once per
+    // build, under listName.
+    struct MatchList {
+        DictStringList index;
+        std::vector<AmpPattern> patterns;
+        std::unordered_map<char16_t, std::vector<size_t>> patternsByFirstUnit;  // indices into patterns
+    };
+    static void CompileList(MatchList& out, std::span<const U16> list, std::string_view listName);
 
     // Whether the text holds an entry of the list that the white list does not protect: an entry as a
-    // substring, or (with patterns, compiled from this list) a pattern entry's match. No list: false.
-    static bool IsContainListValue(U16View strIn, const std::vector<U16>* listIn,
-                                   std::span<const U16> listWhite, const Patterns* patterns);
+    // substring, or a pattern entry's match. The answer does not hang on the order of the entries, so the
+    // substring test asks the index only for the entries that begin at each position of the text.
+    static bool IsContainListValue(U16View strIn, const MatchList& list, std::span<const U16> listWhite);
     // A white entry holds the key, and the text without every occurrence of that entry no longer holds it.
     static bool IsWhiteProtect(U16View strIn, U16View strKey, std::span<const U16> listWhite);
     // The key's "&" pattern matches somewhere in the text.

@@ -31,12 +31,12 @@ void NameCheck::Init(const std::string& strWhiteProtectName) {
     if (!WhiteProtectName.empty())
         CheckComon::MoveToWhite(listNameShield, listNameShieldWhite,
                                 CheckComon::GetExtraList(WhiteProtectName));
-    patterns_ = CheckComon::CompilePatterns(listNameShield, "the name list");
+    CheckComon::CompileList(compiled_, listNameShield, "the name list");
 }
 
 bool NameCheck::IsNameValid(std::u16string_view strIn) const {
     std::u16string n = WordsConvert::ShieldConvet(strIn);
-    if (CheckComon::IsContainListValue(n, &listNameShield, listNameShieldWhite, &patterns_)) return false;
+    if (CheckComon::IsContainListValue(n, compiled_, listNameShieldWhite)) return false;
     if (SpecialCode::IsHaveQyNum(n)) return false;
     if (CheckComon::IsHaveSpecialNum(n, {})) return false;
     return NameCheckInfo::GetInstance().IsValidCode(strIn);

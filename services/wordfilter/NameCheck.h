@@ -45,7 +45,7 @@ private:
     std::string WhiteProtectName;
     std::vector<std::u16string> listNameShield;
     std::vector<std::u16string> listNameShieldWhite;
-    CheckComon::Patterns patterns_;  // of listNameShield, compiled by Init
+    CheckComon::MatchList compiled_;  // listNameShield, compiled by Init
     int32_t MinNameLen = 2;
     int32_t MaxNameLen = 7;
 };

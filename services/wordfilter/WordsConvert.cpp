@@ -1,5 +1,8 @@
 #include "services/wordfilter/WordsConvert.h"
 
+#include <cstdint>
+#include <memory>
+
 #include "services/wordfilter/Dict.h"
 
 namespace KVPublic::WordsCheck {
@@ -20,6 +23,17 @@ int LookAlikeDigit(char16_t c) {
     if (auto at = kFinancial.find(c); at != std::u16string_view::npos) return static_cast<int>(at) + 1;
     if (c == u'零') return 0;
     return -1;
+}
+
+// The normalisation of every UTF-16 unit, made once: one load per unit on the hot path.
+const char16_t* ConvetTable() {
+    static const std::unique_ptr<char16_t[]> table = [] {
+        auto t = std::make_unique<char16_t[]>(0x10000);
+        for (uint32_t c = 0; c < 0x10000; ++c)
+            t[c] = WordsConvert::ShieldConvet(static_cast<char16_t>(c));
+        return t;
+    }();
+    return table.get();
 }
 
 template <class F>
@@ -43,8 +57,9 @@ char16_t WordsConvert::ShieldConvet(char16_t c) {
 }
 
 void WordsConvert::ShieldConvet(std::span<char16_t> text) {
+    const char16_t* table = ConvetTable();
     for (char16_t& c : text)
-        c = ShieldConvet(c);
+        c = table[c];
 }
 
 std::u16string WordsConvert::ShieldConvet(std::u16string_view s) {

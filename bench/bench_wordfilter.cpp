@@ -1,0 +1,282 @@
+// The chat checker's masking of one message (normalise, protected ranges, the word scan, the number scan)
+// against a single Aho-Corasick pass over the same normalised text for the same words, the plain scan the
+// masking cannot beat; and the normalisation alone against a copy of the same buffer, the lower bound of
+// every check. Word lists of 20k and 100k synthetic entries (about 70 % CJK first units, the rest Latin, 1 %
+// "&" entries), messages of 20, 200 and 2,000 units with a few list words in them. Each masking run also
+// counts the heap allocations per message ("allocs").
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <map>
+#include <optional>
+#include <queue>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/RatioReporter.h"
+#include "engine/text/Text.h"
+#include "framework/sdk/PubFileLoader.h"
+#include "services/wordfilter/ChatCheck.h"
+#include "services/wordfilter/NameCheck.h"
+#include "services/wordfilter/ShieldInfo.h"
+#include "services/wordfilter/WordsConvert.h"
+#include "testkit/AllocationCounter.h"
+
+namespace {
+
+using namespace KVPublic::WordsCheck;
+
+char16_t Cjk(std::mt19937& rng) {
+    return static_cast<char16_t>(0x4E00 + rng() % 20000);
+}
+char16_t Latin(std::mt19937& rng) {
+    return static_cast<char16_t>(u'a' + rng() % 26);
+}
+
+// Entries of 2 to 6 units: 70 % begin with a CJK unit, 1 % hold an "&".
+std::vector<std::u16string> MakeWords(size_t count) {
+    std::mt19937 rng(static_cast<unsigned>(count));
+    std::vector<std::u16string> words;
+    words.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        bool cjk = rng() % 10 < 7;
+        size_t len = 2 + rng() % 5;
+        std::u16string w;
+        for (size_t k = 0; k < len; ++k)
+            w.push_back(cjk ? Cjk(rng) : Latin(rng));
+        if (rng() % 100 == 0) w.insert(w.begin() + 1, u'&');
+        words.push_back(WordsConvert::ShieldConvet(std::u16string_view(w)));
+    }
+    return words;
+}
+
+// A chat message: CJK and Latin text with spaces, and a list word every 50 units or so.
+std::u16string MakeMessage(size_t units, const std::vector<std::u16string>& words) {
+    std::mt19937 rng(static_cast<unsigned>(units));
+    std::u16string m;
+    while (m.size() < units) {
+        if (rng() % 50 == 0) {
+            m += words[rng() % words.size()];
+        } else {
+            unsigned r = rng() % 10;
+            m.push_back(r < 5 ? Cjk(rng) : r < 9 ? Latin(rng) : u' ');
+        }
+    }
+    m.resize(units);
+    return m;
+}
+
+// The test-only baseline: one pass of an Aho-Corasick automaton over the text, counting the entries found.
+class AhoCorasick {
+public:
+    explicit AhoCorasick(const std::vector<std::u16string>& words) {
+        nodes_.emplace_back();
+        for (const auto& w : words) {
+            size_t at = 0;
+            for (char16_t c : w) {
+                auto it = nodes_[at].next.find(c);
+                if (it == nodes_[at].next.end()) {
+                    nodes_[at].next.emplace(c, nodes_.size());
+                    at = nodes_.size();
+                    nodes_.emplace_back();
+                } else {
+                    at = it->second;
+                }
+            }
+            nodes_[at].out += 1;
+        }
+        std::queue<size_t> queue;
+        for (auto& [c, child] : nodes_[0].next)
+            queue.push(child);
+        while (!queue.empty()) {
+            size_t at = queue.front();
+            queue.pop();
+            for (auto& [c, child] : nodes_[at].next) {
+                size_t f = nodes_[at].fail;
+                while (f && !nodes_[f].next.count(c))
+                    f = nodes_[f].fail;
+                auto it = nodes_[f].next.find(c);
+                nodes_[child].fail = (it != nodes_[f].next.end() && it->second != child) ? it->second : 0;
+                nodes_[child].out += nodes_[nodes_[child].fail].out;
+                queue.push(child);
+            }
+        }
+    }
+
+    size_t Count(std::u16string_view text) const {
+        size_t at = 0, found = 0;
+        for (char16_t c : text) {
+            while (at && !nodes_[at].next.count(c))
+                at = nodes_[at].fail;
+            auto it = nodes_[at].next.find(c);
+            at = it == nodes_[at].next.end() ? 0 : it->second;
+            found += nodes_[at].out;
+        }
+        return found;
+    }
+
+private:
+    struct Node {
+        std::unordered_map<char16_t, size_t> next;
+        size_t fail = 0;
+        size_t out = 0;
+    };
+    std::vector<Node> nodes_;
+};
+
+// The chat word file of one size, served through the loader's hook, and a checker built from it.
+struct Lists {
+    std::vector<std::u16string> words;
+    std::unique_ptr<ChatCheck> checker;
+    std::unique_ptr<AhoCorasick> baseline;
+};
+
+Lists& ListsOf(size_t entries) {
+    static std::map<size_t, Lists> all;
+    auto it = all.find(entries);
+    if (it != all.end()) return it->second;
+    Lists& l = all[entries];
+    l.words = MakeWords(entries);
+    std::string file = "1\n";
+    for (const auto& w : l.words)
+        file += engine::text::Utf16ToUtf8(w) + "\n";
+    KVPublic::PubFileLoader::FunLoadFile = [file](std::string_view name) -> std::optional<engine::Bytes> {
+        if (name != "ban/chathy_public_cn.txt") return std::nullopt;
+        return engine::Bytes(file.begin(), file.end());
+    };
+    ShieldInfo::GetInstance().ResetLists();
+    l.checker = std::make_unique<ChatCheck>();
+    l.checker->InitChannel(false, "");
+    l.baseline = std::make_unique<AhoCorasick>(l.words);
+    KVPublic::PubFileLoader::FunLoadFile = nullptr;
+    return l;
+}
+
+void BM_ShieldWord(benchmark::State& state) {
+    Lists& l = ListsOf(static_cast<size_t>(state.range(0)));
+    const std::u16string message = MakeMessage(static_cast<size_t>(state.range(1)), l.words);
+    uint64_t before = testkit::AllocationCounter::All();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(l.checker->ShieldWord(message, u""));
+    state.counters["allocs"] = benchmark::Counter(
+        static_cast<double>(testkit::AllocationCounter::All() - before), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void BM_AhoCorasickScan(benchmark::State& state) {
+    Lists& l = ListsOf(static_cast<size_t>(state.range(0)));
+    const std::u16string message = MakeMessage(static_cast<size_t>(state.range(1)), l.words);
+    for (auto _ : state) {
+        // The same normalised text the masking scans.
+        std::u16string n = WordsConvert::ShieldConvet(std::u16string_view(message));
+        benchmark::DoNotOptimize(l.baseline->Count(n));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+// Names as the player types them: IsNameValid with a 50k-entry name list (every rule, the list test first)
+// against one Aho-Corasick pass over the same normalised names for the same entries.
+struct Names {
+    std::vector<std::u16string> words;
+    std::vector<std::u16string> names;
+    std::unique_ptr<NameCheck> checker;
+    std::unique_ptr<AhoCorasick> baseline;
+};
+
+Names& NamesList() {
+    static Names n = [] {
+        Names made;
+        made.words = MakeWords(50000);
+        std::string file = "1\n";
+        for (const auto& w : made.words)
+            file += engine::text::Utf16ToUtf8(w) + "\n";
+        KVPublic::PubFileLoader::FunLoadFile = [file](std::string_view name) -> std::optional<engine::Bytes> {
+            if (name != "ban/name_public_cn.txt") return std::nullopt;
+            return engine::Bytes(file.begin(), file.end());
+        };
+        ShieldInfo::GetInstance().ResetLists();
+        made.checker = std::make_unique<NameCheck>();
+        made.checker->Init("");
+        KVPublic::PubFileLoader::FunLoadFile = nullptr;
+        made.baseline = std::make_unique<AhoCorasick>(made.words);
+        std::mt19937 rng(11);
+        for (int i = 0; i < 64; ++i) {
+            std::u16string name;
+            for (int k = 0; k < 7; ++k)
+                name.push_back(rng() % 2 ? Cjk(rng) : Latin(rng));
+            made.names.push_back(std::move(name));
+        }
+        return made;
+    }();
+    return n;
+}
+
+void BM_IsNameValid(benchmark::State& state) {
+    Names& n = NamesList();
+    for (auto _ : state)
+        for (const auto& name : n.names)
+            benchmark::DoNotOptimize(n.checker->IsNameValid(name));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n.names.size()));
+}
+
+void BM_AhoCorasickName(benchmark::State& state) {
+    Names& n = NamesList();
+    for (auto _ : state)
+        for (const auto& name : n.names)
+            benchmark::DoNotOptimize(
+                n.baseline->Count(WordsConvert::ShieldConvet(std::u16string_view(name))));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n.names.size()));
+}
+
+void BM_ShieldConvet(benchmark::State& state) {
+    std::mt19937 rng(7);
+    std::u16string source(static_cast<size_t>(state.range(0)), u' ');
+    for (auto& c : source)
+        c = rng() % 2 ? Cjk(rng) : Latin(rng);
+    std::u16string buffer = source;
+    for (auto _ : state) {
+        std::memcpy(buffer.data(), source.data(), source.size() * sizeof(char16_t));
+        WordsConvert::ShieldConvet(std::span<char16_t>(buffer));
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size() * sizeof(char16_t)));
+}
+
+void BM_CopyOnly(benchmark::State& state) {
+    std::mt19937 rng(7);
+    std::u16string source(static_cast<size_t>(state.range(0)), u' ');
+    for (auto& c : source)
+        c = rng() % 2 ? Cjk(rng) : Latin(rng);
+    std::u16string buffer = source;
+    for (auto _ : state) {
+        std::memcpy(buffer.data(), source.data(), source.size() * sizeof(char16_t));
+        benchmark::ClobberMemory();
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size() * sizeof(char16_t)));
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int64_t entries : {20000, 100000})
+        for (int64_t units : {20, 200, 2000})
+            b->Args({entries, units});
+    b->ArgNames({"entries", "units"})->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_AhoCorasickScan)->Apply(Sizes);
+BENCHMARK(BM_ShieldWord)->Apply(Sizes);
+BENCHMARK(BM_AhoCorasickName)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IsNameValid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyOnly)->Arg(2000)->Arg(1 << 16);
+BENCHMARK(BM_ShieldConvet)->Arg(2000)->Arg(1 << 16);
+
+int main(int argc, char** argv) {
+    return bench::Run(argc, argv,
+                      {{"BM_ShieldWord", "BM_AhoCorasickScan"},
+                       {"BM_IsNameValid", "BM_AhoCorasickName"},
+                       {"BM_ShieldConvet", "BM_CopyOnly"}});
+}
