@@ -19,6 +19,8 @@
 #include "engine/text/Text.h"
 #include "framework/sdk/PubFileLoader.h"
 #include "services/wordfilter/ChatCheck.h"
+#include "services/wordfilter/CheckComon.h"
+#include "services/wordfilter/DictStringList.h"
 #include "services/wordfilter/NameCheck.h"
 #include "services/wordfilter/ShieldInfo.h"
 #include "services/wordfilter/WordsConvert.h"
@@ -126,6 +128,28 @@ private:
     std::vector<Node> nodes_;
 };
 
+// The word file text of these entries (a version line first).
+std::string WordFile(const std::vector<std::u16string>& words) {
+    std::string file = "1\n";
+    for (const auto& w : words)
+        file += engine::text::Utf16ToUtf8(w) + "\n";
+    return file;
+}
+
+// Runs build while the loader serves the files (name in "ban", text) and every other file is missing, with
+// the registry's lists read afresh.
+template <class F>
+void WithWordFiles(std::map<std::string, std::string> files, F build) {
+    KVPublic::PubFileLoader::FunLoadFile = [files](std::string_view name) -> std::optional<engine::Bytes> {
+        auto at = files.find(std::string(name));
+        if (at == files.end()) return std::nullopt;
+        return engine::Bytes(at->second.begin(), at->second.end());
+    };
+    ShieldInfo::GetInstance().ResetLists();
+    build();
+    KVPublic::PubFileLoader::FunLoadFile = nullptr;
+}
+
 // The chat word file of one size, served through the loader's hook, and a checker built from it.
 struct Lists {
     std::vector<std::u16string> words;
@@ -139,19 +163,81 @@ Lists& ListsOf(size_t entries) {
     if (it != all.end()) return it->second;
     Lists& l = all[entries];
     l.words = MakeWords(entries);
-    std::string file = "1\n";
-    for (const auto& w : l.words)
-        file += engine::text::Utf16ToUtf8(w) + "\n";
-    KVPublic::PubFileLoader::FunLoadFile = [file](std::string_view name) -> std::optional<engine::Bytes> {
-        if (name != "ban/chathy_public_cn.txt") return std::nullopt;
-        return engine::Bytes(file.begin(), file.end());
-    };
-    ShieldInfo::GetInstance().ResetLists();
-    l.checker = std::make_unique<ChatCheck>();
-    l.checker->InitChannel(false, "");
+    WithWordFiles({{"ban/chathy_public_cn.txt", WordFile(l.words)}}, [&] {
+        l.checker = std::make_unique<ChatCheck>();
+        l.checker->InitChannel(false, "");
+    });
     l.baseline = std::make_unique<AhoCorasick>(l.words);
-    KVPublic::PubFileLoader::FunLoadFile = nullptr;
     return l;
+}
+
+// The registry's AddTmp(ALL, 1000 words), which rebuilds every live checker once per word, against the same
+// words added to each list at once with a single refresh; one name checker and one chat checker over lists of
+// 2k entries. (These run first, before the other benchmarks make checkers of their own, which would be
+// refreshed too.)
+template <class Add>
+void AddTemporaryWords(benchmark::State& state, Add add) {
+    const auto entries = MakeWords(2000);
+    std::vector<std::u16string> words;
+    for (const auto& w : MakeWords(1000))
+        words.push_back(w + u"t");
+    const std::string file = WordFile(entries);
+    WithWordFiles({{"ban/chathy_public_cn.txt", file},
+                   {"ban/black_public_cn.txt", file},
+                   {"ban/name_public_cn.txt", file}},
+                  [&] {
+                      ShieldInfo& info = ShieldInfo::GetInstance();
+                      info.AllWordsList();
+                      NameCheck name;
+                      name.Init("");
+                      ChatCheck chat;
+                      chat.InitChannel(true, "");
+                      for (auto _ : state) {
+                          add(info, words);
+                          state.PauseTiming();
+                          info.ClearTmp(static_cast<int32_t>(ShieldType::ALL));
+                          state.ResumeTiming();
+                      }
+                  });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * words.size()));
+}
+
+void BM_AddTmpPerWord(benchmark::State& state) {
+    AddTemporaryWords(state, [](ShieldInfo& info, const std::vector<std::u16string>& words) {
+        info.AddTmp(static_cast<int32_t>(ShieldType::ALL), words);
+    });
+}
+
+void BM_AddTmpOnce(benchmark::State& state) {
+    AddTemporaryWords(state, [](ShieldInfo& info, const std::vector<std::u16string>& words) {
+        for (WordsList* list : info.AllWordsList())
+            list->AddTmp(words);
+        info.OnTmpShieldChanged();
+    });
+}
+
+// Building the first-unit index of 100k entries against reading and splitting their 100k-line file.
+void BM_ReadWordFile(benchmark::State& state) {
+    const auto words = MakeWords(100000);
+    WithWordFiles({{"ban/list.txt", WordFile(words)}}, [&] {
+        for (auto _ : state) {
+            std::vector<std::u16string> list;
+            std::u16string version;
+            CheckComon::GetStringListFromFile("list.txt", list, version);
+            benchmark::DoNotOptimize(list.data());
+        }
+    });
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * words.size()));
+}
+
+void BM_BuildIndex(benchmark::State& state) {
+    const auto words = MakeWords(100000);
+    DictStringList index;
+    for (auto _ : state) {
+        index.Init(words);
+        benchmark::DoNotOptimize(index.GetStringList(u'a'));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * words.size()));
 }
 
 void BM_ShieldWord(benchmark::State& state) {
@@ -189,17 +275,10 @@ Names& NamesList() {
     static Names n = [] {
         Names made;
         made.words = MakeWords(50000);
-        std::string file = "1\n";
-        for (const auto& w : made.words)
-            file += engine::text::Utf16ToUtf8(w) + "\n";
-        KVPublic::PubFileLoader::FunLoadFile = [file](std::string_view name) -> std::optional<engine::Bytes> {
-            if (name != "ban/name_public_cn.txt") return std::nullopt;
-            return engine::Bytes(file.begin(), file.end());
-        };
-        ShieldInfo::GetInstance().ResetLists();
-        made.checker = std::make_unique<NameCheck>();
-        made.checker->Init("");
-        KVPublic::PubFileLoader::FunLoadFile = nullptr;
+        WithWordFiles({{"ban/name_public_cn.txt", WordFile(made.words)}}, [&] {
+            made.checker = std::make_unique<NameCheck>();
+            made.checker->Init("");
+        });
         made.baseline = std::make_unique<AhoCorasick>(made.words);
         std::mt19937 rng(11);
         for (int i = 0; i < 64; ++i) {
@@ -267,6 +346,10 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
+BENCHMARK(BM_AddTmpOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AddTmpPerWord)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadWordFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AhoCorasickScan)->Apply(Sizes);
 BENCHMARK(BM_ShieldWord)->Apply(Sizes);
 BENCHMARK(BM_AhoCorasickName)->Unit(benchmark::kMicrosecond);
@@ -276,7 +359,9 @@ BENCHMARK(BM_ShieldConvet)->Arg(2000)->Arg(1 << 16);
 
 int main(int argc, char** argv) {
     return bench::Run(argc, argv,
-                      {{"BM_ShieldWord", "BM_AhoCorasickScan"},
+                      {{"BM_AddTmpPerWord", "BM_AddTmpOnce"},
+                       {"BM_BuildIndex", "BM_ReadWordFile"},
+                       {"BM_ShieldWord", "BM_AhoCorasickScan"},
                        {"BM_IsNameValid", "BM_AhoCorasickName"},
                        {"BM_ShieldConvet", "BM_CopyOnly"}});
 }

@@ -189,14 +189,25 @@ TEST_F(WordLists, AnUpdateReplacesTheFileEntriesOnlyForANewVersionAndANonEmptyLi
 
 TEST(WordIndex, EntriesComeLongestFirstInListOrderAndOnce) {
     DictStringList index;
-    const std::vector<std::u16string> list = {u"ab", u"abcd", u"abc", u"", u"abd", u"ab", u"b"};
+    const std::vector<std::u16string> list = {u"ab", u"abcd", u"abc", u"", u"abd", u"ab", u"b", u"ax", u"ba"};
     index.Init(list);
-    ASSERT_NE(index.GetStringList(u'a'), nullptr);
-    EXPECT_EQ(Utf8(*index.GetStringList(u'a')), (std::vector<std::string>{"abcd", "abc", "abd", "ab"}));
-    EXPECT_EQ(Utf8(*index.GetStringList(u'b')), (std::vector<std::string>{"b"}));
-    EXPECT_EQ(index.GetStringList(u'c'), nullptr);
+    auto listOf = [&](char16_t c) {
+        auto list = index.GetStringList(c);
+        return Utf8(std::vector<std::u16string>(list.begin(), list.end()));
+    };
+    EXPECT_EQ(listOf(u'a'), (std::vector<std::string>{"abcd", "abc", "abd", "ab", "ax"}));
+    EXPECT_EQ(listOf(u'b'), (std::vector<std::string>{"ba", "b"}));
+    EXPECT_TRUE(index.GetStringList(u'c').empty());
+    // What the scan asks at a position: the entries of the first two units, then the one-unit entry.
+    auto candidates = index.GetCandidates(u'a', u'b');
+    ASSERT_EQ(candidates.longer.size(), 4u);
+    EXPECT_EQ(*candidates.longer[0], u"abcd");
+    EXPECT_EQ(*candidates.longer[3], u"ab");
+    EXPECT_EQ(candidates.single, nullptr);
+    EXPECT_TRUE(index.GetCandidates(u'a', u'z').Empty());
+    EXPECT_EQ(*index.GetCandidates(u'b', DictStringList::kNoUnit).single, u"b");
     index.Init(std::vector<std::u16string>{u"c"});
-    EXPECT_EQ(index.GetStringList(u'a'), nullptr) << "rebuilt, not added to";
+    EXPECT_TRUE(index.GetStringList(u'a').empty()) << "rebuilt, not added to";
 }
 
 TEST(WordsNormalisation, ShieldConvetMapsUnitForUnit) {

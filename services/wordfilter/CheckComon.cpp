@@ -391,12 +391,9 @@ CheckComon::U16 CheckComon::ConverListRangeToSpace(U16View strIn, std::span<cons
     return out;
 }
 
-const CheckComon::U16* CheckComon::GetShieldWord(U16View strIn, const std::vector<U16>& listIn,
-                                                 const std::vector<char>* dropped) {
-    for (size_t j = 0; j < listIn.size(); ++j) {
-        if (dropped && (*dropped)[j]) continue;
-        if (BeginsSkippingSpaces(strIn, 0, listIn[j])) return &listIn[j];
-    }
+const CheckComon::U16* CheckComon::GetShieldWord(U16View strIn, std::span<const U16> listIn) {
+    for (const U16& word : listIn)
+        if (BeginsSkippingSpaces(strIn, 0, word)) return &word;
     return nullptr;
 }
 
@@ -418,11 +415,10 @@ CheckComon::U16 CheckComon::ShieldWords(U16View strIn, const DictStringList& sdt
             ++i;
             continue;
         }
-        const auto* whites = whiteIndex ? whiteIndex->GetStringList(strIn[i]) : nullptr;
+        const auto whites = whiteIndex ? whiteIndex->GetStringList(strIn[i]) : std::span<const U16>();
         // RemoeWhite: a white phrase that begins here protects every word it holds.
         auto protectedHere = [&](const U16& word) {
-            if (!whites) return false;
-            for (const U16& w : *whites)
+            for (const U16& w : whites)
                 if (strIn.substr(i).starts_with(w) && w.find(word) != U16::npos) return true;
             return false;
         };
@@ -493,9 +489,7 @@ bool CheckComon::IsHaveShieldWord(U16View strIn, const DictStringList& sdt,
     }
     for (size_t i = 0; i < lower.size(); ++i) {
         if (IsInRange(i, listRgPtct)) continue;
-        const auto* candidates = sdt.GetStringList(lower[i]);
-        if (!candidates) continue;
-        const U16* match = GetShieldWord(U16View(lower).substr(i), *candidates, nullptr);
+        const U16* match = GetShieldWord(U16View(lower).substr(i), sdt.GetStringList(lower[i]));
         if (!match) continue;
         size_t last = i + match->size() - 1;
         if (!IsInRange(last, listRgPtct) && !IsContainsRange(i, last, listRgPtct)) return true;

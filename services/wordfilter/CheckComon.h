@@ -94,8 +94,7 @@ public:
     static U16 ShieldWords(U16View strIn, const DictStringList& sdt, std::span<const RangeU16> listRgPtct,
                            const DictStringList* whiteIndex);
     // The first of listIn, in order, that the text begins with when its spaces are passed over; none.
-    static const U16* GetShieldWord(U16View strIn, const std::vector<U16>& listIn,
-                                    const std::vector<char>* dropped);
+    static const U16* GetShieldWord(U16View strIn, std::span<const U16> listIn);
     // The text with each forbidden number (IsHaveSpecialNum's rule) masked with "*".
     static U16 ShieldSpecialNum(U16View strIn, std::span<const RangeU16> listRgPtct);
     // Whether the text, lower-cased by the simple Unicode mapping only, holds a word of the index outside
