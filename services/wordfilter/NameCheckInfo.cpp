@@ -38,12 +38,10 @@ std::optional<std::vector<std::string>> Lines(const char* name) {
 }  // namespace
 
 NameCheckInfo& NameCheckInfo::GetInstance() {
-    static NameCheckInfo* sInstance = [] {
-        auto* info = new NameCheckInfo();
-        info->Init();
-        return info;
-    }();
-    return *sInstance;
+    static NameCheckInfo sInstance;
+    static const bool loaded = (sInstance.Init(), true);
+    (void)loaded;
+    return sInstance;
 }
 
 void NameCheckInfo::Init() {
