@@ -48,7 +48,8 @@ public:
 
     // Whether the text holds an entry of the list that the white list does not protect: an entry as a
     // substring, or a pattern entry's match. The answer does not hang on the order of the entries, so the
-    // substring test asks the index only for the entries that begin at each position of the text.
+    // substring test asks the index only for the entries that begin at each position of the text. An empty
+    // entry (possible only through an update) matches nothing.
     static bool IsContainListValue(U16View strIn, const MatchList& list, std::span<const U16> listWhite);
     // A white entry holds the key, and the text without every occurrence of that entry no longer holds it.
     static bool IsWhiteProtect(U16View strIn, U16View strKey, std::span<const U16> listWhite);
