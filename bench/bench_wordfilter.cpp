@@ -309,7 +309,8 @@ void BM_AhoCorasickName(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n.names.size()));
 }
 
-void BM_ShieldConvet(benchmark::State& state) {
+// Copies a mixed CJK and Latin buffer back into place every iteration, normalising it when normalise is set.
+void CopyBuffer(benchmark::State& state, bool normalise) {
     std::mt19937 rng(7);
     std::u16string source(static_cast<size_t>(state.range(0)), u' ');
     for (auto& c : source)
@@ -317,24 +318,19 @@ void BM_ShieldConvet(benchmark::State& state) {
     std::u16string buffer = source;
     for (auto _ : state) {
         std::memcpy(buffer.data(), source.data(), source.size() * sizeof(char16_t));
-        WordsConvert::ShieldConvet(std::span<char16_t>(buffer));
+        if (normalise) WordsConvert::ShieldConvet(std::span<char16_t>(buffer));
+        benchmark::ClobberMemory();
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size() * sizeof(char16_t)));
 }
 
+void BM_ShieldConvet(benchmark::State& state) {
+    CopyBuffer(state, true);
+}
+
 void BM_CopyOnly(benchmark::State& state) {
-    std::mt19937 rng(7);
-    std::u16string source(static_cast<size_t>(state.range(0)), u' ');
-    for (auto& c : source)
-        c = rng() % 2 ? Cjk(rng) : Latin(rng);
-    std::u16string buffer = source;
-    for (auto _ : state) {
-        std::memcpy(buffer.data(), source.data(), source.size() * sizeof(char16_t));
-        benchmark::ClobberMemory();
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size() * sizeof(char16_t)));
+    CopyBuffer(state, false);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
