@@ -5,7 +5,8 @@
 // notifications, the shares, the store review, the discussion group and the web board) and installs what boot
 // asks of the services (boot/PlatformServices.h): reachability through NetworkChecker and the channel id
 // through KVPublic::GamePlatform::BigDataBase; and the binding entry "services" (services/lua/ServicesLua.h:
-// the device facts, the analytics facade, the bridges and runtime permissions for the scripts). The program
+// the device facts, the analytics facade, the bridges, runtime permissions and the name check for the
+// scripts). The program
 // calls it once at start; the services' tests and the tests of the program call it before their first test.
 // Calling it again does nothing new.
 void InstallServices();

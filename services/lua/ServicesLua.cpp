@@ -14,6 +14,7 @@
 #include "services/FacebookDiscussGroup.h"
 #include "services/GoogleplayEvaluation.h"
 #include "services/lua/PermissionLua.h"
+#include "services/lua/WordsCheckLua.h"
 
 namespace {
 
@@ -105,4 +106,5 @@ void BindServices(lua::State& state) {
         .Static<&AppsFlyerController::Init>("Init")
         .Static<&AppsFlyerController::StartAF>("StartAF");
     BindPermission(state);
+    BindWordsCheck(state);
 }
