@@ -209,11 +209,7 @@ void Painter::DrawCoverage(int left, int top, const Coverage& mask, Color32 colo
         for (int x = x0; x < x1; ++x) {
             const uint32_t c = source[x - left];
             if (c == 0) continue;
-            const uint32_t a = colour.a == 255 ? c : Mul(c, colour.a);
-            if (stencil)
-                Put(x, y, row, stencil, colour.r, colour.g, colour.b, a);
-            else
-                Blend(row[x], colour.r, colour.g, colour.b, a);
+            Put(x, y, row, stencil, colour.r, colour.g, colour.b, colour.a == 255 ? c : Mul(c, colour.a));
         }
     }
 }
@@ -306,19 +302,12 @@ void Painter::DrawQuad(const Quad& quad, const Texels& picture, Rect uv, Color t
     }
     const uint32_t tr = Channel(tint.r), tg = Channel(tint.g), tb = Channel(tint.b), ta = Channel(tint.a);
     if (ta == 0) return;
-    auto emit = [&](int x, int y, Color32* row, uint8_t* stencil, uint32_t r, uint32_t g, uint32_t b,
-                    uint32_t a) {
-        if (stencil)
-            Put(x, y, row, stencil, r, g, b, a);
-        else
-            Blend(row[x], r, g, b, a);
-    };
     if (!picture.pixels) {
         const Color32 f = picture.flat;
         const uint32_t r = Mul(f.r, tr), g = Mul(f.g, tg), b = Mul(f.b, tb), a = Mul(f.a, ta);
         Rasterise(quad, [&](int x, int y, Color32* row, uint8_t* stencil, float s, float t) {
             if (sector && !sector->Keeps(s, t)) return;
-            emit(x, y, row, stencil, r, g, b, a);
+            Put(x, y, row, stencil, r, g, b, a);
         });
         return;
     }
@@ -328,7 +317,7 @@ void Painter::DrawQuad(const Quad& quad, const Texels& picture, Rect uv, Color t
         const int tx = std::clamp(static_cast<int>(std::floor((uv.x + s * uv.width) * w)), 0, w - 1);
         const int ty = std::clamp(static_cast<int>(std::floor((uv.y + t * uv.height) * h)), 0, h - 1);
         const Color32 c = picture.pixels[static_cast<size_t>(ty) * w + tx];
-        emit(x, y, row, stencil, Mul(c.r, tr), Mul(c.g, tg), Mul(c.b, tb), Mul(c.a, ta));
+        Put(x, y, row, stencil, Mul(c.r, tr), Mul(c.g, tg), Mul(c.b, tb), Mul(c.a, ta));
     });
 }
 
@@ -340,11 +329,7 @@ void Painter::DrawCoverageQuad(const Quad& quad, const Coverage& mask, Color32 c
         const int cy = std::clamp(static_cast<int>((1 - t) * h), 0, h - 1);
         const uint32_t c = mask.values[static_cast<size_t>(cy) * w + cx];
         if (c == 0) return;
-        const uint32_t a = colour.a == 255 ? c : Mul(c, colour.a);
-        if (stencil)
-            Put(x, y, row, stencil, colour.r, colour.g, colour.b, a);
-        else
-            Blend(row[x], colour.r, colour.g, colour.b, a);
+        Put(x, y, row, stencil, colour.r, colour.g, colour.b, colour.a == 255 ? c : Mul(c, colour.a));
     });
 }
 

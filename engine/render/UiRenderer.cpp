@@ -68,36 +68,23 @@ render::Sector RadialSector(const ui::Image& image) {
     const int origin = std::clamp(image.fillOrigin, 0, 3);
     render::Sector sector;
     sector.clockwise = image.fillClockwise;
-    float low = 0, range = 360;  // the range of directions, counter-clockwise from `low`
-    switch (image.fillMethod) {
-        case ui::Image::FillMethod::Radial90: {
-            // bottom left, top left, top right, bottom right
-            static constexpr Vec2 kCorner[] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-            static constexpr float kLow[] = {0, -90, 180, 90};
-            sector.centre = kCorner[origin];
-            low = kLow[origin];
-            range = 90;
-            break;
-        }
-        case ui::Image::FillMethod::Radial180: {
-            // bottom, left, top, right
-            static constexpr Vec2 kEdge[] = {{0.5f, 0}, {0, 0.5f}, {0.5f, 1}, {1, 0.5f}};
-            static constexpr float kLow[] = {0, -90, 180, 90};
-            sector.centre = kEdge[origin];
-            low = kLow[origin];
-            range = 180;
-            break;
-        }
-        default: {
-            // from the bottom, right, top, left
-            static constexpr float kStart[] = {-90, 0, 90, 180};
-            sector.centre = {0.5f, 0.5f};
-            sector.start = kStart[origin];
-            sector.sweep = 360 * image.FillAmount();
-            return sector;
-        }
+    if (image.fillMethod == ui::Image::FillMethod::Radial360) {
+        // from the bottom, right, top, left
+        static constexpr float kStart[] = {-90, 0, 90, 180};
+        sector.centre = {0.5f, 0.5f};
+        sector.start = kStart[origin];
+        sector.sweep = 360 * image.FillAmount();
+        return sector;
     }
-    sector.start = sector.clockwise ? low + range : low;
+    // A quarter about a corner (bottom left, top left, top right, bottom right) or a half about an edge's
+    // middle (bottom, left, top, right); the ranges of both start at the same direction for each origin.
+    static constexpr Vec2 kCorner[] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    static constexpr Vec2 kEdge[] = {{0.5f, 0}, {0, 0.5f}, {0.5f, 1}, {1, 0.5f}};
+    static constexpr float kLow[] = {0, -90, 180, 90};  // counter-clockwise from here
+    const bool corner = image.fillMethod == ui::Image::FillMethod::Radial90;
+    const float range = corner ? 90.0f : 180.0f;
+    sector.centre = corner ? kCorner[origin] : kEdge[origin];
+    sector.start = sector.clockwise ? kLow[origin] + range : kLow[origin];
     sector.sweep = range * image.FillAmount();
     return sector;
 }
@@ -112,7 +99,7 @@ struct Segment {
 // The stretches along one axis of an image `size` long showing a sprite `pixels` long with borders of
 // `startBorder` and `endBorder` pixels, `perUnit` sprite pixels to a unit: the borders at their size (both
 // shrunk alike when they do not fit), the rest stretched, or repeated at the sprite's size (the last tile
-// cut) when tiled. Tiles too many to draw (more than kMaxTiles) stretch instead.
+// cut) when tiled (and no more than kMaxTiles of them, else stretched).
 constexpr int kMaxTiles = 4096;
 void Segments(float at, float size, float pixels, float startBorder, float endBorder, float perUnit,
               bool tiled, std::vector<Segment>& out) {
@@ -133,9 +120,12 @@ void Segments(float at, float size, float pixels, float startBorder, float endBo
     const float tile = (pixels - startBorder - endBorder) / perUnit;
     if (middle > 0) {
         if (tiled && tile > 0 && middle / tile <= kMaxTiles) {
-            for (float from = at + start, stop = at + start + middle; from < stop; from += tile) {
-                const float to = std::min(from + tile, stop);
-                out.push_back({from, to, uvStart, uvStart + (uvEnd - uvStart) * (to - from) / tile});
+            const int tiles = static_cast<int>(std::ceil(middle / tile));
+            const float stop = at + start + middle;
+            for (int i = 0; i < tiles; ++i) {
+                const float from = at + start + tile * i, to = std::min(from + tile, stop);
+                if (to > from)
+                    out.push_back({from, to, uvStart, uvStart + (uvEnd - uvStart) * (to - from) / tile});
             }
         } else {
             out.push_back({at + start, at + start + middle, uvStart, uvEnd});
@@ -181,8 +171,12 @@ void DrawImage(Painter& painter, const ui::Image& image, const Placement& placed
         const Vec2 size = sprite->NativeSize();
         const float perUnit = image.PixelsPerUnit();
         const bool tiled = image.type == ui::Image::Type::Tiled;
-        Segments(rect.x, rect.width, size.x, border.x, border.z, perUnit, tiled, across);
-        Segments(rect.y, rect.height, size.y, border.y, border.w, perUnit, tiled, up);
+        auto cut = [&](bool tiles) {
+            Segments(rect.x, rect.width, size.x, border.x, border.z, perUnit, tiles, across);
+            Segments(rect.y, rect.height, size.y, border.y, border.w, perUnit, tiles, up);
+        };
+        cut(tiled);
+        if (across.size() * up.size() > static_cast<size_t>(kMaxTiles)) cut(false);  // too many to draw
         for (const Segment& v : up)
             for (const Segment& u : across)
                 painter.DrawQuad(placed.Of(Rect(u.from, v.from, u.to - u.from, v.to - v.from)), texels,
@@ -191,7 +185,7 @@ void DrawImage(Painter& painter, const ui::Image& image, const Placement& placed
                                  colour);
         return;
     }
-    if (image.preserveAspect && sprite && !framed) rect = KeepAspect(rect, sprite->NativeSize(), pivot);
+    if (image.preserveAspect && sprite) rect = KeepAspect(rect, sprite->NativeSize(), pivot);
     if (image.type == ui::Image::Type::Filled) {
         const ui::Image::FillMethod method = image.fillMethod;
         if (method == ui::Image::FillMethod::Horizontal || method == ui::Image::FillMethod::Vertical) {

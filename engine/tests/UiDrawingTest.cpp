@@ -666,6 +666,72 @@ TEST_F(UiDrawingTest, GoldensCatchAChangedColourAMovedWidgetAndAChangedOrder) {
     }
 }
 
+// Each fill method from each origin, both ways: a point the fill reaches is drawn, one it does not reach is
+// not. The image is 40 x 40 pixels; points are in its 0..1 units.
+TEST_F(UiDrawingTest, FillsKeepTheirMethodsOriginsAndDirections) {
+    using M = Image::FillMethod;
+    struct Case {
+        const char* what;
+        M method;
+        int origin;
+        bool clockwise;
+        float amount;
+        Vec2 in, out;
+    };
+    const Case cases[] = {
+        {"360 from the bottom, clockwise: lower left",
+         M::Radial360,
+         0,
+         true,
+         0.25f,
+         {0.25f, 0.25f},
+         {0.75f, 0.25f}},
+        {"360 from the bottom, anticlockwise: lower right",
+         M::Radial360,
+         0,
+         false,
+         0.25f,
+         {0.75f, 0.25f},
+         {0.25f, 0.25f}},
+        {"360 from the right: lower right", M::Radial360, 1, true, 0.25f, {0.75f, 0.25f}, {0.75f, 0.75f}},
+        {"360 from the top: upper right", M::Radial360, 2, true, 0.25f, {0.75f, 0.75f}, {0.25f, 0.75f}},
+        {"360 from the left: upper left", M::Radial360, 3, true, 0.25f, {0.25f, 0.75f}, {0.25f, 0.25f}},
+        {"90 about the bottom left, from the top", M::Radial90, 0, true, 0.5f, {0.2f, 0.8f}, {0.8f, 0.2f}},
+        {"90 about the top left, from the right", M::Radial90, 1, true, 0.5f, {0.8f, 0.8f}, {0.2f, 0.2f}},
+        {"90 about the top right, from below", M::Radial90, 2, true, 0.5f, {0.8f, 0.2f}, {0.2f, 0.8f}},
+        {"90 about the bottom right, from the left", M::Radial90, 3, true, 0.5f, {0.2f, 0.2f}, {0.8f, 0.8f}},
+        {"180 about the bottom, from the left", M::Radial180, 0, true, 0.5f, {0.2f, 0.3f}, {0.8f, 0.3f}},
+        {"180 about the bottom, anticlockwise from the right",
+         M::Radial180,
+         0,
+         false,
+         0.5f,
+         {0.8f, 0.3f},
+         {0.2f, 0.3f}},
+        {"180 about the left, from the top", M::Radial180, 1, true, 0.5f, {0.5f, 0.8f}, {0.5f, 0.2f}},
+        {"180 about the top, from the right", M::Radial180, 2, true, 0.5f, {0.8f, 0.5f}, {0.2f, 0.5f}},
+        {"180 about the right, from below", M::Radial180, 3, true, 0.5f, {0.5f, 0.2f}, {0.5f, 0.8f}},
+        {"horizontal from the right", M::Horizontal, 1, true, 0.25f, {0.9f, 0.5f}, {0.6f, 0.5f}},
+        {"vertical from the top", M::Vertical, 1, true, 0.25f, {0.5f, 0.9f}, {0.5f, 0.6f}},
+        {"vertical from the bottom", M::Vertical, 0, true, 0.25f, {0.5f, 0.1f}, {0.5f, 0.4f}},
+    };
+    MakeCamera("Back", 0, {0, 0, 1, 1}, Color::Black());
+    Image* image = ImageAt(uitest::MakeCanvas("Canvas"), "Fill", {0, 0}, {40, 40}, Color::White());
+    image->type = Image::Type::Filled;
+    auto at = [&](Vec2 p) {
+        return ScreenAt(12 + static_cast<int>(40 * p.x), 4 + static_cast<int>(40 * p.y));
+    };
+    for (const Case& c : cases) {
+        image->fillMethod = c.method;
+        image->fillOrigin = c.origin;
+        image->fillClockwise = c.clockwise;
+        image->FillAmount(c.amount);
+        player->RunFrames(1, kDt);
+        EXPECT_EQ(at(c.in), Color32(255, 255, 255, 255)) << c.what;
+        EXPECT_EQ(at(c.out), Color32(0, 0, 0, 255)) << c.what;
+    }
+}
+
 // A text's glyphs are rasterised at its size on the screen (the canvas's scale included), placed by its
 // alignment, and faded by the canvas groups above it.
 TEST_F(UiDrawingTest, TextsAreRasterisedAtTheirSizeOnTheScreenAndFadeWithTheirGroups) {
@@ -754,15 +820,21 @@ TEST_F(UiDrawingTest, CapturesAndPixelReadsSeeTheDrawnUi) {
     EXPECT_EQ(ScreenAt(16, 24), Color32(0, 255, 0, 255));
 }
 
-TEST_F(UiDrawingTest, ACameraCanvasDrawsIntoItsCamerasTargetTexture) {
-    RenderTexture target(32, 16);
+// A blue camera drawing into the target, a black one drawing the screen after it, and a canvas of the first.
+GameObject* CanvasOnTexture(RenderTexture& target) {
     Camera* camera = MakeCamera("ToTexture", 0, {0, 0, 1, 1}, {0, 0, 1, 1});
     camera->targetTexture = &target;
     MakeCamera("Screen", 1, {0, 0, 1, 1}, {0, 0, 0, 1});
-    GameObject* canvas = uitest::MakeCanvas("Canvas");
+    GameObject* canvas = uitest::MakeCanvas("OnTexture");
     auto* c = canvas->GetComponent<Canvas>();
     c->renderMode = RenderMode::ScreenSpaceCamera;
     c->worldCamera = camera;
+    return canvas;
+}
+
+TEST_F(UiDrawingTest, ACameraCanvasDrawsIntoItsCamerasTargetTexture) {
+    RenderTexture target(32, 16);
+    GameObject* canvas = CanvasOnTexture(target);
     ImageAt(canvas, "Wide", {0, 0}, {kWidth, 4}, {1, 0, 0, 1});
     player->RunFrames(1, kDt);
     EXPECT_EQ(target.Surface().At(16, 8), Color32(255, 0, 0, 255));
@@ -777,13 +849,7 @@ TEST_F(UiDrawingTest, ARenderTextureDrawnByACameraIsShownReadAndSaved) {
     testkit::TempFolder folder;
     Device().persistentDataPath = folder.path();
     RenderTexture target(kWidth, kHeight);
-    Camera* camera = MakeCamera("ToTexture", 0, {0, 0, 1, 1}, {0, 0, 1, 1});
-    camera->targetTexture = &target;
-    MakeCamera("Screen", 1, {0, 0, 1, 1}, {0, 0, 0, 1});
-    GameObject* onTexture = uitest::MakeCanvas("OnTexture");
-    auto* c = onTexture->GetComponent<Canvas>();
-    c->renderMode = RenderMode::ScreenSpaceCamera;
-    c->worldCamera = camera;
+    GameObject* onTexture = CanvasOnTexture(target);
     ImageAt(onTexture, "Red", {-8, 0}, {16, 16}, {1, 0, 0, 1});
     ImageAt(onTexture, "Green", {8, 0}, {16, 16}, {0, 1, 0, 0.5f});
     // The whole texture at half size in the screen's lower left quarter.
