@@ -130,7 +130,10 @@ void Painter::Fill(Rect rect, Color tint) {
         if (!Plain()) {
             uint8_t* stencil = StencilRow(y);
             for (int x = x0; x < x1; ++x)
-                Put(x, y, row, stencil, r, g, b, a);
+                if (m_shaping)
+                    Shape(x, y, stencil, a);
+                else if (stencil[x] == m_level)
+                    Blend(row[x], r, g, b, a);
             continue;
         }
         if (a == 255) {
@@ -173,7 +176,10 @@ void Painter::Draw(Rect rect, const Texels& picture, Rect uv, Color tint) {
             uint8_t* stencil = StencilRow(y);
             for (int x = x0; x < x1; ++x) {
                 const Color32 s = source[m_columns[static_cast<size_t>(x - x0)]];
-                Put(x, y, row, stencil, Mul(s.r, tr), Mul(s.g, tg), Mul(s.b, tb), Mul(s.a, ta));
+                if (m_shaping)
+                    Shape(x, y, stencil, Mul(s.a, ta));
+                else if (stencil[x] == m_level)
+                    Blend(row[x], Mul(s.r, tr), Mul(s.g, tg), Mul(s.b, tb), Mul(s.a, ta));
             }
             continue;
         }
@@ -220,17 +226,19 @@ uint8_t* Painter::StencilRow(int y) {
 
 void Painter::Put(int x, int y, Color32* row, uint8_t* stencilRow, uint32_t r, uint32_t g, uint32_t b,
                   uint32_t a) {
-    if (m_shaping) {
-        if (a <= kMaskCutoff || !m_shape.counted || stencilRow[x] != m_level) return;
-        stencilRow[x] = static_cast<uint8_t>(m_level + 1);
-        m_shape.x0 = std::min(m_shape.x0, x);
-        m_shape.x1 = std::max(m_shape.x1, x + 1);
-        m_shape.y0 = std::min(m_shape.y0, y);
-        m_shape.y1 = std::max(m_shape.y1, y + 1);
-        return;
-    }
-    if (stencilRow && stencilRow[x] != m_level) return;
-    Blend(row[x], r, g, b, a);
+    if (m_shaping)
+        Shape(x, y, stencilRow, a);
+    else if (!stencilRow || stencilRow[x] == m_level)
+        Blend(row[x], r, g, b, a);
+}
+
+void Painter::Shape(int x, int y, uint8_t* stencilRow, uint32_t a) {
+    if (a <= kMaskCutoff || !m_shape.counted || stencilRow[x] != m_level) return;
+    stencilRow[x] = static_cast<uint8_t>(m_level + 1);
+    m_shape.x0 = std::min(m_shape.x0, x);
+    m_shape.x1 = std::max(m_shape.x1, x + 1);
+    m_shape.y0 = std::min(m_shape.y0, y);
+    m_shape.y1 = std::max(m_shape.y1, y + 1);
 }
 
 template <class F>

@@ -115,6 +115,8 @@ private:
     // Puts the source pixel at (x, y): into the shape while one is being drawn, else blended where the
     // masks allow it.
     void Put(int x, int y, Color32* row, uint8_t* stencilRow, uint32_t r, uint32_t g, uint32_t b, uint32_t a);
+    // Marks the pixel as the new mask's when the source alpha is above the cut-off and the masks on let it.
+    void Shape(int x, int y, uint8_t* stencilRow, uint32_t a);
     bool Plain() const { return m_level == 0 && !m_shaping; }
     uint8_t* StencilRow(int y);
     // Calls put(x, y, s, t) for every pixel of the quad inside the clip.
