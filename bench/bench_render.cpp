@@ -1,7 +1,9 @@
 // One 1280 x 720 frame of a typical dialog canvas drawn by the software renderer (a camera's clear, a
 // full-screen textured background, a half-transparent panel under a canvas group, 24 textured buttons, 8
 // tinted icons), the whole frame step included, and the same dialog heavy with text (a Chinese title, a
-// label on every button, a wrapped paragraph of mixed Chinese and Latin with a rich-text colour), against
+// label on every button, a wrapped paragraph of mixed Chinese and Latin with a rich-text colour), and the
+// dialog drawn the costly ways (the panel a mask of a sliced sprite clipping everything in it, the buttons
+// tiled, the icons turned and filled radially), against
 // filling the same picture with one memset per row (goal: within 20x; the screen's storage and the glyphs are
 // reused, so a frame allocates nothing after the first: heap allocations per frame are the counter "allocs",
 // testkit/AllocationCounter.h).
@@ -66,7 +68,11 @@ engine::ui::Text* Label(engine::GameObject* parent, engine::Vec2 pos, engine::Ve
     return label;
 }
 
-void DrawDialogFrame(benchmark::State& state, bool texts) {
+enum class Kind { Plain, Texts, Masked };
+
+void DrawDialogFrame(benchmark::State& state, Kind kind) {
+    const bool texts = kind == Kind::Texts;
+    const bool masked = kind == Kind::Masked;
     engine::ResetDevice();
     engine::ResetGraphics();
     engine::Device().screenWidth = kWidth;
@@ -83,14 +89,30 @@ void DrawDialogFrame(benchmark::State& state, bool texts) {
         auto* button = engine::NewAsset<engine::Sprite>(Picture(64, 2), engine::Rect(0, 0, 64, 32));
         auto* icon = engine::NewAsset<engine::Sprite>(Picture(32, 3), engine::Rect(0, 0, 32, 32));
         Box(canvasObject, {0, 0}, {kWidth, kHeight}, background, engine::Color::White());
-        engine::GameObject* panel =
-            &Box(canvasObject, {0, 0}, {900, 560}, nullptr, {0.1f, 0.1f, 0.2f, 0.8f})->Owner();
+        engine::ui::Image* panelImage =
+            Box(canvasObject, {0, 0}, {900, 560}, nullptr, {0.1f, 0.1f, 0.2f, 0.8f});
+        engine::GameObject* panel = &panelImage->Owner();
         panel->AddComponent<engine::ui::CanvasGroup>()->alpha = 0.9f;
-        for (int i = 0; i < 24; ++i)
-            Box(panel, {-330.0f + 220 * (i % 4), 200.0f - 70 * (i / 4)}, {200, 56}, button,
-                engine::Color::White());
-        for (int i = 0; i < 8; ++i)
-            Box(panel, {-400.0f + 110 * i, -250}, {48, 48}, icon, {1, 0.8f, 0.6f, 0.9f});
+        if (masked) {
+            auto* frame = engine::NewAsset<engine::Sprite>(Picture(64, 4), engine::Rect(0, 0, 64, 64));
+            frame->Border({16, 16, 16, 16});
+            panelImage->sprite = frame;
+            panelImage->type = engine::ui::Image::Type::Sliced;
+            panel->AddComponent<engine::ui::Mask>();
+        }
+        for (int i = 0; i < 24; ++i) {
+            engine::ui::Image* b = Box(panel, {-330.0f + 220 * (i % 4), 200.0f - 70 * (i / 4)}, {200, 56},
+                                       button, engine::Color::White());
+            if (masked) b->type = engine::ui::Image::Type::Tiled;
+        }
+        for (int i = 0; i < 8; ++i) {
+            engine::ui::Image* b =
+                Box(panel, {-400.0f + 110 * i, -250}, {48, 48}, icon, {1, 0.8f, 0.6f, 0.9f});
+            if (!masked) continue;
+            b->Owner().GetTransform().LocalEulerAngles({0, 0, 15.0f * i});
+            b->type = engine::ui::Image::Type::Filled;
+            b->FillAmount(0.6f);
+        }
         if (texts) {
             // "Select a level" as the title; "Level N" on the buttons.
             Label(panel, {0, 250}, {800, 48},
@@ -122,14 +144,19 @@ void DrawDialogFrame(benchmark::State& state, bool texts) {
 }
 
 void BM_DrawDialogFrame(benchmark::State& state) {
-    DrawDialogFrame(state, false);
+    DrawDialogFrame(state, Kind::Plain);
 }
 BENCHMARK(BM_DrawDialogFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawTextFrame(benchmark::State& state) {
-    DrawDialogFrame(state, true);
+    DrawDialogFrame(state, Kind::Texts);
 }
 BENCHMARK(BM_DrawTextFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawMaskedFrame(benchmark::State& state) {
+    DrawDialogFrame(state, Kind::Masked);
+}
+BENCHMARK(BM_DrawMaskedFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_MemsetRows(benchmark::State& state) {
     std::vector<engine::Color32> pixels(static_cast<size_t>(kWidth) * kHeight);
@@ -147,5 +174,7 @@ BENCHMARK(BM_MemsetRows)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return bench::Run(argc, argv,
-                      {{"BM_DrawDialogFrame", "BM_MemsetRows"}, {"BM_DrawTextFrame", "BM_MemsetRows"}});
+                      {{"BM_DrawDialogFrame", "BM_MemsetRows"},
+                       {"BM_DrawTextFrame", "BM_MemsetRows"},
+                       {"BM_DrawMaskedFrame", "BM_MemsetRows"}});
 }

@@ -164,7 +164,7 @@ private:
 // ---- builders per kind
 
 std::unique_ptr<Asset> BuildSprite(const Json& j, const AssetResolver& resolve) {
-    CheckMembers(j, {"texture", "rect", "pivot", "pixelsPerUnit"});
+    CheckMembers(j, {"texture", "rect", "pivot", "pixelsPerUnit", "border"});
     std::string textureName = Text(j, "texture", {}, true);
     auto* texture =
         static_cast<Texture2D*>(Need(resolve, textureName, AssetType::Of<Texture2D>(), "texture"));
@@ -179,8 +179,15 @@ std::unique_ptr<Asset> BuildSprite(const Json& j, const AssetResolver& resolve) 
     if (const Json* m = Find(j, "pivot")) Numbers(*m, "pivot", 2, 2, pivot);
     double ppu = Number(j, "pixelsPerUnit", 100, 0);
     if (ppu <= 0) Bad("pixelsPerUnit", "a number above 0");
-    return std::make_unique<Sprite>(texture, Rect(r[0], r[1], r[2], r[3]), Vec2{pivot[0], pivot[1]},
-                                    static_cast<float>(ppu));
+    float border[4] = {0, 0, 0, 0};
+    if (const Json* m = Find(j, "border")) Numbers(*m, "border", 4, 4, border);
+    if (border[0] < 0 || border[1] < 0 || border[2] < 0 || border[3] < 0 || border[0] + border[2] > r[2] ||
+        border[1] + border[3] > r[3])
+        Bad("border", "four sizes of 0 or more that fit the rectangle (left + right, bottom + top)");
+    auto sprite = std::make_unique<Sprite>(texture, Rect(r[0], r[1], r[2], r[3]), Vec2{pivot[0], pivot[1]},
+                                           static_cast<float>(ppu));
+    sprite->Border({border[0], border[1], border[2], border[3]});
+    return sprite;
 }
 
 std::unique_ptr<Asset> BuildAtlas(const Json& j, const AssetResolver& resolve) {

@@ -22,12 +22,17 @@ public:
     float PixelsPerUnit() const { return m_pixelsPerUnit; }
     // The size in pixels (the rectangle's size).
     Vec2 NativeSize() const { return {m_rect.width, m_rect.height}; }
+    // The frame a sliced or tiled image keeps at its size: left, bottom, right and top, in pixels of the
+    // rectangle (x, y, z, w); none unless set.
+    Vec4 Border() const { return m_border; }
+    void Border(Vec4 border) { m_border = border; }
 
 private:
     Ref<Texture2D> m_texture;
     Rect m_rect;
     Vec2 m_pivot{0.5f, 0.5f};
     float m_pixelsPerUnit = 100;
+    Vec4 m_border;
 };
 
 class SpriteAtlas : public Asset {

@@ -4,12 +4,13 @@
 // screen, or onto the target texture of the camera a screen-space camera canvas belongs to, clipped to that
 // camera's viewport. Screen captures and pixel reads then see the drawn UI.
 //
-// Drawn so far: images (the sprite's texture rectangle, the colour times the transition tint, the effective
-// alpha with the canvas groups above; simple and sliced images alike, since sprites carry no borders, and
-// horizontal and vertical fills), raw images (texture and uv rectangle), plain graphics (a quad in their
-// colour) and texts (the generator's glyphs, rasterised at the text's size on the screen by the UI's glyph
-// cache, engine/ui/GlyphCache.h, in their markup's colour). Masks, tiled and radial images are not drawn
-// yet; a rotated graphic fills its screen bounding box, a rotated text is drawn upright.
+// Every graphic is mapped through its transform as a quad (rotated, stretched and mirrored graphics show as
+// such): images (the sprite's texture rectangle; simple, sliced and tiled with the sprite's border; filled
+// along an axis or radially), raw images (texture and uv rectangle), plain graphics (a quad in their colour)
+// and texts (the generator's glyphs, rasterised at the text's size on the screen by the UI's glyph cache,
+// engine/ui/GlyphCache.h, in their markup's colour), each in its colour times the transition tint with the
+// effective alpha of the canvas groups above. Masks clip the graphics below them to their graphic's shape
+// (the painter's stencil), rectangle masks to their rectangle (the clip).
 #include "engine/render/Painter.h"
 
 namespace engine {

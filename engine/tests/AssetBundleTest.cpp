@@ -49,7 +49,8 @@ bundles::BundleWriter EveryKind() {
           "Launch.prefab");
     w.Add("icon", AssetKind::Texture2D, assettest::Png(8, 4), "icon.png");
     w.Add("icon", AssetKind::Sprite,
-          Json(R"({"texture": "icon", "rect": [2, 1, 4, 2], "pivot": [0, 0], "pixelsPerUnit": 50})"));
+          Json(R"({"texture": "icon", "rect": [2, 1, 4, 2], "pivot": [0, 0], "pixelsPerUnit": 50,
+                   "border": [1, 0, 2, 1]})"));
     w.Add("atlas", AssetKind::SpriteAtlas, Json(R"({"sprites": ["icon"]})"));
     w.Add("click", AssetKind::AudioClip, assettest::Wav(2205, 2, 22050), "click.wav");
     w.Add("intro", AssetKind::VideoClip, Json(R"({"width": 640, "height": 360, "length": 15.5})"));
@@ -113,6 +114,7 @@ TEST_F(Bundles, EveryKindLoadsFromAFile) {
     EXPECT_EQ(sprite->TextureRect(), Rect(2, 1, 4, 2));
     EXPECT_EQ(sprite->Pivot(), (Vec2{0, 0}));
     EXPECT_EQ(sprite->PixelsPerUnit(), 50);
+    EXPECT_EQ(sprite->Border(), (Vec4{1, 0, 2, 1}));
 
     auto* atlas = b->Load<SpriteAtlas>("atlas");
     ASSERT_NE(atlas, nullptr);
@@ -698,6 +700,29 @@ TEST_F(Bundles, TemplateFieldsNameOtherAssetsOfTheirBundle) {
     log::Capture cap;
     EXPECT_EQ(b->Load<Template>("Broken"), nullptr);
     EXPECT_TRUE(cap.Contains("no asset 'nothing'"));
+}
+
+}  // namespace
+
+namespace {
+
+// A sprite's border must fit its rectangle; without one it has none.
+TEST_F(Bundles, SpriteBordersFitTheirRectangle) {
+    bundles::BundleWriter w("ui_frames");
+    w.Add("frame", AssetKind::Texture2D, assettest::Png(8, 4), "frame.png");
+    w.Add("plain", AssetKind::Sprite, Json(R"({"texture": "frame"})"));
+    w.Add("wide", AssetKind::Sprite,
+          Json(R"({"texture": "frame", "rect": [0, 0, 4, 4], "border": [3, 0, 2, 0]})"));
+    w.Add("negative", AssetKind::Sprite, Json(R"({"texture": "frame", "border": [0, -1, 0, 0]})"));
+    AssetBundle* b = AssetBundle::OpenMemory(w.ToBytes(), "ui_frames");
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->Load<Sprite>("plain"), nullptr);
+    EXPECT_EQ(b->Load<Sprite>("plain")->Border(), Vec4());
+    for (const char* bad : {"wide", "negative"}) {
+        log::Capture cap;
+        EXPECT_EQ(b->Load<Sprite>(bad), nullptr) << bad;
+        EXPECT_TRUE(cap.Contains("\"border\"")) << bad;
+    }
 }
 
 }  // namespace

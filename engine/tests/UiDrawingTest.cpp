@@ -1,7 +1,8 @@
-// The UI drawn into pixels: blending and coverage of the painter, golden pictures of small scenes (cameras
-// with viewports and depths, canvases in their sorting, images, raw images, fills, canvas groups, texts in
-// Latin and Chinese with their alignments, wrapping and rich-text colours, a dialog with an input field and a
-// dropdown), and the drawn pixels reaching screen captures, pixel reads and render-texture targets.
+// The UI drawn into pixels: blending, coverage, quads and masks of the painter, golden pictures of small
+// scenes (cameras with viewports and depths, canvases in their sorting, images, raw images, fills, canvas
+// groups, texts in Latin and Chinese with their alignments, wrapping and rich-text colours, a dialog with an
+// input field and a dropdown, a masked scroll view, sliced, tiled and radially filled images, turned and
+// stretched graphics), and the drawn pixels reaching screen captures, pixel reads and render-texture targets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/device/Device.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/Gallery.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/GraphicsFacts.h"
 #include "engine/gfx/PixelSurface.h"
@@ -28,7 +30,9 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "testkit/TempFolder.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -190,6 +194,105 @@ TEST(PainterTest, DrawsCoverageMasksFromTheTopRow) {
     EXPECT_EQ(s.At(0, 7), Color32(255, 0, 0, 255));
 }
 
+// A quad samples its picture through the inverse of its map: turned a quarter, mirrored, or turned an eighth
+// (a diamond that leaves the corners alone).
+TEST(PainterTest, MapsQuadsThroughTheirInverse) {
+    Texture2D checker(4, 4);
+    PaintChecker(checker);
+    auto texel = [&](int x, int y) { return checker.GetPixel(x, y); };
+    const Color32 black(0, 0, 0, 255);
+    struct Case {
+        const char* what;
+        render::Quad quad;
+        int x, y;  // a pixel
+        Color32 expected;
+    };
+    const Case cases[] = {
+        // s runs up the surface, t to the left: pixel (7, 0) is near (s, t) = (0, 0), pixel (0, 7) near (1,
+        // 1).
+        {"a quarter turn, its start", {{8, 0}, {0, 8}, {-8, 0}}, 7, 0, texel(0, 0)},
+        {"a quarter turn, its far side", {{8, 0}, {0, 8}, {-8, 0}}, 0, 5, texel(2, 3)},
+        {"a quarter turn, s = 3/4", {{8, 0}, {0, 8}, {-8, 0}}, 7, 6, texel(3, 0)},
+        {"mirrored in x", {{8, 0}, {-8, 0}, {0, 8}}, 0, 0, texel(3, 0)},
+        {"mirrored in y", {{0, 8}, {8, 0}, {0, -8}}, 0, 0, texel(0, 3)},
+        {"an eighth turn: above the middle", {{4, -1.7f}, {5.7f, 5.7f}, {-5.7f, 5.7f}}, 4, 5, texel(2, 2)},
+        {"an eighth turn leaves the corner", {{4, -1.7f}, {5.7f, 5.7f}, {-5.7f, 5.7f}}, 0, 0, black},
+        {"a flat quad draws nothing", {{0, 0}, {8, 8}, {4, 4}}, 4, 4, black},
+    };
+    for (const Case& c : cases) {
+        PixelSurface s;
+        s.Reset(8, 8, black);
+        render::Painter p(s);
+        p.DrawQuad(c.quad, render::Texels::Of(&checker), Rect(0, 0, 1, 1), Color::White());
+        EXPECT_EQ(s.At(c.x, c.y), c.expected) << c.what;
+    }
+}
+
+TEST(PainterTest, SectorsKeepTheAnglesSweptFromTheirStart) {
+    struct Case {
+        const char* what;
+        render::Sector sector;
+        Vec2 point;
+        bool kept;
+    };
+    const render::Sector fromTop{{0.5f, 0.5f}, 90, 90, true};      // clockwise a quarter from the top
+    const render::Sector fromTopCcw{{0.5f, 0.5f}, 90, 90, false};  // anticlockwise
+    const Case cases[] = {
+        {"clockwise: the upper right", fromTop, {0.7f, 0.7f}, true},
+        {"clockwise: not the upper left", fromTop, {0.3f, 0.7f}, false},
+        {"clockwise: not the lower right", fromTop, {0.7f, 0.3f}, false},
+        {"anticlockwise: the upper left", fromTopCcw, {0.3f, 0.7f}, true},
+        {"anticlockwise: not the upper right", fromTopCcw, {0.7f, 0.7f}, false},
+        {"three quarters from the bottom left corner", {{0, 0}, 90, 67.5f, true}, {0.5f, 0.4f}, true},
+        {"... not past them", {{0, 0}, 90, 67.5f, true}, {0.9f, 0.1f}, false},
+        {"nothing swept", {{0.5f, 0.5f}, 0, 0, true}, {0.9f, 0.5f}, false},
+        {"a whole turn", {{0.5f, 0.5f}, 0, 360, true}, {0.1f, 0.5f}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.sector.Keeps(c.point.x, c.point.y), c.kept) << c.what;
+}
+
+// A mask's shape is what was drawn between BeginMask and EndMask (texels above the cut-off only); nested
+// masks intersect, and popping one gives the outer shape back.
+TEST(PainterTest, MasksNestAndPop) {
+    PixelSurface s;
+    s.Reset(8, 8, Color32(0, 0, 0, 255));
+    render::Painter p(s);
+    // The shapes: the left six columns, then a picture over the top six rows whose right half is transparent.
+    Texture2D halves(2, 1);
+    halves.SetPixel(0, 0, Color32(255, 255, 255, 255));
+    halves.SetPixel(1, 0, Color32(255, 255, 255, 20));
+    p.BeginMask();
+    p.Fill(Rect(0, 0, 6, 8), Color::White());
+    p.EndMask();
+    EXPECT_EQ(s.At(0, 0), Color32(0, 0, 0, 255)) << "a shape is not painted";
+    p.BeginMask();
+    p.Draw(Rect(0, 2, 8, 6), render::Texels::Of(&halves), Rect(0, 0, 1, 1), Color::White());
+    p.EndMask();
+    EXPECT_EQ(p.Masks(), 2);
+    auto paint = [&](Color32 c) { p.Fill(Rect(0, 0, 8, 8), Color(c)); };
+    paint(Color32(255, 0, 0, 255));
+    EXPECT_EQ(s.At(1, 5), Color32(255, 0, 0, 255)) << "inside both";
+    EXPECT_EQ(s.At(1, 1), Color32(0, 0, 0, 255)) << "under the picture";
+    EXPECT_EQ(s.At(5, 5), Color32(0, 0, 0, 255)) << "the picture's transparent half";
+    p.PopMask();
+    paint(Color32(0, 255, 0, 255));
+    EXPECT_EQ(s.At(1, 1), Color32(0, 255, 0, 255)) << "the outer mask alone";
+    EXPECT_EQ(s.At(6, 1), Color32(0, 0, 0, 255));
+    // Glyph masks and quads keep to the masks too.
+    const uint8_t full[] = {255, 255};
+    p.DrawCoverage(5, 3, {full, 2, 1}, Color32(0, 0, 255, 255));
+    EXPECT_EQ(s.At(5, 3), Color32(0, 0, 255, 255));
+    EXPECT_EQ(s.At(6, 3), Color32(0, 0, 0, 255));
+    p.DrawQuad({{8, 6}, {0, 2}, {-8, 0}}, render::Texels::Of(nullptr), Rect(0, 0, 1, 1), Color(1, 1, 0, 1));
+    EXPECT_EQ(s.At(0, 7), Color32(255, 255, 0, 255));
+    EXPECT_EQ(s.At(7, 7), Color32(0, 0, 0, 255));
+    p.PopMask();
+    EXPECT_EQ(p.Masks(), 0);
+    paint(Color32(255, 255, 255, 255));
+    EXPECT_EQ(s.At(7, 7), Color32(255, 255, 255, 255)) << "no mask left";
+}
+
 // ---- golden scenes
 
 // Three cameras: red (depth -1, covered), dark blue (depth 0, whole screen), green (depth 1, top right
@@ -320,6 +423,134 @@ void Dialog() {
     Label(ok, "Label", {0, 0}, {50, 18}, "\xe7\xa1\xae\xe5\xae\x9a OK", 12, TextAnchor::MiddleCenter);
 }
 
+// A picture whose four corner texels are transparent: a mask shape with notched corners.
+Texture2D* Notched(int size) {
+    auto* t = NewAsset<Texture2D>(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool corner = (x == 0 || x == size - 1) && (y == 0 || y == size - 1);
+            t->SetPixel(x, y, Color32(255, 255, 255, corner ? 0 : 255));
+        }
+    return t;
+}
+
+// A masked scroll view scrolled part-way: rows with labels cut at the viewport's notched edges, the
+// viewport's own graphic hidden, the frame around it drawn; beside it a rectangle mask inside another one
+// (the striped picture shows only where both overlap) and a shown mask graphic.
+void MaskedScrollView() {
+    MakeCamera("Back", 0, {0, 0, 1, 1}, {0.05f, 0.05f, 0.1f, 1});
+    GameObject* canvas = uitest::MakeCanvas("Canvas");
+    GameObject* view = Box(canvas, "Scroll", {-36, 0}, {80, 80});
+    uitest::Img(view)->color = {0.4f, 0.4f, 0.45f, 1};
+    auto* scroll = view->AddComponent<ScrollRect>();
+    GameObject* viewport = Box(view, "Viewport", {0, 0}, {72, 72});
+    Image* shape = uitest::Img(viewport);
+    shape->sprite = NewAsset<Sprite>(Notched(8), Rect(0, 0, 8, 8));
+    viewport->AddComponent<Mask>()->showMaskGraphic = false;
+    GameObject* content = Box(viewport, "Content", {0, 0}, {72, 8 * 14});
+    for (int i = 0; i < 8; ++i) {
+        GameObject* row = Box(content, "Row" + std::to_string(i), {0, 49.0f - 14 * i}, {72, 13});
+        uitest::Img(row)->color = i % 2 ? Color(0.2f, 0.5f, 0.8f, 1) : Color(0.8f, 0.6f, 0.2f, 1);
+        Label(row, "Label", {0, 0}, {64, 13}, "Row " + std::to_string(i + 1), 10, TextAnchor::MiddleLeft);
+    }
+    scroll->content = content->GetComponent<RectTransform>();
+    scroll->viewport = viewport->GetComponent<RectTransform>();
+    scroll->horizontal = false;
+    scroll->VerticalNormalizedPosition(0.6f);
+
+    GameObject* outer = Box(canvas, "Outer", {44, 14}, {50, 40});
+    outer->AddComponent<RectMask2D>();
+    GameObject* inner = Box(outer, "Inner", {14, -12}, {40, 30});
+    inner->AddComponent<RectMask2D>();
+    Image* stripes = ImageAt(inner, "Stripes", {-10, 10}, {70, 70}, Color::White());
+    stripes->sprite = NewAsset<Sprite>(Checker(), Rect(0, 0, 4, 4));
+    GameObject* shown = Box(canvas, "Shown", {44, -30}, {40, 24});
+    Image* disc = uitest::Img(shown);
+    disc->sprite = NewAsset<Sprite>(Notched(4), Rect(0, 0, 4, 4));
+    disc->color = {0.3f, 0.3f, 0.3f, 1};
+    shown->AddComponent<Mask>();
+    ImageAt(shown, "Inside", {10, 6}, {40, 24}, {0.9f, 0.2f, 0.3f, 1});
+}
+
+// A 12 x 12 picture with a 3-texel frame (each corner its own colour, the edges between them) around a 6 x 6
+// middle of 2 x 2 blocks.
+Texture2D* Framed() {
+    auto* t = NewAsset<Texture2D>(12, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool left = x < 3, right = x >= 9, bottom = y < 3, top = y >= 9;
+            Color32 c;
+            if (left || right || bottom || top)
+                c = Color32(uint8_t(left    ? 250
+                                    : right ? 90
+                                            : 170),
+                            uint8_t(bottom ? 220
+                                    : top  ? 60
+                                           : 140),
+                            40, 255);
+            else
+                c = ((x - 3) / 2 + (y - 3) / 2) % 2 ? Color32(30, 30, 30, 255) : Color32(230, 230, 230, 255);
+            t->SetPixel(x, y, c);
+        }
+    return t;
+}
+
+// A sliced and a tiled image of the framed sprite, the checker tiled at two screen pixels a texel, and
+// radial fills: a cooldown (360 from the top, clockwise) at three amounts, a quarter from the bottom left
+// corner anticlockwise, a half from the bottom clockwise.
+void SlicedTiledRadial() {
+    MakeCamera("Back", 0, {0, 0, 1, 1}, {0.1f, 0.1f, 0.1f, 1});
+    GameObject* canvas = uitest::MakeCanvas("Canvas");
+    auto* framed = NewAsset<Sprite>(Framed(), Rect(0, 0, 12, 12));
+    framed->Border({3, 3, 3, 3});
+    Image* sliced = ImageAt(canvas, "Sliced", {-50, 24}, {50, 34}, Color::White());
+    sliced->sprite = framed;
+    sliced->type = Image::Type::Sliced;
+    Image* tiledFrame = ImageAt(canvas, "TiledFrame", {6, 24}, {50, 34}, Color::White());
+    tiledFrame->sprite = framed;
+    tiledFrame->type = Image::Type::Tiled;
+    Image* tiled = ImageAt(canvas, "Tiled", {56, 24}, {36, 30}, Color::White());
+    tiled->sprite = NewAsset<Sprite>(Checker(), Rect(0, 0, 4, 4), Vec2{0.5f, 0.5f}, 50);
+    tiled->type = Image::Type::Tiled;
+    auto radial = [&](const std::string& name, Vec2 pos, Image::FillMethod method, int origin, bool clockwise,
+                      float amount) {
+        ImageAt(canvas, name + "Under", pos, {20, 20}, {0.25f, 0.25f, 0.3f, 1});
+        Image* i = ImageAt(canvas, name, pos, {20, 20}, {0.3f, 0.9f, 1, 1});
+        i->type = Image::Type::Filled;
+        i->fillMethod = method;
+        i->fillOrigin = origin;
+        i->fillClockwise = clockwise;
+        i->FillAmount(amount);
+    };
+    radial("Cooldown1", {-65, -22}, Image::FillMethod::Radial360, 2, true, 0.2f);
+    radial("Cooldown2", {-40, -22}, Image::FillMethod::Radial360, 2, true, 0.55f);
+    radial("Cooldown3", {-15, -22}, Image::FillMethod::Radial360, 2, true, 0.85f);
+    radial("Quarter", {15, -22}, Image::FillMethod::Radial90, 0, false, 0.6f);
+    radial("Half", {45, -22}, Image::FillMethod::Radial180, 0, true, 0.3f);
+}
+
+// Turned and stretched graphics: the checker turned 30 degrees, a label turned with its panel, a label on
+// its side, an image stretched wide and flat, and one mirrored.
+void Turned() {
+    MakeCamera("Back", 0, {0, 0, 1, 1}, {0.1f, 0.12f, 0.1f, 1});
+    GameObject* canvas = uitest::MakeCanvas("Canvas");
+    Image* turned = ImageAt(canvas, "Turned", {-50, 18}, {32, 24}, Color::White());
+    turned->sprite = NewAsset<Sprite>(Checker(), Rect(0, 0, 4, 4));
+    turned->Owner().GetTransform().LocalEulerAngles({0, 0, 30});
+    GameObject* panel = Box(canvas, "Panel", {10, 20}, {70, 22});
+    uitest::Img(panel)->color = {0.3f, 0.2f, 0.4f, 1};
+    panel->GetTransform().LocalEulerAngles({0, 0, -15});
+    Label(panel, "Caption", {0, 0}, {70, 22}, "Turn \xe8\xbd\xac", 14, TextAnchor::MiddleCenter);
+    Text* side = Label(canvas, "Side", {66, 0}, {80, 20}, "On its side", 12, TextAnchor::MiddleCenter);
+    side->Owner().GetTransform().LocalEulerAngles({0, 0, 90});
+    Image* wide = ImageAt(canvas, "Wide", {-40, -26}, {20, 20}, Color::White());
+    wide->sprite = NewAsset<Sprite>(Checker(), Rect(0, 0, 4, 4));
+    wide->Owner().GetTransform().LocalScale({2, 0.5f, 1});
+    Image* mirrored = ImageAt(canvas, "Mirrored", {10, -26}, {20, 20}, Color::White());
+    mirrored->sprite = NewAsset<Sprite>(Checker(), Rect(0, 0, 4, 4));
+    mirrored->Owner().GetTransform().LocalScale({-1, 1, 1});
+}
+
 struct Scene {
     const char* name;
     std::function<void()> build;
@@ -331,6 +562,9 @@ const Scene kScenes[] = {
     {"raw_and_filled", RawAndFilled},
     {"texts", Texts, kTextWidth, kTextHeight},
     {"dialog", Dialog, kTextWidth, kTextHeight},
+    {"masked_scroll_view", MaskedScrollView, kTextWidth, kTextHeight},
+    {"sliced_tiled_radial", SlicedTiledRadial, kTextWidth, kTextHeight},
+    {"turned", Turned, kTextWidth, kTextHeight},
 };
 
 TEST_F(UiDrawingTest, ScenesMatchTheirGoldenPictures) {
@@ -356,6 +590,9 @@ TEST_F(UiDrawingTest, GoldensCatchAChangedColourAMovedWidgetAndAChangedOrder) {
     auto find = [](const char* name) { return scene::Find(name); };
     auto text = [](const char* name) { return scene::Find(name)->GetComponent<Text>(); };
     const Scene* texts = &kScenes[3];
+    const Scene* masked = &kScenes[5];
+    const Scene* framed = &kScenes[6];
+    const Scene* turned = &kScenes[7];
     const Change changes[] = {
         {"a colour changed slightly",
          [&] {
@@ -389,6 +626,30 @@ TEST_F(UiDrawingTest, GoldensCatchAChangedColourAMovedWidgetAndAChangedOrder) {
          [&] { text("Rich")->SetText("a <color=#ff5068>red</color> word, \xe7\xba\xa2\xe8\x89\xb2"); },
          texts},
         {"rich text off", [&] { text("Rich")->supportRichText = false; }, texts},
+        {"a mask dropped", [&] { find("Viewport")->GetComponent<Mask>()->Enabled(false); }, masked},
+        {"an inner rectangle mask dropped",
+         [&] { find("Inner")->GetComponent<RectMask2D>()->Enabled(false); }, masked},
+        {"scrolled a row on",
+         [&] { find("Scroll")->GetComponent<ScrollRect>()->VerticalNormalizedPosition(0.5f); }, masked},
+        {"a sprite's border",
+         [&] {
+             find("Sliced")->GetComponent<Image>()->sprite->Border({2, 3, 3, 3});
+         },
+         framed},
+        {"tiled drawn sliced", [&] { find("TiledFrame")->GetComponent<Image>()->type = Image::Type::Sliced; },
+         framed},
+        {"a fill amount", [&] { find("Cooldown2")->GetComponent<Image>()->FillAmount(0.57f); }, framed},
+        {"a fill's direction", [&] { find("Half")->GetComponent<Image>()->fillClockwise = false; }, framed},
+        {"a turn by one degree",
+         [&] {
+             find("Turned")->GetTransform().LocalEulerAngles({0, 0, 31});
+         },
+         turned},
+        {"a label's turn",
+         [&] {
+             find("Side")->GetTransform().LocalEulerAngles({0, 0, 88});
+         },
+         turned},
     };
     for (const Change& change : changes) {
         const std::string golden =
@@ -402,6 +663,72 @@ TEST_F(UiDrawingTest, GoldensCatchAChangedColourAMovedWidgetAndAChangedOrder) {
         ASSERT_EQ(goldentest::CountDifferences(Frame(), expected, 2), 0) << "the scene as built";
         change.apply();
         EXPECT_GT(goldentest::CountDifferences(Frame(), expected, 2), 0) << change.what;
+    }
+}
+
+// Each fill method from each origin, both ways: a point the fill reaches is drawn, one it does not reach is
+// not. The image is 40 x 40 pixels; points are in its 0..1 units.
+TEST_F(UiDrawingTest, FillsKeepTheirMethodsOriginsAndDirections) {
+    using M = Image::FillMethod;
+    struct Case {
+        const char* what;
+        M method;
+        int origin;
+        bool clockwise;
+        float amount;
+        Vec2 in, out;
+    };
+    const Case cases[] = {
+        {"360 from the bottom, clockwise: lower left",
+         M::Radial360,
+         0,
+         true,
+         0.25f,
+         {0.25f, 0.25f},
+         {0.75f, 0.25f}},
+        {"360 from the bottom, anticlockwise: lower right",
+         M::Radial360,
+         0,
+         false,
+         0.25f,
+         {0.75f, 0.25f},
+         {0.25f, 0.25f}},
+        {"360 from the right: lower right", M::Radial360, 1, true, 0.25f, {0.75f, 0.25f}, {0.75f, 0.75f}},
+        {"360 from the top: upper right", M::Radial360, 2, true, 0.25f, {0.75f, 0.75f}, {0.25f, 0.75f}},
+        {"360 from the left: upper left", M::Radial360, 3, true, 0.25f, {0.25f, 0.75f}, {0.25f, 0.25f}},
+        {"90 about the bottom left, from the top", M::Radial90, 0, true, 0.5f, {0.2f, 0.8f}, {0.8f, 0.2f}},
+        {"90 about the top left, from the right", M::Radial90, 1, true, 0.5f, {0.8f, 0.8f}, {0.2f, 0.2f}},
+        {"90 about the top right, from below", M::Radial90, 2, true, 0.5f, {0.8f, 0.2f}, {0.2f, 0.8f}},
+        {"90 about the bottom right, from the left", M::Radial90, 3, true, 0.5f, {0.2f, 0.2f}, {0.8f, 0.8f}},
+        {"180 about the bottom, from the left", M::Radial180, 0, true, 0.5f, {0.2f, 0.3f}, {0.8f, 0.3f}},
+        {"180 about the bottom, anticlockwise from the right",
+         M::Radial180,
+         0,
+         false,
+         0.5f,
+         {0.8f, 0.3f},
+         {0.2f, 0.3f}},
+        {"180 about the left, from the top", M::Radial180, 1, true, 0.5f, {0.5f, 0.8f}, {0.5f, 0.2f}},
+        {"180 about the top, from the right", M::Radial180, 2, true, 0.5f, {0.8f, 0.5f}, {0.2f, 0.5f}},
+        {"180 about the right, from below", M::Radial180, 3, true, 0.5f, {0.5f, 0.2f}, {0.5f, 0.8f}},
+        {"horizontal from the right", M::Horizontal, 1, true, 0.25f, {0.9f, 0.5f}, {0.6f, 0.5f}},
+        {"vertical from the top", M::Vertical, 1, true, 0.25f, {0.5f, 0.9f}, {0.5f, 0.6f}},
+        {"vertical from the bottom", M::Vertical, 0, true, 0.25f, {0.5f, 0.1f}, {0.5f, 0.4f}},
+    };
+    MakeCamera("Back", 0, {0, 0, 1, 1}, Color::Black());
+    Image* image = ImageAt(uitest::MakeCanvas("Canvas"), "Fill", {0, 0}, {40, 40}, Color::White());
+    image->type = Image::Type::Filled;
+    auto at = [&](Vec2 p) {
+        return ScreenAt(12 + static_cast<int>(40 * p.x), 4 + static_cast<int>(40 * p.y));
+    };
+    for (const Case& c : cases) {
+        image->fillMethod = c.method;
+        image->fillOrigin = c.origin;
+        image->fillClockwise = c.clockwise;
+        image->FillAmount(c.amount);
+        player->RunFrames(1, kDt);
+        EXPECT_EQ(at(c.in), Color32(255, 255, 255, 255)) << c.what;
+        EXPECT_EQ(at(c.out), Color32(0, 0, 0, 255)) << c.what;
     }
 }
 
@@ -493,20 +820,68 @@ TEST_F(UiDrawingTest, CapturesAndPixelReadsSeeTheDrawnUi) {
     EXPECT_EQ(ScreenAt(16, 24), Color32(0, 255, 0, 255));
 }
 
-TEST_F(UiDrawingTest, ACameraCanvasDrawsIntoItsCamerasTargetTexture) {
-    RenderTexture target(32, 16);
+// A blue camera drawing into the target, a black one drawing the screen after it, and a canvas of the first.
+GameObject* CanvasOnTexture(RenderTexture& target) {
     Camera* camera = MakeCamera("ToTexture", 0, {0, 0, 1, 1}, {0, 0, 1, 1});
     camera->targetTexture = &target;
     MakeCamera("Screen", 1, {0, 0, 1, 1}, {0, 0, 0, 1});
-    GameObject* canvas = uitest::MakeCanvas("Canvas");
+    GameObject* canvas = uitest::MakeCanvas("OnTexture");
     auto* c = canvas->GetComponent<Canvas>();
     c->renderMode = RenderMode::ScreenSpaceCamera;
     c->worldCamera = camera;
+    return canvas;
+}
+
+TEST_F(UiDrawingTest, ACameraCanvasDrawsIntoItsCamerasTargetTexture) {
+    RenderTexture target(32, 16);
+    GameObject* canvas = CanvasOnTexture(target);
     ImageAt(canvas, "Wide", {0, 0}, {kWidth, 4}, {1, 0, 0, 1});
     player->RunFrames(1, kDt);
     EXPECT_EQ(target.Surface().At(16, 8), Color32(255, 0, 0, 255));
     EXPECT_EQ(target.Surface().At(16, 1), Color32(0, 0, 255, 255));
     EXPECT_EQ(ScreenAt(32, 24), Color32(0, 0, 0, 255)) << "nothing of that canvas on the screen";
+}
+
+// A camera with a target texture draws its canvas into it; an overlay raw image showing the texture shows
+// those pixels on the screen; reading the texture while it is active, capturing the screen and saving the
+// capture to the gallery all give the drawn pixels.
+TEST_F(UiDrawingTest, ARenderTextureDrawnByACameraIsShownReadAndSaved) {
+    testkit::TempFolder folder;
+    Device().persistentDataPath = folder.path();
+    RenderTexture target(kWidth, kHeight);
+    GameObject* onTexture = CanvasOnTexture(target);
+    ImageAt(onTexture, "Red", {-8, 0}, {16, 16}, {1, 0, 0, 1});
+    ImageAt(onTexture, "Green", {8, 0}, {16, 16}, {0, 1, 0, 0.5f});
+    // The whole texture at half size in the screen's lower left quarter.
+    auto* shown = Box(uitest::MakeCanvas("Overlay"), "Shown", {-16, -12}, {32, 24})->AddComponent<RawImage>();
+    shown->texture = &target;
+    player->RunFrames(1, kDt);
+
+    const Color32 red(255, 0, 0, 255), green(0, 128, 127, 255), blue(0, 0, 255, 255);
+    ASSERT_EQ(target.Surface().At(26, 24), red);
+    ASSERT_EQ(target.Surface().At(38, 24), green);
+    ASSERT_EQ(target.Surface().At(10, 24), blue);
+    EXPECT_EQ(ScreenAt(13, 12), red) << "texture pixel (26, 24) at half size";
+    EXPECT_EQ(ScreenAt(19, 12), green);
+    EXPECT_EQ(ScreenAt(5, 12), blue);
+    EXPECT_EQ(ScreenAt(40, 30), Color32(0, 0, 0, 255)) << "nothing of the texture's canvas on the screen";
+
+    Texture2D read(16, 4);
+    RenderTexture::Active(&target);
+    Graphics::ReadPixels(read, Rect(24, 22, 16, 4), 0, 0);
+    RenderTexture::Active(nullptr);
+    EXPECT_EQ(read.GetPixel(2, 2), red);
+    EXPECT_EQ(read.GetPixel(14, 2), green);
+
+    Texture2D* shot = ScreenCapture::CaptureScreenshotAsTexture();
+    ASSERT_EQ(Gallery::SavePicture(*shot, "shots", "shot{0}.png"), GalleryPermission::Granted);
+    DestroyImmediate(shot);
+    ASSERT_EQ(Gallery::SavedPictures().size(), 1u);
+    const image::Picture saved = image::Decode(files::ReadAllBytes(Gallery::SavedPictures()[0].path));
+    ASSERT_EQ(saved.width, kWidth);
+    EXPECT_EQ(saved.pixels[12 * kWidth + 13], red);
+    EXPECT_EQ(saved.pixels[12 * kWidth + 19], green);
+    EXPECT_EQ(saved.pixels[12 * kWidth + 40], Color32(0, 0, 0, 255));
 }
 
 }  // namespace
