@@ -5,6 +5,7 @@
 #include "engine/http/Http.h"
 #include "engine/input/Input.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/render/WorldRenderer.h"
 #include "engine/timeline/Timeline.h"
 #include "engine/ui/Ui.h"
 
@@ -16,6 +17,7 @@ void InstallEngine() {
     ui::Install();
     InstallGraphics();
     render::UiRenderer::Install();
+    render::WorldRenderer::Install();
     InstallAudio();
     timeline::RegisterTimelineTypes();
 }

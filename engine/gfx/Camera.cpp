@@ -35,6 +35,14 @@ struct CameraSystem {
     }
 };
 
+namespace {
+Camera::ContentDrawer g_contentDrawer = nullptr;
+}  // namespace
+
+void Camera::DrawContentWith(ContentDrawer drawer) {
+    g_contentDrawer = drawer;
+}
+
 Camera::~Camera() {
     std::erase(CameraSystem::Live(), this);
 }
@@ -104,6 +112,7 @@ void Camera::Render() {
         PixelSurface& out = target ? target->Surface() : Graphics::Screen();
         runLists(CameraEvent::BeforeOpaque);
         if (clears) out.Fill(x, y, w, h, background);
+        if (g_contentDrawer) log::Guard("Camera.Render", [&] { g_contentDrawer(*this, out, px); });
         runLists(CameraEvent::AfterOpaque);
         runLists(CameraEvent::BeforeImageEffects);
         runLists(CameraEvent::AfterEverything);
@@ -113,6 +122,10 @@ void Camera::Render() {
     RenderTexture* source = RenderTexture::GetTemporary(w, h, 24);
     runLists(CameraEvent::BeforeOpaque);
     if (clears) source->Surface().Fill(background);
+    if (g_contentDrawer)
+        log::Guard("Camera.Render", [&] {
+            g_contentDrawer(*this, source->Surface(), Rect(0, 0, static_cast<float>(w), static_cast<float>(h)));
+        });
     runLists(CameraEvent::AfterOpaque);
     runLists(CameraEvent::BeforeImageEffects);
     Ref<Camera> self(this);
