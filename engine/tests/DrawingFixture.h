@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "GoldenPicture.h"
+#include "testkit/GoldenPicture.h"
 #include "engine/Player.h"
 #include "engine/assets/Texture.h"
 #include "engine/device/Device.h"
