@@ -101,6 +101,7 @@ protected:
 
 private:
     friend struct CameraSystem;
+    void DrawContent(PixelSurface& surface, Rect viewport) const;
     std::vector<std::pair<CameraEvent, Ref<CommandList>>> m_commandLists;
     uint64_t m_renders = 0;
 };

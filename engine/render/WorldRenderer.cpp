@@ -174,15 +174,22 @@ void WorldRenderer::DrawCamera(const Camera& camera, PixelSurface& surface, Rect
     // The whole pixels the camera's clear fills (Camera::Render), so nothing is drawn beside its background.
     painter.Clip({std::trunc(viewport.x), std::trunc(viewport.y), std::max(1.0f, std::trunc(viewport.width)),
                   std::max(1.0f, std::trunc(viewport.height))});
+    // One reference captured, so the guard's function needs no allocation.
+    struct Call {
+        Painter& painter;
+        const Projection& view;
+        Renderer* renderer;
+    } call{painter, view, nullptr};
     for (const Drawn& d : list) {
-        Renderer* r = d.renderer;
-        log::Guard("WorldRenderer", [&] {
+        call.renderer = d.renderer;
+        log::Guard("WorldRenderer", [&call] {
+            Renderer* r = call.renderer;
             if (auto* sprite = dynamic_cast<SpriteRenderer*>(r))
-                DrawSprite(painter, view, *sprite);
+                DrawSprite(call.painter, call.view, *sprite);
             else if (auto* line = dynamic_cast<LineRenderer*>(r))
-                DrawLine(painter, view, *line);
+                DrawLine(call.painter, call.view, *line);
             else if (auto* particles = dynamic_cast<ParticleSystemRenderer*>(r))
-                DrawParticles(painter, view, *particles);
+                DrawParticles(call.painter, call.view, *particles);
         });
     }
 }

@@ -17,6 +17,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Painter.h"
 #include "engine/render/WorldRenderer.h"
+#include "testkit/AllocationCounter.h"
 
 using namespace engine;
 using drawingtest::DrawingFixture;
@@ -274,6 +275,23 @@ TEST_F(WorldDrawingTest, GoldensCatchAChangedColourAMovedSpriteAChangedOrderAndA
         change.apply();
         EXPECT_GT(goldentest::CountDifferences(Frame(change.scene->frames), expected, 2), 0);
     }
+}
+
+// Once the particles have reached their steady number, drawing the world adds no allocation to a frame: the
+// sorted list and the painter are kept from frame to frame (the frame of a bare camera is the measure).
+TEST_F(WorldDrawingTest, ASteadyWorldFrameAllocatesNothingMore) {
+    auto allocations = [&] {
+        player->RunFrames(120, drawingtest::kDt);
+        const uint64_t before = testkit::AllocationCounter::ThisThread();
+        player->RunFrames(10, drawingtest::kDt);
+        return testkit::AllocationCounter::ThisThread() - before;
+    };
+    WorldCamera("Bare", {0, 0, -10}, 2.4f, {0, 0, 0, 1});
+    const uint64_t bare = allocations();
+    Restart(64, 48);
+    WorldSprites();
+    LinesAndParticles();
+    EXPECT_EQ(allocations(), bare);
 }
 
 }  // namespace
