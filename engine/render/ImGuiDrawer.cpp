@@ -45,6 +45,7 @@ struct Group {
 struct State {
     std::vector<Command> list;
     std::vector<Group> groups;
+    std::vector<Group> outside;  // the layout outside windows while a window is laid out
     ui::TextGenerator generator;
     Painter* painter = nullptr;
     Rect clip;
@@ -275,10 +276,13 @@ const std::vector<ImGuiDrawer::Command>& ImGuiDrawer::LayoutOn(const PixelSurfac
     s.list.clear();
     const Rect whole{0, 0, static_cast<float>(screen.Width()), static_cast<float>(screen.Height())};
     int window = -2;  // the window being laid out; -1 outside windows, -2 before the first control
+    std::vector<Group>& outside = s.outside;
+    outside.clear();
     for (const Control& c : imgui::LastPass()) {
         const float scale = c.scale > 0 && std::isfinite(c.scale) ? c.scale : 1;
         if (c.kind == ControlKind::Window) {
-            window = -3;  // its content follows with its id
+            if (window == -1) outside = s.groups;  // the controls outside windows go on after it
+            window = -3;                           // its content follows with its id
             Area(c.rect, {c.rect.x + kPad, c.rect.y + kTitleBar + kPad, c.rect.width - 2 * kPad, 0}, scale);
             Panel(c.rect, kWindow);
             Add(Kind::Fill, {c.rect.x + 1, c.rect.y + 1, c.rect.width - 2, kTitleBar - 1}, kTitle);
@@ -289,6 +293,7 @@ const std::vector<ImGuiDrawer::Command>& ImGuiDrawer::LayoutOn(const PixelSurfac
             window = -1;
             Area({whole.x, whole.y, whole.width / scale, whole.height / scale},
                  {0, 0, whole.width / scale, 0}, scale);
+            if (!outside.empty()) s.groups = outside;
         } else if (c.window != -1) {
             window = c.window;
         }

@@ -8,9 +8,10 @@
 // window is a panel at its rectangle with its title centred in a bar at the top; its controls stack
 // downwards inside it (horizontal groups left to right), each as wide as the space it is in unless a width
 // is given (in a horizontal group: its text's width), as high as a line unless a height is given, limited by
-// the min and max options; controls outside windows stack from the screen's top left. Labels are text,
-// boxes and buttons a panel with their text centred, toggles a check square before their text, toolbars and
-// grids a row of buttons with the chosen one lit, sliders a track, groups with a style a panel behind them.
+// the min and max options; controls outside windows stack from the screen's top left (on past a window).
+// Labels are text, boxes and buttons a panel with their text centred, toggles a check square before their
+// text, toolbars and grids a row of buttons with the chosen one lit, sliders a track, groups with a style a
+// panel behind them.
 // Everything drawn in a window stays inside its rectangle. The drawing matrix's scale enlarges what it
 // draws; texts are the UI's glyphs (rich-text colours included) at 12 pixels times that scale.
 //

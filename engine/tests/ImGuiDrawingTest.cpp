@@ -30,10 +30,11 @@ public:
     int tab = 0;
     bool button = true;
     float scale = 1;
-    std::function<void()> outside;
+    std::function<void()> outside, after;  // controls drawn outside the window, before and after it
 
     void OnGui() override {
         gui::Matrix(Mat4::Scale({scale, scale, 1}));
+        if (outside) outside();
         window = gui::Window(
             0, window,
             [this](int) {
@@ -46,7 +47,7 @@ public:
                 gui::EndHorizontal();
             },
             title);
-        if (outside) outside();
+        if (after) after();
     }
 };
 
@@ -69,11 +70,12 @@ protected:
 
 // Controls stack downwards inside the window under its title bar, each as wide as the window's inside; a
 // horizontal row goes left to right, a control without a width as wide as its text; controls drawn outside
-// windows stack from the screen's top left.
+// windows stack from the screen's top left, those after a window below those before it.
 TEST_F(ImGuiDrawingTest, TheRecordIsLaidOutIntoTheWindowsAndRows) {
     using render::ImGuiDrawer;
     Page* page = MakePage();
     page->outside = [] { gui::Label("outside"); };
+    page->after = [] { gui::Label("after"); };
     Frame();
     const float left = 6 + ImGuiDrawer::kPadding, width = 116 - 2 * ImGuiDrawer::kPadding;
     const float top = 6 + ImGuiDrawer::kTitleBar + ImGuiDrawer::kPadding, line = ImGuiDrawer::kLine;
@@ -93,6 +95,8 @@ TEST_F(ImGuiDrawingTest, TheRecordIsLaidOutIntoTheWindowsAndRows) {
     const Rect outside = RectOf(Kind::Text, "outside");
     EXPECT_EQ(outside.y, 0);
     EXPECT_LT(outside.x, ImGuiDrawer::kPadding);
+    EXPECT_EQ(RectOf(Kind::Text, "after").y, line + ImGuiDrawer::kSpacing)
+        << "below the first, past the window";
 
     // Nothing recorded, nothing drawn: the screen is the camera's.
     page->Enabled(false);
