@@ -1,6 +1,7 @@
 #include "framework/Utility.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -11,6 +12,9 @@
 #include "engine/device/Clock.h"
 #include "engine/device/Device.h"
 #include "engine/gfx/Camera.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/gfx/PixelSurface.h"
+#include "engine/gfx/RenderTexture.h"
 #include "engine/io/Files.h"
 #include "engine/text/Format.h"
 #include "engine/text/Text.h"
@@ -183,8 +187,17 @@ bool Utility::SavePicture(const engine::Texture& texture) {
 engine::Texture2D* Utility::Texture2Texture2D(const engine::Texture& texture) {
     auto* out = engine::NewAsset<engine::Texture2D>(texture.Width(), texture.Height(),
                                                     engine::TextureFormat::RGBA32, false);
-    if (const auto* source = dynamic_cast<const engine::Texture2D*>(&texture))
+    if (const auto* source = dynamic_cast<const engine::Texture2D*>(&texture)) {
         out->SetPixels32(source->GetPixels32());
+    } else if (const auto* target = dynamic_cast<const engine::RenderTexture*>(&texture)) {
+        // What was drawn into the target.
+        const engine::PixelSurface& surface = target->Surface();
+        std::vector<engine::Color32> pixels(static_cast<size_t>(out->Width()) * out->Height());
+        for (int y = 0; y < out->Height(); ++y)
+            for (int x = 0; x < out->Width(); ++x)
+                pixels[static_cast<size_t>(y) * out->Width() + x] = surface.At(x, y);
+        out->SetPixels32(pixels);
+    }
     out->Apply();
     return out;
 }
@@ -196,8 +209,21 @@ engine::Texture2D* Utility::CaptureScreenTexture2D() {
 }
 
 engine::Texture2D* Utility::CaptureScreenTexture2D(engine::Rect rect) {
-    auto* out = engine::NewAsset<engine::Texture2D>(
-        static_cast<int>(rect.width), static_cast<int>(rect.height), engine::TextureFormat::RGB24, false);
+    const int w = static_cast<int>(rect.width), h = static_cast<int>(rect.height);
+    auto* out = engine::NewAsset<engine::Texture2D>(w, h, engine::TextureFormat::RGB24, false);
+    // The screen as the last drawing left it; what lies outside the screen stays black.
+    const engine::PixelSurface& screen = engine::Graphics::Screen();
+    const int x0 = static_cast<int>(rect.x), y0 = static_cast<int>(rect.y);
+    if (w > 0 && h > 0) {
+        std::vector<engine::Color32> pixels(static_cast<size_t>(w) * h, engine::Color32(0, 0, 0, 255));
+        for (int y = std::max(0, -y0); y < h && y0 + y < screen.Height(); ++y)
+            for (int x = std::max(0, -x0); x < w && x0 + x < screen.Width(); ++x) {
+                engine::Color32 c = screen.At(x0 + x, y0 + y);
+                c.a = 255;
+                pixels[static_cast<size_t>(y) * w + x] = c;
+            }
+        out->SetPixels32(pixels);
+    }
     out->Apply();
     return out;
 }

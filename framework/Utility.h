@@ -108,11 +108,12 @@ public:
     // The Android gallery hand-off (AndroidTools.AddPhoto); a failure it raises makes SavePicture answer
     // false.
     static void SetPhotoAnnouncer(std::function<void(const std::string& path)> announcer);
-    // A readable RGBA copy of any texture (a new loose asset). Textures without readable pixels copy as
-    // black.
+    // A readable RGBA copy of any texture (a new loose asset): a picture's pixels, what was drawn into a
+    // render texture; textures without readable pixels copy as black.
     static engine::Texture2D* Texture2Texture2D(const engine::Texture& texture);
-    // Screen pixels as a new RGB picture: the whole screen, a rectangle of it, or a rectangle of what a
-    // camera draws. Headless nothing is drawn, so the pixels are black; the sizes are real.
+    // Screen pixels as a new RGB picture: the whole screen, a rectangle of it (what lies outside the screen
+    // is black), or a rectangle of what a camera draws, which is the screen's rectangle as the last frame
+    // drew it.
     static engine::Texture2D* CaptureScreenTexture2D();
     static engine::Texture2D* CaptureScreenTexture2D(engine::Rect rect);
     static engine::Texture2D* CaptureScreenTexture2D(engine::Camera* camera, engine::Rect rect);

@@ -23,6 +23,7 @@
 #include "framework/sdk/keychain/ConfigHelper.h"
 #include "framework/sdk/keychain/Util.h"
 #include "testkit/Command.h"
+#include "testkit/GoldenPicture.h"
 #include "testkit/TempFolder.h"
 #include "testkit/boot/UpdateServer.h"
 
@@ -446,6 +447,51 @@ TEST_F(GamehostToLua, EveryLuaFacingMemberIsReachableFromTheGamesScripts) {
     EXPECT_EQ(leftOutMembers, 52u);
     EXPECT_EQ(without.summary, std::to_string(classes.size()) + " classes, " +
                                    std::to_string(members - leftOutMembers) + " members");
+}
+
+// A script of the game takes a picture of the screen when Main runs, as the launch screen left it, and saves
+// it to the gallery: the picture is the launch screen as drawn (its golden), not a flat fill.
+TEST_F(GamehostToLua, AScreenCaptureFromTheGamesScriptShowsTheLaunchScreen) {
+    testkit::UpdateServer server(Built("sample/server"));
+    server.Start();
+    const std::string app = CopyPackage();
+    NameServer(app, server.BaseUrl());
+    fs::create_directories(app + "/Resources/Lua");
+    engine::files::WriteAllText(app + "/Resources/Lua/Main.lua.txt", R"(
+function Main()
+    local shot = VAvivozozo.Utility.CaptureScreenTexture2D()
+    VAvivozozo.Utility.LogInfo("[shot] " .. shot.width .. "x" .. shot.height .. " saved " ..
+                               tostring(VAvivozozo.Utility.SavePicture(shot)))
+    engine.Application.Quit()
+end
+)");
+    Outcome o = RunGamehost(PhoneArgs(app));
+    ASSERT_EQ(o.exit, 0) << o.output;
+    const engine::DeviceFacts phone;
+    EXPECT_TRUE(Has(o, "[shot] " + std::to_string(phone.screenWidth) + "x" + std::to_string(phone.screenHeight) +
+                           " saved true"))
+        << o.output;
+    const fs::path gallery = root / "sdcard/DCIM/tqx";
+    ASSERT_TRUE(fs::exists(gallery)) << o.output;
+    std::vector<fs::path> pictures;
+    for (const auto& entry : fs::directory_iterator(gallery))
+        pictures.push_back(entry.path());
+    ASSERT_EQ(pictures.size(), 1u);
+    engine::image::Picture p = engine::image::Decode(engine::files::ReadAllBytes(pictures[0]));
+    goldentest::Picture shot{p.width, p.height, std::move(p.pixels)};
+    // Two parts of the screen depend on when Main comes, and are blanked here and in the golden: the game
+    // tip, drawn from its list at random (seeded from the clock's millisecond), and the progress bar, which
+    // moves with the frames the update took.
+    ASSERT_EQ(shot.width, phone.screenWidth);
+    ASSERT_EQ(shot.height, phone.screenHeight);
+    struct Band {
+        int left, bottom, right, top;  // pixels from the bottom left, right and top edges out
+    };
+    for (const Band& band : {Band{240, 85, 1126, 125}, Band{233, 130, 1133, 180}})
+        for (int y = band.bottom; y < band.top; ++y)
+            std::fill_n(shot.pixels.begin() + static_cast<ptrdiff_t>(y) * shot.width + band.left,
+                        band.right - band.left, engine::Color32(0, 0, 0, 255));
+    EXPECT_TRUE(goldentest::MatchesGolden("launch_screen", shot, 2, "app/tests/golden"));
 }
 
 // A local manifest edited by hand with a line of a blank key (" =x") is read without it, so the update still

@@ -35,6 +35,25 @@ struct CameraSystem {
     }
 };
 
+namespace {
+Camera::ContentDrawer g_contentDrawer = nullptr;
+}  // namespace
+
+void Camera::DrawContentWith(ContentDrawer drawer) {
+    g_contentDrawer = drawer;
+}
+
+void Camera::DrawContent(PixelSurface& surface, Rect viewport) const {
+    if (!g_contentDrawer) return;
+    // One reference captured, so the guard's function needs no allocation.
+    struct Call {
+        const Camera& camera;
+        PixelSurface& surface;
+        Rect viewport;
+    } call{*this, surface, viewport};
+    log::Guard("Camera.Render", [&call] { g_contentDrawer(call.camera, call.surface, call.viewport); });
+}
+
 Camera::~Camera() {
     std::erase(CameraSystem::Live(), this);
 }
@@ -104,6 +123,7 @@ void Camera::Render() {
         PixelSurface& out = target ? target->Surface() : Graphics::Screen();
         runLists(CameraEvent::BeforeOpaque);
         if (clears) out.Fill(x, y, w, h, background);
+        DrawContent(out, px);
         runLists(CameraEvent::AfterOpaque);
         runLists(CameraEvent::BeforeImageEffects);
         runLists(CameraEvent::AfterEverything);
@@ -113,6 +133,7 @@ void Camera::Render() {
     RenderTexture* source = RenderTexture::GetTemporary(w, h, 24);
     runLists(CameraEvent::BeforeOpaque);
     if (clears) source->Surface().Fill(background);
+    DrawContent(source->Surface(), Rect(0, 0, static_cast<float>(w), static_cast<float>(h)));
     runLists(CameraEvent::AfterOpaque);
     runLists(CameraEvent::BeforeImageEffects);
     Ref<Camera> self(this);

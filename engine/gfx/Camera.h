@@ -78,6 +78,11 @@ public:
     // its command lists counted as run at their points, then its image effects. Active and enabled cameras
     // render by themselves in the Draw phase of every frame, in increasing depth.
     void Render();
+    // What draws the world's renderers into a camera after its clear (engine/render installs it): the surface
+    // is the camera's target, or with image effects the picture the effects receive, and `viewport` is where
+    // the camera's pixel rectangle lies on it.
+    using ContentDrawer = void (*)(const Camera& camera, PixelSurface& surface, Rect viewport);
+    static void DrawContentWith(ContentDrawer drawer);
     // Times this camera has rendered.
     uint64_t RenderCount() const { return m_renders; }
 
@@ -96,6 +101,7 @@ protected:
 
 private:
     friend struct CameraSystem;
+    void DrawContent(PixelSurface& surface, Rect viewport) const;
     std::vector<std::pair<CameraEvent, Ref<CommandList>>> m_commandLists;
     uint64_t m_renders = 0;
 };

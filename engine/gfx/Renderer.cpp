@@ -80,6 +80,10 @@ void Renderer::OnEnabled() {
     VisibilitySystem::System().Join();
 }
 
+const std::vector<Renderer*>& Renderer::All() {
+    return VisibilitySystem::Live();
+}
+
 void Renderer::SharedMaterial(Material* material) {
     m_shared = material;
 }

@@ -30,6 +30,10 @@ public:
     std::string sortingLayerName = "Default";
     int sortingOrder = 0;
 
+    // Every renderer enabled in this run and not destroyed, in the order they were first enabled (some may be
+    // disabled or inactive now: ask IsActiveAndEnabled).
+    static const std::vector<Renderer*>& All();
+
     // Seen by some camera at the last visibility pass.
     bool IsVisible() const { return m_visible; }
 
@@ -72,6 +76,10 @@ public:
     bool flipY = false;
     void Reflect(FieldVisitor& v) override;
 };
+
+// Draws the particles of the particle system on its object (engine/particles) as squares facing the camera,
+// sorted as any renderer.
+class ParticleSystemRenderer : public Renderer {};
 
 // The drawing data's part of the engine's install (engine/EngineInstall.h): the component types Camera,
 // MeshFilter, MeshRenderer and SkinnedMeshRenderer, so that templates can name them.

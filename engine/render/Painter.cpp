@@ -201,6 +201,42 @@ void Painter::Draw(Rect rect, const Texels& picture, Rect uv, Color tint) {
     }
 }
 
+void Painter::FillConvex(const Vec2* points, int count, Color tint) {
+    if (!points || count < 3) return;
+    float minY = points[0].y, maxY = points[0].y;
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return;
+        minY = std::min(minY, points[i].y);
+        maxY = std::max(maxY, points[i].y);
+    }
+    const uint32_t r = Channel(tint.r), g = Channel(tint.g), b = Channel(tint.b), a = Channel(tint.a);
+    if (a == 0) return;
+    auto clampEdge = [](float v) { return std::clamp(v, -1.0e6f, 1.0e6f); };
+    const int y0 = std::max(m_clipY0, FirstCentre(clampEdge(minY)));
+    const int y1 = std::min(m_clipY1, FirstCentre(clampEdge(maxY)));
+    Color32* pixels = m_target->MutableData();
+    const int width = m_target->Width();
+    for (int y = y0; y < y1; ++y) {
+        // Where the row's centre line crosses the edges: a convex polygon is one span of it.
+        const float cy = y + 0.5f;
+        float left = INFINITY, right = -INFINITY;
+        for (int i = 0; i < count; ++i) {
+            const Vec2 p = points[i], q = points[(i + 1) % count];
+            if ((p.y <= cy && q.y > cy) || (q.y <= cy && p.y > cy)) {
+                const float x = p.x + (cy - p.y) * (q.x - p.x) / (q.y - p.y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        if (!(left < right)) continue;
+        const int x0 = std::max(m_clipX0, FirstCentre(clampEdge(left)));
+        const int x1 = std::min(m_clipX1, FirstCentre(clampEdge(right)));
+        Color32* row = pixels + static_cast<size_t>(y) * width;
+        for (int x = x0; x < x1; ++x)
+            Blend(row[x], r, g, b, a);
+    }
+}
+
 void Painter::DrawCoverage(int left, int top, const Coverage& mask, Color32 colour) {
     if (!mask.values || mask.width <= 0 || mask.height <= 0 || colour.a == 0) return;
     const int x0 = std::max(m_clipX0, left), x1 = std::min(m_clipX1, left + mask.width);

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "GoldenPicture.h"
+#include "testkit/GoldenPicture.h"
 #include "UiTestHelpers.h"
 #include "engine/Player.h"
 #include "engine/Routine.h"

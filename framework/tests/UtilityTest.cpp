@@ -13,6 +13,9 @@
 #include "engine/assets/Texture.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/device/Clock.h"
+#include "engine/gfx/Graphics.h"
+#include "engine/gfx/PixelSurface.h"
+#include "engine/gfx/RenderTexture.h"
 #include "engine/text/Format.h"
 #include "engine/text/Text.h"
 #include "framework/Utility.h"
@@ -264,8 +267,20 @@ TEST_F(UtilityTest, PicturesAndCaptures) {
     engine::Texture2D* part = Utility::CaptureScreenTexture2D(nullptr, engine::Rect{0, 0, 30, 20});
     EXPECT_EQ(part->Format(), engine::TextureFormat::RGB24);
     EXPECT_EQ(part->Width(), 30);
+    // Captures are the screen's pixels as drawn, opaque, and black off the screen; a render texture copies
+    // what was drawn into it.
+    engine::Graphics::Screen().Fill(2, 1, 3, 2, engine::Color32{200, 100, 50, 128});
+    engine::Texture2D* drawn = Utility::CaptureScreenTexture2D(engine::Rect{-2, 0, 8, 4});
+    EXPECT_EQ(drawn->GetPixel(4, 1), (engine::Color32{200, 100, 50, 255}));
+    EXPECT_EQ(drawn->GetPixel(1, 1), (engine::Color32{0, 0, 0, 255}));
+    engine::RenderTexture* target = engine::RenderTexture::GetTemporary(4, 4);
+    target->Surface().Fill(1, 1, 1, 1, engine::Color32{9, 8, 7, 255});
+    engine::Texture2D* read = Utility::Texture2Texture2D(*target);
+    EXPECT_EQ(read->GetPixel(1, 1), (engine::Color32{9, 8, 7, 255}));
+    engine::RenderTexture::ReleaseTemporary(target);
     for (engine::Object* o : {static_cast<engine::Object*>(copy), static_cast<engine::Object*>(screen),
-                              static_cast<engine::Object*>(part)})
+                              static_cast<engine::Object*>(part), static_cast<engine::Object*>(drawn),
+                              static_cast<engine::Object*>(read)})
         engine::Destroy(o);
     EXPECT_EQ(engine::LooseAssetCount(), loose);
 

@@ -1,5 +1,6 @@
 #pragma once
-// Compares a drawn picture with a golden PNG under engine/tests/golden/ with a small per-channel tolerance.
+// Compares a drawn picture with a golden PNG (under engine/tests/golden/ unless another folder of the source
+// tree is named) with a small per-channel tolerance.
 // On a difference it writes the picture and a difference picture (differing pixels red over a dimmed copy
 // of the golden) beside the test log (<build>/Testing/Temporary/<name>.png and <name>.diff.png) and says
 // where they are. With GH_UPDATE_GOLDENS=1 in the environment it writes the golden instead.
@@ -43,8 +44,9 @@ inline int CountDifferences(const Picture& actual, const Picture& golden, int to
 }
 
 inline ::testing::AssertionResult MatchesGolden(const std::string& name, const Picture& actual,
-                                                int tolerance = 2) {
-    const std::string golden = std::string(GH_SOURCE_DIR) + "/engine/tests/golden/" + name + ".png";
+                                                int tolerance = 2,
+                                                const std::string& folder = "engine/tests/golden") {
+    const std::string golden = std::string(GH_SOURCE_DIR) + "/" + folder + "/" + name + ".png";
     const char* update = std::getenv("GH_UPDATE_GOLDENS");
     if (update && std::string(update) == "1") {
         engine::Bytes png = engine::image::EncodePng(actual.width, actual.height, actual.pixels);
