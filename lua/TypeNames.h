@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "lua/Reference.h"
@@ -120,6 +121,31 @@ struct LuaTypeName<std::map<K, V, C, A>> {
 template <class K, class V, class H, class E, class A>
 struct LuaTypeName<std::unordered_map<K, V, H, E, A>> {
     static std::string Of(const State& state) { return "Map<" + TypeList<K, V>(state) + ">"; }
+};
+template <class K, class V>
+struct LuaTypeName<OrderedMap<K, V>> {
+    static std::string Of(const State& state) { return "OrderedMap<" + TypeList<K, V>(state) + ">"; }
+};
+template <>
+struct LuaTypeName<std::monostate> {
+    static std::string Of(const State&) { return "nil"; }
+};
+// "integer|string|List<integer>"; a nil alternative makes the whole nilable ("integer|string?").
+template <class... T>
+struct LuaTypeName<std::variant<T...>> {
+    static std::string Of(const State& state) {
+        std::string out;
+        bool nilable = false;
+        auto add = [&]<class A>() {
+            if constexpr (std::is_same_v<A, std::monostate>)
+                nilable = true;
+            else if (std::string name = TypeNameOf<A>(state); ("|" + out + "|").find("|" + name + "|") ==
+                                                                   std::string::npos)
+                out += (out.empty() ? "" : "|") + name;
+        };
+        (add.template operator()<T>(), ...);
+        return nilable ? Nilable(out) : out;
+    }
 };
 template <class R, class... A>
 struct LuaTypeName<std::function<R(A...)>> {
