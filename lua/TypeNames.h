@@ -3,6 +3,7 @@
 // binder's registry (lua/Registry.h lists the names). A subsystem that adds a kind by specialising lua::Value
 // names it by the type it crosses as (`using LuaType = std::function<void(std::string)>;`); otherwise the
 // registry writes the C++ name.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -130,20 +131,28 @@ template <>
 struct LuaTypeName<std::monostate> {
     static std::string Of(const State&) { return "nil"; }
 };
-// "integer|string|List<integer>"; a nil alternative makes the whole nilable ("integer|string?").
+// "Variant<integer, string, List<integer>>" (alternatives of one Lua type named once); a nil alternative
+// makes the whole nilable ("Variant<integer, string>?").
 template <class... T>
 struct LuaTypeName<std::variant<T...>> {
     static std::string Of(const State& state) {
-        std::string out;
+        std::vector<std::string> names;
         bool nilable = false;
         auto add = [&]<class A>() {
-            if constexpr (std::is_same_v<A, std::monostate>)
+            if constexpr (std::is_same_v<A, std::monostate>) {
                 nilable = true;
-            else if (std::string name = TypeNameOf<A>(state); ("|" + out + "|").find("|" + name + "|") ==
-                                                                   std::string::npos)
-                out += (out.empty() ? "" : "|") + name;
+            } else {
+                std::string name = TypeNameOf<A>(state);
+                if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+            }
         };
         (add.template operator()<T>(), ...);
+        std::string out = names.size() == 1 ? names[0] : "Variant<";
+        if (names.size() != 1) {
+            for (size_t i = 0; i < names.size(); ++i)
+                out += (i ? ", " : "") + names[i];
+            out += ">";
+        }
         return nilable ? Nilable(out) : out;
     }
 };
