@@ -142,7 +142,8 @@ TEST_F(OrderedAndMixed, TheRegistryNamesBothKinds) {
     };
     EXPECT_EQ(form("Host.Query").results, std::vector<std::string>{"OrderedMap<string, string>"});
     // The two integer alternatives read as one Lua kind.
-    EXPECT_EQ(form("Host.Values").results, std::vector<std::string>{"List<Variant<integer, string, List<integer>>>"});
+    EXPECT_EQ(form("Host.Values").results,
+              std::vector<std::string>{"List<Variant<integer, string, List<integer>>>"});
     EXPECT_EQ(form("Host.Maybe").args, std::vector<std::string>{"integer?"});
 }
 

@@ -13,7 +13,9 @@
 #include "services/BigdataCommon.h"
 #include "services/FacebookDiscussGroup.h"
 #include "services/GoogleplayEvaluation.h"
+#include "services/lua/AnnouncementLua.h"
 #include "services/lua/PermissionLua.h"
+#include "services/lua/PushServiceLua.h"
 
 namespace {
 
@@ -105,4 +107,6 @@ void BindServices(lua::State& state) {
         .Static<&AppsFlyerController::Init>("Init")
         .Static<&AppsFlyerController::StartAF>("StartAF");
     BindPermission(state);
+    BindPushService(state);
+    BindAnnouncements(state);
 }
