@@ -145,6 +145,23 @@ TEST(NoticeFilters, PlatformTimeAndServerDecideInThatOrder) {
             << "case " << i;
 }
 
+TEST(NoticeFile, TheTypedModelNeedsEveryKeyOfItsKind) {
+    engine::log::Capture log;
+    NoticeRecord r = Notice::ParseHelper::ParseNotices(kMinimal).Find(0)->front();
+    std::optional<KVPublic::Notice::NoticeModel> m = KVPublic::Notice::NoticeModel::Parse(r);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->Title, "t");
+    EXPECT_EQ(m->Platform, 2);
+    EXPECT_EQ(m->ServerIds, (std::vector<int32_t>{3, 0}));
+    EXPECT_EQ(m->MailID, 0);
+    r.Set("level", NoticeValue(std::string("high")));
+    EXPECT_FALSE(KVPublic::Notice::NoticeModel::Parse(r).has_value());
+    r.Set("level", NoticeValue(int32_t{1}));
+    r.Erase("title");
+    EXPECT_FALSE(KVPublic::Notice::NoticeModel::Parse(r).has_value());
+    EXPECT_TRUE(log.Contains("解析NoticeModel失败"));
+}
+
 // What one callback received.
 struct Answer {
     bool ok = false;
