@@ -22,6 +22,7 @@
 #include "net/kgw/KGWLib.h"
 #include "net/kvnet/KNetDll.h"
 #include "presentation/CommandExecutor.h"
+#include "services/LuaMainState.h"
 #include "tools/cli/CommandLine.h"
 
 namespace {
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<engine::Player> made = InstallProgramWithPlayer();
         engine::Player& player = *made;
         CommandExecutor::SetMainStateSource(&LuaClient::GetMainState);
+        LuaMainState::SetSource(&LuaClient::GetMainState);
         if (engine::resources::RegisterBuiltInScenes(player.Scenes()).empty())
             throw engine::NotFound("no built-in scene: " + d.dataPath + "/" + engine::resources::kSceneList +
                                    " is missing or empty");
@@ -190,6 +192,7 @@ int main(int argc, char** argv) {
         engine::log::Error(std::string("gamehost: ") + e.what());
     }
     CommandExecutor::SetMainStateSource({});
+    LuaMainState::SetSource({});
     engine::settings::Close();
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     // The summary also reaches a quiet run's caller.

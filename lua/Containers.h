@@ -7,6 +7,9 @@
 //           ToTable() (a Lua table 1..n)
 //   map:    Count, map[key] (nil when absent; write adds or replaces), #map, ContainsKey(k), Remove(k),
 //           TryGetValue(k) -> found, value, Keys() (a list), Clear(), ToTable()
+//   ordered map: as map, with Keys() and Values() (lists) in insertion order, map[key] = v replacing a
+//           value in its place or appending the key, and ToTable() a Lua list of {key, value} pairs in order
+//           (the form a host parameter of this kind takes)
 //   bytes:  Length, bytes[i] (0..255), #bytes, ToString() (the bytes as a Lua string)
 // A member name wins over a map key of the same text: use TryGetValue for such keys.
 #include <algorithm>
@@ -112,6 +115,61 @@ template <class K, class V, class C, class A>
 struct Box<std::map<K, V, C, A>> : MapBox<std::map<K, V, C, A>> {};
 template <class K, class V, class H, class E, class A>
 struct Box<std::unordered_map<K, V, H, E, A>> : MapBox<std::unordered_map<K, V, H, E, A>> {};
+
+template <class K, class V>
+struct Box<OrderedMap<K, V>> {
+    using M = OrderedMap<K, V>;
+    static int ToTable(lua_State* L) {
+        M& m = *Self<M>(L);
+        lua_createtable(L, static_cast<int>(m.size()), 0);
+        int i = 0;
+        for (const auto& [k, v] : m) {
+            lua_createtable(L, 2, 0);
+            Value<K>::Push(L, k);
+            lua_rawseti(L, -2, 1);
+            Value<V>::Push(L, v);
+            lua_rawseti(L, -2, 2);
+            lua_rawseti(L, -2, ++i);
+        }
+        return 1;
+    }
+    static void Register(State& s) {
+        Class<M>(s, "OrderedMap", Publish::Hidden)
+            .Property("Count", [](M& m) { return static_cast<int64_t>(m.size()); })
+            .Method("ContainsKey", [](M& m, K k) { return m.Contains(k); })
+            .Method("Remove", [](M& m, K k) { return m.Erase(k); })
+            .Method("Clear", [](M& m) { m.Clear(); })
+            .Method("TryGetValue",
+                    [](M& m, K k) -> std::tuple<bool, std::optional<V>> {
+                        if (V* v = m.Find(k)) return {true, *v};
+                        return {false, std::nullopt};
+                    })
+            .Method("Keys",
+                    [](M& m) {
+                        std::vector<K> keys;
+                        keys.reserve(m.size());
+                        for (const auto& e : m)
+                            keys.push_back(e.first);
+                        return keys;
+                    })
+            .Method("Values",
+                    [](M& m) {
+                        std::vector<V> values;
+                        values.reserve(m.size());
+                        for (const auto& e : m)
+                            values.push_back(e.second);
+                        return values;
+                    })
+            .Method("ToTable", &ToTable)
+            .Indexer(
+                [](M& m, K k) -> std::optional<V> {
+                    if (V* v = m.Find(k)) return *v;
+                    return std::nullopt;
+                },
+                [](M& m, K k, V v) { m.Set(std::move(k), std::move(v)); })
+            .Length([](M& m) { return static_cast<int64_t>(m.size()); });
+    }
+};
 
 template <>
 struct Box<engine::Bytes> {

@@ -3,6 +3,7 @@
 // binder's registry (lua/Registry.h lists the names). A subsystem that adds a kind by specialising lua::Value
 // names it by the type it crosses as (`using LuaType = std::function<void(std::string)>;`); otherwise the
 // registry writes the C++ name.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "lua/Reference.h"
@@ -120,6 +122,39 @@ struct LuaTypeName<std::map<K, V, C, A>> {
 template <class K, class V, class H, class E, class A>
 struct LuaTypeName<std::unordered_map<K, V, H, E, A>> {
     static std::string Of(const State& state) { return "Map<" + TypeList<K, V>(state) + ">"; }
+};
+template <class K, class V>
+struct LuaTypeName<OrderedMap<K, V>> {
+    static std::string Of(const State& state) { return "OrderedMap<" + TypeList<K, V>(state) + ">"; }
+};
+template <>
+struct LuaTypeName<std::monostate> {
+    static std::string Of(const State&) { return "nil"; }
+};
+// "Variant<integer, string, List<integer>>" (alternatives of one Lua type named once); a nil alternative
+// makes the whole nilable ("Variant<integer, string>?").
+template <class... T>
+struct LuaTypeName<std::variant<T...>> {
+    static std::string Of(const State& state) {
+        std::vector<std::string> names;
+        bool nilable = false;
+        auto add = [&]<class A>() {
+            if constexpr (std::is_same_v<A, std::monostate>) {
+                nilable = true;
+            } else {
+                std::string name = TypeNameOf<A>(state);
+                if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+            }
+        };
+        (add.template operator()<T>(), ...);
+        std::string out = names.size() == 1 ? names[0] : "Variant<";
+        if (names.size() != 1) {
+            for (size_t i = 0; i < names.size(); ++i)
+                out += (i ? ", " : "") + names[i];
+            out += ">";
+        }
+        return nilable ? Nilable(out) : out;
+    }
 };
 template <class R, class... A>
 struct LuaTypeName<std::function<R(A...)>> {

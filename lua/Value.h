@@ -14,6 +14,11 @@
 // - engine::Bytes and engine::ByteView: a Lua string or a byte-array object in, a byte-array object out;
 // - std::vector<T>, std::map<K, V>, std::unordered_map<K, V>: a Lua table or a host list/map object in,
 //   a host list/map object out (lua/Containers.h);
+// - OrderedMap<K, V> (lua/OrderedMap.h): a host ordered-map object out, keys in insertion order; a Lua list
+//   of {key, value} pairs or such an object in;
+// - std::variant<T...>: the held alternative out (std::monostate is nil); in, the first alternative, in
+//   declaration order, that takes the Lua value (so a mixed list of 32-bit, 64-bit, text and lists of 32-bit
+//   values reads 5 as 32-bit and 2^40 as 64-bit);
 // - engine::Json: Lua values and tables (arrays 1..n, objects with string keys);
 // - engine::Vec2, Vec3, Vec4, Quat, Color, Rect, engine::clock::LocalTime: tables with named fields;
 // - host objects of bound classes: T* (nil is null; a destroyed engine object reads as null), T& (required),
@@ -32,6 +37,8 @@
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/Bytes.h"
@@ -39,6 +46,7 @@
 #include "engine/Object.h"
 #include "engine/device/Clock.h"
 #include "engine/text/Json.h"
+#include "lua/OrderedMap.h"
 #include "lua/State.h"
 
 namespace lua {
@@ -465,6 +473,119 @@ template <class K, class V, class C, class A>
 struct Value<std::map<K, V, C, A>> : detail::MapValue<std::map<K, V, C, A>> {};
 template <class K, class V, class H, class E, class A>
 struct Value<std::unordered_map<K, V, H, E, A>> : detail::MapValue<std::unordered_map<K, V, H, E, A>> {};
+
+// ---- insertion-ordered maps: a host object out; in, that object or a Lua list of {key, value} pairs (a
+// plain table has no order of its own, so it is refused); a key given twice keeps its first place and its
+// last value.
+template <class K, class V>
+struct Value<OrderedMap<K, V>> {
+    using M = OrderedMap<K, V>;
+    static void Push(lua_State* L, const M& v) { PushBox(L, std::make_shared<M>(v)); }
+    static void Push(lua_State* L, M&& v) { PushBox(L, std::make_shared<M>(std::move(v))); }
+    static bool Is(lua_State* L, int idx) {
+        return lua_type(L, idx) == LUA_TTABLE || detail::IsPointer(L, idx, detail::TypeId<M>(), false);
+    }
+    static M Get(lua_State* L, int idx) {
+        if (lua_type(L, idx) != LUA_TTABLE)
+            return *static_cast<M*>(detail::ToPointer(L, idx, detail::TypeId<M>(), typeid(M), false, nullptr));
+        int abs = idx < 0 && idx > LUA_REGISTRYINDEX ? lua_gettop(L) + idx + 1 : idx;
+        size_t n = lua_objlen(L, abs);
+        size_t keys = 0;
+        lua_pushnil(L);
+        while (lua_next(L, abs) != 0) {
+            ++keys;
+            lua_pop(L, 1);
+        }
+        if (keys != n) throw ArgError(abs, "a list of {key, value} pairs expected, got a table with other keys");
+        M out;
+        for (size_t i = 1; i <= n; ++i) {
+            lua_rawgeti(L, abs, static_cast<int>(i));
+            const std::string where = "pair " + std::to_string(i) + ": ";
+            if (lua_type(L, -1) != LUA_TTABLE) {
+                std::string kind = detail::KindName(L, -1);
+                lua_pop(L, 1);
+                throw ArgError(abs, where + "{key, value} expected, got " + kind);
+            }
+            lua_rawgeti(L, -1, 1);
+            lua_rawgeti(L, -2, 2);
+            try {
+                K key = Value<K>::Get(L, -2);
+                V value = Value<V>::Get(L, -1);
+                out.Set(std::move(key), std::move(value));
+            } catch (const ArgError& e) {
+                lua_pop(L, 3);
+                throw ArgError(abs, where + e.what());
+            }
+            lua_pop(L, 3);
+        }
+        return out;
+    }
+
+private:
+    static void PushBox(lua_State* L, std::shared_ptr<M> box) {
+        detail::EnsureBoxClass<M>(*State::From(L));
+        detail::PushPointer(L, box.get(), box);
+    }
+};
+
+// ---- variants: a value of one of several kinds
+template <>
+struct Value<std::monostate> {
+    static constexpr bool kNilable = true;
+    static void Push(lua_State* L, std::monostate) { lua_pushnil(L); }
+    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx); }
+    static std::monostate Get(lua_State*, int) { return {}; }
+};
+
+namespace detail {
+// The Lua kind that an alternative of a variant takes, for messages.
+template <class A>
+constexpr const char* LuaKindOf() {
+    if constexpr (std::is_same_v<A, bool>)
+        return "boolean";
+    else if constexpr (std::is_arithmetic_v<A> || std::is_enum_v<A>)
+        return "number";
+    else if constexpr (std::is_same_v<A, std::string> || std::is_same_v<A, std::string_view>)
+        return "string";
+    else if constexpr (std::is_same_v<A, std::monostate>)
+        return "nil";
+    else
+        return "table or host object";
+}
+}  // namespace detail
+
+template <class... T>
+struct Value<std::variant<T...>> {
+    using V = std::variant<T...>;
+    static constexpr bool kNilable = (detail::NilableOf<Value<T>>() || ...);
+    static void Push(lua_State* L, const V& v) {
+        std::visit([L](const auto& x) { Value<detail::Bare<decltype(x)>>::Push(L, x); }, v);
+    }
+    static bool Is(lua_State* L, int idx) { return (Value<T>::Is(L, idx) || ...); }
+    static V Get(lua_State* L, int idx) {
+        std::optional<V> out;
+        std::optional<ArgError> last;
+        // Each alternative whose kind fits is tried in turn: a number out of the 32-bit range goes on to the
+        // 64-bit one; the last refusal is the message when none takes the value.
+        auto tryOne = [&]<class A>() {
+            if (out || !Value<A>::Is(L, idx)) return;
+            try {
+                out.emplace(std::in_place_type<A>, Value<A>::Get(L, idx));
+            } catch (const ArgError& e) {
+                last.emplace(e);
+            }
+        };
+        (tryOne.template operator()<T>(), ...);
+        if (out) return std::move(*out);
+        if (last) throw *last;
+        std::string kinds;
+        auto addKind = [&kinds](std::string_view k) {
+            if (kinds.find(k) == std::string::npos) kinds += (kinds.empty() ? "" : " or ") + std::string(k);
+        };
+        (addKind(detail::LuaKindOf<T>()), ...);
+        detail::Expected(L, idx, kinds);
+    }
+};
 
 // ---- JSON values: null is nil; arrays are tables 1..n; objects are tables with string keys. A Lua table is
 // an array when its keys are exactly 1..n (n > 0), otherwise an object whose keys must be strings.

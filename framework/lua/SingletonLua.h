@@ -4,6 +4,7 @@
 //   VAvivozozo::BindSingleton<VAvivozozo::ResourceMgr>(state).Function("LoadAsset", ...);
 //   VAvivozozo::BindMonoSingleton<VAvivozozo::AudioMgr>(state).Function("PlaySound", ...);
 //   KVPublic::BindSingleton<KVPublic::PubInterfaceMgr>(state).Function("GetPubInterface", ...);
+//   KVPublic::BindMonoSingleton<KVPublic::PushService::PushService>(state, "...").Function(...);
 //
 // Each binds the generic base under "<namespace>.Singleton<T's dotted name>" (or MonoSingleton<...>), then T
 // under its dotted name (engine::DottedTypeName unless given) with that base, and returns T's class for T's
@@ -19,6 +20,7 @@
 #include "engine/Object.h"
 #include "framework/MonoSingleton.h"
 #include "framework/Singleton.h"
+#include "framework/sdk/MonoSingleton.h"
 #include "framework/sdk/Singleton.h"
 #include "lua/Lua.h"
 
@@ -77,6 +79,24 @@ lua::Class<T, Singleton<T>> BindSingleton(lua::State& state, std::string_view do
         .Method("Init", [](S& self) { self.Init(); })
         .Method("UnInit", [](S& self) { self.UnInit(); });
     return lua::Class<T, S>(state, name);
+}
+
+// KVPublic::MonoSingleton<T>: static `Instance` and `CreateInstance()` (the live component, else one found in
+// the loaded scenes, else a new kept object named after T's simple name carrying a new T), `HasInstance()`
+// and `DestroyInstance()` (UnInit, then the object destroyed), and the instance functions `Init()` and
+// `UnInit()`. The engine's types must be bound first (lua::BindEngine).
+template <class T>
+lua::Class<T, MonoSingleton<T>> BindMonoSingleton(lua::State& state, std::string_view dottedName = {}) {
+    using M = MonoSingleton<T>;
+    const std::string name = VAvivozozo::detail::DottedName(typeid(T), dottedName);
+    lua::Class<M, engine::Component>(state, "KVPublic.MonoSingleton<" + name + ">")
+        .StaticProperty("Instance", [] { return M::Instance(); })
+        .Static("CreateInstance", [] { return M::CreateInstance(); })
+        .Static("HasInstance", [] { return M::HasInstance(); })
+        .Static("DestroyInstance", [] { M::DestroyInstance(); })
+        .Method("Init", [](M& self) { self.Init(); })
+        .Method("UnInit", [](M& self) { self.UnInit(); });
+    return lua::Class<T, M>(state, name);
 }
 
 }  // namespace KVPublic

@@ -13,8 +13,10 @@
 #include "services/BigdataCommon.h"
 #include "services/FacebookDiscussGroup.h"
 #include "services/GoogleplayEvaluation.h"
+#include "services/lua/AnnouncementLua.h"
 #include "services/lua/PermissionLua.h"
 #include "services/lua/WordsCheckLua.h"
+#include "services/lua/PushServiceLua.h"
 
 namespace {
 
@@ -107,4 +109,6 @@ void BindServices(lua::State& state) {
         .Static<&AppsFlyerController::StartAF>("StartAF");
     BindPermission(state);
     BindWordsCheck(state);
+    BindPushService(state);
+    BindAnnouncements(state);
 }

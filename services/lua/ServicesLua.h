@@ -15,6 +15,9 @@
 //                                       String (bound on KVPublic.GamePlatform.IBigDataBuilder)
 //   KVPublic.Permission.*               runtime permissions (services/lua/PermissionLua.h)
 //   KVPublic.WordsCheck.*               the name check (services/lua/WordsCheckLua.h)
+//   KVPublic.PushService.*              push and local notifications (services/lua/PushServiceLua.h)
+//   AnnouncementManager, QueueManager, KVPublic.CustomerService   notices, the login queue's form and
+//                                       customer service (services/lua/AnnouncementLua.h)
 //
 // The network checker, the packaged-asset stream and the device bridge have no Lua-facing members.
 // InstallServices registers this list as the binding entry "services". Binding again into the same state

@@ -30,6 +30,8 @@ namespace {
 
 // The analytics envelope's shipped key, read from the settings file rather than copied.
 const std::string kEnvelopeKey = testkit::ShippedSetting("BigDataCryptKey");
+// The customer-service link's shipped key, likewise.
+const std::string kLinkKey = testkit::ShippedSetting("CustomerServiceDesKey");
 
 Bytes NettleRc4(std::string_view key, std::string_view plain) {
     arcfour_ctx ctx;
@@ -48,9 +50,9 @@ TEST(DesTools, VectorsAgreeWithAnIndependentDesAndBetweenBothForms) {
     };
     const Case cases[] = {
         {kEnvelopeKey, kEnvelopeKey, "hello", "01a02ef588805b53"},
-        {"1fae736c", "1fae736c", "", "9861b7b9b5043e37"},  // empty input: one block of padding
-        {"1fae736c", "1fae736c", "abcdefg", "1ec27c65b7803299"},
-        {"1fae736c", "1fae736c", "abcdefgh", "fb4415251f073ac99861b7b9b5043e37"},  // a whole block gains one
+        {kLinkKey, kLinkKey, "", "9861b7b9b5043e37"},  // empty input: one block of padding
+        {kLinkKey, kLinkKey, "abcdefg", "1ec27c65b7803299"},
+        {kLinkKey, kLinkKey, "abcdefgh", "fb4415251f073ac99861b7b9b5043e37"},  // a whole block gains one
         {kEnvelopeKey + "-and-more", kEnvelopeKey, "hello", "01a02ef588805b53"},   // only 8 characters count
     };
     CachedDes cached;
@@ -65,14 +67,14 @@ TEST(DesTools, VectorsAgreeWithAnIndependentDesAndBetweenBothForms) {
         EXPECT_EQ(engine::ToText(cached.Decrypt(perCall, c.key)), c.plain);
     }
     // The customer-service link shows the per-call bytes in upper case.
-    EXPECT_EQ(HexUpper(PerCallDes::Encrypt(AsBytes("abcdefg"), "1fae736c")), "1EC27C65B7803299");
+    EXPECT_EQ(HexUpper(PerCallDes::Encrypt(AsBytes("abcdefg"), kLinkKey)), "1EC27C65B7803299");
 }
 
 TEST(DesTools, TheCachedCipherFollowsTheKeyItIsGiven) {
     CachedDes des;
     EXPECT_EQ(des.LastKey(), "");
     // Alternating keys: a cipher left keyed with the previous key would give that key's result.
-    const std::string keys[] = {kEnvelopeKey, kEnvelopeKey, "1fae736c", kEnvelopeKey, "1fae736c-longer"};
+    const std::string keys[] = {kEnvelopeKey, kEnvelopeKey, kLinkKey, kEnvelopeKey, kLinkKey + "-longer"};
     for (const std::string& key : keys) {
         SCOPED_TRACE(key);
         EXPECT_EQ(des.Encrypt(AsBytes("record"), key), PerCallDes::Encrypt(AsBytes("record"), key));
