@@ -1,7 +1,7 @@
 #include "framework/Utility.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>

@@ -143,7 +143,8 @@ struct LuaTypeName<std::variant<T...>> {
                 nilable = true;
             } else {
                 std::string name = TypeNameOf<A>(state);
-                if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+                if (std::find(names.begin(), names.end(), name) == names.end())
+                    names.push_back(std::move(name));
             }
         };
         (add.template operator()<T>(), ...);

@@ -487,7 +487,8 @@ struct Value<OrderedMap<K, V>> {
     }
     static M Get(lua_State* L, int idx) {
         if (lua_type(L, idx) != LUA_TTABLE)
-            return *static_cast<M*>(detail::ToPointer(L, idx, detail::TypeId<M>(), typeid(M), false, nullptr));
+            return *static_cast<M*>(
+                detail::ToPointer(L, idx, detail::TypeId<M>(), typeid(M), false, nullptr));
         int abs = idx < 0 && idx > LUA_REGISTRYINDEX ? lua_gettop(L) + idx + 1 : idx;
         size_t n = lua_objlen(L, abs);
         size_t keys = 0;
@@ -496,7 +497,8 @@ struct Value<OrderedMap<K, V>> {
             ++keys;
             lua_pop(L, 1);
         }
-        if (keys != n) throw ArgError(abs, "a list of {key, value} pairs expected, got a table with other keys");
+        if (keys != n)
+            throw ArgError(abs, "a list of {key, value} pairs expected, got a table with other keys");
         M out;
         for (size_t i = 1; i <= n; ++i) {
             lua_rawgeti(L, abs, static_cast<int>(i));

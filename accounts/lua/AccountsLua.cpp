@@ -1,10 +1,10 @@
 #include "accounts/lua/AccountsLua.h"
 
-#include "accounts/lua/FacadeLua.h"
 #include "accounts/domain/Domain.h"
-#include "accounts/olauthsdk/OLAuthSDK.h"
 #include "accounts/domain/Environments.h"
 #include "accounts/identifier/UniqueIdentifier.h"
+#include "accounts/lua/FacadeLua.h"
+#include "accounts/olauthsdk/OLAuthSDK.h"
 #include "accounts/olsdk/GuestAccountData.h"
 #include "accounts/olsdk/VardelServerFactory.h"
 #include "accounts/plinth/gameserver/GameServerFactory.h"
@@ -91,20 +91,23 @@ void BindGameServer(lua::State& state) {
     lua::Class<GS::GameServerFactory>(state, "KVPublic.OlSdk.Plinth.GameServer.GameServerFactory")
         .Method("CreateGameServer", [](GS::GameServerFactory& f) { return f.CreateGameServer(); })
         .StaticProperty("GameServer", [] { return GS::GameServerFactory::GameServer(); });
-    lua::Class<KVPublic::OlSdk::VardelServerFactory, GS::GameServerFactory>(state,
-                                                                           "KVPublic.OlSdk.VardelServerFactory")
+    lua::Class<KVPublic::OlSdk::VardelServerFactory, GS::GameServerFactory>(
+        state, "KVPublic.OlSdk.VardelServerFactory")
         .Constructor<>();
 }
 
 void BindCompanionApp(lua::State& state) {
     namespace A = KVPublic::OlAuthSdk;
-    lua::Enum<A::OLAPP_CHANNEL>(state, "KVPublic.OlAuthSdk.OLAPP_CHANNEL",
-                                {{"Mainland", A::OLAPP_CHANNEL::Mainland}, {"Taiwan", A::OLAPP_CHANNEL::Taiwan}});
+    lua::Enum<A::OLAPP_CHANNEL>(
+        state, "KVPublic.OlAuthSdk.OLAPP_CHANNEL",
+        {{"Mainland", A::OLAPP_CHANNEL::Mainland}, {"Taiwan", A::OLAPP_CHANNEL::Taiwan}});
     lua::Class<A::OLAuthSDK>(state, "KVPublic.OlAuthSdk.OLAuthSDK")
-        .Static("Init",
-                [](int32_t gameId, std::string gate, std::string deviceId, std::string urlSchemes,
-                   A::OLAPP_CHANNEL channel) { A::OLAuthSDK::Init(gameId, gate, deviceId, urlSchemes, channel); })
-        .Static("BeginLoginOL", [](A::AsyncLoginResultHandler callback) { A::OLAuthSDK::BeginLoginOL(std::move(callback)); })
+        .Static(
+            "Init",
+            [](int32_t gameId, std::string gate, std::string deviceId, std::string urlSchemes,
+               A::OLAPP_CHANNEL channel) { A::OLAuthSDK::Init(gameId, gate, deviceId, urlSchemes, channel); })
+        .Static("BeginLoginOL",
+                [](A::AsyncLoginResultHandler callback) { A::OLAuthSDK::BeginLoginOL(std::move(callback)); })
         .Static("IsOLAppInstalled", &A::OLAuthSDK::IsOLAppInstalled)
         .Static("IsOLAppSupported", &A::OLAuthSDK::IsOLAppSupported)
         .Static("LogDebugInfo", &A::OLAuthSDK::LogDebugInfo);

@@ -28,9 +28,8 @@ enum class OLAPP_CHANNEL : int32_t { Mainland = 1, Taiwan = 2 };
 enum class LoginResultType : int32_t { ERR_AUTH_DENIED = -1, ERR_SUCCESS = 0 };
 
 // (result type, mobile user, mobile password).
-using AsyncLoginResultHandler =
-    std::function<void(int32_t resultType, std::optional<std::string> mobileUser,
-                       std::optional<std::string> mobilePassword)>;
+using AsyncLoginResultHandler = std::function<void(int32_t resultType, std::optional<std::string> mobileUser,
+                                                   std::optional<std::string> mobilePassword)>;
 
 class OLAuthSDK {
 public:

@@ -56,7 +56,8 @@ void OLAuthSdkAndroidInterface::LoginResult(const std::string& answer) {
     try {
         engine::json::FromJson(engine::json::Parse(answer), entity);
     } catch (const engine::FormatError& e) {
-        engine::log::Warning(std::string("OLAuthInterface: the companion app's answer does not read: ") + e.what());
+        engine::log::Warning(std::string("OLAuthInterface: the companion app's answer does not read: ") +
+                             e.what());
         return;
     }
     AsyncLoginResultHandler callback = std::move(asyncLoginResultHandler);

@@ -18,12 +18,12 @@
 #include "accounts/plinth/gameserver/GSOrlanGameObject.h"
 #include "accounts/plinth/gameserver/GSOrlanLoader.h"
 #include "accounts/plinth/gameserver/GameServerFactory.h"
+#include "accounts/tests/GameServerFixture.h"
 #include "engine/Errors.h"
 #include "net/VLPublicProtocol.h"
 #include "net/vl/NetClientMgr.h"
 #include "testkit/accounts/AccountGameServer.h"
 #include "testkit/accounts/FakeGameNet.h"
-#include "accounts/tests/GameServerFixture.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ protected:
     std::shared_ptr<IOrlanImplementation> Load() {
         ComponentFactory::AddComponent<GSOrlanLoader>();
         player.Step(1.0 / 64);
-        auto* carrier = ComponentFactory::GetComponent<GSOrlanGameObject>(ComponentFactory::IfNotExist::ReturnNull);
+        auto* carrier =
+            ComponentFactory::GetComponent<GSOrlanGameObject>(ComponentFactory::IfNotExist::ReturnNull);
         return carrier ? carrier->Orlan : nullptr;
     }
     static Json Credentials(const char* user, const char* password) {
@@ -76,7 +77,8 @@ TEST_F(GSOrlanTest, GameServerOperationsReachTheirCallbacks) {
     EXPECT_EQ(refused->Error(), "1");
 
     std::shared_ptr<IGetMailInfoResult> mail;
-    orlan->RequestMailInfo(Json{{"mail", "a@b.cn"}}, [&](const std::shared_ptr<IGetMailInfoResult>& r) { mail = r; });
+    orlan->RequestMailInfo(Json{{"mail", "a@b.cn"}},
+                           [&](const std::shared_ptr<IGetMailInfoResult>& r) { mail = r; });
     std::shared_ptr<IBindResult> bound;
     orlan->BindOrlanToCurMoible(Credentials("a@b.cn", "123456"),
                                 [&](const std::shared_ptr<IBindResult>& r) { bound = r; });
@@ -109,7 +111,8 @@ TEST_F(GSOrlanTest, AnImplementationWithoutATransportFailsAsWithoutAConnection) 
     orlan->ConvertOrlanToMobile(Credentials("a@b.cn", "123456"),
                                 [&](const std::shared_ptr<IConversionResult>& r) { converted = r; });
     std::shared_ptr<IGetMailInfoResult> mail;
-    orlan->RequestMailInfo(Json{{"mail", "a@b.cn"}}, [&](const std::shared_ptr<IGetMailInfoResult>& r) { mail = r; });
+    orlan->RequestMailInfo(Json{{"mail", "a@b.cn"}},
+                           [&](const std::shared_ptr<IGetMailInfoResult>& r) { mail = r; });
     ASSERT_TRUE(converted && mail);
     EXPECT_EQ(converted->Error(), std::nullopt);  // the flows raise "g1001"
     EXPECT_FALSE(converted->AccessAuthentication());
@@ -119,11 +122,14 @@ TEST_F(GSOrlanTest, AnImplementationWithoutATransportFailsAsWithoutAConnection) 
 
 TEST_F(GSOrlanTest, TheCarrierRoutesAnswersByServerApi) {
     auto orlan = Load();
-    auto* carrier = ComponentFactory::GetComponent<GSOrlanGameObject>(ComponentFactory::IfNotExist::ReturnNull);
+    auto* carrier =
+        ComponentFactory::GetComponent<GSOrlanGameObject>(ComponentFactory::IfNotExist::ReturnNull);
     ASSERT_TRUE(carrier);
     std::vector<std::string> got;
     auto ol = [&](const char* name) {
-        return [&got, name](const std::shared_ptr<IOLResult>& r) { got.push_back(std::string(name) + " " + r->Error().value_or("-")); };
+        return [&got, name](const std::shared_ptr<IOLResult>& r) {
+            got.push_back(std::string(name) + " " + r->Error().value_or("-"));
+        };
     };
     auto idOf = [](OrlanDelegate<IOLResult> f) { return *CallbackManager::AddOrlanDelegate(std::move(f)); };
     const std::string verify = idOf(ol("verify"));
@@ -131,14 +137,16 @@ TEST_F(GSOrlanTest, TheCarrierRoutesAnswersByServerApi) {
     carrier->OnGameServerResponse_10(R"({"server_api":"4","error":"0","callback_id":")" + verify + "\"}");
     carrier->OnGameServerResponse_10(R"({"server_api":5,"error":"62","callback_id":")" + reg + "\"}");
     carrier->OnGameServerResponse_10(R"({"server_api":9,"error":"0","callback_id":"1"})");  // ignored
-    carrier->OnGameServerResponse_10("not json");                                        // ignored
+    carrier->OnGameServerResponse_10("not json");                                           // ignored
     EXPECT_THROW(carrier->OnGameServerResponse_10(R"({"error":"0"})"), engine::ArgumentError);
     EXPECT_EQ(got, (std::vector<std::string>{"verify 0", "register 62"}));
 }
 
 TEST_F(GSOrlanTest, TheDefaultTransportAsksTheGameForARecheck) {
     std::vector<std::string> asked;
-    KVPublic::OlSdk::OLDelegate::RecheckOrlanPasswordHandler = [&](const std::string& a) { asked.push_back(a); };
+    KVPublic::OlSdk::OLDelegate::RecheckOrlanPasswordHandler = [&](const std::string& a) {
+        asked.push_back(a);
+    };
     auto transport = KVPublic::OlSdk::VardelServerFactory().CreateGameServer();
     net->Push(testkit::AccountGameServer::RecheckAsk("a@b.cn"));
     net->Pump();

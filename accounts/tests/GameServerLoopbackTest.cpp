@@ -35,7 +35,8 @@ protected:
         NetTest::SetUp();
         auto* gameManager = engine::GameObject::Create("GameManager");
         engine::KeepAcrossSceneLoads(gameManager);
-        manager = engine::GameObject::Create("NetworkMgr", gameManager)->AddComponent<VAvivozozo::NetworkMgr>();
+        manager =
+            engine::GameObject::Create("NetworkMgr", gameManager)->AddComponent<VAvivozozo::NetworkMgr>();
         model.AddAccount({"a@b.cn", "123456", "m1@mobile", "p1", "a@b.cn", "138****5678"});
         model.SetSendBindInfo(true, "昵称");
         model.Serve(game);
@@ -78,10 +79,12 @@ TEST_F(GameServerLoopback, AnswersTravelTheConnection) {
         R"({"orlan_user":"a@b.cn","orlan_password":"123456","platform":2,"server_api":"2"})", 2);
     server->RequestMailInfo(R"({"mail":"a@b.cn"})", 3);
     ASSERT_TRUE(StepUntil([&] { return answers.seen.size() == 3 && log.Contains("bindNickName:[昵称]"); }));
-    EXPECT_EQ(answers.seen,
-              (Strings{R"(10 {"server_api":1,"error":"0","mobile_user":"m1@mobile","mobile_password":"p1","orlan_user":"a@b.cn","callback_id":"1"})",
-                       R"(10 {"server_api":2,"error":"0","orlan_user":"a@b.cn","callback_id":"2"})",
-                       R"(19 {"mail":"a@b.cn","phone":"138****5678","error":"0","callback_id":"3"})"}));
+    EXPECT_EQ(
+        answers.seen,
+        (Strings{
+            R"(10 {"server_api":1,"error":"0","mobile_user":"m1@mobile","mobile_password":"p1","orlan_user":"a@b.cn","callback_id":"1"})",
+            R"(10 {"server_api":2,"error":"0","orlan_user":"a@b.cn","callback_id":"2"})",
+            R"(19 {"mail":"a@b.cn","phone":"138****5678","error":"0","callback_id":"3"})"}));
     EXPECT_EQ(opened, 3);
     EXPECT_EQ(closed, 3);
 
@@ -92,7 +95,8 @@ TEST_F(GameServerLoopback, AnswersTravelTheConnection) {
         EXPECT_EQ(r.sub, 7);
         EXPECT_TRUE(r.complete);
     }
-    EXPECT_EQ(engine::text::HexUpper(requests[0].bytes), "070E01066140622E636E101EA0CD9394AB95BAEB650E752FF088E302");
+    EXPECT_EQ(engine::text::HexUpper(requests[0].bytes),
+              "070E01066140622E636E101EA0CD9394AB95BAEB650E752FF088E302");
 }
 
 TEST_F(GameServerLoopback, ShortAnswersAreDroppedOnTheRealConnection) {

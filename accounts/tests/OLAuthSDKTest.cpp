@@ -54,7 +54,9 @@ protected:
     // The app answers `json` to every LoginOL from now on.
     void Answers(const std::string& json) { sdk->Posts("LoginOL", "OLAuthSdkPlugin", "LoginResult", json); }
     // The app's answer, as the engine delivers it at the next frame.
-    static void Post(const std::string& json) { engine::PostEngineMessage("OLAuthSdkPlugin", "LoginResult", json); }
+    static void Post(const std::string& json) {
+        engine::PostEngineMessage("OLAuthSdkPlugin", "LoginResult", json);
+    }
     void Frames(int n = 2) {
         for (int i = 0; i < n; ++i)
             player.Step(1.0 / 64);
@@ -98,7 +100,8 @@ TEST_F(OLAuthSDKTest, AnswersReachTheCallbackAsTheyShould) {
         {R"({"resultType":0,"mobileUser":"","mobilePassword":"p1"})", Got{-1, "", "p1"}},
         {R"({"resultType":7,"mobileUser":"u","mobilePassword":"p"})", Got{7, "u", "p"}},
         {"not json", std::nullopt},
-        {R"({"resultType":"0","mobileUser":"u","mobilePassword":"p"})", Got{0, "u", "p"}},  // the mapper's decimal text
+        {R"({"resultType":"0","mobileUser":"u","mobilePassword":"p"})",
+         Got{0, "u", "p"}},  // the mapper's decimal text
         {R"({"resultType":true,"mobileUser":"u","mobilePassword":"p"})", std::nullopt},
         {"[1]", std::nullopt},
     };
@@ -118,7 +121,8 @@ TEST_F(OLAuthSDKTest, AnswersReachTheCallbackAsTheyShould) {
 TEST_F(OLAuthSDKTest, OneAnswerPerLogin) {
     Init();
     // An answer before any login calls nothing.
-    OLAuthGameObjectBridge::Instance().LoginResult(R"({"resultType":0,"mobileUser":"u","mobilePassword":"p"})");
+    OLAuthGameObjectBridge::Instance().LoginResult(
+        R"({"resultType":0,"mobileUser":"u","mobilePassword":"p"})");
     std::vector<Got> first;
     OLAuthSDK::BeginLoginOL([&](int32_t t, Text u, Text p) { first.push_back({t, u, p}); });
     OLAuthSDK::BeginLoginOL(Recorder());  // replaces the waiting one
@@ -137,8 +141,10 @@ TEST_F(OLAuthSDKTest, TheLogNeverShowsThePassword) {
     Frames();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_FALSE(log.Contains("secret-pw"));
-    EXPECT_TRUE(log.Contains(R"(OLAuthSdkPlugin{"resultType":0,"mobileUser":"u1@mobile","mobilePassword":"******"})"));
-    EXPECT_TRUE(log.Contains(R"(OLAuthInterface{"resultType":0,"mobileUser":"u1@mobile","mobilePassword":"******"})"));
+    EXPECT_TRUE(log.Contains(
+        R"(OLAuthSdkPlugin{"resultType":0,"mobileUser":"u1@mobile","mobilePassword":"******"})"));
+    EXPECT_TRUE(log.Contains(
+        R"(OLAuthInterface{"resultType":0,"mobileUser":"u1@mobile","mobilePassword":"******"})"));
     OLAuthGameObjectBridge::Instance().LoginResult(R"({"mobilePassword":"secret-pw")");  // cut short
     EXPECT_FALSE(log.Contains("secret-pw"));
     EXPECT_TRUE(log.Contains("OLAuthSdkPlugin<29 bytes>"));
@@ -172,7 +178,8 @@ TEST_F(OLAuthSDKTest, TheScriptsUseTheFacade) {
     )");
     Frames();
     state.DoString(R"(assert(Result[1] == 0 and Result[2] == "u1@mobile" and Result[3] == "p1"))");
-    EXPECT_EQ(sdk->Calls("InitOLAuthSdk").at(0).ToString(), R"(static InitOLAuthSdk(27, "G01", "device-1", 1))");
+    EXPECT_EQ(sdk->Calls("InitOLAuthSdk").at(0).ToString(),
+              R"(static InitOLAuthSdk(27, "G01", "device-1", 1))");
 }
 
 }  // namespace

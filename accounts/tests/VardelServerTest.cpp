@@ -16,6 +16,7 @@
 #include "accounts/plinth/CallbackManager.h"
 #include "accounts/plinth/OLImplGS.h"
 #include "accounts/plinth/Utilities.h"
+#include "accounts/tests/GameServerFixture.h"
 #include "engine/Errors.h"
 #include "engine/text/Text.h"
 #include "framework/Secrets.h"
@@ -23,7 +24,6 @@
 #include "net/vl/NetClientMgr.h"
 #include "testkit/accounts/AccountGameServer.h"
 #include "testkit/accounts/FakeGameNet.h"
-#include "accounts/tests/GameServerFixture.h"
 
 namespace {
 
@@ -68,9 +68,8 @@ protected:
         GameServerTest::SetUp();
         errorToken = OLImplGS::ErrorOccuredHandler().Add(
             [this](const ErrorEventArgs& e) { errors.push_back(e.errorCode); });
-        server = std::make_unique<VardelServer>(
-            VardelServer::Links{[this]() -> IGameServerCallbackHandler* { return &answers; },
-                                [this] { return recheck; }});
+        server = std::make_unique<VardelServer>(VardelServer::Links{
+            [this]() -> IGameServerCallbackHandler* { return &answers; }, [this] { return recheck; }});
         server->Init([this] { hooks.push_back("open"); }, [this] { hooks.push_back("close"); });
     }
     void TearDown() override {
@@ -78,9 +77,7 @@ protected:
         OLImplGS::ErrorOccuredHandler().Remove(errorToken);
         GameServerTest::TearDown();
     }
-    void Pump() {
-        net->Pump();
-    }
+    void Pump() { net->Pump(); }
     // A registered callback's id, as the account implementation sends it.
     int64_t Registered() {
         auto id = CallbackManager::AddOrlanDelegate<IResult>([](const std::shared_ptr<IResult>&) {});
@@ -166,13 +163,16 @@ TEST_F(VardelServerTest, AnswersAreHandedBackAsJson) {
     Pump();
     server->RequestMailInfo(R"({"mail":null})", 5);
     Pump();
-    EXPECT_EQ(answers.seen,
-              (Strings{R"(10 {"server_api":1,"error":"0","mobile_user":"m1@mobile","mobile_password":"p1","orlan_user":"a@b.cn","callback_id":"1"})",
-                       R"(10 {"server_api":1,"error":"1","callback_id":"2"})",
-                       R"(10 {"server_api":2,"error":"0","orlan_user":"13800138000","callback_id":"3"})",
-                       R"(19 {"mail":"a@b.cn","phone":"138****5678","error":"0","callback_id":"4"})",
-                       R"(19 {"mail":"","phone":"","error":"0","callback_id":"5"})"}));
-    EXPECT_EQ(hooks, (Strings{"open", "close", "open", "close", "open", "close", "open", "close", "open", "close"}));
+    EXPECT_EQ(
+        answers.seen,
+        (Strings{
+            R"(10 {"server_api":1,"error":"0","mobile_user":"m1@mobile","mobile_password":"p1","orlan_user":"a@b.cn","callback_id":"1"})",
+            R"(10 {"server_api":1,"error":"1","callback_id":"2"})",
+            R"(10 {"server_api":2,"error":"0","orlan_user":"13800138000","callback_id":"3"})",
+            R"(19 {"mail":"a@b.cn","phone":"138****5678","error":"0","callback_id":"4"})",
+            R"(19 {"mail":"","phone":"","error":"0","callback_id":"5"})"}));
+    EXPECT_EQ(hooks,
+              (Strings{"open", "close", "open", "close", "open", "close", "open", "close", "open", "close"}));
     EXPECT_EQ(server->Waiting(), 0u);
 }
 
@@ -181,8 +181,10 @@ TEST_F(VardelServerTest, TheWorkedAnswerFixtureDecodes) {
     server->ConvertOrlanToMobile(Request("13800138000", "abc123", "1"), 1);
     net->Push(FromHex("07 0A01000009 6D31406D6F62696C650270310B3133383030313338303030"));
     Pump();
-    EXPECT_EQ(answers.seen,
-              (Strings{R"(10 {"server_api":1,"error":"0","mobile_user":"m1@mobile","mobile_password":"p1","orlan_user":"13800138000","callback_id":"1"})"}));
+    EXPECT_EQ(
+        answers.seen,
+        (Strings{
+            R"(10 {"server_api":1,"error":"0","mobile_user":"m1@mobile","mobile_password":"p1","orlan_user":"13800138000","callback_id":"1"})"}));
 }
 
 TEST_F(VardelServerTest, WithoutAConnectionRequestsFailAtOnce) {
@@ -284,10 +286,10 @@ TEST_F(VardelServerTest, TheConnectionsEndFailsEveryWaitingRequest) {
     server->BindOrlanToCurMobile(Request("a@b.cn", "123456", "2"), 4);  // same connection: hooked once
     EXPECT_EQ(net->DisconnectHandlers(), 1u);
     net->Drop();
-    EXPECT_EQ(answers.seen, (Strings{R"(10 {"server_api":1,"callback_id":"1"})",
-                                     R"(10 {"server_api":2,"callback_id":"4"})",
-                                     R"(10 {"server_api":4,"callback_id":"2"})",
-                                     R"(19 {"mail":"","phone":"","error":null,"callback_id":"3"})"}));
+    EXPECT_EQ(answers.seen,
+              (Strings{R"(10 {"server_api":1,"callback_id":"1"})", R"(10 {"server_api":2,"callback_id":"4"})",
+                       R"(10 {"server_api":4,"callback_id":"2"})",
+                       R"(19 {"mail":"","phone":"","error":null,"callback_id":"3"})"}));
     EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "close"), 4);
     EXPECT_EQ(server->Waiting(), 0u);
 }
@@ -316,12 +318,12 @@ TEST_F(VardelServerTest, ShortOrStrayMessagesAreDropped) {
         Cut(bind, bind.size() - 2),  // the nickname cut
         Cut(mail, mail.size() - 1),  // the phone cut
         Cut(Model::RecheckAsk("13800138000"), 4),
-        {7},                                             // no type
+        {7},  // no type
     };
     for (const auto& m : shortOnes)
         net->Push(m);
-    net->Push({7, 99, 1, 2, 3});                                     // unknown type
-    net->Push(Model::AccountAnswer(6, 0, "", "", ""));               // no such server_api
+    net->Push({7, 99, 1, 2, 3});                                        // unknown type
+    net->Push(Model::AccountAnswer(6, 0, "", "", ""));                  // no such server_api
     net->Push(Model::AccountAnswer(1, 0, "m2@mobile", "p2", "x@y.z"));  // another account's
     Pump();
     EXPECT_TRUE(answers.seen.empty());
@@ -332,12 +334,14 @@ TEST_F(VardelServerTest, ShortOrStrayMessagesAreDropped) {
     EXPECT_TRUE(log.Contains("a type-19 account message shorter than its fields is dropped"));
     EXPECT_TRUE(log.Contains("for another account than the waiting request's is dropped"));
 
-    // The right answer, then the same again: handed on twice with the same id (the registry drops the second).
+    // The right answer, then the same again: handed on twice with the same id (the registry drops the
+    // second).
     net->Push(Model::AccountAnswer(1, 65535, "", "", "A@B.CN"));
     net->Push(Model::AccountAnswer(1, 65535, "", "", "A@B.CN"));
     Pump();
-    EXPECT_EQ(answers.seen, (Strings{R"(10 {"server_api":1,"error":"65535","orlan_user":"A@B.CN","callback_id":"1"})",
-                                     R"(10 {"server_api":1,"error":"65535","orlan_user":"A@B.CN","callback_id":"1"})"}));
+    EXPECT_EQ(answers.seen,
+              (Strings{R"(10 {"server_api":1,"error":"65535","orlan_user":"A@B.CN","callback_id":"1"})",
+                       R"(10 {"server_api":1,"error":"65535","orlan_user":"A@B.CN","callback_id":"1"})"}));
 }
 
 TEST_F(VardelServerTest, ServerMessagesActOnTheAccount) {

@@ -468,8 +468,8 @@ end
     Outcome o = RunGamehost(PhoneArgs(app));
     ASSERT_EQ(o.exit, 0) << o.output;
     const engine::DeviceFacts phone;
-    EXPECT_TRUE(Has(o, "[shot] " + std::to_string(phone.screenWidth) + "x" + std::to_string(phone.screenHeight) +
-                           " saved true"))
+    EXPECT_TRUE(Has(o, "[shot] " + std::to_string(phone.screenWidth) + "x" +
+                           std::to_string(phone.screenHeight) + " saved true"))
         << o.output;
     const fs::path gallery = root / "sdcard/DCIM/tqx";
     ASSERT_TRUE(fs::exists(gallery)) << o.output;

@@ -87,10 +87,10 @@ public:
     // rectangle, each texel multiplied by the tint, blended with the resulting alpha.
     void Draw(Rect rect, const Texels& picture, Rect uv, Color tint);
 
-    // The convex polygon through `count` points (pixels, in either winding) in the tint's colour, blended with
-    // its alpha: the pixels whose centres lie inside it, each row's left edge in and its right edge out, so
-    // two polygons that share an edge draw no pixel of it twice. Fewer than 3 points, or a point that is not
-    // finite, draw nothing.
+    // The convex polygon through `count` points (pixels, in either winding) in the tint's colour, blended
+    // with its alpha: the pixels whose centres lie inside it, each row's left edge in and its right edge out,
+    // so two polygons that share an edge draw no pixel of it twice. Fewer than 3 points, or a point that is
+    // not finite, draw nothing.
     void FillConvex(const Vec2* points, int count, Color tint);
 
     // The mask with its top left pixel at column `left`, row `top` (rows count upwards, so the mask's last

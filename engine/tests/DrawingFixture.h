@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "testkit/GoldenPicture.h"
 #include "engine/Player.h"
 #include "engine/assets/Texture.h"
 #include "engine/device/Device.h"
 #include "engine/gfx/GraphicsFacts.h"
 #include "engine/gfx/ScreenCapture.h"
+#include "testkit/GoldenPicture.h"
 
 namespace drawingtest {
 

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-#include "testkit/GoldenPicture.h"
 #include "UiTestHelpers.h"
 #include "engine/Player.h"
 #include "engine/Routine.h"
@@ -32,6 +31,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "testkit/GoldenPicture.h"
 #include "testkit/TempFolder.h"
 
 using namespace engine;

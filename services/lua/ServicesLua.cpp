@@ -15,8 +15,8 @@
 #include "services/GoogleplayEvaluation.h"
 #include "services/lua/AnnouncementLua.h"
 #include "services/lua/PermissionLua.h"
-#include "services/lua/WordsCheckLua.h"
 #include "services/lua/PushServiceLua.h"
+#include "services/lua/WordsCheckLua.h"
 
 namespace {
 

@@ -52,8 +52,8 @@ TEST(DesTools, VectorsAgreeWithAnIndependentDesAndBetweenBothForms) {
         {kEnvelopeKey, kEnvelopeKey, "hello", "01a02ef588805b53"},
         {kLinkKey, kLinkKey, "", "9861b7b9b5043e37"},  // empty input: one block of padding
         {kLinkKey, kLinkKey, "abcdefg", "1ec27c65b7803299"},
-        {kLinkKey, kLinkKey, "abcdefgh", "fb4415251f073ac99861b7b9b5043e37"},  // a whole block gains one
-        {kEnvelopeKey + "-and-more", kEnvelopeKey, "hello", "01a02ef588805b53"},   // only 8 characters count
+        {kLinkKey, kLinkKey, "abcdefgh", "fb4415251f073ac99861b7b9b5043e37"},     // a whole block gains one
+        {kEnvelopeKey + "-and-more", kEnvelopeKey, "hello", "01a02ef588805b53"},  // only 8 characters count
     };
     CachedDes cached;
     for (const Case& c : cases) {

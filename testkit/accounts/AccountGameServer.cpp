@@ -41,8 +41,8 @@ AccountGameServer::Request Decode(engine::ByteView packet) {
     if (!take(1, r.sub) || r.sub != kSub || !take(1, r.type)) return r;
     if (r.type == 14) {
         r.complete = take(1, r.serverApi) && take(1, r.n) && bytes(r.n, r.account) &&
-                     take(1, r.passwordLength) && bytes(r.passwordLength, r.password) && take(1, r.platform) &&
-                     in.Remaining() == 0;
+                     take(1, r.passwordLength) && bytes(r.passwordLength, r.password) &&
+                     take(1, r.platform) && in.Remaining() == 0;
     } else if (r.type == 20) {
         r.complete = take(1, r.n) && bytes(r.n, r.account) && in.Remaining() == 0;
     }

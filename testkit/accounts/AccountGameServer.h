@@ -47,14 +47,14 @@ public:
     struct Request {
         int32_t sub = -1;
         int32_t type = -1;
-        int32_t serverApi = -1;          // account requests
-        int32_t n = -1;                  // the declared account (or mail) length
-        std::string account;             // the n bytes as sent (the mail for type 20)
-        engine::Bytes password;          // the bytes after the length 16
+        int32_t serverApi = -1;  // account requests
+        int32_t n = -1;          // the declared account (or mail) length
+        std::string account;     // the n bytes as sent (the mail for type 20)
+        engine::Bytes password;  // the bytes after the length 16
         int32_t passwordLength = -1;
         int32_t platform = -1;
-        bool complete = false;           // every field present, nothing left over
-        engine::Bytes bytes;             // everything after the command id
+        bool complete = false;  // every field present, nothing left over
+        engine::Bytes bytes;    // everything after the command id
     };
 
     enum class Answering { Normal, Never, Twice };

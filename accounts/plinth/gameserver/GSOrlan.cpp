@@ -34,7 +34,8 @@ void Deliver(const std::string& json) {
 GSOrlan::GSOrlan()
     : gameServerWrapper(GameServerFactory::GameServer()), olapiWrapper(&WebServerFactory::WebServer()) {}
 
-void GSOrlan::API(std::string_view path, HttpMethod method, TextMap scope, OrlanDelegate<IOLResult> callback) {
+void GSOrlan::API(std::string_view path, HttpMethod method, TextMap scope,
+                  OrlanDelegate<IOLResult> callback) {
     olapiWrapper->API(path, method, std::move(scope), std::move(callback), 5, true);
 }
 void GSOrlan::RequestSMSCode(engine::Json scope, OrlanDelegate<IOLResult> callback) {
@@ -72,7 +73,8 @@ template <class T>
 void GSOrlan::GameServerOperation(engine::Json scope, std::string_view serverApi, OrlanDelegate<T> callback,
                                   void (IGameServerAPI::*send)(const std::string&, int64_t)) {
     if (!scope.is_object()) scope = engine::Json::object();
-    scope[std::string(Constants::PlatformKey)] = Constants::CurrentPlatform() == OrlanPlinthPlatform::IOS ? 1 : 2;
+    scope[std::string(Constants::PlatformKey)] =
+        Constants::CurrentPlatform() == OrlanPlinthPlatform::IOS ? 1 : 2;
     if (!serverApi.empty()) scope[std::string(GameServerConstants::APIKey)] = std::string(serverApi);
     const std::string json = Utilities::ToJson(scope);
     const std::optional<std::string> id = CallbackManager::AddOrlanDelegate(std::move(callback));
@@ -86,18 +88,24 @@ void GSOrlan::GameServerOperation(engine::Json scope, std::string_view serverApi
         OnRequestMailInfoResponse(VardelServer::MailAnswerJson("", "", std::nullopt, requestId));
     else
         OnGameServerResponse(std::stoi(std::string(serverApi)),
-                             VardelServer::AccountAnswerJson(std::stoi(std::string(serverApi)), std::nullopt, "", "",
-                                                             "", requestId));
+                             VardelServer::AccountAnswerJson(std::stoi(std::string(serverApi)), std::nullopt,
+                                                             "", "", "", requestId));
 }
 
 void GSOrlan::OnGameServerResponse(int serverApi, const std::string& json) {
     switch (serverApi) {
-        case 1: return OnOrlanToMobileResponse(json);
-        case 2: return OnOrlanBoundToMobileResponse(json);
-        case 3: return OnSwitchOrlanAccountResponse(json);
-        case 4: return OnVerifyOrlanPasswordResponse(json);
-        case 5: return OnReAndBindResponse(json);
-        default: return;
+        case 1:
+            return OnOrlanToMobileResponse(json);
+        case 2:
+            return OnOrlanBoundToMobileResponse(json);
+        case 3:
+            return OnSwitchOrlanAccountResponse(json);
+        case 4:
+            return OnVerifyOrlanPasswordResponse(json);
+        case 5:
+            return OnReAndBindResponse(json);
+        default:
+            return;
     }
 }
 

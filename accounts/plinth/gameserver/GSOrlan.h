@@ -33,7 +33,8 @@ class GSOrlan : public OrlanBase, public IGameServerOrlanResultHandler {
 public:
     GSOrlan();
 
-    void API(std::string_view path, HttpMethod method, TextMap scope, OrlanDelegate<IOLResult> callback) override;
+    void API(std::string_view path, HttpMethod method, TextMap scope,
+             OrlanDelegate<IOLResult> callback) override;
     void RequestSMSCode(engine::Json scope, OrlanDelegate<IOLResult> callback) override;
     void RequestVoiceCode(engine::Json scope, OrlanDelegate<IOLResult> callback) override;
     void RequestImgCode(OrlanDelegate<IOLResult> callback) override;

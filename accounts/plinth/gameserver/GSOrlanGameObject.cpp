@@ -10,7 +10,8 @@ namespace KVPublic::OlSdk::Plinth::GameServer {
 
 IGameServerOrlanResultHandler* GSOrlanGameObject::Handler() const {
     auto* handler = dynamic_cast<IGameServerOrlanResultHandler*>(Orlan.get());
-    if (!handler) KVPublic::Log::Warning("GSOrlanGameObject: no implementation takes the game server's answer");
+    if (!handler)
+        KVPublic::Log::Warning("GSOrlanGameObject: no implementation takes the game server's answer");
     return handler;
 }
 

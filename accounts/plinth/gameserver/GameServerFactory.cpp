@@ -9,8 +9,12 @@ std::shared_ptr<IGameServerAPI>& GameServerFactory::Current() {
     return server;
 }
 
-std::shared_ptr<IGameServerAPI> GameServerFactory::GameServer() { return Current(); }
+std::shared_ptr<IGameServerAPI> GameServerFactory::GameServer() {
+    return Current();
+}
 
-void GameServerFactory::SetGameServer(std::shared_ptr<IGameServerAPI> server) { Current() = std::move(server); }
+void GameServerFactory::SetGameServer(std::shared_ptr<IGameServerAPI> server) {
+    Current() = std::move(server);
+}
 
 }  // namespace KVPublic::OlSdk::Plinth::GameServer

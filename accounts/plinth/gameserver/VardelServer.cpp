@@ -46,8 +46,9 @@ float TimeoutSeconds() {
     float value = 0;
     const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
     if (ec != std::errc() || end != text->data() + text->size() || !(value > 0)) {
-        KVPublic::Log::Warning("VardelServer: the setting {0} is not a positive number of seconds; {1} s are used",
-                               VardelServer::kTimeoutSetting, VardelServer::kDefaultTimeoutSeconds);
+        KVPublic::Log::Warning(
+            "VardelServer: the setting {0} is not a positive number of seconds; {1} s are used",
+            VardelServer::kTimeoutSetting, VardelServer::kDefaultTimeoutSeconds);
         return VardelServer::kDefaultTimeoutSeconds;
     }
     return value;
@@ -56,7 +57,8 @@ float TimeoutSeconds() {
 // A request's text under `key`: a text, or null (empty); absent or another kind is refused.
 std::string TextField(const engine::Json& map, std::string_view key) {
     const auto it = map.find(key);
-    if (it == map.end()) throw engine::ArgumentError("the game-server request has no \"" + std::string(key) + "\"");
+    if (it == map.end())
+        throw engine::ArgumentError("the game-server request has no \"" + std::string(key) + "\"");
     if (it->is_null()) return {};
     if (!it->is_string())
         throw engine::ArgumentError("the game-server request's \"" + std::string(key) + "\" is not a text");
@@ -66,7 +68,8 @@ std::string TextField(const engine::Json& map, std::string_view key) {
 // A request's integer under `key` (a JSON integer or its decimal text) in 1..255.
 int32_t ByteField(const engine::Json& map, std::string_view key) {
     const auto it = map.find(key);
-    if (it == map.end()) throw engine::ArgumentError("the game-server request has no \"" + std::string(key) + "\"");
+    if (it == map.end())
+        throw engine::ArgumentError("the game-server request has no \"" + std::string(key) + "\"");
     int64_t value = -1;
     if (it->is_number_integer()) {
         value = it->get<int64_t>();
@@ -83,7 +86,8 @@ int32_t ByteField(const engine::Json& map, std::string_view key) {
 
 engine::Json ParseRequest(const std::string& json) {
     std::optional<engine::Json> map = Utilities::FromJson(json);
-    if (!map || !map->is_object()) throw engine::ArgumentError("the game-server request is not a JSON object");
+    if (!map || !map->is_object())
+        throw engine::ArgumentError("the game-server request is not a JSON object");
     return std::move(*map);
 }
 
@@ -116,7 +120,8 @@ struct Reader {
         if (past || n == 0) return {};
         const std::string bytes = net->UnpackString(static_cast<int32_t>(n));
         if (bytes.size() != n) past = true;
-        return engine::text::ToValidUtf8(engine::ByteView(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        return engine::text::ToValidUtf8(
+            engine::ByteView(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     }
 };
 
@@ -197,8 +202,9 @@ struct VardelServer::State : std::enable_shared_from_this<State> {
             handler->OnGameServerResponse_19(json);
     }
 
-    void AccountAnswer(int32_t api, Handler& h, std::optional<std::string> code, const std::string& mobileUser,
-                       const std::string& mobilePassword, const std::string& account) {
+    void AccountAnswer(int32_t api, Handler& h, std::optional<std::string> code,
+                       const std::string& mobileUser, const std::string& mobilePassword,
+                       const std::string& account) {
         h.waiting = false;
         HandOn(true, AccountAnswerJson(api, code, mobileUser, mobilePassword, account, h.requestId));
     }
@@ -211,7 +217,8 @@ struct VardelServer::State : std::enable_shared_from_this<State> {
 
     void FailAccount(int32_t api) {
         auto it = listeners.find(api);
-        if (it != listeners.end() && it->second.waiting) AccountAnswer(api, it->second, std::nullopt, "", "", "");
+        if (it != listeners.end() && it->second.waiting)
+            AccountAnswer(api, it->second, std::nullopt, "", "", "");
     }
     void FailMail() {
         if (requestMailInfoCallback && requestMailInfoCallback->waiting)
@@ -299,8 +306,8 @@ struct VardelServer::State : std::enable_shared_from_this<State> {
         if (type < 0)
             KVPublic::Log::Warning("VardelServer: an empty account message is dropped");
         else
-            KVPublic::Log::Warning("VardelServer: a type-{0} account message shorter than its fields is dropped",
-                                   type);
+            KVPublic::Log::Warning(
+                "VardelServer: a type-{0} account message shorter than its fields is dropped", type);
     }
 };
 
@@ -330,7 +337,8 @@ std::string VardelServer::MailAnswerJson(const std::string& mail, const std::str
 
 VardelServer::Links VardelServer::DefaultLinks() {
     return {[]() -> IGameServerCallbackHandler* {
-                return ComponentFactory::GetComponent<GSOrlanGameObject>(ComponentFactory::IfNotExist::ReturnNull);
+                return ComponentFactory::GetComponent<GSOrlanGameObject>(
+                    ComponentFactory::IfNotExist::ReturnNull);
             },
             [] { return KVPublic::OlSdk::OLDelegate::RecheckOrlanPasswordHandler; }};
 }
@@ -397,7 +405,8 @@ void VardelServer::AccountRequest(const std::string& json, int64_t requestId) {
     net->PacketAddI(n, 1);
     if (n > 0) net->PacketAddS(account, n);
     net->PacketAddI(static_cast<int32_t>(encoded.size()), 1);
-    net->PacketAddBinaryS(engine::ByteView(encoded.data(), encoded.size()), static_cast<int32_t>(encoded.size()));
+    net->PacketAddBinaryS(engine::ByteView(encoded.data(), encoded.size()),
+                          static_cast<int32_t>(encoded.size()));
     net->PacketAddI(platform, 1);
     net->PacketSend();
 }
@@ -413,7 +422,8 @@ void VardelServer::RequestMailInfo(const std::string& json, int64_t requestId) {
         throw;
     }
     if (mail.size() > kMaxFieldBytes) return State::Refuse(requestId, "w2002");
-    if (s.requestMailInfoCallback && s.requestMailInfoCallback->waiting) return State::Refuse(requestId, "o1001");
+    if (s.requestMailInfoCallback && s.requestMailInfoCallback->waiting)
+        return State::Refuse(requestId, "o1001");
 
     if (s.onRequestAction) s.onRequestAction();
     const uint64_t ticket = ++s.nextTicket;
