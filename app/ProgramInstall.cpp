@@ -1,6 +1,7 @@
 #include "app/ProgramInstall.h"
 
 #include "accounts/AccountsInstall.h"
+#include "accountui/AccountUiInstall.h"
 #include "boot/BootInstall.h"
 #include "engine/EngineInstall.h"
 #include "engine/Player.h"
@@ -27,6 +28,7 @@ void InstallAll(std::unique_ptr<engine::Player>* player) {
     LevelEditor::InstallLevelEditor();
     InstallNet();
     InstallAccounts();
+    InstallAccountUi();
     InstallServices();
     InstallPresentation();
 }
