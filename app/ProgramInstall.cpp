@@ -8,6 +8,7 @@
 #include "leveleditor/LevelEditorInstall.h"
 #include "lua/LuaInstall.h"
 #include "net/NetInstall.h"
+#include "payment/PaymentInstall.h"
 #include "presentation/PresentationInstall.h"
 #include "services/ServicesInstall.h"
 
@@ -27,6 +28,7 @@ void InstallAll(std::unique_ptr<engine::Player>* player) {
     LevelEditor::InstallLevelEditor();
     InstallNet();
     InstallAccounts();
+    InstallPayment();
     InstallServices();
     InstallPresentation();
 }

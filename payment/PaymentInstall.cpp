@@ -1,0 +1,3 @@
+#include "payment/PaymentInstall.h"
+
+void InstallPayment() {}
