@@ -13,12 +13,20 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Player.h"
+#include "engine/device/Device.h"
+#include "engine/io/Files.h"
+#include "engine/java/Bridge.h"
+#include "engine/text/Json.h"
 #include "framework/sdk/cryptography/Des.h"
 #include "native/knet/FrameReader.h"
+#include "payment/java/StoreClasses.h"
+#include "testkit/FakeJava.h"
 #include "testkit/ShippedSettings.h"
 #include "testkit/TempFolder.h"
 #include "testkit/net/Loopback.h"
 #include "testkit/payment/PaymentServer.h"
+#include "testkit/payment/StoreStandIns.h"
 #include "testkit/payment/WireBytes.h"
 
 namespace {
@@ -570,6 +578,43 @@ TEST_F(PaymentServerTest, ARestartAtAnyStepLosesNoAcknowledgedCreditAndAddsNone)
         EXPECT_EQ(p.CheckInvariants({{5, p.NumberOf(5, sent), "tok-1"}}), std::vector<std::string>{});
         EXPECT_EQ(p.Credits().size(), 1u);
     }
+}
+
+// The stand-ins' charges are the money taken and their consume check the store's judge: a purchase consumed
+// before the server credited its order is a violation, and a charge never credited a broken rule.
+TEST_F(PaymentServerTest, TheStoreStandInsAreJudgedByTheLedger) {
+    engine::ResetDevice(dir.path());
+    engine::files::CreateFolder(engine::Device().persistentDataPath);
+    testkit::JavaBridgeScope bridge;
+    engine::Player player;
+    player.Boot();
+    Start();
+    testkit::StoreStandIns stores(*pay);
+    Client c(port);
+    engine::java::ObjectRef iap = engine::java::ClassRef("com.kovalt.plinth.googleplay.Iap")
+                                      .CallStatic<engine::java::ObjectRef>("New", std::string(392, 'K'));
+    auto buy = [&](const std::string& sent) {
+        iap.Call("Buy", std::string("coins_100"), sent);
+        const auto state = engine::json::Parse(engine::files::ReadAllText(desktop::GoogleStoreFile()));
+        return state["owned"].back()["receipt"].get<std::string>();
+    };
+    const std::string first = OrderGoogle(c);
+    const std::string receipt = buy(first);
+    EXPECT_EQ(pay->CheckInvariants(stores.Charges()),
+              std::vector<std::string>{"charge tok-1 of order 20190101000123 never credited"});
+    c.SendSplit(Commit(5, Des::Encrypt(receipt, Key("PaymentEncKey")), first));
+    EXPECT_EQ(c.Next(), AckOf(first));
+    iap.Call("Consume", std::vector<std::string>{"coins_100"}, std::vector<std::string>{"tok-1"});
+    EXPECT_EQ(stores.Violations(), std::vector<std::string>{});
+    EXPECT_EQ(pay->CheckInvariants(stores.Charges()), std::vector<std::string>{});
+    // Consumed before its commit: the store records it.
+    const std::string second = OrderGoogle(c);
+    buy(second);
+    iap.Call("Consume", std::vector<std::string>{"coins_100"}, std::vector<std::string>{"tok-2"});
+    EXPECT_EQ(stores.Violations().size(), 1u);
+    iap.Release();
+    player.Step(1.0 / 64);
+    engine::ResetDevice();
 }
 
 }  // namespace
