@@ -132,13 +132,27 @@ const Bytes kMyCardOrder = Hex("0D 06 07 0C 00 03 00 00 00");
 const std::string kGoogleWire = "701AC5BA9C20F6234E1E88895D1CE487";  // 20190101000123 under the order key
 const std::string kGoogleSent = "F373D1FABACBD5A8CC59F9A391B30E65";  // the same under the receipt key
 
+// A server of its own, with its own ledger, for one case of a table.
+struct Fresh {
+    explicit Fresh(PaymentServer::Settings s) {
+        s.ledgerPath = dir / "ledger.jsonl";
+        pay = std::make_unique<PaymentServer>(game, std::move(s));
+        pay->Install();
+        port = game.Start();
+    }
+    testkit::TempFolder dir;
+    testkit::GameServer game;
+    std::unique_ptr<PaymentServer> pay;
+    int port = 0;
+};
+
 class PaymentServerTest : public ::testing::Test {
 protected:
     PaymentServer::Settings Settings() {
         PaymentServer::Settings s;
         s.ledgerPath = dir / "ledger.jsonl";
-        s.encKey = Key("PaymentEncKey");
-        s.decKey = Key("PaymentDecKey");
+        s.encKey = Key("PaymentEncryptKey");
+        s.decKey = Key("PaymentDecryptKey");
         s.catalogue = {{12, "coins_100", "30.00", "USD"}, {50, "card_50", "", ""}};
         return s;
     }
@@ -153,7 +167,7 @@ protected:
     std::string GoogleReceipt(const std::string& sent, const std::string& token = "tok-1") {
         const std::string plain = R"({"orderId":"GPA.0001","productId":"coins_100","purchaseToken":")" +
                                   token + R"(","developerPayload":")" + sent + R"("})";
-        return Des::Encrypt(plain, Key("PaymentEncKey"));
+        return Des::Encrypt(plain, Key("PaymentEncryptKey"));
     }
     // Orders a Google product and pays it: the order id the client holds.
     std::string OrderGoogle(Client& c) {
@@ -162,7 +176,7 @@ protected:
         EXPECT_TRUE(reply && reply->size() > 4 && (*reply)[1] == 10);
         if (!reply || reply->size() < 4) return {};
         const std::string wire(reply->begin() + 4, reply->begin() + 4 + (*reply)[3]);
-        return Des::Encrypt(Des::Decrypt(wire, Key("PaymentDecKey")), Key("PaymentEncKey"));
+        return Des::Encrypt(Des::Decrypt(wire, Key("PaymentDecryptKey")), Key("PaymentEncryptKey"));
     }
     Bytes AckOf(const std::string& sent, uint8_t store = 5) { return Cat({{13, 5, store}, Text(sent)}); }
 
@@ -227,14 +241,10 @@ TEST_F(PaymentServerTest, OrdersAreAnsweredWithTheProtocolBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testkit::TempFolder own;
-        testkit::GameServer server;
-        auto s = Settings();
-        s.ledgerPath = own / "ledger.jsonl";
-        PaymentServer p(server, s);
-        p.Install();
+        Fresh fresh(Settings());
+        PaymentServer& p = *fresh.pay;
         if (c.inject) p.Inject(c.fault, c.value);
-        Client client(server.Start());
+        Client client(fresh.port);
         client.Send(c.request);
         EXPECT_EQ(client.Next(), c.reply);
         const bool badRequest = c.reply.size() == 4 && c.reply[1] == 2 && !c.inject;
@@ -260,7 +270,7 @@ TEST_F(PaymentServerTest, WxPayOrdersCarryTheirStringsAndThePartnerUnderTheOrder
     EXPECT_EQ(str(2), "");  // AliPay
     for (const char* key : {"Stamp", "PrepayID", "Sign", "Nonce"})
         EXPECT_FALSE(str(1).empty()) << key;
-    EXPECT_EQ(Des::Decrypt(str(1), Key("PaymentDecKey")), Settings().wxPartner);
+    EXPECT_EQ(Des::Decrypt(str(1), Key("PaymentDecryptKey")), Settings().wxPartner);
     EXPECT_EQ(str(1), Settings().wxAppId);
     EXPECT_EQ(str(1), "");  // MyCardAutoCode
     EXPECT_EQ(r.Remaining(), 0u);
@@ -303,7 +313,7 @@ TEST_F(PaymentServerTest, AnOrderIsCreditedOnceWhateverTheCommitsThatFollow) {
     const std::vector<Bad> bad = {
         {"a receipt under another key", Commit(5, Des::Encrypt("x", "0badc0de"), sent)},
         {"a receipt for another order", Commit(5, GoogleReceipt(kGoogleSent + "0"), sent)},
-        {"an order never issued", Commit(5, GoogleReceipt(sent), Des::Encrypt("1", Key("PaymentEncKey")))},
+        {"an order never issued", Commit(5, GoogleReceipt(sent), Des::Encrypt("1", Key("PaymentEncryptKey")))},
         {"an order of another store", Commit(7, GoogleReceipt(sent), sent)},
         {"a receipt with a bad escape", Commit(5, "%G1", sent)},
     };
@@ -330,9 +340,9 @@ TEST_F(PaymentServerTest, MyCardReceiptsAreTheSuccessResultOfTheirOrder) {
     ASSERT_TRUE(c.Next());
     ASSERT_EQ(pay->AuthCode("A1"), "XYZ");
     const std::string ok = R"({"ReturnCode":"1","PayResult":"3","MyCardTradeNo":"MC0000001"})";
-    c.SendSplit(Commit(7, Des::Encrypt(R"({"ReturnCode":"1","PayResult":"1"})", Key("PaymentEncKey")), "A1"));
+    c.SendSplit(Commit(7, Des::Encrypt(R"({"ReturnCode":"1","PayResult":"1"})", Key("PaymentEncryptKey")), "A1"));
     EXPECT_EQ(c.Next(300), std::nullopt);
-    c.SendSplit(Commit(7, Des::Encrypt(ok, Key("PaymentEncKey")), "A1"));
+    c.SendSplit(Commit(7, Des::Encrypt(ok, Key("PaymentEncryptKey")), "A1"));
     EXPECT_EQ(c.Next(), Hex("0D 05 07 41 31"));
     ASSERT_EQ(pay->Credits().size(), 1u);
     EXPECT_EQ(pay->Credits()[0].token, "MC0000001");
@@ -359,13 +369,9 @@ TEST_F(PaymentServerTest, TransfersOutOfOrderAreCountedAndNeverCredited) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        testkit::TempFolder own;
-        testkit::GameServer server;
-        auto s = Settings();
-        s.ledgerPath = own / "ledger.jsonl";
-        PaymentServer p(server, s);
-        p.Install();
-        Client c(server.Start());
+        Fresh fresh(Settings());
+        PaymentServer& p = *fresh.pay;
+        Client c(fresh.port);
         c.Send(kGoogleOrder);
         ASSERT_TRUE(c.Next());
         for (const Bytes& b : k.packets)
@@ -391,7 +397,7 @@ TEST_F(PaymentServerTest, LargeTransfersReassembleToTheBytesSent) {
         const std::string sent = OrderGoogle(c);
         std::string text(plain, 'r');
         text[plain / 2] = 'm';
-        c.SendSplit(Commit(5, Des::Encrypt(text, Key("PaymentEncKey")), sent));
+        c.SendSplit(Commit(5, Des::Encrypt(text, Key("PaymentEncryptKey")), sent));
         EXPECT_EQ(c.Next(), AckOf(sent));
         EXPECT_EQ(seen, text);
     }
@@ -441,13 +447,9 @@ TEST_F(PaymentServerTest, AcknowledgementFaultsChangeOnlyWhatIsSent) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        testkit::TempFolder own;
-        testkit::GameServer server;
-        auto s = Settings();
-        s.ledgerPath = own / "ledger.jsonl";
-        PaymentServer p(server, s);
-        p.Install();
-        const int at = server.Start();
+        Fresh fresh(Settings());
+        PaymentServer& p = *fresh.pay;
+        const int at = fresh.port;
         {
             Client c(at);
             c.Send(kGoogleOrder);
@@ -530,13 +532,9 @@ TEST_F(PaymentServerTest, ARestartAtAnyStepLosesNoAcknowledgedCreditAndAddsNone)
     enum Step { AfterOrderRead, AfterOrderReply, AfterChunk0, AfterChunk1, AfterCredit, AfterAck };
     for (Step step : {AfterOrderRead, AfterOrderReply, AfterChunk0, AfterChunk1, AfterCredit, AfterAck}) {
         SCOPED_TRACE(step);
-        testkit::TempFolder own;
-        testkit::GameServer server;
-        auto s = Settings();
-        s.ledgerPath = own / "ledger.jsonl";
-        PaymentServer p(server, s);
-        p.Install();
-        const int at = server.Start();
+        Fresh fresh(Settings());
+        PaymentServer& p = *fresh.pay;
+        const int at = fresh.port;
         auto restart = [&](Step now) {
             if (now == step) p.Restart();
         };
@@ -550,8 +548,8 @@ TEST_F(PaymentServerTest, ARestartAtAnyStepLosesNoAcknowledgedCreditAndAddsNone)
             restart(AfterOrderRead);
             if (auto reply = c.Next(500); reply && reply->size() > 4) {
                 sent = Des::Encrypt(
-                    Des::Decrypt(std::string(reply->begin() + 4, reply->begin() + 36), Key("PaymentDecKey")),
-                    Key("PaymentEncKey"));
+                    Des::Decrypt(std::string(reply->begin() + 4, reply->begin() + 36), Key("PaymentDecryptKey")),
+                    Key("PaymentEncryptKey"));
                 restart(AfterOrderReply);
                 receipt = GoogleReceipt(sent);  // paid
                 const Bytes inner = Commit(5, receipt, sent);
@@ -602,7 +600,7 @@ TEST_F(PaymentServerTest, TheStoreStandInsAreJudgedByTheLedger) {
     const std::string receipt = buy(first);
     EXPECT_EQ(pay->CheckInvariants(stores.Charges()),
               std::vector<std::string>{"charge tok-1 of order 20190101000123 never credited"});
-    c.SendSplit(Commit(5, Des::Encrypt(receipt, Key("PaymentEncKey")), first));
+    c.SendSplit(Commit(5, Des::Encrypt(receipt, Key("PaymentEncryptKey")), first));
     EXPECT_EQ(c.Next(), AckOf(first));
     iap.Call("Consume", std::vector<std::string>{"coins_100"}, std::vector<std::string>{"tok-1"});
     EXPECT_EQ(stores.Violations(), std::vector<std::string>{});

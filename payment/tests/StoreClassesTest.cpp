@@ -45,6 +45,15 @@ public:
     MyCardRecorder() : Recorder({"PayCompleted", "PayCancel"}) {}
 };
 
+// The "list" of the one message `method` among `answers` (an empty list, and a failure, otherwise).
+Json ListIn(const Strings& answers, const std::string& method) {
+    if (answers.size() != 1 || answers[0].rfind(method + " ", 0) != 0) {
+        ADD_FAILURE() << "not one " << method << " message";
+        return Json::array();
+    }
+    return json::Parse(answers[0].substr(method.size() + 1))["list"];
+}
+
 class StoreStandIns : public testkit::JavaDeviceTest {
 protected:
     void SetUp() override {
@@ -168,9 +177,7 @@ TEST_F(StoreStandIns, ConsumingRemovesOwnedPairsAndJudgesEachByTheServersCredit)
     engine::java::ResetBridge();
     iap = NewIap();
     iap.Call("QueryAll");
-    const Strings query = Answers(google);
-    ASSERT_EQ(query.size(), 1u);
-    const Json list = json::Parse(query[0].substr(std::string("OnQueryCallback ").size()))["list"];
+    const Json list = ListIn(Answers(google), "OnQueryCallback");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]["token"], "tok-1");
     EXPECT_EQ(list[1]["order"], "O2");
@@ -195,9 +202,7 @@ TEST_F(StoreStandIns, DetailsListTheKnownSkusInRequestOrderAndErrorsAreScripted)
                               {"coins_500", "500 Coins", "US$19.99", "USD", "A chest", 19990000}};
     ObjectRef iap = NewIap();
     iap.Call("GetSkuDetails", Strings{"coins_500", "nope", "coins_100"});
-    const Strings got = Answers(google);
-    ASSERT_EQ(got.size(), 1u);
-    const Json list = json::Parse(got[0].substr(std::string("OnGetSkuDetailsSucceed ").size()))["list"];
+    const Json list = ListIn(Answers(google), "OnGetSkuDetailsSucceed");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]["sku"], "coins_500");
     EXPECT_EQ(list[1]["price_amount_micros"], "4990000");
