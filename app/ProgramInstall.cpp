@@ -9,6 +9,7 @@
 #include "leveleditor/LevelEditorInstall.h"
 #include "lua/LuaInstall.h"
 #include "net/NetInstall.h"
+#include "payment/PaymentInstall.h"
 #include "presentation/PresentationInstall.h"
 #include "services/ServicesInstall.h"
 
@@ -29,6 +30,7 @@ void InstallAll(std::unique_ptr<engine::Player>* player) {
     InstallNet();
     InstallAccounts();
     InstallAccountUi();
+    InstallPayment();
     InstallServices();
     InstallPresentation();
 }

@@ -1,0 +1,20 @@
+#include "payment/PaymentInstall.h"
+
+#include "engine/GameObject.h"
+#include "engine/Player.h"
+#include "engine/java/DesktopClasses.h"
+#include "payment/java/StoreClasses.h"
+#include "payment/public/NativeLog.h"
+#include "payment/public/NetHelper.h"
+
+void InstallPayment() {
+    using namespace KVPublic::Purchasing::Public;
+    // Once per process: adding the set again would put fresh classes over those a test has scripted.
+    static const bool classesAdded =
+        (engine::java::AddDesktopClasses("payment", &desktop::AddStoreClasses), true);
+    (void)classesAdded;
+    engine::RegisterComponent<NativeLog>();
+    engine::AddStandingSystem("payment order time-out", engine::SystemPhase::BeforeUpdate,
+                              engine::SystemOrder::kAdded,
+                              [] { NetHelper::Tick(NetHelper::Clock::now()); });
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Named points on the road of a purchase ("pay.req6.sent", "google.buy.called", ...), where the tests of
+// interrupted purchases end the process or drop the game connection. Hit does nothing unless a test set a
+// hook; the program never sets one. Main thread only.
+#include <functional>
+#include <string_view>
+
+namespace KVPublic::Purchasing {
+
+class PaymentProbe {
+public:
+    using Hook = std::function<void(std::string_view step)>;
+
+    static void Hit(std::string_view step);
+    // Replaces the hook (an empty one removes it).
+    static void HookForTest(Hook hook);
+};
+
+}  // namespace KVPublic::Purchasing

@@ -1,0 +1,14 @@
+#pragma once
+// Byte fixtures written as the docs write them: two hexadecimal digits a byte, separated by blanks
+// ("0D 05 07 41 31"). Part of the test kit, never of the program.
+#include <string_view>
+
+#include "engine/Bytes.h"
+
+namespace paymenttest {
+
+// The bytes of `text`; a malformed text (a lone digit, a character that is no digit or blank) fails the
+// calling test and gives no bytes.
+engine::Bytes WireBytes(std::string_view text);
+
+}  // namespace paymenttest
