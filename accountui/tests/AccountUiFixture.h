@@ -1,0 +1,45 @@
+#pragma once
+// Shared set-up of the account UI's tests: the headless player (testkit/accountui/AccountUiHarness.h) and
+// the account UI's and the account system's static state cleared around each test.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "accounts/plinth/AccessAuthentication.h"
+#include "accounts/plinth/OL.h"
+#include "accounts/plinth/OLImplGS.h"
+#include "accountui/AssetLoader.h"
+#include "accountui/ui/OLUIManager.h"
+#include "accountui/ui/OLUITips.h"
+#include "framework/Secrets.h"
+#include "testkit/accountui/AccountUiHarness.h"
+
+namespace accountuitest {
+
+using namespace KVPublic::OlSdk::Plinth;
+using namespace KVPublic::OlSdk::Plinth::UI;
+
+class AccountUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VAvivozozo::Secrets::Reset();
+        Clear();
+        ui = std::make_unique<AccountUiHarness>();
+    }
+    void TearDown() override {
+        ui.reset();
+        Clear();
+        AssetLoader::SetLoadAsset(std::make_shared<ABLoadAsset>());
+        VAvivozozo::Secrets::Reset();
+    }
+    static void Clear() {
+        OL::ResetForTest();
+        OLImplGS::ResetForTest();
+        AccessAuthentication::SetCurrent(nullptr);
+        OLUITips::msgFadeTicker = 0;
+    }
+
+    std::unique_ptr<AccountUiHarness> ui;
+};
+
+}  // namespace accountuitest
