@@ -75,11 +75,15 @@ void TaiwanAreaCodeFacade::InitDropdownComponent(engine::ui::Dropdown& dropdown)
     std::vector<engine::ui::Dropdown::OptionData> options;
     for (const std::string& name : AreaCodesDisplay())
         options.push_back({name, {}});
-    if (options.empty())
+    if (options.empty()) {
+        // No option: the caption keeps what it shows.
+        const std::string caption = dropdown.captionText ? dropdown.captionText->GetText() : std::string();
         dropdown.ClearOptions();
-    else
+        if (dropdown.captionText) dropdown.captionText->SetText(caption);
+    } else {
         dropdown.Options(std::move(options));
-    dropdown.RefreshShownValue();
+        dropdown.RefreshShownValue();
+    }
     dropdown.onValueChanged.RemoveAllListeners();
     engine::Ref<engine::ui::Dropdown> self(&dropdown);
     dropdown.onValueChanged.AddListener([self](int index) {

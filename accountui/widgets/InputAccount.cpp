@@ -7,15 +7,6 @@
 
 namespace KVPublic::OlSdk::Plinth::UI::Common {
 
-namespace {
-
-// The code padded on the left with "0" to 4 digits (longer codes unchanged).
-std::string Padded(const std::string& code) {
-    return code.size() >= 4 ? code : std::string(4 - code.size(), '0') + code;
-}
-
-}  // namespace
-
 InputAccount::InputAccount(engine::ui::InputField* ifMobile, engine::ui::Dropdown* ddAreaCode,
                            const std::string& mobile, std::string_view areaCode, InputAccountMode mode)
     : m_field(ifMobile), m_dropdown(ddAreaCode) {
@@ -55,8 +46,12 @@ std::string InputAccount::GetAreaCode(bool return86) const {
     if (!dd || !dd->Owner().ActiveInHierarchy() || !dd->captionText) return {};
     const std::optional<std::string> code = TaiwanAreaCodeFacade::TryGetAreaCode(dd->captionText->GetText());
     if (!code) return {};
-    if (*code != "86") return Padded(*code);
+    if (*code != "86") return PadAreaCode(*code);
     return return86 ? *code : std::string();
+}
+
+std::string InputAccount::PadAreaCode(const std::string& code) {
+    return code.size() >= 4 ? code : std::string(4 - code.size(), '0') + code;
 }
 
 std::string InputAccount::GetMobile() const {

@@ -44,6 +44,10 @@ public:
     bool ValidateMobile() const;
     void ClearInput();
 
+    // A code other than 86 as it goes in front of a number: padded on the left with "0" to 4 digits ("886"
+    // "0886"; longer codes unchanged).
+    static std::string PadAreaCode(const std::string& code);
+
     // The widths of the field beside a shown and a hidden dropdown (its height is 63).
     static constexpr float kNarrowWidth = 356, kWideWidth = 441, kHeight = 63;
 
