@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "accounts/domain/DomainManager.h"
 #include "accounts/olsdk/OLAccountSystem.h"
+#include "accounts/olsdk/OLDelegate.h"
 #include "accounts/plinth/Utilities.h"
-#include "accounts/tests/AccountFlowFixture.h"
+#include "accounts/plinth/gameserver/GSOrlanLoader.h"
+#include "accountui/i18n/UguiTextTranslator.h"
 #include "accountui/tests/WidgetFixture.h"
 #include "accountui/ui/DialogRemindConfirm.h"
 #include "accountui/widgets/ButtonNoGetSMS.h"
@@ -19,6 +22,7 @@
 #include "accountui/widgets/RemindConfirmPanelVocieVerification.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "testkit/accounts/RecordingOrlan.h"
 
 namespace {
 
@@ -314,6 +318,18 @@ TEST_F(CodeWidgets, ResendMail) {
     EXPECT_EQ(driver->Text("Bench/ButtonResend"), "重新发送");
     EXPECT_TRUE(driver->Interactable("Bench/ButtonResend"));
     EXPECT_EQ(recorder->triggers.back(), "Normal");
+}
+
+TEST_F(CodeWidgets, ACooldownEndTranslatesATranslatedLabelAgain) {
+    // The label was taken untranslated at Reg; the end of the cooldown shows the translation of its key.
+    bench->Find("ButtonResend/Label")->AddComponent<KVPublic::OlSdk::I18N::UguiTextTranslator>();
+    resend->Reg(Field("InputFieldMail"));
+    ASSERT_TRUE(driver->Type("Bench/InputFieldMail", "abcdefg@x.com"));
+    ASSERT_TRUE(driver->Click("Bench/ButtonResend"));
+    Last().Answer(R"({"code":0})");
+    ui->Host().lan = AccountHost::Lan::Marked;
+    ui->Advance(60);
+    EXPECT_EQ(driver->Text("Bench/ButtonResend"), "⟦重新发送⟧");
 }
 
 TEST_F(CodeWidgets, SendButtonKeepsOnlyItsCooldown) {

@@ -1,6 +1,5 @@
 #include "accountui/widgets/ButtonRequestSMSCode.h"
 
-#include "accountui/AccountTexts.h"
 #include "accountui/UiUtils.h"
 #include "accountui/widgets/WidgetTexts.h"
 
@@ -34,7 +33,7 @@ void ButtonRequestSMSCode::FirstReg() {
             if (m_strategy) m_strategy->OnBtnRequestSmsCodeClick(std::move(start));
         },
         kCooldownSeconds);
-    if (engine::ui::Text* label = Label()) m_rawText = label->GetText();
+    m_label.Take(Label());
     engine::Ref<ButtonRequestSMSCode> self(this);
     m_updateToken = OLUIManager::RegisterUpdateAction([self] {
         if (ButtonRequestSMSCode* b = self.get()) b->MyUpdate();
@@ -64,21 +63,16 @@ void ButtonRequestSMSCode::OnDestroyed() {
 
 void ButtonRequestSMSCode::OnCooldownStart() {
     UiUtils::DisableSmsButton(Button());
-    m_shownSeconds = -1;
-    if (engine::ui::Text* label = Label()) label->SetText(AccountTexts::GetLan("已发送"));
+    m_label.Start(Label());
 }
 
 void ButtonRequestSMSCode::OnCooldownUpdate(int ticker) {
-    if (ticker == m_shownSeconds) return;
-    m_shownSeconds = ticker;
-    if (engine::ui::Text* label = Label())
-        label->SetText(std::to_string(ticker) + AccountTexts::GetLan("秒后重试"));
+    m_label.Update(Label(), ticker);
 }
 
 void ButtonRequestSMSCode::OnCooldownEnd() {
     UiUtils::EnableSmsButton(Button());
-    m_shownSeconds = -1;
-    RestoreLabel(Label(), m_rawText);
+    m_label.End(Label());
     m_cooldownEnded = true;
     if (m_onCooldownEndedAction) m_onCooldownEndedAction();
 }

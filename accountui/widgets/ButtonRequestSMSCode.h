@@ -23,6 +23,7 @@
 #include "accountui/ui/OLUIManager.h"
 #include "accountui/widgets/CooldownCounter.h"
 #include "accountui/widgets/RequestSmsCodeBase.h"
+#include "accountui/widgets/WidgetTexts.h"
 
 namespace KVPublic::OlSdk::Plinth::UI::Common {
 
@@ -56,9 +57,8 @@ private:
     std::unique_ptr<CooldownCounter> m_counter;
     std::unique_ptr<RequestSmsCodeBase> m_strategy;
     std::function<void()> m_onCooldownEndedAction;
-    std::string m_rawText;
+    CooldownLabel m_label{"秒后重试"};
     bool m_cooldownEnded = false;
-    int m_shownSeconds = -1;
     OLUIManager::UpdateToken m_updateToken{};
 };
 

@@ -2,7 +2,6 @@
 
 #include "accounts/plinth/OLImplGS.h"
 #include "accounts/plinth/Utilities.h"
-#include "accountui/AccountTexts.h"
 #include "accountui/widgets/WidgetReply.h"
 #include "accountui/widgets/WidgetTexts.h"
 #include "engine/anim/Animator.h"
@@ -17,7 +16,7 @@ void ButtonResendEmail::Reg(engine::ui::InputField* inputMail) {
         GetComponent<engine::ui::Button>(), [this] { OnCooldownStart(); },
         [this](int n) { OnCooldownUpdate(n); }, [this] { OnCooldownEnd(); },
         [this](std::function<void()> start) { OnBtnSendClick(std::move(start)); }, kCooldownSeconds);
-    if (engine::ui::Text* label = Label()) m_rawText = label->GetText();
+    m_label.Take(Label());
     engine::Ref<ButtonResendEmail> self(this);
     m_updateToken = OLUIManager::RegisterUpdateAction([self] {
         if (ButtonResendEmail* b = self.get()) b->MyUpdate();
@@ -52,12 +51,8 @@ void ButtonResendEmail::OnBtnSendClick(std::function<void()> start) {
     OLImplGS::ResendActiveMail(mail,
                                [self, start = std::move(start)](const std::shared_ptr<IOLResult>& result) {
                                    if (!self.get()) return;
-                                   std::optional<WidgetReply> reply = ReadReply(*result);
+                                   std::optional<WidgetReply> reply = AcceptedReply(*result);
                                    if (!reply) return;
-                                   if (*reply->code != 0) {
-                                       OLImplGS::OccurError(reply->Refusal());
-                                       return;
-                                   }
                                    if (start) start();
                                    Toast("邮件发送成功，请注意查收");
                                });
@@ -68,15 +63,11 @@ void ButtonResendEmail::OnCooldownStart() {
         button->Interactable(false);
         FireTrigger(button->animationTriggers.disabledTrigger);
     }
-    m_shownSeconds = -1;
-    if (engine::ui::Text* label = Label()) label->SetText(AccountTexts::GetLan("已发送"));
+    m_label.Start(Label());
 }
 
 void ButtonResendEmail::OnCooldownUpdate(int ticker) {
-    if (ticker == m_shownSeconds) return;
-    m_shownSeconds = ticker;
-    if (engine::ui::Text* label = Label())
-        label->SetText(std::to_string(ticker) + AccountTexts::GetLan("秒后可重试"));
+    m_label.Update(Label(), ticker);
 }
 
 void ButtonResendEmail::OnCooldownEnd() {
@@ -84,8 +75,7 @@ void ButtonResendEmail::OnCooldownEnd() {
         button->Interactable(true);
         FireTrigger(button->animationTriggers.normalTrigger);
     }
-    m_shownSeconds = -1;
-    RestoreLabel(Label(), m_rawText);
+    m_label.End(Label());
 }
 
 void ButtonResendEmail::FireTrigger(const std::string& trigger) {

@@ -17,6 +17,7 @@
 #include "accountui/ui/OLDialogBehavior.h"
 #include "accountui/ui/OLUIManager.h"
 #include "accountui/widgets/CooldownCounter.h"
+#include "accountui/widgets/WidgetTexts.h"
 #include "engine/ui/InputField.h"
 
 namespace KVPublic::OlSdk::Plinth::UI::Common {
@@ -43,8 +44,7 @@ private:
 
     engine::Ref<engine::ui::InputField> m_inputMail;
     std::unique_ptr<CooldownCounter> m_counter;
-    std::string m_rawText;
-    int m_shownSeconds = -1;
+    CooldownLabel m_label{"秒后可重试"};
     OLUIManager::UpdateToken m_updateToken{};
 };
 

@@ -47,12 +47,8 @@ void PanelCaptcha::OnFirstFrame() {
     button->onClick.AddListener([self] {
         OLImplGS::RequestImgCode([self](const std::shared_ptr<IOLResult>& result) {
             if (!self.get()) return;
-            std::optional<WidgetReply> reply = ReadReply(*result);
+            std::optional<WidgetReply> reply = AcceptedReply(*result);
             if (!reply) return;
-            if (*reply->code != 0) {
-                OLImplGS::OccurError(reply->Refusal());
-                return;
-            }
             self.get()->SetImgCode(reply->data);
         });
     });

@@ -27,12 +27,8 @@ void RequestSmsCodeBase::Request(const std::string& phone, std::function<void()>
                              [owner = m_owner, handler = m_responseHandler, start = std::move(start),
                               accepted = std::move(accepted)](const std::shared_ptr<IOLResult>& result) {
                                  if (!owner.get()) return;
-                                 std::optional<WidgetReply> reply = ReadReply(*result);
+                                 std::optional<WidgetReply> reply = AcceptedReply(*result);
                                  if (!reply) return;
-                                 if (*reply->code != 0) {
-                                     OLImplGS::OccurError(reply->Refusal());
-                                     return;
-                                 }
                                  if (handler) handler(reply->Text("smskey"));
                                  if (start) start();
                                  if (accepted) accepted();

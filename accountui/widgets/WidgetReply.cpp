@@ -27,4 +27,11 @@ std::optional<WidgetReply> ReadReply(const IResult& result) {
     return reply;
 }
 
+std::optional<WidgetReply> AcceptedReply(const IResult& result) {
+    std::optional<WidgetReply> reply = ReadReply(result);
+    if (!reply || *reply->code == 0) return reply;
+    OLImplGS::OccurError(reply->Refusal());
+    return std::nullopt;
+}
+
 }  // namespace KVPublic::OlSdk::Plinth::UI::Common

@@ -25,5 +25,7 @@ struct WidgetReply {
 
 // Reads the reply; when it has no usable code raises "n1001" and answers none.
 std::optional<WidgetReply> ReadReply(const IResult& result);
+// The reply when the service accepted (code 0); else raises "n1001" or "d" and the code, and answers none.
+std::optional<WidgetReply> AcceptedReply(const IResult& result);
 
 }  // namespace KVPublic::OlSdk::Plinth::UI::Common

@@ -11,9 +11,25 @@ void Toast(std::string_view text, bool translate) {
     OLDialogBehavior::PopMsg(translate ? AccountTexts::GetLan(text) : std::string(text));
 }
 
-void RestoreLabel(engine::ui::Text* label, const std::string& rawText) {
+void CooldownLabel::Take(engine::ui::Text* label) {
+    if (label) m_rawText = label->GetText();
+}
+
+void CooldownLabel::Start(engine::ui::Text* label) {
+    m_shown = -1;
+    if (label) label->SetText(AccountTexts::GetLan("已发送"));
+}
+
+void CooldownLabel::Update(engine::ui::Text* label, int seconds) {
+    if (seconds == m_shown) return;
+    m_shown = seconds;
+    if (label) label->SetText(std::to_string(seconds) + AccountTexts::GetLan(m_suffix));
+}
+
+void CooldownLabel::End(engine::ui::Text* label) {
+    m_shown = -1;
     if (!label) return;
-    label->SetText(rawText);
+    label->SetText(m_rawText);
     if (auto* translator = label->Owner().GetComponent<KVPublic::OlSdk::I18N::UguiTextTranslator>())
         translator->Translate();
 }
