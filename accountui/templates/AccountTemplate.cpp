@@ -58,21 +58,24 @@ void BuildVerfication(GameObject& root) {
     AccountTemplate::DialogObject<DialogVerfication>(root, "DialogVerfication");
 }
 
+// The reminder dialogs' panel "PanelRemind" with its two buttons; returns the right one.
+GameObject* RemindPanel(GameObject& dialog, const char* left, const char* leftCaption, const char* right,
+                        const char* rightCaption) {
+    GameObject* panel = AccountTemplate::Box(dialog, "PanelRemind", {0, 0}, {640, 400});
+    panel->AddComponent<engine::ui::Image>();
+    AccountTemplate::Button(*panel, left, {-160, -140}, leftCaption);
+    return AccountTemplate::Button(*panel, right, {160, -140}, rightCaption);
+}
+
 void BuildRemind(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogRemind>(root, "DialogRemind");
-    GameObject* panel = AccountTemplate::Box(d->Owner(), "PanelRemind", {0, 0}, {640, 400});
-    panel->AddComponent<engine::ui::Image>();
-    AccountTemplate::Button(*panel, "ButtonBack", {-160, -140}, "返 回");
-    AccountTemplate::Button(*panel, "ButtonClose", {160, -140}, "关 闭");
+    RemindPanel(d->Owner(), "ButtonBack", "返 回", "ButtonClose", "关 闭");
 }
 
 void BuildRemindConfirm(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogRemindConfirm>(root, "DialogRemindConfirm");
-    GameObject* panel = AccountTemplate::Box(d->Owner(), "PanelRemind", {0, 0}, {640, 400});
-    panel->AddComponent<engine::ui::Image>();
-    AccountTemplate::Button(*panel, "ButtonConfirm", {160, -140}, "确 认")
+    RemindPanel(d->Owner(), "ButtonCancel", "取 消", "ButtonConfirm", "确 认")
         ->AddComponent<Common::ButtonCountdownConfirm>();
-    AccountTemplate::Button(*panel, "ButtonCancel", {-160, -140}, "取 消");
     // The voice-code question: a text over the buttons' panel that takes no pointer.
     GameObject* voice = AccountTemplate::Box(d->Owner(), "RemindConfirmPanelVocieVerification", {0, 60}, {560, 120});
     voice->AddComponent<RemindConfirmPanelVocieVerification>();

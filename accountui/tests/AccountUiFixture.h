@@ -20,6 +20,14 @@ using namespace KVPublic::OlSdk::Plinth;
 using namespace KVPublic::OlSdk::Plinth::UI;
 
 class AccountUiTest : public ::testing::Test {
+public:
+    static void Clear() {
+        OL::ResetForTest();
+        OLImplGS::ResetForTest();
+        AccessAuthentication::SetCurrent(nullptr);
+        OLUITips::msgFadeTicker = 0;
+    }
+
 protected:
     void SetUp() override {
         VAvivozozo::Secrets::Reset();
@@ -31,12 +39,6 @@ protected:
         Clear();
         AssetLoader::SetLoadAsset(std::make_shared<ABLoadAsset>());
         VAvivozozo::Secrets::Reset();
-    }
-    static void Clear() {
-        OL::ResetForTest();
-        OLImplGS::ResetForTest();
-        AccessAuthentication::SetCurrent(nullptr);
-        OLUITips::msgFadeTicker = 0;
     }
 
     std::unique_ptr<AccountUiHarness> ui;

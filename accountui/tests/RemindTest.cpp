@@ -7,6 +7,7 @@
 #include "accountui/tests/AccountUiFixture.h"
 #include "accountui/ui/DialogRemind.h"
 #include "accountui/ui/DialogRemindConfirm.h"
+#include "accountui/ui/OLUILoading.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
 #include "engine/ui/Graphic.h"
@@ -169,6 +170,31 @@ TEST_F(RemindTest, ButtonStylesSwapThePackageSpritesOnlyOverASprite) {
     auto* placeholder = AccountTemplate::Stretch(*field, "Placeholder")->AddComponent<engine::ui::Text>();
     input->placeholder = placeholder;
     EXPECT_EQ(UiUtils::GetPlaceHolderComponent(input), placeholder);
+}
+
+}  // namespace
+}  // namespace accountuitest
+
+namespace accountuitest {
+namespace {
+
+// As on a phone: while the loading indicator shows, the mask before it takes every press; the toast never
+// does.
+TEST_F(RemindTest, TheLoadingIndicatorBlocksEveryControlAndTheToastNone) {
+    constexpr const char* kBack = "DialogRemind/PanelRemind/ButtonBack";
+    OLUIManager::OpenDialog<DialogRemind>();
+    ui->Step();
+    OLDialogBehavior::PopMsg("请输入帐号");
+    EXPECT_GT(ui->IndexOf("tips_item"), ui->IndexOf("DialogRemind"));
+    OLUIManager::OpenDialog<OLUILoading>();
+    EXPECT_EQ(ui->MaskIndex(), ui->IndexOf("OLUILoading") - 1);
+    EXPECT_FALSE(ui->Click(kBack));
+    EXPECT_EQ(ui->TopDialog(), "OLUILoading");
+
+    OLUIManager::CloseDialog<OLUILoading>();
+    ASSERT_TRUE(ui->Toast());
+    EXPECT_TRUE(ui->Click(kBack)) << "the toast over it takes no press: " << ui->Why();
+    EXPECT_EQ(ui->TopDialog(), "");
 }
 
 }  // namespace
