@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         VAvivozozo::Secrets::Reset();
         Clear();
-        ui = std::make_unique<AccountUiHarness>(false);
+        ui = std::make_unique<AccountUiHarness>(AccountUiHarness::Profile::None, false);
         ui->Package().Bundle().Text("Taiwan", kAreaCodes);
         ui->Package().Write();
         TaiwanAreaCodeFacade::UseLoader(std::make_shared<AreaCodeJsonLoader>());
