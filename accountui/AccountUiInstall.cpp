@@ -17,6 +17,7 @@
 #include "accountui/ui/OLUIManager.h"
 #include "accountui/ui/OLUITips.h"
 #include "accountui/ui/RemindConfirmPanelChangeAccount1.h"
+#include "accountui/widgets/AccountWidgets.h"
 #include "engine/GameObject.h"
 #include "engine/anim/Animator.h"
 
@@ -39,5 +40,6 @@ void InstallAccountUi() {
     engine::RegisterComponent<DialogRemindConfirm>();
     engine::RegisterComponent<Common::ButtonCountdownConfirm>();
     engine::RegisterComponent<KVPublic::OlSdk::I18N::UguiTextTranslator>();
+    InstallAccountWidgets();
     KVPublic::OlSdk::IAccountUi::Register(&AccountUi::Instance());
 }

@@ -15,6 +15,7 @@
 #include "accountui/ui/OLUILoading.h"
 #include "accountui/ui/OLUIManager.h"
 #include "accountui/ui/OLUITips.h"
+#include "accountui/widgets/RemindConfirmPanelVocieVerification.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/TemplateWriter.h"
 #include "engine/ui/Canvas.h"
@@ -75,6 +76,12 @@ void BuildRemindConfirm(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogRemindConfirm>(root, "DialogRemindConfirm");
     RemindPanel(d->Owner(), "ButtonCancel", "取 消", "ButtonConfirm", "确 认")
         ->AddComponent<Common::ButtonCountdownConfirm>();
+    // The voice-code question: a text over the buttons' panel that takes no pointer.
+    GameObject* voice = AccountTemplate::Box(d->Owner(), "RemindConfirmPanelVocieVerification", {0, 60}, {560, 120});
+    voice->AddComponent<RemindConfirmPanelVocieVerification>();
+    auto* question = AccountTemplate::Stretch(*voice, "Text")->AddComponent<engine::ui::Text>();
+    question->SetText("我们将以电话方式告知您验证码，请注意接听");
+    question->raycastTarget = false;
 }
 
 // The loading indicator last, so that it opens over whatever asked for it.
