@@ -19,6 +19,7 @@
 #include "payment/public/NetHelper.h"
 #include "testkit/ShippedSettings.h"
 #include "testkit/accounts/FakeGameNet.h"
+#include "testkit/payment/OrderOutcome.h"
 #include "testkit/payment/ProbeArm.h"
 #include "testkit/payment/WireBytes.h"
 
@@ -40,13 +41,7 @@ Bytes Ascii(std::string_view s) {
     return Bytes(s.begin(), s.end());
 }
 
-struct Outcome {
-    int successes = 0, failures = 0;
-    int32_t store = 0;
-    std::string orderId;
-    Dict reply;
-    TypedCode code;
-};
+using Outcome = paymenttest::OrderOutcome;
 
 class VLNetWrapperTest : public ::testing::Test {
 protected:
@@ -69,19 +64,7 @@ protected:
         Product p(product);
         p.ISOCurrencyCode = currency;
         p.Price = *engine::text::Decimal::Parse(price);
-        NetHelper::GetOrder(
-            store, p,
-            [&out](int32_t s, const std::string& id, const Dict& reply) {
-                ++out.successes;
-                out.store = s;
-                out.orderId = id;
-                out.reply = reply;
-            },
-            [&out](int32_t s, TypedCode code) {
-                ++out.failures;
-                out.store = s;
-                out.code = code;
-            });
+        NetHelper::GetOrder(store, p, out.Succeed(), out.Failed());
     }
     void Reply(const Bytes& bytes) {
         net->Push(bytes);
