@@ -59,6 +59,8 @@ protected:
         NetHelper::OrderTimeoutForTest(30s);
     }
     void TearDown() override {
+        // Each test's outcomes live in its body: no request may outlast it.
+        EXPECT_EQ(NetHelper::RequestsWaiting(), 0u);
         NetHelper::Release();
         NetHelper::SetNetObj(nullptr);
     }

@@ -54,6 +54,8 @@ protected:
         VLPublicProtocol::Instance().RegisterMsgHandler(kPurchasing, [this](auto*) { wrapper.S2CGamePublic(); });
     }
     void TearDown() override {
+        // Each test's outcomes live in its body: no request may outlast it.
+        EXPECT_EQ(NetHelper::RequestsWaiting(), 0u);
         VLPublicProtocol::Instance().UnRegisterMsgHandler(kPurchasing);
         NetHelper::Release();
         NetHelper::SetNetObj(nullptr);
@@ -140,6 +142,8 @@ TEST_F(VLNetWrapperTest, LengthPrefixesCountUtf8Bytes) {
     Outcome out;
     Order(KVStore::GooglePlay, out, 12, "1", "€");
     EXPECT_EQ(Sent().back(), WireBytes("0D 06 05 0C 00 03 04 31 2E 30 30 03 E2 82 AC 00"));
+    Reply(WireBytes("0D 02 05 00"));  // the request ends before its outcome does
+    EXPECT_EQ(out.failures, 1);
 }
 
 TEST_F(VLNetWrapperTest, OrderRequestsThatCannotGoOutFailBeforeAnythingIsWritten) {
