@@ -56,6 +56,18 @@ void Fail(Request& request, TypedCode code) {
     engine::log::Guard("payment order failure", [&] { failed(request.store, code); });
 }
 
+// Fails the request on the wire and the queued ones; no late answer is expected any more.
+void FailAllWaiting(BrokerError error) {
+    State& s = S();
+    s.lateAnswers = 0;
+    std::vector<Request> waiting;
+    if (s.onWire) waiting.push_back(std::move(*s.onWire));
+    s.onWire.reset();
+    for (Request& r : s.queued) waiting.push_back(std::move(r));
+    s.queued.clear();
+    for (Request& r : waiting) Fail(r, Broker(error));
+}
+
 // Sends queued requests until one is on the wire or none is left; a request that cannot go out fails at
 // once. Re-entered from a failure action (which may request again), it only queues.
 void SendNext() {
@@ -168,13 +180,7 @@ void NetHelper::Release() {
     State& s = S();
     if (PubInterface* transport = std::exchange(s.transport, nullptr)) transport->Release();
     s.replies.clear();
-    s.lateAnswers = 0;
-    std::vector<Request> waiting;
-    if (s.onWire) waiting.push_back(std::move(*s.onWire));
-    s.onWire.reset();
-    for (Request& r : s.queued) waiting.push_back(std::move(r));
-    s.queued.clear();
-    for (Request& r : waiting) Fail(r, Broker(BrokerError::NoTransport));
+    FailAllWaiting(BrokerError::NoTransport);
 }
 
 void NetHelper::OnS2CGetOrderSucceed(int32_t store, const std::string& orderId, const Dict& reply) {
@@ -217,14 +223,7 @@ void NetHelper::OnS2CGetReply(int32_t store, const std::string& orderId) {
 }
 
 void NetHelper::OnConnectionChanged() {
-    State& s = S();
-    s.lateAnswers = 0;
-    std::vector<Request> waiting;
-    if (s.onWire) waiting.push_back(std::move(*s.onWire));
-    s.onWire.reset();
-    for (Request& r : s.queued) waiting.push_back(std::move(r));
-    s.queued.clear();
-    for (Request& r : waiting) Fail(r, Broker(BrokerError::Disconnected));
+    FailAllWaiting(BrokerError::Disconnected);
     SendNext();
 }
 

@@ -35,6 +35,12 @@ struct EmptyOnExit {
 
 }  // namespace
 
+void VLNetWrapper::BeginRequest(int32_t index) {
+    NetObj->PacketPrepare(C2GS_GAME_PUBLIC);
+    NetObj->PacketAddI(C2GS_SUB_PURCHASING, 1);
+    NetObj->PacketAddI(index, 1);
+}
+
 void VLNetWrapper::AddLengthAndText(const std::string& text, int32_t lengthWidth) {
     NetObj->PacketAddI(static_cast<int32_t>(text.size()), lengthWidth);
     if (!text.empty()) NetObj->PacketAddS(text, static_cast<int32_t>(text.size()));
@@ -56,9 +62,7 @@ std::optional<BrokerError> VLNetWrapper::C2SGetOrder(int32_t storeType, int32_t 
         engine::log::Error("Payment order request out of the protocol's limits: not sent");
         return BrokerError::BadRequest;
     }
-    NetObj->PacketPrepare(C2GS_GAME_PUBLIC);
-    NetObj->PacketAddI(C2GS_SUB_PURCHASING, 1);
-    NetObj->PacketAddI(6, 1);
+    BeginRequest(6);
     NetObj->PacketAddI(storeType, 1);
     NetObj->PacketAddI(buyType, 2);
     NetObj->PacketAddI(*device, 1);
@@ -103,9 +107,7 @@ void VLNetWrapper::C2SSendFailedLog(int32_t storeType, const std::string& orderI
         engine::log::Error("Payment failure report out of the protocol's limits: not sent");
         return;
     }
-    NetObj->PacketPrepare(C2GS_GAME_PUBLIC);
-    NetObj->PacketAddI(C2GS_SUB_PURCHASING, 1);
-    NetObj->PacketAddI(4, 1);
+    BeginRequest(4);
     NetObj->PacketAddI(storeType, 1);
     AddLengthAndText(orderID, 1);
     NetObj->PacketAddI(errorCode, 2);
@@ -120,9 +122,7 @@ void VLNetWrapper::C2SSendOrderError(int32_t storeType, const std::string& order
         engine::log::Error("Payment order error out of the protocol's limits: not sent");
         return;
     }
-    NetObj->PacketPrepare(C2GS_GAME_PUBLIC);
-    NetObj->PacketAddI(C2GS_SUB_PURCHASING, 1);
-    NetObj->PacketAddI(5, 1);
+    BeginRequest(5);
     NetObj->PacketAddI(storeType, 1);
     AddLengthAndText(orderID, 1);
     NetObj->PacketSend();
@@ -131,9 +131,7 @@ void VLNetWrapper::C2SSendOrderError(int32_t storeType, const std::string& order
 void VLNetWrapper::C2SFinishTransaction() {
     Logger.Log("C2SFinishTransaction(Index 2)");
     if (!Connected()) return;
-    NetObj->PacketPrepare(C2GS_GAME_PUBLIC);
-    NetObj->PacketAddI(C2GS_SUB_PURCHASING, 1);
-    NetObj->PacketAddI(2, 1);
+    BeginRequest(2);
     NetObj->PacketSend();
 }
 

@@ -64,6 +64,8 @@ public:
 
 private:
     bool Connected() const { return NetObj && NetObj->HasConnection(); }
+    // A packet of command 209 with sub id 13 and the request's index.
+    void BeginRequest(int32_t index);
     // A length and, when it is above 0, the text as a field of that many bytes.
     void AddLengthAndText(const std::string& text, int32_t lengthWidth);
     std::string ReadLengthAndText(int32_t lengthWidth);

@@ -14,6 +14,7 @@
 #include "framework/sdk/cryptography/Des.h"
 #include "payment/public/Define.h"
 #include "testkit/ShippedSettings.h"
+#include "testkit/payment/OrderOutcome.h"
 
 namespace {
 
@@ -46,13 +47,7 @@ public:
     int released = 0;
 };
 
-// What reached one request's actions.
-struct Outcome {
-    int successes = 0, failures = 0;
-    std::string orderId;
-    TypedCode code;
-    int32_t store = 0;
-};
+using Outcome = paymenttest::OrderOutcome;
 
 class NetHelperTest : public ::testing::Test {
 protected:
@@ -64,6 +59,8 @@ protected:
         NetHelper::OrderTimeoutForTest(30s);
     }
     void TearDown() override {
+        // Each test's outcomes live in its body: no request may outlast it.
+        EXPECT_EQ(NetHelper::RequestsWaiting(), 0u);
         NetHelper::Release();
         NetHelper::SetNetObj(nullptr);
     }
@@ -72,18 +69,7 @@ protected:
         Product product(12);
         product.ISOCurrencyCode = currency;
         product.Price = *engine::text::Decimal::Parse(price);
-        NetHelper::GetOrder(
-            store, product,
-            [&out](int32_t s, const std::string& id, const Dict&) {
-                ++out.successes;
-                out.store = s;
-                out.orderId = id;
-            },
-            [&out](int32_t s, TypedCode code) {
-                ++out.failures;
-                out.store = s;
-                out.code = code;
-            });
+        NetHelper::GetOrder(store, product, out.Succeed(), out.Failed());
     }
 
     RecordingTransport transport;
@@ -185,10 +171,7 @@ TEST_F(NetHelperTest, OneRequestOnTheWireAndEachAnswerToItsOwn) {
     Outcome a, b;
     Request(KVStore::MyCard, a);
     Product other(13);
-    NetHelper::GetOrder(KVStore::MyCard, other, [&b](int32_t, const std::string& id, const Dict&) {
-        ++b.successes;
-        b.orderId = id;
-    }, [&b](int32_t, TypedCode) { ++b.failures; });
+    NetHelper::GetOrder(KVStore::MyCard, other, b.Succeed(), b.Failed());
     ASSERT_EQ(transport.orders.size(), 1u);
     EXPECT_EQ(NetHelper::RequestsWaiting(), 2u);
     NetHelper::OnS2CGetOrderSucceed(7, "A1", {});

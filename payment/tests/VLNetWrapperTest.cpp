@@ -19,6 +19,7 @@
 #include "payment/public/NetHelper.h"
 #include "testkit/ShippedSettings.h"
 #include "testkit/accounts/FakeGameNet.h"
+#include "testkit/payment/OrderOutcome.h"
 #include "testkit/payment/ProbeArm.h"
 #include "testkit/payment/WireBytes.h"
 
@@ -40,13 +41,7 @@ Bytes Ascii(std::string_view s) {
     return Bytes(s.begin(), s.end());
 }
 
-struct Outcome {
-    int successes = 0, failures = 0;
-    int32_t store = 0;
-    std::string orderId;
-    Dict reply;
-    TypedCode code;
-};
+using Outcome = paymenttest::OrderOutcome;
 
 class VLNetWrapperTest : public ::testing::Test {
 protected:
@@ -59,6 +54,8 @@ protected:
         VLPublicProtocol::Instance().RegisterMsgHandler(kPurchasing, [this](auto*) { wrapper.S2CGamePublic(); });
     }
     void TearDown() override {
+        // Each test's outcomes live in its body: no request may outlast it.
+        EXPECT_EQ(NetHelper::RequestsWaiting(), 0u);
         VLPublicProtocol::Instance().UnRegisterMsgHandler(kPurchasing);
         NetHelper::Release();
         NetHelper::SetNetObj(nullptr);
@@ -69,19 +66,7 @@ protected:
         Product p(product);
         p.ISOCurrencyCode = currency;
         p.Price = *engine::text::Decimal::Parse(price);
-        NetHelper::GetOrder(
-            store, p,
-            [&out](int32_t s, const std::string& id, const Dict& reply) {
-                ++out.successes;
-                out.store = s;
-                out.orderId = id;
-                out.reply = reply;
-            },
-            [&out](int32_t s, TypedCode code) {
-                ++out.failures;
-                out.store = s;
-                out.code = code;
-            });
+        NetHelper::GetOrder(store, p, out.Succeed(), out.Failed());
     }
     void Reply(const Bytes& bytes) {
         net->Push(bytes);
@@ -157,6 +142,8 @@ TEST_F(VLNetWrapperTest, LengthPrefixesCountUtf8Bytes) {
     Outcome out;
     Order(KVStore::GooglePlay, out, 12, "1", "€");
     EXPECT_EQ(Sent().back(), WireBytes("0D 06 05 0C 00 03 04 31 2E 30 30 03 E2 82 AC 00"));
+    Reply(WireBytes("0D 02 05 00"));  // the request ends before its outcome does
+    EXPECT_EQ(out.failures, 1);
 }
 
 TEST_F(VLNetWrapperTest, OrderRequestsThatCannotGoOutFailBeforeAnythingIsWritten) {
