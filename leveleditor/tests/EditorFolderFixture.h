@@ -38,6 +38,26 @@ protected:
     void WriteCatalogue(const std::string& name, const std::string& text) const {
         engine::files::WriteAllText(CatalogueFolder() + "/" + name, text);
     }
+    // The catalogues the level base settings read: limitations, difficulties, goal types and objects,
+    // backgrounds.
+    void WriteBaseSettingsCatalogues() const {
+        WriteCatalogue(
+            "limitation_type_config.xml",
+            "<list><type id=\"1\" display_name=\"Moves\"/><type id=\"2\" display_name=\"Time\"/></list>");
+        WriteCatalogue(
+            "difficulty_type_config.xml",
+            "<list><type id=\"1\" display_name=\"Easy\"/><type id=\"2\" display_name=\"Hard\"/></list>");
+        WriteCatalogue(
+            "target_type_config.xml",
+            "<list><type id=\"1\" display_name=\"Collect\"/><type id=\"2\" display_name=\"Clear\"/></list>");
+        WriteCatalogue(
+            "target_object_config.json",
+            R"([{"id": 1, "tags": {"kind": "chip"}, "resource": "tex_goal", "display_name": "Goal"},
+                {"id": 2, "tags": {"kind": "ice"}, "resource": "tex_ice", "display_name": "Ice"}])");
+        WriteCatalogue("level_bg_config.xml",
+                       "<list><bg name=\"forest\" display_name=\"Forest\"/><bg name=\"sea\" "
+                       "display_name=\"Sea\"/></list>");
+    }
 
     testkit::TempFolder root;
     std::string appData = root / "Assets";
