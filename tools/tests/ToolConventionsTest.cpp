@@ -39,6 +39,7 @@ const ToolCase kTools[] = {
     {"leveltool", "new --type 1 --id 1 --width 3 --height 3 folder", "check -- -missing"},
     {"luaref", "", "-- -missing"},
     {"editorscene", "", "--check -- -missing"},
+    {"accountpackage", "", "--check -- -missing"},
     {"gameserver", "--port 70000", "--port-file -missing/port"},
     {"gateway", "--allow 127.0.0.1:7101 --port 70000", "--allow 127.0.0.1:7101 --port-file -missing/port"},
     {"tokenservice", "--port 70000", "--port-file -missing/port"},
