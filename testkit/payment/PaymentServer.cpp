@@ -8,7 +8,6 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -22,6 +21,16 @@ namespace testkit {
 namespace {
 
 using Des = KVPublic::Cryptography::Des;
+
+// A price as the long-numbered stores send it: one or more digits, ".", exactly two digits.
+bool IsTwoDecimalPrice(std::string_view text) {
+    const size_t dot = text.find('.');
+    if (dot == std::string_view::npos || dot == 0 || text.size() - dot != 3) return false;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != dot && !digit(text[i])) return false;
+    return true;
+}
 
 constexpr uint8_t kPurchasing = 13;
 constexpr uint8_t kSplit = 5;
@@ -251,7 +260,6 @@ struct PaymentServer::Impl {
 
         std::string bad;
         const Product* p = FindProduct(product);
-        static const std::regex kPrice("^[0-9]+\\.[0-9]{2}$");
         if (in.cut)
             bad = "request 6 cut short";
         else if (in.Left() != 0)
@@ -260,7 +268,7 @@ struct PaymentServer::Impl {
             bad = "device type " + std::to_string(device);
         else if (!p)
             bad = "unknown product " + std::to_string(product);
-        else if (LongNumbered(store) && (!std::regex_match(price, kPrice) || price != p->price ||
+        else if (LongNumbered(store) && (!IsTwoDecimalPrice(price) || price != p->price ||
                                          currency.empty() || currency != p->currency))
             bad = "price or currency \"" + Ascii(price) + "\" \"" + Ascii(currency) + "\"";
         else if (!LongNumbered(store) && (!price.empty() || !currency.empty()))
