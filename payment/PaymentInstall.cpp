@@ -15,6 +15,5 @@ void InstallPayment() {
     (void)classesAdded;
     engine::RegisterComponent<NativeLog>();
     engine::AddStandingSystem("payment order time-out", engine::SystemPhase::BeforeUpdate,
-                              engine::SystemOrder::kAdded,
-                              [] { NetHelper::Tick(NetHelper::Clock::now()); });
+                              engine::SystemOrder::kAdded, [] { NetHelper::Tick(NetHelper::Clock::now()); });
 }

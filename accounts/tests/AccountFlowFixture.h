@@ -43,7 +43,6 @@ using namespace KVPublic::OlSdk::Plinth;
 using GameServer::GameServerFactory;
 using GameServer::IGameServerAPI;
 
-
 // A transport that keeps its hooks and records the requests.
 class HookTransport : public IGameServerAPI {
 public:

@@ -77,7 +77,8 @@ void BuildRemindConfirm(GameObject& root) {
     RemindPanel(d->Owner(), "ButtonCancel", "取 消", "ButtonConfirm", "确 认")
         ->AddComponent<Common::ButtonCountdownConfirm>();
     // The voice-code question: a text over the buttons' panel that takes no pointer.
-    GameObject* voice = AccountTemplate::Box(d->Owner(), "RemindConfirmPanelVocieVerification", {0, 60}, {560, 120});
+    GameObject* voice =
+        AccountTemplate::Box(d->Owner(), "RemindConfirmPanelVocieVerification", {0, 60}, {560, 120});
     voice->AddComponent<RemindConfirmPanelVocieVerification>();
     auto* question = AccountTemplate::Stretch(*voice, "Text")->AddComponent<engine::ui::Text>();
     question->SetText("我们将以电话方式告知您验证码，请注意接听");

@@ -14,8 +14,9 @@ TEST(Decimal, ParseKeepsTheDigitsAsWritten) {
         int64_t mantissa;
         int scale;
     };
-    for (const Case& c : {Case{"150", 150, 0}, Case{"150.50", 15050, 2}, Case{"0.99", 99, 2}, Case{"-1", -1, 0},
-                          Case{".5", 5, 1}, Case{"5.", 5, 0}, Case{"9223372036854775807", INT64_MAX, 0}}) {
+    for (const Case& c :
+         {Case{"150", 150, 0}, Case{"150.50", 15050, 2}, Case{"0.99", 99, 2}, Case{"-1", -1, 0},
+          Case{".5", 5, 1}, Case{"5.", 5, 0}, Case{"9223372036854775807", INT64_MAX, 0}}) {
         auto d = Decimal::Parse(c.text);
         ASSERT_TRUE(d) << c.text;
         EXPECT_EQ(d->Mantissa(), c.mantissa) << c.text;
@@ -27,8 +28,8 @@ TEST(Decimal, ParseKeepsTheDigitsAsWritten) {
 }
 
 TEST(Decimal, ParseRefusesWhatIsNoPlainDecimal) {
-    for (const char* text : {"", "-", ".", "NT150", "1,5", "1.2.3", " 1", "1 ", "+1", "1e3", "9223372036854775808",
-                             "0.0000000000000000001"})
+    for (const char* text : {"", "-", ".", "NT150", "1,5", "1.2.3", " 1", "1 ", "+1", "1e3",
+                             "9223372036854775808", "0.0000000000000000001"})
         EXPECT_FALSE(Decimal::Parse(text)) << '"' << text << '"';
 }
 
@@ -47,10 +48,10 @@ TEST(Decimal, FixedTwoMatchesThePricePattern) {
         const char* text;
         const char* fixed2;
     };
-    for (const Case& c : {Case{"0", "0.00"}, Case{"30", "30.00"}, Case{"4.99", "4.99"}, Case{"1.234567", "1.23"},
-                          Case{"1.005", "1.01"}, Case{"1234567.5", "1234567.50"}, Case{"-1", "-1.00"},
-                          Case{"2.675", "2.68"}, Case{"-2.675", "-2.68"}, Case{"0.004", "0.00"},
-                          Case{"-0.004", "0.00"}, Case{"0.995", "1.00"}}) {
+    for (const Case& c :
+         {Case{"0", "0.00"}, Case{"30", "30.00"}, Case{"4.99", "4.99"}, Case{"1.234567", "1.23"},
+          Case{"1.005", "1.01"}, Case{"1234567.5", "1234567.50"}, Case{"-1", "-1.00"}, Case{"2.675", "2.68"},
+          Case{"-2.675", "-2.68"}, Case{"0.004", "0.00"}, Case{"-0.004", "0.00"}, Case{"0.995", "1.00"}}) {
         Decimal d = *Decimal::Parse(c.text);
         EXPECT_EQ(d.Fixed(2), c.fixed2) << c.text;
         EXPECT_EQ(engine::text::Pattern(engine::text::ParseDouble(c.text), "#0.00"), c.fixed2) << c.text;

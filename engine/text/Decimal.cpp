@@ -12,7 +12,8 @@ using Wide = __int128;
 
 Wide Pow10(int n) {
     Wide p = 1;
-    for (int i = 0; i < n; ++i) p *= 10;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
     return p;
 }
 

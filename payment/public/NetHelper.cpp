@@ -63,9 +63,11 @@ void FailAllWaiting(BrokerError error) {
     std::vector<Request> waiting;
     if (s.onWire) waiting.push_back(std::move(*s.onWire));
     s.onWire.reset();
-    for (Request& r : s.queued) waiting.push_back(std::move(r));
+    for (Request& r : s.queued)
+        waiting.push_back(std::move(r));
     s.queued.clear();
-    for (Request& r : waiting) Fail(r, Broker(error));
+    for (Request& r : waiting)
+        Fail(r, Broker(error));
 }
 
 // Sends queued requests until one is on the wire or none is left; a request that cannot go out fails at
@@ -148,18 +150,21 @@ void NetHelper::SetDeviceType(DeviceType type) {
 }
 
 void NetHelper::GetOrder(KVStore store, const Product& product, OnOrder succeed, OnRefusal failed) {
-    Queue(store, product.KVProductID, product.ISOCurrencyCode, product.Price, std::move(succeed), std::move(failed));
+    Queue(store, product.KVProductID, product.ISOCurrencyCode, product.Price, std::move(succeed),
+          std::move(failed));
 }
 
 void NetHelper::GetOrder(KVStore store, const KVProduct& product, OnOrder succeed, OnRefusal failed) {
-    Queue(store, product.ProductID, product.ISOCurrencyCode, product.Price, std::move(succeed), std::move(failed));
+    Queue(store, product.ProductID, product.ISOCurrencyCode, product.Price, std::move(succeed),
+          std::move(failed));
 }
 
 bool NetHelper::SendPayResult(KVStore store, const std::string& receipt, const std::string& orderId,
                               ValidateFuncID key, OnReply callback) {
     State& s = S();
     auto it = s.replies.begin();
-    while (it != s.replies.end() && it->first != key) ++it;
+    while (it != s.replies.end() && it->first != key)
+        ++it;
     if (it != s.replies.end())
         it->second = std::move(callback);
     else
@@ -188,9 +193,11 @@ void NetHelper::OnS2CGetOrderSucceed(int32_t store, const std::string& orderId, 
     if (!request) return;
     std::string id = orderId;
     bool decrypted = true;
-    if (store == static_cast<int32_t>(KVStore::AppleAppStore) || store == static_cast<int32_t>(KVStore::GooglePlay)) {
+    if (store == static_cast<int32_t>(KVStore::AppleAppStore) ||
+        store == static_cast<int32_t>(KVStore::GooglePlay)) {
         try {
-            id = Cryptography::Des::Encrypt(Cryptography::Des::Decrypt(orderId, Define::DEC_STR()), Define::ENC_STR());
+            id = Cryptography::Des::Encrypt(Cryptography::Des::Decrypt(orderId, Define::DEC_STR()),
+                                            Define::ENC_STR());
         } catch (const std::exception&) {
             // The error texts name no key and no text; the order id is not logged either.
             engine::log::Error(engine::text::Format("Payment order id of store {0} does not decrypt", store));

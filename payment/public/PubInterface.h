@@ -24,9 +24,11 @@ class PubInterface {
 public:
     virtual ~PubInterface() = default;
     // Sends an order request; none when it went out, else why not (nothing was sent then).
-    virtual std::optional<BrokerError> C2SGetOrder(int32_t storeType, int32_t productID, const Dict& dict) = 0;
+    virtual std::optional<BrokerError> C2SGetOrder(int32_t storeType, int32_t productID,
+                                                   const Dict& dict) = 0;
     // Sends a receipt; false when nothing was sent (the receipt stays with its binding).
-    virtual bool C2SSendPayResult(int32_t storeType, const std::string& receipt, const std::string& orderID) = 0;
+    virtual bool C2SSendPayResult(int32_t storeType, const std::string& receipt,
+                                  const std::string& orderID) = 0;
     virtual void C2SSendFailedLog(int32_t storeType, const std::string& orderID, int32_t errorCode,
                                   const std::string& errorMsg) = 0;
     virtual void Release() = 0;

@@ -47,8 +47,10 @@ void VLNetWrapper::AddLengthAndText(const std::string& text, int32_t lengthWidth
 }
 
 std::optional<BrokerError> VLNetWrapper::C2SGetOrder(int32_t storeType, int32_t buyType, const Dict& dict) {
-    Logger.Logf("C2SGetOrder(Index_6): storeType={0}, buyType={1} dict.len={2}----", storeType, buyType, dict.size());
-    for (const auto& [key, value] : dict) Logger.Logf("dict.key={0}, dict.value={1}", key, ValueText(value));
+    Logger.Logf("C2SGetOrder(Index_6): storeType={0}, buyType={1} dict.len={2}----", storeType, buyType,
+                dict.size());
+    for (const auto& [key, value] : dict)
+        Logger.Logf("dict.key={0}, dict.value={1}", key, ValueText(value));
     if (!Connected()) {
         engine::log::Warning("Payment order request not sent: no game connection");
         return BrokerError::NoConnection;
@@ -58,7 +60,8 @@ std::optional<BrokerError> VLNetWrapper::C2SGetOrder(int32_t storeType, int32_t 
     const std::string price = TextEntry(dict, "price"), currency = TextEntry(dict, "currency"),
                       wxtype = TextEntry(dict, "wxtype");
     if (!device || *device < 0 || *device > 255 || storeType < 0 || storeType > 255 || buyType < 0 ||
-        buyType > 65535 || price.size() > kMaxText || currency.size() > kMaxText || wxtype.size() > kMaxText) {
+        buyType > 65535 || price.size() > kMaxText || currency.size() > kMaxText ||
+        wxtype.size() > kMaxText) {
         engine::log::Error("Payment order request out of the protocol's limits: not sent");
         return BrokerError::BadRequest;
     }
@@ -74,7 +77,8 @@ std::optional<BrokerError> VLNetWrapper::C2SGetOrder(int32_t storeType, int32_t 
     return std::nullopt;
 }
 
-bool VLNetWrapper::C2SSendPayResult(int32_t storeType, const std::string& receipt, const std::string& orderID) {
+bool VLNetWrapper::C2SSendPayResult(int32_t storeType, const std::string& receipt,
+                                    const std::string& orderID) {
     Logger.Logf("C2SSendPayResult(Index 3): StoreType={0}, Receipt={1}, OrderID={2}", storeType,
                 LogUtil::Redacted(receipt), LogUtil::Redacted(orderID));
     EmptyOnExit empty{byteBuff};
@@ -83,7 +87,8 @@ bool VLNetWrapper::C2SSendPayResult(int32_t storeType, const std::string& receip
         engine::log::Warning("Payment receipt not sent: no game connection");
         return false;
     }
-    const std::string receiptBytes = engine::text::AsciiEncode(receipt), idBytes = engine::text::AsciiEncode(orderID);
+    const std::string receiptBytes = engine::text::AsciiEncode(receipt),
+                      idBytes = engine::text::AsciiEncode(orderID);
     if (storeType < 0 || storeType > 255 || receiptBytes.size() > kMaxReceipt || idBytes.size() > kMaxText) {
         engine::log::Error("Payment receipt out of the protocol's limits: not sent");
         return false;
@@ -100,8 +105,8 @@ bool VLNetWrapper::C2SSendPayResult(int32_t storeType, const std::string& receip
 
 void VLNetWrapper::C2SSendFailedLog(int32_t storeType, const std::string& orderID, int32_t errorCode,
                                     const std::string& errorMsg) {
-    Logger.Logf("C2SSendFailedLog(Index 4): storeType={0}, orderID={1}, errorCode={2}, errorMsg={3}", storeType,
-                LogUtil::Redacted(orderID), errorCode, errorMsg);
+    Logger.Logf("C2SSendFailedLog(Index 4): storeType={0}, orderID={1}, errorCode={2}, errorMsg={3}",
+                storeType, LogUtil::Redacted(orderID), errorCode, errorMsg);
     if (!Connected()) return;
     if (storeType < 0 || storeType > 255 || orderID.size() > kMaxText || errorMsg.size() > kMaxText) {
         engine::log::Error("Payment failure report out of the protocol's limits: not sent");
@@ -116,7 +121,8 @@ void VLNetWrapper::C2SSendFailedLog(int32_t storeType, const std::string& orderI
 }
 
 void VLNetWrapper::C2SSendOrderError(int32_t storeType, const std::string& orderID) {
-    Logger.Logf("C2SSendOrderError(Index_5):storeType={0}, orderID={1}", storeType, LogUtil::Redacted(orderID));
+    Logger.Logf("C2SSendOrderError(Index_5):storeType={0}, orderID={1}", storeType,
+                LogUtil::Redacted(orderID));
     if (!Connected()) return;
     if (storeType < 0 || storeType > 255 || orderID.size() > kMaxText) {
         engine::log::Error("Payment order error out of the protocol's limits: not sent");
@@ -143,7 +149,8 @@ void VLNetWrapper::Release() {
 void VLNetWrapper::SplitPacketAddI(int32_t data, int32_t len) {
     if (len != 1 && len != 2 && len != 4) return;
     const auto v = static_cast<uint32_t>(data);
-    for (int32_t i = 0; i < len; ++i) byteBuff.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int32_t i = 0; i < len; ++i)
+        byteBuff.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 void VLNetWrapper::SplitPacketAddS(std::string_view data, int32_t) {
@@ -199,12 +206,17 @@ void VLNetWrapper::S2CGamePublic() {
     Logger.Logf("S2CGamePublic: SubIndex={0}", index);
     using R = LogUtil;
     switch (index) {
-        case 2: ReadRefusal(); break;
-        case 3: Logger.Logf("S2CGetPayResult: szfCode={0}", NetObj->UnpackInt(2)); break;
+        case 2:
+            ReadRefusal();
+            break;
+        case 3:
+            Logger.Logf("S2CGetPayResult: szfCode={0}", NetObj->UnpackInt(2));
+            break;
         case 4: {
             const int32_t store = NetObj->UnpackInt(1), code = NetObj->UnpackInt(1);
             const std::string id = NetObj->UnpackString(0);
-            Logger.Logf("S2CGetOrderResult: payType={0},retCode={1},orderID={2}", store, code, R::Redacted(id));
+            Logger.Logf("S2CGetOrderResult: payType={0},retCode={1},orderID={2}", store, code,
+                        R::Redacted(id));
             break;
         }
         case 5: {
@@ -223,10 +235,11 @@ void VLNetWrapper::S2CGamePublic() {
             const int32_t store = NetObj->UnpackInt(1);
             const std::string id = ReadLengthAndText(1);
             static constexpr std::pair<const char*, int32_t> kFields[] = {
-                {"Msg", 2}, {"AliPay", 2}, {"Stamp", 1}, {"PrepayID", 1}, {"Sign", 1},
+                {"Msg", 2},   {"AliPay", 2},    {"Stamp", 1},   {"PrepayID", 1},      {"Sign", 1},
                 {"Nonce", 1}, {"WXPartner", 1}, {"WXAppID", 1}, {"MyCardAutoCode", 1}};
             Dict reply;
-            for (const auto& [key, width] : kFields) reply.emplace_back(key, ReadLengthAndText(width));
+            for (const auto& [key, width] : kFields)
+                reply.emplace_back(key, ReadLengthAndText(width));
             auto text = [&reply](size_t i) { return std::get<std::string>(reply[i].second); };
             Logger.Logf(
                 "S2CGetOrderInfoNew: payType={0},orderID={1},msg={2},stamp={3},prePayID={4},signIn={5},"

@@ -23,7 +23,8 @@ TEST(ErrorPrompt, LooksTextsUpByTypeAndValue) {
     const Case cases[] = {
         {{CodeType::OrderError, 100}, "账号未绑定", "type=KVPublic.Purchasing.Public.OrderError"},
         {{CodeType::OrderError, 101}, "请先进行实名认证", "type=KVPublic.Purchasing.Public.OrderError"},
-        {{CodeType::OrderError, 95}, "充值系统正在维护中，请稍后再试，给您造成不便敬请谅解，祝您游戏愉快！",
+        {{CodeType::OrderError, 95},
+         "充值系统正在维护中，请稍后再试，给您造成不便敬请谅解，祝您游戏愉快！",
          "type=KVPublic.Purchasing.Public.OrderError"},
         {{CodeType::OrderError, 99}, "", "type=KVPublic.Purchasing.Public.OrderError"},
         {{CodeType::GoogleResultCode, 95}, "google 95", "type=KVPublic.Purchasing.GooglePlay.ResultCode"},
@@ -36,8 +37,8 @@ TEST(ErrorPrompt, LooksTextsUpByTypeAndValue) {
     for (const Case& c : cases) {
         engine::log::Capture log;
         EXPECT_EQ(prompts.Get(c.code), c.text) << c.typeLine << " " << c.code.value;
-        EXPECT_EQ(log.Messages(), (std::vector<std::string>{std::string(" ----[ErrorPrompt Obj] ") + c.typeLine +
-                                                            "---- "}));
+        EXPECT_EQ(log.Messages(),
+                  (std::vector<std::string>{std::string(" ----[ErrorPrompt Obj] ") + c.typeLine + "---- "}));
     }
 }
 

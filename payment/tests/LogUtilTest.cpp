@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Log.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Player.h"
 #include "payment/public/NativeLog.h"
 

@@ -34,7 +34,8 @@ public:
         orders.push_back({storeType, productID, dict});
         return std::nullopt;
     }
-    bool C2SSendPayResult(int32_t storeType, const std::string& receipt, const std::string& orderID) override {
+    bool C2SSendPayResult(int32_t storeType, const std::string& receipt,
+                          const std::string& orderID) override {
         receipts.push_back(receipt + "/" + orderID);
         return true;
     }
@@ -83,9 +84,15 @@ TEST_F(NetHelperTest, OrderDictionariesPerStore) {
         Entries dict;
     };
     const Case cases[] = {
-        {KVStore::GooglePlay, "30", {{"platform", 3}, {"currency", std::string("USD")}, {"price", std::string("30.00")}}},
-        {KVStore::AppleAppStore, "0", {{"platform", 3}, {"currency", std::string("USD")}, {"price", std::string("0.00")}}},
-        {KVStore::GooglePlay, "1.005", {{"platform", 3}, {"currency", std::string("USD")}, {"price", std::string("1.01")}}},
+        {KVStore::GooglePlay,
+         "30",
+         {{"platform", 3}, {"currency", std::string("USD")}, {"price", std::string("30.00")}}},
+        {KVStore::AppleAppStore,
+         "0",
+         {{"platform", 3}, {"currency", std::string("USD")}, {"price", std::string("0.00")}}},
+        {KVStore::GooglePlay,
+         "1.005",
+         {{"platform", 3}, {"currency", std::string("USD")}, {"price", std::string("1.01")}}},
         {KVStore::MyCard, "150", {{"platform", 3}}},
         {KVStore::SzfPay, "50", {{"platform", 3}}},
         {KVStore::WxPay, "6", {{"platform", 3}, {"wxtype", std::string("APP")}}},
@@ -113,7 +120,8 @@ TEST_F(NetHelperTest, AppleAndGoogleOrderIdsReachTheBindingUnderThePaymentKey) {
     const std::string serverId = Des::Encrypt(number, Define::DEC_STR());
     ASSERT_EQ(serverId, "701AC5BA9C20F6234E1E88895D1CE487");
     std::string lower = serverId;
-    for (char& c : lower) c = static_cast<char>(std::tolower(c));
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(c));
     const Case cases[] = {
         {KVStore::GooglePlay, serverId, "F373D1FABACBD5A8CC59F9A391B30E65"},
         {KVStore::AppleAppStore, lower, "F373D1FABACBD5A8CC59F9A391B30E65"},
@@ -143,7 +151,8 @@ TEST_F(NetHelperTest, AnOrderIdThatDoesNotDecryptFailsTheRequestAndFreesTheWire)
         NetHelper::OnS2CGetOrderSucceed(5, id, {});
         EXPECT_EQ(out.failures, 1) << id;
         EXPECT_EQ(out.successes, 0);
-        EXPECT_EQ(out.code, (TypedCode{CodeType::BrokerError, static_cast<int32_t>(BrokerError::BadOrderId)}));
+        EXPECT_EQ(out.code,
+                  (TypedCode{CodeType::BrokerError, static_cast<int32_t>(BrokerError::BadOrderId)}));
         EXPECT_FALSE(!id.empty() && log.Contains(id)) << "the order id is not logged";
         EXPECT_EQ(NetHelper::RequestsWaiting(), 1u);  // the next request went out
         NetHelper::OnS2CGetOrderFailed(5, 1);
@@ -189,11 +198,12 @@ TEST_F(NetHelperTest, AFailureActionMayRequestAgainAtOnce) {
     Outcome retried;
     int failures = 0;
     Product product(12);
-    NetHelper::GetOrder(KVStore::MyCard, product, [](int32_t, const std::string&, const Dict&) {},
-                        [&](int32_t, TypedCode) {
-                            ++failures;
-                            Request(KVStore::MyCard, retried);
-                        });
+    NetHelper::GetOrder(
+        KVStore::MyCard, product, [](int32_t, const std::string&, const Dict&) {},
+        [&](int32_t, TypedCode) {
+            ++failures;
+            Request(KVStore::MyCard, retried);
+        });
     NetHelper::OnS2CGetOrderFailed(7, 100);
     EXPECT_EQ(failures, 1);
     ASSERT_EQ(transport.orders.size(), 2u);
@@ -230,7 +240,8 @@ TEST_F(NetHelperTest, AChangedConnectionFailsEveryWaitingRequestOnce) {
     NetHelper::OnConnectionChanged();
     for (Outcome* o : {&b, &c}) {
         EXPECT_EQ(o->failures, 1);
-        EXPECT_EQ(o->code, (TypedCode{CodeType::BrokerError, static_cast<int32_t>(BrokerError::Disconnected)}));
+        EXPECT_EQ(o->code,
+                  (TypedCode{CodeType::BrokerError, static_cast<int32_t>(BrokerError::Disconnected)}));
     }
     EXPECT_EQ(a.failures, 1);
     EXPECT_EQ(NetHelper::RequestsWaiting(), 0u);
@@ -271,12 +282,17 @@ TEST_F(NetHelperTest, RequestsThatCannotGoOutFailAtOnce) {
 TEST_F(NetHelperTest, AcknowledgementsReachEveryReplyCallbackInTableOrder) {
     std::vector<std::string> calls;
     auto record = [&calls](const char* who) {
-        return [&calls, who](int32_t store, const std::string& id) { calls.push_back(who + (":" + std::to_string(store)) + id); };
+        return [&calls, who](int32_t store, const std::string& id) {
+            calls.push_back(who + (":" + std::to_string(store)) + id);
+        };
     };
     NetHelper::OnS2CGetReply(7, "A1");  // an empty table: nothing
-    EXPECT_TRUE(NetHelper::SendPayResult(KVStore::GooglePlay, "R1", "O1", ValidateFuncID::Normal, record("first")));
-    EXPECT_TRUE(NetHelper::SendPayResult(KVStore::GooglePlay, "R2", "O2", ValidateFuncID::Validate, record("v")));
-    EXPECT_TRUE(NetHelper::SendPayResult(KVStore::MyCard, "R3", "A1", ValidateFuncID::Normal, record("second")));
+    EXPECT_TRUE(
+        NetHelper::SendPayResult(KVStore::GooglePlay, "R1", "O1", ValidateFuncID::Normal, record("first")));
+    EXPECT_TRUE(
+        NetHelper::SendPayResult(KVStore::GooglePlay, "R2", "O2", ValidateFuncID::Validate, record("v")));
+    EXPECT_TRUE(
+        NetHelper::SendPayResult(KVStore::MyCard, "R3", "A1", ValidateFuncID::Normal, record("second")));
     EXPECT_EQ(transport.receipts, (std::vector<std::string>{"R1/O1", "R2/O2", "R3/A1"}));
     NetHelper::OnS2CGetReply(7, "A1");
     NetHelper::OnS2CGetReply(7, "A1");  // a repeated acknowledgement reaches them again
@@ -284,11 +300,12 @@ TEST_F(NetHelperTest, AcknowledgementsReachEveryReplyCallbackInTableOrder) {
 
     // A callback that changes the table while the acknowledgement walks it.
     calls.clear();
-    NetHelper::SendPayResult(KVStore::MyCard, "R4", "A1", ValidateFuncID::Normal, [&](int32_t, const std::string&) {
-        calls.push_back("releasing");
-        NetHelper::ReleaseRepayFunc(ValidateFuncID::Validate);
-        NetHelper::ReleaseRepayFunc(ValidateFuncID::Normal);
-    });
+    NetHelper::SendPayResult(KVStore::MyCard, "R4", "A1", ValidateFuncID::Normal,
+                             [&](int32_t, const std::string&) {
+                                 calls.push_back("releasing");
+                                 NetHelper::ReleaseRepayFunc(ValidateFuncID::Validate);
+                                 NetHelper::ReleaseRepayFunc(ValidateFuncID::Normal);
+                             });
     NetHelper::OnS2CGetReply(7, "A1");
     NetHelper::OnS2CGetReply(7, "A1");
     EXPECT_EQ(calls, (std::vector<std::string>{"releasing", "v:7A1"}));
@@ -321,9 +338,10 @@ TEST_F(NetHelperTest, ReleaseFailsTheWaitingRequestsAndDropsTheTransport) {
 
 TEST_F(NetHelperTest, AnActionThatThrowsLeavesTheBrokerWorking) {
     Product product(12);
-    NetHelper::GetOrder(KVStore::MyCard, product,
-                        [](int32_t, const std::string&, const Dict&) { throw std::runtime_error("binding fault"); },
-                        [](int32_t, TypedCode) {});
+    NetHelper::GetOrder(
+        KVStore::MyCard, product,
+        [](int32_t, const std::string&, const Dict&) { throw std::runtime_error("binding fault"); },
+        [](int32_t, TypedCode) {});
     Outcome next;
     Request(KVStore::MyCard, next);
     engine::log::Capture log;

@@ -26,8 +26,8 @@ TEST(PaymentProbe, ArmedStepsActOnceAndEveryHitIsRecorded) {
         for (const char* step : {"pay.req6.sent", "pay.split.chunk.sent", "pay.split.chunk.sent"})
             PaymentProbe::Hit(step);
         EXPECT_EQ(actions, 1);
-        EXPECT_EQ(arm.Hits(),
-                  (std::vector<std::string>{"pay.req6.sent", "pay.split.chunk.sent", "pay.split.chunk.sent"}));
+        EXPECT_EQ(arm.Hits(), (std::vector<std::string>{"pay.req6.sent", "pay.split.chunk.sent",
+                                                        "pay.split.chunk.sent"}));
     }
     PaymentProbe::Hit("pay.split.chunk.sent");  // the harness is gone with its hook
     EXPECT_EQ(actions, 1);

@@ -313,7 +313,8 @@ TEST_F(PaymentServerTest, AnOrderIsCreditedOnceWhateverTheCommitsThatFollow) {
     const std::vector<Bad> bad = {
         {"a receipt under another key", Commit(5, Des::Encrypt("x", "0badc0de"), sent)},
         {"a receipt for another order", Commit(5, GoogleReceipt(kGoogleSent + "0"), sent)},
-        {"an order never issued", Commit(5, GoogleReceipt(sent), Des::Encrypt("1", Key("PaymentEncryptKey")))},
+        {"an order never issued",
+         Commit(5, GoogleReceipt(sent), Des::Encrypt("1", Key("PaymentEncryptKey")))},
         {"an order of another store", Commit(7, GoogleReceipt(sent), sent)},
         {"a receipt with a bad escape", Commit(5, "%G1", sent)},
     };
@@ -340,7 +341,8 @@ TEST_F(PaymentServerTest, MyCardReceiptsAreTheSuccessResultOfTheirOrder) {
     ASSERT_TRUE(c.Next());
     ASSERT_EQ(pay->AuthCode("A1"), "XYZ");
     const std::string ok = R"({"ReturnCode":"1","PayResult":"3","MyCardTradeNo":"MC0000001"})";
-    c.SendSplit(Commit(7, Des::Encrypt(R"({"ReturnCode":"1","PayResult":"1"})", Key("PaymentEncryptKey")), "A1"));
+    c.SendSplit(
+        Commit(7, Des::Encrypt(R"({"ReturnCode":"1","PayResult":"1"})", Key("PaymentEncryptKey")), "A1"));
     EXPECT_EQ(c.Next(300), std::nullopt);
     c.SendSplit(Commit(7, Des::Encrypt(ok, Key("PaymentEncryptKey")), "A1"));
     EXPECT_EQ(c.Next(), Hex("0D 05 07 41 31"));
@@ -547,9 +549,9 @@ TEST_F(PaymentServerTest, ARestartAtAnyStepLosesNoAcknowledgedCreditAndAddsNone)
                 std::this_thread::yield();
             restart(AfterOrderRead);
             if (auto reply = c.Next(500); reply && reply->size() > 4) {
-                sent = Des::Encrypt(
-                    Des::Decrypt(std::string(reply->begin() + 4, reply->begin() + 36), Key("PaymentDecryptKey")),
-                    Key("PaymentEncryptKey"));
+                sent = Des::Encrypt(Des::Decrypt(std::string(reply->begin() + 4, reply->begin() + 36),
+                                                 Key("PaymentDecryptKey")),
+                                    Key("PaymentEncryptKey"));
                 restart(AfterOrderReply);
                 receipt = GoogleReceipt(sent);  // paid
                 const Bytes inner = Commit(5, receipt, sent);

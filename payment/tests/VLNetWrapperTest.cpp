@@ -34,7 +34,8 @@ constexpr auto kPurchasing = static_cast<VLPublicMsgType>(13);
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 Bytes Ascii(std::string_view s) {
@@ -51,7 +52,8 @@ protected:
         NetHelper::Release();
         NetHelper::SetNetObj(&wrapper);
         NetHelper::SetDeviceType(DeviceType::AndroidPhone);
-        VLPublicProtocol::Instance().RegisterMsgHandler(kPurchasing, [this](auto*) { wrapper.S2CGamePublic(); });
+        VLPublicProtocol::Instance().RegisterMsgHandler(kPurchasing,
+                                                        [this](auto*) { wrapper.S2CGamePublic(); });
     }
     void TearDown() override {
         // Each test's outcomes live in its body: no request may outlast it.
@@ -121,9 +123,11 @@ TEST_F(VLNetWrapperTest, OrderRequestsByteForByte) {
     };
     const Case cases[] = {
         {KVStore::MyCard, 12, DeviceType::AndroidPhone, "150", "0D 06 07 0C 00 03 00 00 00"},
-        {KVStore::GooglePlay, 12, DeviceType::AndroidPhone, "30", "0D 06 05 0C 00 03 05 33 30 2E 30 30 03 55 53 44 00"},
+        {KVStore::GooglePlay, 12, DeviceType::AndroidPhone, "30",
+         "0D 06 05 0C 00 03 05 33 30 2E 30 30 03 55 53 44 00"},
         {KVStore::WxPay, 12, DeviceType::AndroidPhone, "6", "0D 06 08 0C 00 03 00 00 03 41 50 50"},
-        {KVStore::AppleAppStore, 12, DeviceType::ApplePhone, "0.99", "0D 06 01 0C 00 02 04 30 2E 39 39 03 55 53 44 00"},
+        {KVStore::AppleAppStore, 12, DeviceType::ApplePhone, "0.99",
+         "0D 06 01 0C 00 02 04 30 2E 39 39 03 55 53 44 00"},
         {KVStore::SzfPay, 50, DeviceType::AndroidPhone, "50", "0D 06 03 32 00 03 00 00 00"},
         {KVStore::MyCard, 65535, DeviceType::AndroidPad, "1", "0D 06 07 FF FF 01 00 00 00"},
     };
@@ -161,7 +165,12 @@ TEST_F(VLNetWrapperTest, OrderRequestsThatCannotGoOutFailBeforeAnythingIsWritten
         {"store above a byte", {{"platform", 3}}, 256, 12, true, BrokerError::BadRequest},
         {"product above two bytes", {{"platform", 3}}, 7, 65536, true, BrokerError::BadRequest},
         {"negative product", {{"platform", 3}}, 7, -1, true, BrokerError::BadRequest},
-        {"text above 255 bytes", {{"platform", 3}, {"currency", longText}}, 5, 12, true, BrokerError::BadRequest},
+        {"text above 255 bytes",
+         {{"platform", 3}, {"currency", longText}},
+         5,
+         12,
+         true,
+         BrokerError::BadRequest},
         {"no connection", {{"platform", 3}}, 7, 12, false, BrokerError::NoConnection},
     };
     for (const Case& c : cases) {
@@ -184,11 +193,13 @@ TEST_F(VLNetWrapperTest, SplitTransfersChunkTheInnerMessage) {
     struct Case {
         size_t bytes, packets;
     };
-    for (const Case& c : {Case{0, 2}, Case{1, 2}, Case{200, 2}, Case{201, 3}, Case{450, 4}, Case{65796, 330}}) {
+    for (const Case& c :
+         {Case{0, 2}, Case{1, 2}, Case{200, 2}, Case{201, 3}, Case{450, 4}, Case{65796, 330}}) {
         net = std::make_shared<testkit::FakeGameNet>();
         adapter.SetNetObj(net);
         Bytes inner(c.bytes);
-        for (size_t i = 0; i < inner.size(); ++i) inner[i] = static_cast<uint8_t>(i * 7);
+        for (size_t i = 0; i < inner.size(); ++i)
+            inner[i] = static_cast<uint8_t>(i * 7);
         wrapper.SplitPacketBegin();
         wrapper.SplitPacketAddBinaryS(inner, 0);
         EXPECT_TRUE(wrapper.SplitPacketSend(209));
@@ -203,7 +214,8 @@ TEST_F(VLNetWrapperTest, SplitTransfersChunkTheInnerMessage) {
     wrapper.SplitPacketAddBinaryS(Bytes(450, 0xAB), 0);
     wrapper.SplitPacketSend(209);
     std::vector<size_t> sizes;
-    for (const Bytes& p : Sent()) sizes.push_back(p.size());
+    for (const Bytes& p : Sent())
+        sizes.push_back(p.size());
     EXPECT_EQ(sizes, (std::vector<size_t>{204, 203, 53, 2}));
 }
 
@@ -230,8 +242,7 @@ TEST_F(VLNetWrapperTest, ReceiptsByteForByte) {
 
     // MyCard: its payment result under ENC_STR, order id "A1".
     const std::string myCard = Des::Encrypt(R"({"ReturnCode":"1","PayResult":"3"})", Define::ENC_STR());
-    ASSERT_EQ(myCard,
-              "68163F096CA16209F988DEE4A0EE856137B89D07E13CAB91ABAA3911707A4B3007D935EE7580370C");
+    ASSERT_EQ(myCard, "68163F096CA16209F988DEE4A0EE856137B89D07E13CAB91ABAA3911707A4B3007D935EE7580370C");
     EXPECT_TRUE(wrapper.C2SSendPayResult(7, myCard, "A1"));
     EXPECT_EQ(Reassembled(2), Cat({WireBytes("0D 03 07 50 00"), Ascii(myCard), WireBytes("02 41 31")}));
     EXPECT_EQ(Sent()[2][3], 88);
@@ -247,16 +258,17 @@ TEST_F(VLNetWrapperTest, AReceiptOutOfLimitsOrWithoutConnectionIsNotSentAndLeave
         size_t receipt, orderId;
         bool connected, sent;
     };
-    for (const Case& c : {Case{"largest receipt", 65535, 255, true, true},
-                          Case{"receipt one byte over", 65536, 2, true, false},
-                          Case{"order id one byte over", 16, 256, true, false},
-                          Case{"no connection", 16, 2, false, false}}) {
+    for (const Case& c :
+         {Case{"largest receipt", 65535, 255, true, true},
+          Case{"receipt one byte over", 65536, 2, true, false},
+          Case{"order id one byte over", 16, 256, true, false}, Case{"no connection", 16, 2, false, false}}) {
         net = std::make_shared<testkit::FakeGameNet>();
         net->SetConnected(c.connected);
         adapter.SetNetObj(net);
         wrapper.SplitPacketAddBinaryS(WireBytes("EE EE"), 0);  // a stale message from a stopped transfer
         engine::log::Capture log;
-        EXPECT_EQ(wrapper.C2SSendPayResult(5, std::string(c.receipt, 'R'), std::string(c.orderId, 'O')), c.sent)
+        EXPECT_EQ(wrapper.C2SSendPayResult(5, std::string(c.receipt, 'R'), std::string(c.orderId, 'O')),
+                  c.sent)
             << c.what;
         EXPECT_EQ(net->SentPackets().empty(), !c.sent) << c.what;
         if (c.sent) {
@@ -279,8 +291,9 @@ TEST_F(VLNetWrapperTest, ACommitAfterAnInterruptedTransferStartsAfresh) {
     net->SetConnected(true);
     EXPECT_TRUE(wrapper.C2SSendPayResult(5, "R2", "ID"));
     EXPECT_EQ(Reassembled(1), WireBytes("0D 03 05 02 00 52 32 02 49 44"));
-    EXPECT_EQ(arm.Hits(), (std::vector<std::string>{"pay.split.first.sent", "pay.split.chunk.sent", "pay.split.last.sent",
-                                                    "pay.split.first.sent", "pay.split.last.sent"}));
+    EXPECT_EQ(arm.Hits(),
+              (std::vector<std::string>{"pay.split.first.sent", "pay.split.chunk.sent", "pay.split.last.sent",
+                                        "pay.split.first.sent", "pay.split.last.sent"}));
 }
 
 TEST_F(VLNetWrapperTest, OrderRepliesReachTheBroker) {
@@ -297,7 +310,8 @@ TEST_F(VLNetWrapperTest, OrderRepliesReachTheBroker) {
         {"MyCard with auth code", KVStore::MyCard,
          WireBytes("0D 0A 07 02 41 31 00 00 00 00 00 00 00 00 00 00 03 58 59 5A"), "A1", "XYZ"},
         {"Google order number", KVStore::GooglePlay,
-         Cat({WireBytes("0D 0A 05 20"), Ascii(serverId), Bytes(11, 0)}), "F373D1FABACBD5A8CC59F9A391B30E65", ""},
+         Cat({WireBytes("0D 0A 05 20"), Ascii(serverId), Bytes(11, 0)}), "F373D1FABACBD5A8CC59F9A391B30E65",
+         ""},
         {"every string empty", KVStore::MyCard, Cat({WireBytes("0D 0A 07 00"), Bytes(11, 0)}), "", ""},
         {"cut after the store", KVStore::MyCard, WireBytes("0D 0A 07"), "", ""},
     };
@@ -309,8 +323,8 @@ TEST_F(VLNetWrapperTest, OrderRepliesReachTheBroker) {
         EXPECT_EQ(out.successes, 1) << c.what;
         EXPECT_EQ(out.orderId, c.orderId) << c.what;
         ASSERT_EQ(out.reply.size(), 9u) << c.what;
-        const char* keys[] = {"Msg", "AliPay", "Stamp", "PrepayID", "Sign", "Nonce", "WXPartner", "WXAppID",
-                              "MyCardAutoCode"};
+        const char* keys[] = {"Msg",   "AliPay",    "Stamp",   "PrepayID",      "Sign",
+                              "Nonce", "WXPartner", "WXAppID", "MyCardAutoCode"};
         for (size_t i = 0; i < 9; ++i) {
             EXPECT_EQ(out.reply[i].first, keys[i]);
             EXPECT_EQ(std::get<std::string>(out.reply[i].second), i == 8 ? c.autoCode : "") << c.what;
@@ -347,8 +361,9 @@ TEST_F(VLNetWrapperTest, RefusalsAndUnknownIndicesEndTheWaitingRequest) {
 
 TEST_F(VLNetWrapperTest, AcknowledgementsAndLoggedRepliesReachTheReplyTable) {
     std::vector<std::string> acks;
-    NetHelper::SendPayResult(KVStore::MyCard, "R", "A1", ValidateFuncID::Normal,
-                             [&](int32_t store, const std::string& id) { acks.push_back(std::to_string(store) + id); });
+    NetHelper::SendPayResult(
+        KVStore::MyCard, "R", "A1", ValidateFuncID::Normal,
+        [&](int32_t store, const std::string& id) { acks.push_back(std::to_string(store) + id); });
     const std::string googleId = "F373D1FABACBD5A8CC59F9A391B30E65";
     engine::log::Capture log;
     Reply(WireBytes("0D 05 07 41 31"));
