@@ -268,8 +268,8 @@ struct PaymentServer::Impl {
             bad = "device type " + std::to_string(device);
         else if (!p)
             bad = "unknown product " + std::to_string(product);
-        else if (LongNumbered(store) && (!IsTwoDecimalPrice(price) || price != p->price ||
-                                         currency.empty() || currency != p->currency))
+        else if (LongNumbered(store) && (!IsTwoDecimalPrice(price) || price != p->price || currency.empty() ||
+                                         currency != p->currency))
             bad = "price or currency \"" + Ascii(price) + "\" \"" + Ascii(currency) + "\"";
         else if (!LongNumbered(store) && (!price.empty() || !currency.empty()))
             bad = "a price for store " + std::to_string(store);
