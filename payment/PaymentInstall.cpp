@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/java/DesktopClasses.h"
+#include "payment/googleplay/CallbackObject.h"
 #include "payment/java/StoreClasses.h"
 #include "payment/public/NativeLog.h"
 #include "payment/public/NetHelper.h"
@@ -14,6 +15,7 @@ void InstallPayment() {
         (engine::java::AddDesktopClasses("payment", &desktop::AddStoreClasses), true);
     (void)classesAdded;
     engine::RegisterComponent<NativeLog>();
+    engine::RegisterComponent<KVPublic::Purchasing::GooglePlay::CallbackObject>();
     engine::AddStandingSystem("payment order time-out", engine::SystemPhase::BeforeUpdate,
                               engine::SystemOrder::kAdded, [] { NetHelper::Tick(NetHelper::Clock::now()); });
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The payment system's part of the program's start, after the account system's (docs/architecture.md,
 // "Installs"). InstallPayment registers the component of the Java side's payment log lines
-// (KVPublic.Purchasing.Public.NativeLog) and the standing system "payment order time-out", which fails an
-// order request the payment server left unanswered (NetHelper::Tick). The program calls it once at start;
-// the payment system's tests call it before their first test. Calling it again does nothing new.
+// (KVPublic.Purchasing.Public.NativeLog), the receiver of the Google Play
+// Java billing class's answers (KVPublic.Purchasing.GooglePlay.CallbackObject) and the standing system
+// "payment order time-out", which fails an order request the payment server left unanswered
+// (NetHelper::Tick). The program calls it once at start; the payment system's tests call it before their
+// first test. Calling it again does nothing new.
 void InstallPayment();
