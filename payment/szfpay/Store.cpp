@@ -12,6 +12,7 @@
 #include "framework/Secrets.h"
 #include "framework/sdk/cryptography/Des.h"
 #include "framework/sdk/webutil/HttpClient.h"
+#include "payment/PaymentProbe.h"
 #include "payment/public/NetHelper.h"
 #include "payment/public/WebChannel.h"
 #include "payment/szfpay/HttpResult.h"
@@ -160,8 +161,10 @@ void Store::GetOrderSucceed(int32_t storeType, const std::string& orderID, const
             return;
         }
         (*s)->m_phase = Phase::Answered;
+        PaymentProbe::Hit("szf.answer.received");
         (*s)->OnHttpCallback(request);
     });
+    PaymentProbe::Hit("szf.post.sent");
 }
 
 void Store::GetOrderFailed(int32_t storeType, TypedCode errorCode) {

@@ -38,6 +38,9 @@
 // - Every callback is called only when set. The password, the payload, the signature, the key and the salt
 //   are never logged; the serial is logged masked to its last 4 characters, the form's fields by length.
 //
+// Probe points (PaymentProbe): "szf.post.sent" once the POST is on its way, "szf.answer.received" when the
+// answer of the purchase in progress arrives, before anything is called.
+//
 // Main thread only (the caller's calls, the broker's actions, the HTTP completion).
 #include <cstdint>
 #include <functional>

@@ -16,9 +16,11 @@
 #include "framework/sdk/webutil/HttpClient.h"
 #include "payment/public/ErrorPrompt.h"
 #include "payment/public/NetHelper.h"
+#include "testkit/Child.h"
 #include "testkit/HttpServer.h"
 #include "testkit/framework/PubInterfaceFixture.h"
 #include "testkit/payment/CardWebService.h"
+#include "testkit/payment/ProbeArm.h"
 
 namespace {
 
@@ -59,6 +61,11 @@ public:
         }
         NetHelper::OnS2CGetOrderSucceed(store, id, {});
         return id;
+    }
+    // Records the order the next Issue makes for `product` beforehand, for an Issue in a child process.
+    void Foresee(int32_t product) {
+        std::lock_guard lock(mutex);
+        issued.emplace_back("A" + std::to_string(issuedCount + 1), product);
     }
     bool Issued(const std::string& order, int32_t product) const {
         std::lock_guard lock(mutex);
@@ -349,6 +356,39 @@ TEST_F(CardStoreTest, AStalledInterfaceTimesOutOnceAndTheCardIsNeverCreditedTwic
     EXPECT_EQ(desk.requests.size(), 2u);
     EXPECT_EQ(web.Credits().size(), 1u);
     EXPECT_EQ(web.Posts(), 2u) << "the client never posts twice for one order by itself";
+}
+
+TEST_F(CardStoreTest, AHostKilledAfterTheCardWasChargedResendsNothingAndTheCardPaysOnce) {
+    for (const char* step : {"szf.post.sent", "szf.answer.received"}) {
+        const size_t creditsBefore = web.Credits().size();
+        const std::string serial = std::string("SN") + (creditsBefore == 0 ? "K1" : "K2");
+        desk.Foresee(50);  // the child's order, known to the web interface here
+        const int code = testkit::InChild([&] {
+            paymenttest::ProbeArm arm;
+            arm.Kill(step);
+            Store store;
+            Answers out;
+            store.InitiatePurchase({50, serial, "PW", "g1", false}, out.Callback());
+            desk.Issue();
+            StepUntil([&] { return !out.calls.empty(); });
+            ::_exit(5);  // not killed
+        });
+        ASSERT_EQ(code, paymenttest::ProbeArm::kKilledExit) << step;
+        ++desk.issuedCount;  // the server issued that order: a new purchase gets a new one
+        // Killed before the POST went out nothing is charged; after, the interface has charged the card.
+        const bool charged = std::string(step) == "szf.answer.received";
+        EXPECT_EQ(web.Credits().size(), creditsBefore + (charged ? 1 : 0)) << step;
+
+        // The host again: nothing is sent by itself; the player tries the same card.
+        const size_t posts = web.Posts();
+        Store store;
+        StepUntil([] { return false; }, 0.1);
+        EXPECT_EQ(web.Posts(), posts) << step;
+        Answers again = Pay(store, {50, serial, "PW", "g1", false});
+        ASSERT_EQ(again.calls.size(), 1u) << step;
+        EXPECT_EQ(again.calls[0].first, Typed(charged ? Code::Error_104 : Code::Succeed)) << step;
+        EXPECT_EQ(web.Credits().size(), creditsBefore + 1) << "the card paid once: " << step;
+    }
 }
 
 TEST_F(CardStoreTest, APurchaseEndedOrAStoreGoneIsNeverAnswered) {
