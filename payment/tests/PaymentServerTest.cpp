@@ -111,6 +111,20 @@ public:
         return out;
     }
 
+    // The n frames a test expects, each waited for as long as Next waits (a loaded machine may pause the
+    // server's thread for longer than a quiet period), then whatever else comes within a quiet period.
+    std::vector<Bytes> Take(size_t n) {
+        std::vector<Bytes> out;
+        while (out.size() < n) {
+            auto f = Next();
+            if (!f) return out;
+            out.push_back(*f);
+        }
+        for (Bytes& f : Drain(300))
+            out.push_back(std::move(f));
+        return out;
+    }
+
 private:
     int m_fd;
     knet::FrameReader m_reader{1 << 24};
@@ -458,7 +472,7 @@ TEST_F(PaymentServerTest, AcknowledgementFaultsChangeOnlyWhatIsSent) {
             ASSERT_TRUE(c.Next());
             p.Inject(k.fault, k.value);
             c.SendSplit(Commit(5, GoogleReceipt(kGoogleSent), kGoogleSent));
-            EXPECT_EQ(c.Drain(300), k.frames);
+            EXPECT_EQ(c.Take(k.frames.size()), k.frames);
         }
         // The commit the client sends again later is acknowledged plainly, and the order stays credited once.
         Client later(at);
@@ -478,10 +492,10 @@ TEST_F(PaymentServerTest, OrderRepliesCanBeDroppedDoubledSentUnaskedOrSurrounded
     pay->Inject(Fault::DuplicateOrderReply);
     c.Send(kMyCardOrder);
     const Bytes a2 = Cat({Hex("0D 0A 07 02 41 32"), Bytes(10, 0), Hex("04"), Text("XYZ2")});
-    EXPECT_EQ(c.Drain(), (std::vector<Bytes>{a2, a2}));
+    EXPECT_EQ(c.Take(2), (std::vector<Bytes>{a2, a2}));
     pay->Inject(Fault::ExtraReplies);
     c.Send(kMyCardOrder);
-    const auto frames = c.Drain();
+    const auto frames = c.Take(4);
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[0][1], 3);
     EXPECT_EQ(frames[1][1], 4);
