@@ -198,7 +198,11 @@ void Store::InitiateConsumeAll(ConsumeAllCallback callback) {
 }
 
 void Store::OnQuerySucceed(const std::vector<QueryItem>& items) {
-    if (m_consume->IsRunning()) m_consume->OnQueryResult(items);
+    if (!m_consume->IsRunning()) {
+        m_logger.Log("OnQuerySucceed while no consume run is running: dropped");
+        return;
+    }
+    m_consume->OnQueryResult(items);
 }
 
 void Store::OnQueryError(ResultCode code, const std::string& msg) {
