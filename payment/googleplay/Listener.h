@@ -10,8 +10,9 @@
 //             CODE_ERROR_BUY_INIT; a purchase running: 4003 CODE_ERROR_BUY_TRY_LATER; a product it does not
 //             hold: 4002 CODE_ERROR_BUY_PARAMS); a purchase already running goes on;
 //   Store     anything else (the store connection failed, a batch of details failed): no purchase ends.
-// Each accepted InitiatePurchase ends with exactly one OnPurchaseSucceed or one OnResultCode of Purchase,
-// unless ResetPurchase dropped it first (then with neither).
+// Each accepted InitiatePurchase ends with at most one OnPurchaseSucceed or OnResultCode of Purchase, and
+// with exactly one once the order and the store have answered, unless ResetPurchase dropped it first (then
+// with neither: a store confirmation that comes after is not reported, and the paid purchase is committed).
 #include <cstdint>
 #include <vector>
 

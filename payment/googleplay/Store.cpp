@@ -144,7 +144,9 @@ void Store::InitiatePurchase(int32_t productID) {
 
 void Store::OnBuySucceed(const BuyInfoItem& item) {
     if (!m_purchase->IsRunning()) {
-        m_logger.Log("OnBuySucceed while no purchase runs: dropped");
+        // A purchase that was reset or had ended was paid all the same: its receipt is committed now.
+        m_logger.Log("OnBuySucceed while no purchase runs: dropped, the owned purchases committed");
+        CommitOwned();
         return;
     }
     const bool otherSku = item.sku != m_purchase->Product()->ProductID;

@@ -265,7 +265,7 @@ TEST_F(GooglePlayStore, EveryWayAPurchaseEndsGivesOneOutcome) {
     };
     const std::vector<Case> cases = {
         {"succeed", {Buy::Succeed}, {"PurchaseSucceed 12"}},
-        {"answered twice", {Buy::DoubleAnswer}, {"PurchaseSucceed 12"}},
+        {"answered twice", {Buy::DoubleAnswer}, {"PurchaseSucceed 12"}, true},
         {"cancelled", {Buy::Cancel}, {GoogleResult(4009, "Purchase")}},
         {"refunded", {Buy::Error, -8}, {GoogleResult(4008, "Purchase")}},
         {"odd error", {Buy::Error, -9}, {GoogleResult(4999, "Purchase")}},
@@ -290,7 +290,7 @@ TEST_F(GooglePlayStore, EveryWayAPurchaseEndsGivesOneOutcome) {
         // A paid purchase the game was not told of, or one in the way, is committed now, not at the next reset.
         const bool queried = std::count(arm.Hits().begin(), arm.Hits().end(), "google.queryAll.called") > 0;
         EXPECT_EQ(queried, c.queriesAtOnce);
-        EXPECT_EQ(transport.receipts.size(), c.step.mode == Buy::OtherSku ? 1u : 0u);
+        EXPECT_EQ(transport.receipts.size(), c.queriesAtOnce && c.step.mode != Buy::Error ? 1u : 0u);
         EXPECT_EQ(Calls(), Strings{});
     }
 
@@ -304,10 +304,15 @@ TEST_F(GooglePlayStore, EveryWayAPurchaseEndsGivesOneOutcome) {
     listener.got.clear();
     engine::PostEngineMessage(CallbackObject::kObjectName, "OnBuyCanceled", "");
     EXPECT_EQ(Calls(), Strings{GoogleResult(4009, "Purchase")});
-    // Buy answers while no purchase runs are dropped.
-    engine::PostEngineMessage(CallbackObject::kObjectName, "OnBuySucceed", R"({"sku":"coins_100"})");
+    // Buy answers while no purchase runs reach nobody; a confirmation (money was taken) commits what is owned.
+    paymenttest::ProbeArm arm;
     engine::PostEngineMessage(CallbackObject::kObjectName, "OnBuyError", R"({"code":-1})");
+    engine::PostEngineMessage(CallbackObject::kObjectName, "OnBuyCanceled", "");
     EXPECT_EQ(Calls(), Strings{});
+    EXPECT_EQ(arm.Hits(), Strings{});
+    engine::PostEngineMessage(CallbackObject::kObjectName, "OnBuySucceed", R"({"sku":"coins_100"})");
+    EXPECT_EQ(Calls(), Strings{});
+    EXPECT_EQ(arm.Hits(), Strings{"google.queryAll.called"});
 }
 
 TEST_F(GooglePlayStore, OrderFailuresEndThePurchaseAndALateOrderOpensNothing) {
