@@ -72,7 +72,8 @@ void ConsumeAll::Send(const QueryItem& item) {
     }
     std::string receipt;
     try {
-        receipt = engine::text::FormEscape(Cryptography::Des::Encrypt(item.receipt, Public::Define::ENC_STR()));
+        receipt =
+            engine::text::FormEscape(Cryptography::Des::Encrypt(item.receipt, Public::Define::ENC_STR()));
     } catch (const std::exception& e) {
         m_logger.Logf("Owned purchase {0} not committed: {1}", item.sku, e.what());
         return;

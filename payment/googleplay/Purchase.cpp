@@ -60,7 +60,8 @@ void Purchase::GetOrderFailed(uint64_t serial, int32_t store, TypedCode code) {
     if (!m_running || serial != m_serial) return;
     // The broker answers each request with its own answer: a refusal naming another store still ends this
     // order request, and no other answer will come, so it ends the purchase as well.
-    if (store != static_cast<int32_t>(KVStore::GooglePlay)) m_logger.Log("GetOrderFailed, but store not same");
+    if (store != static_cast<int32_t>(KVStore::GooglePlay))
+        m_logger.Log("GetOrderFailed, but store not same");
     m_logger.Logf("GetOrderFailed: type={0}, code={1}", TypeName(code.type), code.value);
     Fail(ResultCode::CODE_ERROR_GETORDER_FAILED);
 }

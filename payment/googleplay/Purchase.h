@@ -48,7 +48,8 @@ public:
 
     // The consume callbacks of the runner's earlier design, of a consume-all callback's shape; nothing
     // installs them. Past: on success a new order for the current product, else a failure with
-    // CODE_ERROR_NO_CONSUME_PURCHASED. Current: on success the listener's OnConsumeSucceed, else that failure.
+    // CODE_ERROR_NO_CONSUME_PURCHASED. Current: on success the listener's OnConsumeSucceed, else that
+    // failure.
     void OnConsumePastProduct(bool succeed, TypedCode code);
     void OnConsumeCurrentProduct(bool succeed, TypedCode code);
 

@@ -28,7 +28,8 @@ Store::Store(const std::string& publicKey, Listener* listener) : m_listener(list
 Store::~Store() {
     // The receiver is released only while it still reports to this store.
     if (engine::GameObject* object = engine::scene::Find(CallbackObject::kObjectName, true))
-        if (auto* c = object->GetComponent<CallbackObject>(); c && c->FuncObj == this) CallbackObject::Release();
+        if (auto* c = object->GetComponent<CallbackObject>(); c && c->FuncObj == this)
+            CallbackObject::Release();
     ResetPurchase();
     ClearCacheProduct();
 }

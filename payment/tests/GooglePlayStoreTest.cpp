@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "payment/java/StoreClasses.h"
 #include "payment/public/Define.h"
 #include "payment/public/NetHelper.h"
+#include "testkit/Child.h"
 #include "testkit/FakeJava.h"
 #include "testkit/ShippedSettings.h"
 #include "testkit/TempFolder.h"
@@ -86,7 +88,9 @@ public:
     void OnPurchaseSucceed(int32_t id) override { got.push_back("PurchaseSucceed " + std::to_string(id)); }
     void OnConsumeSucceed() override { got.push_back("ConsumeSucceed"); }
     void OnResultCode(TypedCode code, ResultOf of) override {
-        const char* what = of == ResultOf::Purchase ? "Purchase" : of == ResultOf::Refused ? "Refused" : "Store";
+        const char* what = of == ResultOf::Purchase  ? "Purchase"
+                           : of == ResultOf::Refused ? "Refused"
+                                                     : "Store";
         got.push_back(engine::text::Format("Result {0}:{1} {2}", TypeName(code.type), code.value, what));
     }
 };
@@ -154,7 +158,8 @@ protected:
     static void OwnedAtStart(const std::vector<QueryItem>& items) {
         Json owned = Json::array();
         for (const QueryItem& i : items)
-            owned.push_back(Json{{"sku", i.sku}, {"order", i.order}, {"token", i.token}, {"receipt", i.receipt}});
+            owned.push_back(
+                Json{{"sku", i.sku}, {"order", i.order}, {"token", i.token}, {"receipt", i.receipt}});
         engine::files::WriteAllText(desktop::GoogleStoreFile(),
                                     Json{{"owned", owned}, {"charges", owned}}.dump());
     }
@@ -182,20 +187,17 @@ TEST_F(GooglePlayStore, DetailsBecomeProductsWithTheStoresPricesAccumulatedOverB
 
     // The sku named by two lines takes the later line's id (and, answered twice, gives two products); id 0
     // never names a product; a detail whose price is not a price is left out; the batch still answers once.
-    store->Initialize({{12, "coins_100"},
-                       {0, "zero"},
-                       {14, "twice"},
-                       {15, "twice"},
-                       {16, "negative"},
-                       {17, "unknown"}});
+    store->Initialize(
+        {{12, "coins_100"}, {0, "zero"}, {14, "twice"}, {15, "twice"}, {16, "negative"}, {17, "unknown"}});
     const std::string first =
         "Products 12:coins_100:30:US$30.00:USD:100 Coins:A bag of coins 15:twice:33:NT$33:TWD:Twice: "
         "15:twice:33:NT$33:TWD:Twice:";
     EXPECT_EQ(Calls(), Strings{first});
     EXPECT_TRUE(log.Contains("OnGetSkuDetailsSucceed but not find the productID(0) in InitProducts"));
     EXPECT_TRUE(log.Contains("sku=negative skipped"));
-    EXPECT_TRUE(log.Contains("detail: sku=coins_100, title=100 Coins, priceString=US$30.00, Des=A bag of coins, "
-                             "currencyCode=USD"));
+    EXPECT_TRUE(
+        log.Contains("detail: sku=coins_100, title=100 Coins, priceString=US$30.00, Des=A bag of coins, "
+                     "currencyCode=USD"));
 
     // A batch whose skus the store does not know gives the earlier products again; an empty batch still asks.
     store->Initialize({{20, "missing"}});
@@ -287,7 +289,8 @@ TEST_F(GooglePlayStore, EveryWayAPurchaseEndsGivesOneOutcome) {
         EXPECT_EQ(listener.got, Strings{});
         store->ResetPurchase();
         NetHelper::OnS2CGetOrderSucceed(5, kServerOrder, {});
-        // A paid purchase the game was not told of, or one in the way, is committed now, not at the next reset.
+        // A paid purchase the game was not told of, or one in the way, is committed now, not at the next
+        // reset.
         const bool queried = std::count(arm.Hits().begin(), arm.Hits().end(), "google.queryAll.called") > 0;
         EXPECT_EQ(queried, c.queriesAtOnce);
         EXPECT_EQ(transport.receipts.size(), c.queriesAtOnce && c.step.mode != Buy::Error ? 1u : 0u);
@@ -304,7 +307,8 @@ TEST_F(GooglePlayStore, EveryWayAPurchaseEndsGivesOneOutcome) {
     listener.got.clear();
     engine::PostEngineMessage(CallbackObject::kObjectName, "OnBuyCanceled", "");
     EXPECT_EQ(Calls(), Strings{GoogleResult(4009, "Purchase")});
-    // Buy answers while no purchase runs reach nobody; a confirmation (money was taken) commits what is owned.
+    // Buy answers while no purchase runs reach nobody; a confirmation (money was taken) commits what is
+    // owned.
     paymenttest::ProbeArm arm;
     engine::PostEngineMessage(CallbackObject::kObjectName, "OnBuyError", R"({"code":-1})");
     engine::PostEngineMessage(CallbackObject::kObjectName, "OnBuyCanceled", "");
@@ -344,8 +348,8 @@ TEST_F(GooglePlayStore, OrderFailuresEndThePurchaseAndALateOrderOpensNothing) {
     EXPECT_FALSE(engine::files::FileExists(desktop::GoogleStoreFile()));  // no buy
     ASSERT_EQ(transport.orders.size(), 5u);
     EXPECT_EQ(transport.orders.back(), "5 13 platform=3 currency=USD price=4.99");
-    NetHelper::OnS2CGetOrderSucceed(5, KVPublic::Cryptography::Des::Encrypt("20190101000124", Define::DEC_STR()),
-                                    {});
+    NetHelper::OnS2CGetOrderSucceed(
+        5, KVPublic::Cryptography::Des::Encrypt("20190101000124", Define::DEC_STR()), {});
     EXPECT_EQ(Calls(), Strings{"PurchaseSucceed 13"});
     ASSERT_EQ(StoreState()["charges"].size(), 1u);
     EXPECT_EQ(StoreState()["charges"][0]["sku"], "gem_5");
@@ -366,7 +370,8 @@ TEST_F(GooglePlayStore, APurchaseIsConsumedOnlyAfterTheServerAcknowledgedItsOwnO
                   {"coins_100", "OQ", "tok-3", "receipt Q"}});
     paymenttest::ProbeArm arm;
     Connected();  // the connection's own run commits what is owned
-    ASSERT_EQ(transport.receipts.size(), 2u);  // the item without a receipt is skipped, the next one still sent
+    ASSERT_EQ(transport.receipts.size(),
+              2u);  // the item without a receipt is skipped, the next one still sent
     EXPECT_EQ(transport.receipts[0].order, "OA");
     EXPECT_EQ(Plain(transport.receipts[0]), "receipt P");
     EXPECT_EQ(transport.receipts[1].order, "OQ");
@@ -392,8 +397,9 @@ TEST_F(GooglePlayStore, APurchaseIsConsumedOnlyAfterTheServerAcknowledgedItsOwnO
     EXPECT_EQ(Owned(), Strings{"tok-2"});
     EXPECT_TRUE(store->ConsumeHandle().Commits().empty());
     const Strings wanted = {"google.queryAll.called", "google.queryAll.called", "pay.ack.received",
-                            "google.consume.called", "pay.ack.received", "pay.ack.received", "pay.ack.received",
-                            "pay.ack.received", "pay.ack.received", "google.consume.called"};
+                            "google.consume.called",  "pay.ack.received",       "pay.ack.received",
+                            "pay.ack.received",       "pay.ack.received",       "pay.ack.received",
+                            "google.consume.called"};
     EXPECT_EQ(arm.Hits(), wanted);
 }
 
@@ -423,6 +429,49 @@ TEST_F(GooglePlayStore, AnAcknowledgedPurchaseTheStoreDidNotConsumeIsConsumedWit
     EXPECT_EQ(Owned(), Strings{"tok-9"});
 }
 
+TEST_F(GooglePlayStore, AKillAnywhereOnTheRoadLosesNoPurchaseAndConsumesNoneUnacknowledged) {
+    // The server's side is the test's own: an order counts as credited once the test acknowledged it.
+    std::set<std::string> acked;
+    desktop::Stores().creditSeen = [&](const std::string& order) { return acked.count(order) > 0; };
+    for (const char* step :
+         {"google.buy.called", "google.queryAll.called", "pay.ack.received", "google.consume.called"}) {
+        SCOPED_TRACE(step);
+        engine::files::DeleteFile(desktop::GoogleStoreFile());
+        acked.clear();
+        Connected();
+        const int code = testkit::InChild([&] {
+            paymenttest::ProbeArm arm;
+            arm.Kill(step);
+            store->InitiatePurchase(12);
+            NetHelper::OnS2CGetOrderSucceed(5, kServerOrder, {});
+            Calls();
+            store->ResetPurchase();
+            store->InitiateConsumeAll({});
+            Calls();
+            acked.insert(kStoreOrder);
+            NetHelper::OnS2CGetReply(5, kStoreOrder);
+            Calls();
+        });
+        ASSERT_EQ(code, paymenttest::ProbeArm::kKilledExit);
+
+        // The restarted host: its store connects, commits what is owned, and consumes on the acknowledgement.
+        store.reset();
+        Calls();
+        transport.receipts.clear();
+        Connected();
+        for (const auto& r : transport.receipts) {
+            acked.insert(r.order);
+            NetHelper::OnS2CGetReply(5, r.order);
+        }
+        Calls();
+        EXPECT_EQ(Owned(), Strings{});
+        EXPECT_EQ(Consumed(), Strings{"tok-1"});
+        EXPECT_EQ(StoreState()["violations"], Json::array());
+        store.reset();
+        Calls();
+    }
+}
+
 TEST_F(GooglePlayStore, ARunsCallbackHearsAnEmptyListAndAQueryFailure) {
     Connected();
     std::vector<std::pair<bool, TypedCode>> heard;
@@ -434,7 +483,8 @@ TEST_F(GooglePlayStore, ARunsCallbackHearsAnEmptyListAndAQueryFailure) {
     store->InitiateConsumeAll(callback);
     Calls();
     using P = std::pair<bool, TypedCode>;
-    EXPECT_EQ(heard, (std::vector<P>{{true, {CodeType::PlainInt, 0}}, {false, {CodeType::GoogleResultCode, 2003}}}));
+    EXPECT_EQ(heard,
+              (std::vector<P>{{true, {CodeType::PlainInt, 0}}, {false, {CodeType::GoogleResultCode, 2003}}}));
     EXPECT_TRUE(log.Contains("InitiateConsumeAll Error: Consuming now,please wait"));
 
     store->InitiatePurchase(12);
