@@ -134,6 +134,7 @@ void Store::GetOrderSucceed(uint64_t serial, int32_t store, const std::string& o
     if (!sdk_) sdk_ = Native::GetInstance();
     payments_.push_back({orderId, serial, Clock::now()});
     if (payments_.size() > kMaxOpenPayments) payments_.pop_front();
+    PaymentProbe::Hit("mycard.start.called");
     try {
         sdk_->StartPayment(
             sandBoxMode_, *code,
@@ -143,9 +144,7 @@ void Store::GetOrderSucceed(uint64_t serial, int32_t store, const std::string& o
         payments_.pop_back();
         engine::log::Error(std::string("MyCard payment not started: ") + e.what());
         End(ToTypedCode(Code::Failed), "GetOrderFailed");
-        return;
     }
-    PaymentProbe::Hit("mycard.start.called");
 }
 
 void Store::GetOrderFailed(uint64_t serial, int32_t store, TypedCode code) {
