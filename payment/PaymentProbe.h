@@ -2,6 +2,10 @@
 // Named points on the road of a purchase ("pay.req6.sent", "google.buy.called", ...), where the tests of
 // interrupted purchases end the process or drop the game connection. Hit does nothing unless a test set a
 // hook; the program never sets one. Main thread only.
+//
+// The MyCard binding's steps: "mycard.start.called" (the order answered, the Java payment about to start),
+// "mycard.receipt.saved" (a paid result kept in the keychain, its success not yet told) and
+// "mycard.receipt.erased" (a kept receipt erased on its order's acknowledgement).
 #include <functional>
 #include <string_view>
 

@@ -9,6 +9,8 @@ namespace KVPublic::Purchasing::MyCard {
 
 enum class Code : int32_t { Succeed = 1, Failed = 2, Cancel = 3 };
 
-inline TypedCode ToTypedCode(Code code) { return {CodeType::MyCardCode, static_cast<int32_t>(code)}; }
+inline TypedCode ToTypedCode(Code code) {
+    return {CodeType::MyCardCode, static_cast<int32_t>(code)};
+}
 
 }  // namespace KVPublic::Purchasing::MyCard

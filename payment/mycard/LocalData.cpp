@@ -50,8 +50,10 @@ std::vector<LocalData::Entry> Load() {
     bool damaged = false;
     std::vector<LocalData::Entry> entries = Read(text, damaged);
     if (damaged) {
-        engine::log::Error("MyCard kept receipts: the list is not readable; kept aside, the readable entries "
-                           "stay (length " + std::to_string(text.size()) + ")");
+        engine::log::Error(
+            "MyCard kept receipts: the list is not readable; kept aside, the readable entries "
+            "stay (length " +
+            std::to_string(text.size()) + ")");
         Keychain::SaveUserData(LocalData::DAMAGED_KEY(), text);
     }
     return entries;

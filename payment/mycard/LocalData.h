@@ -1,10 +1,10 @@
 #pragma once
 // KVPublic::Purchasing::MyCard::LocalData: the MyCard receipts kept in the keychain until the payment server
 // has acknowledged their orders. Every paid result not yet acknowledged stays, keyed by its order id, in one
-// keychain entry (PENDING_KEY) holding a JSON list written in one save (docs/formats.md, "MyCard kept
-// receipts"), so that a second payment never pushes out the first one's receipt and a kill never pairs an
-// order with another order's receipt. An empty list is stored as "[]", never erased: with the keychain's
-// backup file, an erase cut short by a kill would bring back the old list.
+// keychain entry (PENDING_KEY) holding a JSON list written in one save (docs/formats.md, "MyCard payment
+// messages and kept receipts"), so that a second payment never pushes out the first one's receipt and a kill
+// never pairs an order with another order's receipt. An empty list is stored as "[]", never erased: with the
+// keychain's backup file, an erase cut short by a kill would bring back the old list.
 //
 // ORDER_KEY and RECEIPT_KEY are the single pair a build without the list kept; MoveKeptPair takes a whole
 // pair found there into the list (the list written first, the pair erased after) and leaves a lone entry as

@@ -22,8 +22,9 @@ Native::Native() {
         PayCancel(text);
         CurrentPayload.clear();
     });
-    OnMessage("AndroidCallLog",
-              [](const std::string& text) { engine::log::Info(engine::text::Format("java log: {0}", text)); });
+    OnMessage("AndroidCallLog", [](const std::string& text) {
+        engine::log::Info(engine::text::Format("java log: {0}", text));
+    });
 }
 
 Native* Native::GetInstance() {

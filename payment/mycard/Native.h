@@ -3,7 +3,7 @@
 // scene object "MyCardPay_GameObject" across scene loads. StartPayment stores the two callbacks (kept until
 // the next StartPayment) and calls the static StartPayment of "com.kovalt.mycard.MyCardActivity" with the
 // current activity, the object's name, the sandbox flag and the authorisation code; the activity answers by
-// engine messages (docs/formats.md, "MyCard payment messages"):
+// engine messages (docs/formats.md, "MyCard payment messages and kept receipts"):
 //   "PayCompleted"    the SDKResult text. Paid (ReturnCode "1", PayResult "3"): ReceiptCallFunc with the
 //                     whole text first, so the receipt is kept before anyone hears of the success, then
 //                     CallFunc(Succeed, ReturnMsg). Not paid: CallFunc(Failed, ReturnMsg). Not readable:

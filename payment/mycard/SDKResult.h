@@ -1,9 +1,9 @@
 #pragma once
-// The JSON records of the Java MyCard activity (docs/formats.md, "MyCard payment messages"). SDKResult is the
-// "PayCompleted" text of a finished payment; the whole text is the receipt, and only ReturnCode, PayResult
-// and ReturnMsg are examined. Every value is text: a member of another kind (the number 1 for "1") counts as
-// missing, so the fields are kept as read and Text() gives their text. GetAuthCodeResult is declared for the
-// Java side's other answer; nothing creates or reads it.
+// The JSON records of the Java MyCard activity (docs/formats.md, "MyCard payment messages and kept
+// receipts"). SDKResult is the "PayCompleted" text of a finished payment; the whole text is the receipt, and
+// only ReturnCode, PayResult and ReturnMsg are examined. Every value is text: a member of another kind (the
+// number 1 for "1") counts as missing, so the fields are kept as read and Text() gives their text.
+// GetAuthCodeResult is declared for the Java side's other answer; nothing creates or reads it.
 #include <optional>
 #include <string>
 #include <tuple>
@@ -18,17 +18,13 @@ struct SDKResult {
 
     static auto Fields() {
         using engine::json::Field;
-        return std::tuple{Field("ReturnCode", &SDKResult::ReturnCode),
-                          Field("ReturnMsg", &SDKResult::ReturnMsg),
-                          Field("PayResult", &SDKResult::PayResult),
-                          Field("FacTradeSeq", &SDKResult::FacTradeSeq),
-                          Field("PaymentType", &SDKResult::PaymentType),
-                          Field("Amount", &SDKResult::Amount),
-                          Field("Currency", &SDKResult::Currency),
-                          Field("MyCardTradeNo", &SDKResult::MyCardTradeNo),
-                          Field("MyCardType", &SDKResult::MyCardType),
-                          Field("PromoCode", &SDKResult::PromoCode),
-                          Field("SerialId", &SDKResult::SerialId)};
+        return std::tuple{
+            Field("ReturnCode", &SDKResult::ReturnCode),   Field("ReturnMsg", &SDKResult::ReturnMsg),
+            Field("PayResult", &SDKResult::PayResult),     Field("FacTradeSeq", &SDKResult::FacTradeSeq),
+            Field("PaymentType", &SDKResult::PaymentType), Field("Amount", &SDKResult::Amount),
+            Field("Currency", &SDKResult::Currency),       Field("MyCardTradeNo", &SDKResult::MyCardTradeNo),
+            Field("MyCardType", &SDKResult::MyCardType),   Field("PromoCode", &SDKResult::PromoCode),
+            Field("SerialId", &SDKResult::SerialId)};
     }
 
     // The value's text; none when it is missing or not text.

@@ -97,10 +97,12 @@ void Store::InitiatePurchase(int32_t productId, bool sandbox, Callback callback)
     logger_.Logf("To GetOrder: KVStore={0}, productID={1}", "MyCard", productId);
     NetHelper::GetOrder(
         KVStore::MyCard, Public::KVProduct(productId),
-        Bound(self_, [serial](Store& s, int32_t store, const std::string& orderId, const Public::Dict& reply) {
-            s.GetOrderSucceed(serial, store, orderId, reply);
-        }),
-        Bound(self_, [serial](Store& s, int32_t store, TypedCode code) { s.GetOrderFailed(serial, store, code); }));
+        Bound(self_,
+              [serial](Store& s, int32_t store, const std::string& orderId, const Public::Dict& reply) {
+                  s.GetOrderSucceed(serial, store, orderId, reply);
+              }),
+        Bound(self_,
+              [serial](Store& s, int32_t store, TypedCode code) { s.GetOrderFailed(serial, store, code); }));
 }
 
 void Store::GetOrderSucceed(uint64_t serial, int32_t store, const std::string& orderId,
@@ -177,8 +179,8 @@ void Store::OnGetReceipt(const std::string& receipt) {
     const auto payment = Answered();
     const std::string order = payment != payments_.end() ? payment->order : lastPaidOrder_;
     if (order.empty()) {
-        engine::log::Error(engine::text::Format("MyCard receipt without a payment dropped (length {0})",
-                                                receipt.size()));
+        engine::log::Error(
+            engine::text::Format("MyCard receipt without a payment dropped (length {0})", receipt.size()));
         return;
     }
     logger_.Log("Get Receipt" + LogUtil::Redacted(receipt));
@@ -214,14 +216,16 @@ void Store::ToCosume() {
         if (entry.order.empty() || entry.receipt.empty()) continue;
         std::string receipt;
         try {
-            receipt = engine::text::FormEscape(Cryptography::Des::Encrypt(entry.receipt, Public::Define::ENC_STR()));
+            receipt = engine::text::FormEscape(
+                Cryptography::Des::Encrypt(entry.receipt, Public::Define::ENC_STR()));
         } catch (const std::exception& e) {
             engine::log::Error(std::string("MyCard receipt not committed: ") + e.what());
             continue;
         }
-        NetHelper::SendPayResult(
-            KVStore::MyCard, receipt, entry.order, Public::ValidateFuncID::Normal,
-            Bound(self_, [](Store& s, int32_t store, const std::string& id) { s.OnSendPayResultReply(store, id); }));
+        NetHelper::SendPayResult(KVStore::MyCard, receipt, entry.order, Public::ValidateFuncID::Normal,
+                                 Bound(self_, [](Store& s, int32_t store, const std::string& id) {
+                                     s.OnSendPayResultReply(store, id);
+                                 }));
     }
 }
 

@@ -72,7 +72,8 @@ private:
         Clock::time_point started;
     };
 
-    void GetOrderSucceed(uint64_t serial, int32_t store, const std::string& orderId, const Public::Dict& reply);
+    void GetOrderSucceed(uint64_t serial, int32_t store, const std::string& orderId,
+                         const Public::Dict& reply);
     void GetOrderFailed(uint64_t serial, int32_t store, TypedCode code);
     void OnSDKResult(TypedCode code, const std::string& message);
     void OnGetReceipt(const std::string& receipt);

@@ -38,10 +38,10 @@ namespace {
 
 using namespace KVPublic::Purchasing;
 using namespace KVPublic::Purchasing::Public;
+using desktop::StoreScript;
 using KVPublic::Purchasing::MyCard::Code;
 using KVPublic::Purchasing::MyCard::LocalData;
 using KVPublic::Purchasing::MyCard::Store;
-using desktop::StoreScript;
 using paymenttest::ProbeArm;
 using testkit::PaymentServer;
 using Fault = PaymentServer::Fault;
@@ -53,7 +53,8 @@ constexpr auto kPurchasing = static_cast<VLPublicMsgType>(13);
 // MyCard binding, as the purchase manager puts them together.
 class Host {
 public:
-    Host(int port, std::function<bool(const std::function<bool()>&)> stepUntil) : m_stepUntil(std::move(stepUntil)) {
+    Host(int port, std::function<bool(const std::function<bool()>&)> stepUntil)
+        : m_stepUntil(std::move(stepUntil)) {
         m_gameManager = engine::GameObject::Create("GameManager");
         engine::KeepAcrossSceneLoads(m_gameManager);
         m_manager =
@@ -68,7 +69,8 @@ public:
         NetHelper::Release();
         NetHelper::SetNetObj(&m_wrapper);
         NetHelper::SetDeviceType(DeviceType::AndroidPhone);
-        VLPublicProtocol::GetInstance().RegisterMsgHandler(kPurchasing, [this](auto*) { m_wrapper.S2CGamePublic(); });
+        VLPublicProtocol::GetInstance().RegisterMsgHandler(kPurchasing,
+                                                           [this](auto*) { m_wrapper.S2CGamePublic(); });
         store = std::make_unique<Store>();
     }
     ~Host() {
@@ -131,7 +133,8 @@ protected:
         NetTest::TearDown();
     }
     std::unique_ptr<Host> Start() {
-        auto host = std::make_unique<Host>(port, [this](const std::function<bool()>& done) { return StepUntil(done); });
+        auto host = std::make_unique<Host>(
+            port, [this](const std::function<bool()>& done) { return StepUntil(done); });
         EXPECT_TRUE(host->connected);
         return host;
     }
@@ -176,9 +179,9 @@ TEST_F(MyCardLoopbackTest, APurchaseIsPaidCommittedCreditedOnceAndErased) {
 TEST_F(MyCardLoopbackTest, AKillAtAnyStepEndsWithEachChargeCreditedOnce) {
     struct Case {
         const char* step;
-        bool paid;          // the activity charged before the kill
+        bool paid;           // the activity charged before the kill
         bool keptAfterKill;  // the receipt was in the keychain when the host died
-        bool commitFirst;   // the kill comes during the commit, after the outcome
+        bool commitFirst;    // the kill comes during the commit, after the outcome
     };
     const Case cases[] = {
         {"pay.req6.sent", false, false, false},

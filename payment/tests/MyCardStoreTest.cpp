@@ -36,11 +36,11 @@ namespace {
 
 using namespace KVPublic::Purchasing;
 using namespace KVPublic::Purchasing::Public;
+using desktop::StoreScript;
+using engine::Bytes;
 using KVPublic::Purchasing::MyCard::Code;
 using KVPublic::Purchasing::MyCard::LocalData;
 using KVPublic::Purchasing::MyCard::Store;
-using desktop::StoreScript;
-using engine::Bytes;
 using paymenttest::WireBytes;
 using Keychain = KVPublic::Keychain::Keychain;
 using Entries = std::vector<LocalData::Entry>;
@@ -85,7 +85,8 @@ protected:
         NetHelper::Release();
         NetHelper::SetNetObj(&wrapper);
         NetHelper::SetDeviceType(DeviceType::AndroidPhone);
-        VLPublicProtocol::Instance().RegisterMsgHandler(kPurchasing, [this](auto*) { wrapper.S2CGamePublic(); });
+        VLPublicProtocol::Instance().RegisterMsgHandler(kPurchasing,
+                                                        [this](auto*) { wrapper.S2CGamePublic(); });
         store = std::make_unique<Store>();
     }
     void TearDown() override {
@@ -131,7 +132,8 @@ protected:
     }
     static Bytes Commit(const std::string& receipt, const std::string& order) {
         const std::string cipher = KVPublic::Cryptography::Des::Encrypt(receipt, Define::ENC_STR());
-        Bytes b{0x0D, 0x03, 0x07, static_cast<uint8_t>(cipher.size()), static_cast<uint8_t>(cipher.size() >> 8)};
+        Bytes b{0x0D, 0x03, 0x07, static_cast<uint8_t>(cipher.size()),
+                static_cast<uint8_t>(cipher.size() >> 8)};
         b.insert(b.end(), cipher.begin(), cipher.end());
         b.push_back(static_cast<uint8_t>(order.size()));
         b.insert(b.end(), order.begin(), order.end());
@@ -197,11 +199,11 @@ TEST_F(MyCardStoreTest, APaidPurchaseIsKeptBeforeItsSuccessAndErasedByItsAcknowl
     store->ToCosume();
     EXPECT_TRUE(Sent().empty());
     // The receipt's cipher is longer than one chunk.
-    EXPECT_EQ(arm.Hits(), (Strings{"pay.req6.sent", "pay.reply.received", "mycard.start.called",
-                                   "mycard.receipt.saved", "pay.split.first.sent", "pay.split.chunk.sent",
-                                   "pay.split.last.sent", "pay.split.first.sent", "pay.split.chunk.sent",
-                                   "pay.split.last.sent", "pay.reply.received", "mycard.receipt.erased",
-                                   "pay.reply.received"}));
+    EXPECT_EQ(arm.Hits(),
+              (Strings{"pay.req6.sent", "pay.reply.received", "mycard.start.called", "mycard.receipt.saved",
+                       "pay.split.first.sent", "pay.split.chunk.sent", "pay.split.last.sent",
+                       "pay.split.first.sent", "pay.split.chunk.sent", "pay.split.last.sent",
+                       "pay.reply.received", "mycard.receipt.erased", "pay.reply.received"}));
     // Neither the order id, the code nor the receipt is logged.
     EXPECT_FALSE(log.Contains("XYZ"));
     EXPECT_FALSE(log.Contains("MC0000001"));
@@ -230,8 +232,8 @@ TEST_F(MyCardStoreTest, EveryAnswerOfTheActivityEndsTheAttemptOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string id = "B" + std::to_string(++order);
-        const std::string reply = "0D 0A 07 02 42 3" + std::to_string(order) +
-                                  " 00 00 00 00 00 00 00 00 00 00 03 58 59 5A";
+        const std::string reply =
+            "0D 0A 07 02 42 3" + std::to_string(order) + " 00 00 00 00 00 00 00 00 00 00 03 58 59 5A";
         Outcomes out;
         Buy(out, reply.c_str(), {c.mode});
         Frames(3);
@@ -287,7 +289,8 @@ TEST_F(MyCardStoreTest, OrderAnswersThatCannotBePaidFailTheAttemptWithoutAPaymen
     Outcomes offline;
     store->InitiatePurchase(12, true, offline.Callback());
     ASSERT_EQ(offline.heard.size(), 1u);
-    EXPECT_EQ(offline.heard[0].code, (TypedCode{CodeType::BrokerError, static_cast<int32_t>(BrokerError::NoConnection)}));
+    EXPECT_EQ(offline.heard[0].code,
+              (TypedCode{CodeType::BrokerError, static_cast<int32_t>(BrokerError::NoConnection)}));
 }
 
 TEST_F(MyCardStoreTest, AnAttemptWhileOneRunsIsOnlyLoggedAndClearEndsOneWithoutACallback) {
@@ -355,7 +358,8 @@ TEST_F(MyCardStoreTest, APaymentThatNeverAnswersHoldsBackNewOnesOnlyUntilItsTime
     Buy(second, kOrderA2, {StoreScript::Pay::Pay, 5});
 
     // The first payment's late result names its order: kept under it, told to nobody.
-    const std::string late = R"({"ReturnCode":"1","ReturnMsg":"","PayResult":"3","FacTradeSeq":"A1","MyCardTradeNo":"MC0000001"})";
+    const std::string late =
+        R"({"ReturnCode":"1","ReturnMsg":"","PayResult":"3","FacTradeSeq":"A1","MyCardTradeNo":"MC0000001"})";
     engine::PostEngineMessage("MyCardPay_GameObject", "PayCompleted", late);
     Frames();
     EXPECT_TRUE(second.heard.empty());
