@@ -240,19 +240,32 @@ TEST_F(MyCardLoopbackTest, AChargeWhoseResultNeverCameIsTheKnownGap) {
     EXPECT_EQ(Broken(stores, {"A1"}), Strings{});
 }
 
-// Acknowledgements lost or a connection closed after the credit: the receipt stays until a later commit is
-// acknowledged as a duplicate, and the order is credited once.
+// Acknowledgements lost, a connection closed after the credit or a server restarted with its ledger: the
+// receipt stays until a later commit is acknowledged as a duplicate, and the order is credited once.
 TEST_F(MyCardLoopbackTest, ALostAcknowledgementLeavesTheReceiptForTheNextCommit) {
-    for (Fault fault : {Fault::DropAck, Fault::CloseAfterCredit, Fault::DuplicateAck}) {
+    struct Case {
+        const char* what;
+        Fault fault;
+        bool serverRestart;
+    };
+    const Case cases[] = {
+        {"reply 5 lost", Fault::DropAck, false},
+        {"closed after the credit", Fault::CloseAfterCredit, false},
+        {"reply 5 lost, the server restarted", Fault::DropAck, true},
+        {"reply 5 twice", Fault::DuplicateAck, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         testkit::StoreStandIns stores(*pay);
         auto host = Start();
         ASSERT_EQ(host->Buy(), MyCard::ToTypedCode(Code::Succeed));
         const std::string number = LocalData::Pending().at(0).order;
-        pay->Inject(fault);
+        pay->Inject(c.fault);
         host->store->ToCosume();
         const bool erased = StepUntil([] { return LocalData::Pending().empty(); }, 1);
-        EXPECT_EQ(erased, fault == Fault::DuplicateAck);
+        EXPECT_EQ(erased, c.fault == Fault::DuplicateAck);
         EXPECT_EQ(CreditsOf(number), 1u);
+        if (c.serverRestart) pay->Restart();
         if (!erased) {
             host.reset();
             player.Step(1.0 / 64);
