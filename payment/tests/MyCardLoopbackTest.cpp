@@ -16,7 +16,6 @@
 #include "native/knet/Config.h"
 #include "net/NetworkMgr.h"
 #include "net/VLPublicProtocol.h"
-#include "net/standins/IAPMgr.h"
 #include "net/vl/NetClientMgr.h"
 #include "payment/PaymentProbe.h"
 #include "payment/java/StoreClasses.h"
@@ -24,13 +23,13 @@
 #include "payment/mycard/LocalData.h"
 #include "payment/mycard/Store.h"
 #include "payment/public/NetHelper.h"
-#include "payment/public/VLNetWrapper.h"
 #include "testkit/Child.h"
 #include "testkit/FakeJava.h"
 #include "testkit/ShippedSettings.h"
 #include "testkit/framework/PubInterfaceFixture.h"
 #include "testkit/net/GameServer.h"
 #include "testkit/payment/PaymentServer.h"
+#include "testkit/payment/PaymentTransport.h"
 #include "testkit/payment/ProbeArm.h"
 #include "testkit/payment/StoreStandIns.h"
 
@@ -46,8 +45,6 @@ using paymenttest::ProbeArm;
 using testkit::PaymentServer;
 using Fault = PaymentServer::Fault;
 using Strings = std::vector<std::string>;
-
-constexpr auto kPurchasing = static_cast<VLPublicMsgType>(13);
 
 // One run of the host: the game connection to the test server, the payment transport over it and the
 // MyCard binding, as the purchase manager puts them together.
@@ -65,20 +62,12 @@ public:
         };
         m_manager->GetNetClient()->Connect("127.0.0.1", port);
         connected = m_stepUntil([&] { return m_manager->GetNetClient()->IsConnected(); });
-        m_adapter.SetNetObj(m_manager->GetNetClient());
-        NetHelper::Release();
-        NetHelper::SetNetObj(&m_wrapper);
-        NetHelper::SetDeviceType(DeviceType::AndroidPhone);
-        VLPublicProtocol::GetInstance().RegisterMsgHandler(kPurchasing,
-                                                           [this](auto*) { m_wrapper.S2CGamePublic(); });
+        m_transport = std::make_unique<paymenttest::PaymentTransport>(m_manager->GetNetClient());
         store = std::make_unique<Store>();
     }
     ~Host() {
         store.reset();
-        VLPublicProtocol::GetInstance().UnRegisterMsgHandler(kPurchasing);
-        NetHelper::Release();
-        NetHelper::SetNetObj(nullptr);
-        m_adapter.SetNetObj(nullptr);
+        m_transport.reset();
         KVPublic::VL::NetClientMgr::GetInstance().SetNetInstance(nullptr);
         engine::Destroy(m_gameManager);
     }
@@ -103,9 +92,7 @@ private:
     std::function<bool(const std::function<bool()>&)> m_stepUntil;
     engine::GameObject* m_gameManager = nullptr;
     VAvivozozo::NetworkMgr* m_manager = nullptr;
-    VLNetObj m_adapter;
-    VLNetObjLink m_link{m_adapter};
-    VLNetWrapper m_wrapper{&m_link};
+    std::unique_ptr<paymenttest::PaymentTransport> m_transport;
 };
 
 class MyCardLoopbackTest : public nettest::NetTest {

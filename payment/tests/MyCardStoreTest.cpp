@@ -16,8 +16,6 @@
 #include "framework/Secrets.h"
 #include "framework/sdk/cryptography/Des.h"
 #include "framework/sdk/keychain/Keychain.h"
-#include "net/VLPublicProtocol.h"
-#include "net/standins/IAPMgr.h"
 #include "payment/PaymentProbe.h"
 #include "payment/java/StoreClasses.h"
 #include "payment/mycard/Code.h"
@@ -25,10 +23,10 @@
 #include "payment/mycard/Native.h"
 #include "payment/public/Define.h"
 #include "payment/public/NetHelper.h"
-#include "payment/public/VLNetWrapper.h"
 #include "testkit/JavaDevice.h"
 #include "testkit/ShippedSettings.h"
 #include "testkit/accounts/FakeGameNet.h"
+#include "testkit/payment/PaymentTransport.h"
 #include "testkit/payment/ProbeArm.h"
 #include "testkit/payment/WireBytes.h"
 
@@ -46,7 +44,6 @@ using Keychain = KVPublic::Keychain::Keychain;
 using Entries = std::vector<LocalData::Entry>;
 using Strings = std::vector<std::string>;
 
-constexpr auto kPurchasing = static_cast<VLPublicMsgType>(13);
 constexpr double kDt = 1.0 / 64;
 
 const char* const kOrderRequest = "0D 06 07 0C 00 03 00 00 00";
@@ -81,21 +78,14 @@ protected:
         VAvivozozo::Secrets::FilePath(testkit::ShippedSettingsFile());
         desktop::ResetStoreScript();
         player.Boot();
-        adapter.SetNetObj(net);
-        NetHelper::Release();
-        NetHelper::SetNetObj(&wrapper);
-        NetHelper::SetDeviceType(DeviceType::AndroidPhone);
-        VLPublicProtocol::Instance().RegisterMsgHandler(kPurchasing,
-                                                        [this](auto*) { wrapper.S2CGamePublic(); });
+        transport = std::make_unique<paymenttest::PaymentTransport>(net);
         store = std::make_unique<Store>();
     }
     void TearDown() override {
         store.reset();
         Store::PaymentTimeoutForTest(std::chrono::minutes(15));
         EXPECT_EQ(NetHelper::RequestsWaiting(), 0u);
-        VLPublicProtocol::Instance().UnRegisterMsgHandler(kPurchasing);
-        NetHelper::Release();
-        NetHelper::SetNetObj(nullptr);
+        transport.reset();
         desktop::ResetStoreScript();
         JavaDeviceTest::TearDown();
     }
@@ -153,9 +143,7 @@ protected:
 
     engine::Player player;
     std::shared_ptr<testkit::FakeGameNet> net = std::make_shared<testkit::FakeGameNet>();
-    VLNetObj adapter;
-    VLNetObjLink link{adapter};
-    VLNetWrapper wrapper{&link};
+    std::unique_ptr<paymenttest::PaymentTransport> transport;
     std::unique_ptr<Store> store;
     size_t seen = 0;
 };
