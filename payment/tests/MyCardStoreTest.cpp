@@ -238,6 +238,47 @@ TEST_F(MyCardStoreTest, EveryAnswerOfTheActivityEndsTheAttemptOnce) {
     }
 }
 
+// The result texts the activity may send, judged by their text values alone.
+TEST_F(MyCardStoreTest, ResultTextsArePaidOnlyWithReturnCodeOneAndPayResultThreeAsText) {
+    struct Case {
+        const char* text;
+        Code code;
+        const char* message;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {R"({"ReturnCode":"1","ReturnMsg":"ok","PayResult":"3"})", Code::Succeed, "ok",
+         "sdkOBJ.ReturnCode = 1"},
+        {R"({"ReturnCode":1,"ReturnMsg":"ok","PayResult":"3"})", Code::Failed, "ok",
+         "sdkOBJ.ReturnCode is Null"},
+        {R"({"ReturnCode":"1","PayResult":3})", Code::Failed, "", "sdkOBJ.ReturnCode = 1"},
+        {R"({"ReturnMsg":"no code","PayResult":"3"})", Code::Failed, "no code", "sdkOBJ.ReturnCode is Null"},
+        {R"({"ReturnCode":"0","ReturnMsg":"declined","PayResult":"3"})", Code::Failed, "declined",
+         "sdkOBJ.ReturnCode=0"},
+        {"", Code::Failed, "sdkOBJ is Null", "sdkOBJ is Null"},
+        {"[1]", Code::Failed, "sdkOBJ is Null", "sdkOBJ is Null"},
+    };
+    int order = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string id = "C" + std::to_string(++order);
+        const std::string reply =
+            "0D 0A 07 02 43 3" + std::to_string(order) + " 00 00 00 00 00 00 00 00 00 00 03 58 59 5A";
+        Outcomes out;
+        Buy(out, reply.c_str(), {StoreScript::Pay::ChargeOnly});
+        engine::log::Capture log;
+        engine::PostEngineMessage("MyCardPay_GameObject", "PayCompleted", c.text);
+        Frames();
+        ASSERT_EQ(out.heard.size(), 1u);
+        EXPECT_EQ(out.heard[0].code, MyCardCode(c.code));
+        EXPECT_EQ(out.heard[0].message, c.message);
+        EXPECT_TRUE(log.Contains(c.logged));
+        const bool kept = LocalData::Pending() == Entries{{id, c.text}};
+        EXPECT_EQ(kept, c.code == Code::Succeed);
+        if (kept) LocalData::Erase(id);
+    }
+}
+
 TEST_F(MyCardStoreTest, OrderAnswersThatCannotBePaidFailTheAttemptWithoutAPayment) {
     struct Case {
         const char* what;
