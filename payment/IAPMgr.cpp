@@ -12,6 +12,7 @@
 #include "net/VLPublicProtocol.h"
 #include "net/vl/NetClientMgr.h"
 #include "payment/IAPGoogle.h"
+#include "payment/IAPMyCard.h"
 #include "payment/IAPScripts.h"
 #include "payment/public/NetHelper.h"
 #include "payment/public/VLNetWrapper.h"
@@ -35,6 +36,8 @@ std::map<int32_t, Channel>& Channels() {
     static std::map<int32_t, Channel> channels{
         {static_cast<int32_t>(EPayChannel::IAPGoogle),
          {"IAPGoogle", [] { return std::unique_ptr<IAPBase>(std::make_unique<IAPGoogle>()); }}},
+        {static_cast<int32_t>(EPayChannel::IAPMyCard),
+         {"IAPMyCard", [] { return std::unique_ptr<IAPBase>(std::make_unique<IAPMyCard>()); }}},
     };
     return channels;
 }
