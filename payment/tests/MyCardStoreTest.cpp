@@ -17,7 +17,7 @@
 #include "framework/sdk/cryptography/Des.h"
 #include "framework/sdk/keychain/Keychain.h"
 #include "net/VLPublicProtocol.h"
-#include "net/standins/IAPMgr.h"
+#include "net/vl/VLNetObj.h"
 #include "payment/PaymentProbe.h"
 #include "payment/java/StoreClasses.h"
 #include "payment/mycard/Code.h"
@@ -152,8 +152,7 @@ protected:
     engine::Player player;
     std::shared_ptr<testkit::FakeGameNet> net = std::make_shared<testkit::FakeGameNet>();
     VLNetObj adapter;
-    VLNetObjLink link{adapter};
-    VLNetWrapper wrapper{&link};
+    VLNetWrapper wrapper{&adapter};
     std::unique_ptr<Store> store;
     size_t seen = 0;
 };

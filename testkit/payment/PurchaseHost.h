@@ -18,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/io/Files.h"
 #include "framework/GameConstant.h"
 #include "framework/resources/ResourceMgr.h"
 #include "lua/Binders.h"
@@ -26,6 +27,7 @@
 #include "payment/IAPMgr.h"
 #include "payment/public/NetHelper.h"
 #include "testkit/AssetFolder.h"
+#include "testkit/FakeJava.h"
 #include "testkit/framework/FrameworkFixture.h"
 #include "testkit/lua/LuaCases.h"
 
@@ -42,6 +44,7 @@ protected:
 
     void SetUp() override {
         FrameworkTest::SetUp();
+        engine::files::CreateFolder(engine::Device().persistentDataPath);
         VAvivozozo::ResourceMgr::DestroyInstance();
         VAvivozozo::ResourceMgr::Instance();
         VAvivozozo::GameConstant::SetLoader([this](std::string_view) -> engine::ResourceAsset* {
@@ -107,6 +110,7 @@ protected:
         VAvivozozo::ResourceMgr::Instance().InitManifest();
     }
 
+    testkit::JavaBridgeScope bridge;  // the desktop Java classes afresh
     int32_t channel = 5;
     bool sandbox = false;
     engine::log::Capture log;
