@@ -2,6 +2,12 @@
 // Named points on the road of a purchase ("pay.req6.sent", "google.buy.called", ...), where the tests of
 // interrupted purchases end the process or drop the game connection. Hit does nothing unless a test set a
 // hook; the program never sets one. Main thread only.
+//
+// Steps, each hit right after what it names:
+//   transport (VLNetWrapper)        pay.req6.sent, pay.split.first.sent, pay.split.chunk.sent (each middle
+//                                   chunk), pay.split.last.sent, pay.reply.received
+//   Google Play binding (Store)     google.buy.called, google.queryAll.called, pay.ack.received (an
+//                                   acknowledgement reached the binding), google.consume.called
 #include <functional>
 #include <string_view>
 

@@ -26,7 +26,6 @@
 
 namespace KVPublic::Purchasing::GooglePlay {
 
-class CallbackObject;
 class ConsumeAll;
 class Native;
 class Purchase;
@@ -83,11 +82,19 @@ public:
     void OnGetSkuDetailsError(ResultCode code, const std::string& msg) override;
     void OnCloseBuyActivityFinish(int32_t code) override;
 
+    // The commit and consume runner, for tests.
+    const ConsumeAll& ConsumeHandle() const;
+
 private:
+    friend class Purchase;
+
+    void Report(ResultCode code, ResultOf of);
+    // Starts a consume-all run when connected and no purchase runs.
+    void CommitOwned();
+
     Listener* m_listener;
     Public::LogUtil m_logger{"GooglePlay"};
     std::unique_ptr<Native> m_native;
-    CallbackObject* m_callbackObj = nullptr;
     bool m_initFinished = false;
     std::unique_ptr<Purchase> m_purchase;
     std::unique_ptr<ConsumeAll> m_consume;
