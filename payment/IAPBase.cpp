@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Routine.h"
 #include "payment/IAPScripts.h"
+#include "payment/PaymentProbe.h"
 
 namespace VAvivozozo {
 
@@ -16,12 +17,14 @@ using KVPublic::Purchasing::TypedCode;
 
 engine::Routine DelayResetRoutine(std::weak_ptr<IAPBase*> adapter) {
     co_await engine::NextFrame{};
+    KVPublic::Purchasing::PaymentProbe::Hit("mgr.delay.frame1");
     co_await engine::NextFrame{};
     const auto alive = adapter.lock();
     if (!alive || !*alive) co_return;
-    if (IAPScripts::Ask("LoginManager.IsOnlineLogin").value_or(false)) {
-        if (const auto again = adapter.lock(); again && *again) (*again)->Reset();
-    }
+    const bool online = IAPScripts::Ask("LoginManager.IsOnlineLogin").value_or(false);
+    KVPublic::Purchasing::PaymentProbe::Hit("mgr.online.asked");
+    if (!online) co_return;
+    if (const auto again = adapter.lock(); again && *again) (*again)->Reset();
 }
 
 }  // namespace
@@ -46,6 +49,7 @@ const KVPublic::Purchasing::Public::Product* IAPBase::GetProduct(int32_t product
 }
 
 void IAPBase::DoPurchaseCallbackEvent(bool succeed, TypedCode errorCode) {
+    KVPublic::Purchasing::PaymentProbe::Hit("mgr.outcome");
     // Copied: a handler may change the list.
     const std::vector<PurchaseHandler> handlers = OnPurchaseCallbackEvent;
     for (const PurchaseHandler& handler : handlers)

@@ -10,6 +10,8 @@
 //      IAPErrorCode ProductNonExist and OrderError 95, 100 and 101, the generic 636939449170785844 for every
 //      other code, every other code type and no code at all.
 // Purchase hands a product in the table to SDKPurchase and fails any other id with ProductNonExist.
+// Probe points (PaymentProbe): "mgr.outcome" as an outcome is delivered, "mgr.delay.frame1" and
+// "mgr.online.asked" on the delayed commit's road (IAPMgr's Purchase hits "mgr.purchase").
 // DelayReset is the delayed commit after a success: two frames later, when "LoginManager.IsOnlineLogin"
 // answers true, the adapter's Reset runs. The adapters' routines run on their routine host, the purchase
 // manager's component (on the persistent "GameManager" tree of the shipped template, so it lives as long as

@@ -14,6 +14,7 @@
 #include "payment/IAPGoogle.h"
 #include "payment/IAPMyCard.h"
 #include "payment/IAPScripts.h"
+#include "payment/PaymentProbe.h"
 #include "payment/public/NetHelper.h"
 #include "payment/public/VLNetWrapper.h"
 
@@ -103,6 +104,7 @@ void IAPMgr::SetNetObj(std::shared_ptr<KVPublic::VL::NetInterface> netObj) {
 
 void IAPMgr::Purchase(int32_t productId) {
     IAPScripts::Call("Nexo2UITool.OpenLoadingUI");
+    KVPublic::Purchasing::PaymentProbe::Hit("mgr.purchase");
     if (iapInstance) {
         iapInstance->Purchase(productId);
         return;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/java/Bridge.h"
 #include "payment/IAPMgr.h"
 #include "payment/googleplay/Store.h"
 #include "testkit/payment/PurchaseHost.h"
@@ -28,6 +29,10 @@ protected:
     void SetUp() override {
         channel = 5;
         PurchaseHost::SetUp();
+        std::string list;  // 22 lines and a bad one
+        for (int i = 1; i <= 22; ++i)
+            list += std::to_string(i) + ",sku" + std::to_string(i) + ",Consumable\n";
+        WriteLists(list + "bad,line,0\n", {});
         manager->Init();
         google = dynamic_cast<IAPGoogle*>(manager->iapInstance.get());
         ASSERT_NE(google, nullptr);
@@ -45,6 +50,8 @@ TEST_F(IAPGoogleTest, OnlyTheFailuresOfTheWaitedPurchaseEndItAndEachGetsOneOutco
     const TypedCode cancelled{CodeType::GoogleResultCode, 4009};
     const TypedCode later{CodeType::GoogleResultCode, 4003};
     const TypedCode details{CodeType::GoogleResultCode, 5999};
+    Frames(5);  // the store connected and the list priced: nothing of that below
+    calls.clear();
     struct Case {
         const char* name;
         bool waiting;
@@ -118,6 +125,32 @@ TEST_F(IAPGoogleTest, EveryDetailReplyAddsItsNewProductsAndTellsTheScripts) {
     EXPECT_EQ(google->products->size(), 3u);
     EXPECT_EQ(google->GetProduct(3)->ProductID, "coins_100");  // the first product of an id stays
     EXPECT_EQ(Calls(), (Strings{"Dispatch(INIT_PRODUCT_SUCCESS)", "Dispatch(INIT_PRODUCT_SUCCESS)"}));
+}
+
+TEST_F(IAPGoogleTest, OnceTheStoreConnectsTheListGoesToItInBatchesOfElevenOneAFrame) {
+    const auto details = [] {
+        size_t n = 0;
+        for (const auto& call : engine::java::CallLog("com.kovalt.plinth.googleplay.Iap"))
+            n += call.member == "GetSkuDetails";
+        return n;
+    };
+    // The frame the store's connection arrives in is the routine's first step: the first batch goes then.
+    int frames = 0;
+    while (!google->m_IAPCore->IsInitFinished() && frames++ < 10)
+        Frames(1);
+    ASSERT_TRUE(google->m_IAPCore->IsInitFinished());
+    EXPECT_TRUE(log.Contains("Google Pay InitializedSucced"));
+    EXPECT_EQ(details(), 1u);
+    EXPECT_EQ(google->m_IAPCore->InitProducts().size(), 11u);
+    Frames(1);
+    EXPECT_EQ(details(), 2u);
+    EXPECT_EQ(google->m_IAPCore->InitProducts().size(), 22u);
+    Frames(1);
+    EXPECT_EQ(details(), 3u);  // the empty last batch
+    EXPECT_EQ(google->m_IAPCore->InitProducts().size(), 22u);
+    Frames(3);
+    EXPECT_EQ(details(), 3u);
+    EXPECT_TRUE(log.Contains("\"google\": line 23: the game product id is not a number"));
 }
 
 }  // namespace

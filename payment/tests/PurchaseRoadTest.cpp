@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/Files.h"
+#include "engine/text/Json.h"
 #include "net/NetworkMgr.h"
 #include "payment/IAPBase.h"
 #include "payment/java/StoreClasses.h"
@@ -17,6 +19,7 @@
 #include "testkit/TempFolder.h"
 #include "testkit/net/GameServer.h"
 #include "testkit/payment/PaymentServer.h"
+#include "testkit/payment/ProbeArm.h"
 #include "testkit/payment/PurchaseHost.h"
 #include "testkit/payment/StoreStandIns.h"
 
@@ -74,6 +77,20 @@ protected:
         ASSERT_TRUE(
             StepUntil([&] { return L().GetFunction("Shop.Connected").Invoke<bool>().value_or(false); }));
     }
+    // The probe points hit, in order, each repeat once (the fault runs stop the process or the connection at
+    // each).
+    static Strings Road(const paymenttest::ProbeArm& probe) {
+        Strings road;
+        for (const std::string& step : probe.Hits())
+            if (road.empty() || road.back() != step) road.push_back(step);
+        return road;
+    }
+    // The purchases the Google stand-in consumed (its state file).
+    static size_t GoogleConsumed() {
+        if (!engine::files::FileExists(desktop::GoogleStoreFile())) return 0;
+        const auto state = engine::json::TryParse(engine::files::ReadAllText(desktop::GoogleStoreFile()));
+        return state && state->contains("consumed") ? (*state)["consumed"].size() : 0;
+    }
     void Buy(int32_t product) { L().DoString("Shop.Buy(" + std::to_string(product) + ")"); }
 
     testkit::TempFolder ledger;
@@ -88,6 +105,7 @@ TEST_F(PurchaseRoadTest, AMyCardPurchaseIsPaidCreditedAndItsReceiptErasedAfterTh
     channel = 7;
     WriteLists({}, "12,150\n");
     Start();
+    paymenttest::ProbeArm probe;
     Buy(12);
     ASSERT_TRUE(Heard("IsOnlineLogin()"));
     EXPECT_EQ(Calls(),
@@ -99,6 +117,11 @@ TEST_F(PurchaseRoadTest, AMyCardPurchaseIsPaidCreditedAndItsReceiptErasedAfterTh
     EXPECT_EQ(pay->Credits().size(), 1u);
     EXPECT_EQ(KVPublic::Purchasing::MyCard::LocalData::Pending().size(), 0u);
     EXPECT_EQ(pay->CheckInvariants(stores->Charges()), Strings{});
+    EXPECT_EQ(Road(probe),
+              (Strings{"mgr.purchase", "pay.req6.sent", "pay.reply.received", "mycard.start.called",
+                       "mycard.receipt.saved", "mgr.outcome", "mgr.delay.frame1", "mgr.online.asked",
+                       "pay.split.first.sent", "pay.split.chunk.sent", "pay.split.last.sent",
+                       "pay.reply.received", "mycard.receipt.erased"}));
 }
 
 TEST_F(PurchaseRoadTest, EveryMyCardPurchaseGetsOneOutcomeAlsoWhenASecondOneOrAResetComesBetween) {
@@ -123,6 +146,50 @@ TEST_F(PurchaseRoadTest, EveryMyCardPurchaseGetsOneOutcomeAlsoWhenASecondOneOrAR
     EXPECT_EQ(Calls(from).size(), 4u);
     EXPECT_EQ(stores->Charges().size(), 1u);
     EXPECT_EQ(pay->Credits().size(), 1u);
+    EXPECT_EQ(pay->CheckInvariants(stores->Charges()), Strings{});
+}
+
+TEST_F(PurchaseRoadTest, AGooglePlayPurchaseIsPaidCreditedAndConsumedOnlyAfterItsAcknowledgement) {
+    channel = 5;
+    desktop::Stores().skus = {{"coins_100", "100 Coins", "US$30.00", "USD", "A bag of coins", 30000000}};
+    WriteLists("12,coins_100,Consumable\n", {});
+    Start();
+    ASSERT_TRUE(Heard("Dispatch(INIT_PRODUCT_SUCCESS)"));  // the store connected and priced the list
+    EXPECT_EQ(manager->GetCostString(12), "US$30.00");
+    EXPECT_EQ(manager->GetPrice(12), 30);
+    EXPECT_EQ(manager->GetCurrencyCode(12), "USD");
+    const size_t from = calls.size();
+    paymenttest::ProbeArm probe;
+    Buy(12);
+    ASSERT_TRUE(Heard("IsOnlineLogin()"));
+    EXPECT_EQ(Calls(from),
+              (Strings{"OpenLoadingUI()", "CloseLoadingUI()", "SDKBuyResult(true)",
+                       "PopupCommonBubbleForm(" + Text(IAPBase::kSucceedText) + ")", "IsOnlineLogin()"}));
+    ASSERT_TRUE(StepUntil([&] { return pay->Acks() == 1 && GoogleConsumed() == 1; }));
+    EXPECT_EQ(pay->Credits().size(), 1u);
+    EXPECT_EQ(stores->Violations(), Strings{});
+    EXPECT_EQ(pay->CheckInvariants(stores->Charges()), Strings{});
+    EXPECT_EQ(Road(probe),
+              (Strings{"mgr.purchase", "pay.req6.sent", "pay.reply.received", "google.buy.called",
+                       "mgr.outcome", "mgr.delay.frame1", "mgr.online.asked", "google.queryAll.called",
+                       "pay.split.first.sent", "pay.split.chunk.sent", "pay.split.last.sent",
+                       "pay.reply.received", "pay.ack.received", "google.consume.called"}));
+}
+
+TEST_F(PurchaseRoadTest, AGooglePlayRefusalShowsTheGenericFailure) {
+    channel = 5;
+    desktop::Stores().skus = {{"coins_100", "100 Coins", "US$30.00", "USD", "A bag of coins", 30000000}};
+    WriteLists("12,coins_100,Consumable\n", {});
+    Start();
+    ASSERT_TRUE(Heard("Dispatch(INIT_PRODUCT_SUCCESS)"));
+    pay->Inject(PaymentServer::Fault::Refuse, 100);
+    const size_t from = calls.size();
+    Buy(12);
+    ASSERT_TRUE(Heard("SDKBuyResult(false)"));
+    EXPECT_EQ(Calls(from), (Strings{"OpenLoadingUI()", "CloseLoadingUI()", "SDKBuyResult(false)",
+                                    "PopupCommonConfirmForm(" + Text(IAPBase::kFailedText) + ")"}));
+    Frames(5);
+    EXPECT_EQ(stores->Charges().size(), 0u);
     EXPECT_EQ(pay->CheckInvariants(stores->Charges()), Strings{});
 }
 
