@@ -3,9 +3,15 @@
 // interrupted purchases end the process or drop the game connection. Hit does nothing unless a test set a
 // hook; the program never sets one. Main thread only.
 //
-// The MyCard binding's steps: "mycard.start.called" (the order answered, the Java payment about to start),
-// "mycard.receipt.saved" (a paid result kept in the keychain, its success not yet told) and
-// "mycard.receipt.erased" (a kept receipt erased on its order's acknowledgement).
+// Steps, each hit right after what it names:
+//   transport (VLNetWrapper)        pay.req6.sent, pay.split.first.sent, pay.split.chunk.sent (each middle
+//                                   chunk), pay.split.last.sent, pay.reply.received
+//   Google Play binding (Store)     google.buy.called, google.queryAll.called, pay.ack.received (an
+//                                   acknowledgement reached the binding), google.consume.called
+//   MyCard binding (Store)          mycard.start.called (the order answered, the Java payment about to
+//                                   start: hit just before it), mycard.receipt.saved (a paid result kept in
+//                                   the keychain, its success not yet told), mycard.receipt.erased (a kept
+//                                   receipt erased on its order's acknowledgement)
 #include <functional>
 #include <string_view>
 

@@ -6,9 +6,8 @@
 // program.
 #include <memory>
 
-#include "net/standins/IAPMgr.h"
 #include "net/vl/NetInterface.h"
-#include "payment/public/VLNetInterface.h"
+#include "net/vl/VLNetObj.h"
 #include "payment/public/VLNetWrapper.h"
 
 namespace paymenttest {
@@ -21,8 +20,7 @@ public:
     PaymentTransport& operator=(const PaymentTransport&) = delete;
 
     VLNetObj adapter;
-    KVPublic::Purchasing::Public::VLNetObjLink link{adapter};
-    KVPublic::Purchasing::Public::VLNetWrapper wrapper{&link};
+    KVPublic::Purchasing::Public::VLNetWrapper wrapper{&adapter};
 };
 
 }  // namespace paymenttest
