@@ -131,6 +131,8 @@ void BM_KeychainSave_KeptReceipt(benchmark::State& state) {
         R"([{"order":"A1","receipt":"{\"ReturnCode\":\"1\",\"ReturnMsg\":\"Success\",\"PayResult\":\"3\",)"
         R"(\"FacTradeSeq\":\"A1\",\"PaymentType\":\"INGAME\",\"Amount\":\"150\",\"Currency\":\"TWD\",)"
         R"(\"MyCardTradeNo\":\"MC0000001\",\"MyCardType\":\"1\",\"PromoCode\":\"\",\"SerialId\":\"SN0001\"}"}])";
+    // The first save makes the store's file and the backup's folder; the loop times saves that replace.
+    KVPublic::Keychain::Keychain::SaveUserData(key, std::string("[]"));
     bool full = false;
     for (auto _ : state) {
         full = !full;
