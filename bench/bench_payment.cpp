@@ -16,14 +16,13 @@
 
 namespace {
 
-using KVPublic::Purchasing::Public::VLNetInterface;
 using KVPublic::Purchasing::Public::VLNetWrapper;
 
 constexpr size_t kInner = 65796;
 constexpr size_t kPackets = 330;
 
 // A connection that takes every packet and keeps nothing but counts.
-class NullNet final : public VLNetInterface {
+class NullNet final : public VLNetObj {
 public:
     bool HasConnection() const override { return true; }
     void PacketPrepare(int32_t) override {}

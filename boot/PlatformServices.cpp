@@ -34,4 +34,8 @@ void PlatformServices::OpenKVGameBoard(const std::string& url, bool isOtherUrl) 
     Get().OpenKVGameBoard(url, isOtherUrl);
 }
 
+bool PlatformServices::IsTablet() {
+    return Get().IsTablet();
+}
+
 }  // namespace VAvivozozo

@@ -4,7 +4,7 @@
 // all, whether it is reached through the carrier data network (the updater asks before a download over it),
 // the distribution channel id (the start-up routine picks the new application's download path by it), and
 // the in-app web board (the game connection's web links and the presentation's link component open pages in
-// it).
+// it), and whether the device is a tablet (the purchase manager tells the payment server its device type).
 //
 // InstallServices (services/ServicesInstall.h) installs the services' implementation at start; the tests of
 // the folders below the services install stand-ins of their own. The program always installs the services, so
@@ -30,6 +30,8 @@ public:
         // Opens the address in the in-app web board; `isOtherUrl` says the page is not the maker's own board.
         // Java failures reach the caller.
         virtual void OpenKVGameBoard(const std::string& url, bool isOtherUrl) = 0;
+        // Whether the device is a tablet; Java failures reach the caller.
+        virtual bool IsTablet() = 0;
     };
 
     // Installs the provider (not owned: it must outlive its use); null takes it away.
@@ -40,6 +42,7 @@ public:
     static bool CheckViaCarrierData();
     static std::string GetChanelID();
     static void OpenKVGameBoard(const std::string& url, bool isOtherUrl);
+    static bool IsTablet();
 
 private:
     static Provider& Get();

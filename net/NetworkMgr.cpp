@@ -6,9 +6,9 @@
 #include "framework/sdk/PubInterfaceMgr.h"
 #include "net/KVNetClient.h"
 #include "net/RPInterface.h"
-#include "net/standins/IAPMgr.h"
 #include "net/vl/NetClientMgr.h"
 #include "net/vl/VLInterfaceMgr.h"
+#include "net/vl/VLNetObj.h"
 
 namespace VAvivozozo {
 
@@ -56,8 +56,7 @@ void NetworkMgr::Init() {
     });
     KVPublic::VL::NetClientMgr::GetInstance().SetNetInstance(connection);
 
-    if (IAPMgr* iap = engine::scene::FindFirst<IAPMgr>(); iap && iap->vLNetObj)
-        iap->vLNetObj->SetNetObj(connection);
+    if (VLNetObj* adapter = VLNetObj::Followed()) adapter->SetNetObj(connection);
 }
 
 std::shared_ptr<KVPublic::VL::NetInterface> NetworkMgr::GetNetClient() const {

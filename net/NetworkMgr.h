@@ -11,14 +11,16 @@
 // manager's own object; (5) a NetClient on it (a new transport object); (6) the client registered with
 // VLInterfaceMgr; (7) a KVNetClient on it; (8) its command, disconnect and connect-failed handlers set to
 // OnServerHandler, OnDisconnectHandler and OnConnectFailHandler, in that order; (9) the KVNetClient
-// registered with NetClientMgr; (10) when the purchase manager exists and has its adapter, the adapter
-// re-pointed at the new KVNetClient. No connection is opened.
+// registered with NetClientMgr; (10) when the purchase manager has made its connection adapter (the
+// adapter VLNetObj::Followed, net/vl/VLNetObj.h), the adapter re-pointed at the new KVNetClient. No
+// connection is opened.
 //
 // Changes against the set-up as the game describes it, each closing a fault:
 // - m_NetClientGO and m_NetClinet are cleared before the old client is destroyed, and an Init called while
 //   another runs (from the old client's disconnect callback) is refused with one warning: the outer set-up
 //   completes, and nothing of two set-ups is mixed.
-// - The purchase manager is looked for without the singleton's "not found" report.
+// - The purchase manager's adapter is reached through the adapter's own registration, never through the
+//   singleton's "not found" report (the manager belongs to the payment folder, above this one).
 // - The handlers hold the manager by a handle that compares as absent once it is destroyed.
 // Main thread only.
 #include <cstdint>

@@ -8,6 +8,10 @@
 //                                   chunk), pay.split.last.sent, pay.reply.received
 //   Google Play binding (Store)     google.buy.called, google.queryAll.called, pay.ack.received (an
 //                                   acknowledgement reached the binding), google.consume.called
+//   MyCard binding (Store)          mycard.start.called (the order answered, the Java payment about to
+//                                   start: hit just before it), mycard.receipt.saved (a paid result kept in
+//                                   the keychain, its success not yet told), mycard.receipt.erased (a kept
+//                                   receipt erased on its order's acknowledgement)
 #include <functional>
 #include <string_view>
 

@@ -8,6 +8,7 @@
 #include "services/BigDataBase.h"
 #include "services/KVGameBoard.h"
 #include "services/NetworkChecker.h"
+#include "services/SystemUtilNative.h"
 #include "services/java/ServicesClasses.h"
 #include "services/lua/ServicesLua.h"
 #include "services/lua/ShareLua.h"
@@ -26,6 +27,7 @@ public:
     void OpenKVGameBoard(const std::string& url, bool isOtherUrl) override {
         KVGameBoard::OpenKVGameBoard(url, isOtherUrl);
     }
+    bool IsTablet() override { return KVPublic::SystemUtil::Native::IsTablet(); }
 };
 
 }  // namespace

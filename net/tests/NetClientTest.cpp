@@ -11,9 +11,9 @@
 #include "net/KVNetClient.h"
 #include "net/RPInterface.h"
 #include "net/kvnet/KNetDll.h"
-#include "net/standins/IAPMgr.h"
 #include "net/tests/NetFixture.h"
 #include "net/vl/VLInterfaceMgr.h"
+#include "net/vl/VLNetObj.h"
 #include "testkit/HttpServer.h"
 
 namespace {
@@ -38,8 +38,11 @@ protected:
 };
 
 TEST_F(NetClientTest, TheSetUpMakesTheClientAndRegistersIt) {
-    auto* iap = engine::GameObject::Create("IAP")->AddComponent<VAvivozozo::IAPMgr>();
-    iap->vLNetObj = std::make_unique<VLNetObj>();
+    // The purchase manager's connection adapter, registered as its owner does.
+    auto adapter = std::make_unique<VLNetObj>();
+    int changes = 0;
+    adapter->SetChangeHook([&] { ++changes; });
+    VLNetObj::SetFollowed(adapter.get());
     const uint64_t fatals = VAvivozozo::Log::FatalCount();
     manager->Init();
 
@@ -55,7 +58,10 @@ TEST_F(NetClientTest, TheSetUpMakesTheClientAndRegistersIt) {
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(connection->Client(), client);
     EXPECT_EQ(KVPublic::PubInterfaceMgr::GetInstance().GetPubInterface(), &RPInterface::Instance());
-    EXPECT_EQ(iap->vLNetObj->NetObj(), Connection());  // the purchase manager's adapter follows
+    EXPECT_EQ(adapter->NetObj(), Connection());  // the purchase manager's adapter follows
+    EXPECT_EQ(changes, 1);
+    adapter->SetNetObj(Connection());  // the same connection again is no change
+    EXPECT_EQ(changes, 1);
     // The handlers: command, disconnect, connect-failed, one each.
     EXPECT_EQ(client->onCommand.Count(), 1u);
     EXPECT_EQ(client->onDisconnect.Count(), 1u);
@@ -63,12 +69,16 @@ TEST_F(NetClientTest, TheSetUpMakesTheClientAndRegistersIt) {
     Frames(3);
     EXPECT_EQ(server.AcceptedCount(), 0u);  // the set-up opens no connection
 
-    // Without the purchase manager, or before its adapter exists, the set-up goes on without it, silently.
-    engine::DestroyImmediate(&iap->Owner());
+    // A second set-up re-points it again; an adapter nobody registered is never touched; once the registered
+    // one is gone (or before it exists) the set-up goes on without it, silently.
+    VLNetObj unregistered;
     manager->Init();
-    auto* bare = engine::GameObject::Create("IAP2")->AddComponent<VAvivozozo::IAPMgr>();
+    EXPECT_EQ(adapter->NetObj(), Connection());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(unregistered.NetObj(), nullptr);
+    adapter.reset();
+    EXPECT_EQ(VLNetObj::Followed(), nullptr);
     manager->Init();
-    EXPECT_EQ(bare->vLNetObj, nullptr);
     EXPECT_EQ(VAvivozozo::Log::FatalCount(), fatals);
 }
 

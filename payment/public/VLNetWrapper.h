@@ -6,8 +6,9 @@
 // examples: docs/formats.md, "Payment messages".
 //
 // Against the transport as the game describes it, each closing a fault:
-// - Nothing is written without a game connection (the packet interface's HasConnection): an order request
-//   then fails with BrokerError::NoConnection and a receipt is not sent (it stays with its binding).
+// - Nothing is written without a game connection (the connection adapter VLNetObj's HasConnection): an
+//   order request then fails with BrokerError::NoConnection and a receipt is not sent (it stays with its
+//   binding).
 // - Limits are checked before anything is written: store and device type below 256, product id below
 //   65,536, each text of the order request at most 255 bytes, receipt at most 65,535 bytes, order id of the
 //   receipt at most 255 bytes. An order request out of them (or whose dictionary lacks an integer
@@ -23,9 +24,9 @@
 #include <string>
 
 #include "engine/Bytes.h"
+#include "net/vl/VLNetObj.h"
 #include "payment/public/LogUtil.h"
 #include "payment/public/PubInterface.h"
-#include "payment/public/VLNetInterface.h"
 
 namespace KVPublic::Purchasing::Public {
 
@@ -38,7 +39,7 @@ public:
     static constexpr int32_t C2GS_SUB_SPLIT = 5;
     static constexpr size_t kChunk = 200;
 
-    explicit VLNetWrapper(VLNetInterface* netObj) : NetObj(netObj) {}
+    explicit VLNetWrapper(::VLNetObj* netObj) : NetObj(netObj) {}
 
     // The reply handler of sub-id 13; every field is read through NetObj.
     void S2CGamePublic();
@@ -58,8 +59,8 @@ public:
     // Sends the buffer in chunks under the inner command `cmd` and empties it; false without a connection.
     bool SplitPacketSend(int32_t cmd);
 
-    VLNetInterface* getNetClient() const { return NetObj; }
-    void SetNetClient(VLNetInterface* netClient) { NetObj = netClient; }
+    VLNetObj* getNetClient() const { return NetObj; }
+    void SetNetClient(VLNetObj* netClient) { NetObj = netClient; }
     const engine::Bytes& GetPacketData() const { return byteBuff; }
 
 private:
@@ -72,7 +73,7 @@ private:
     void ReadRefusal();
 
     LogUtil Logger{"Vardel NetWrapper"};
-    VLNetInterface* NetObj;
+    VLNetObj* NetObj;
     engine::Bytes byteBuff;
 };
 

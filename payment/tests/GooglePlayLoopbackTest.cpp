@@ -17,8 +17,8 @@
 #include "native/knet/Config.h"
 #include "net/NetworkMgr.h"
 #include "net/VLPublicProtocol.h"
-#include "net/standins/IAPMgr.h"
 #include "net/vl/NetClientMgr.h"
+#include "net/vl/VLNetObj.h"
 #include "payment/googleplay/Store.h"
 #include "payment/java/StoreClasses.h"
 #include "payment/public/NetHelper.h"
@@ -121,8 +121,7 @@ protected:
     testkit::JavaBridgeScope bridge;
     VAvivozozo::NetworkMgr* manager = nullptr;
     VLNetObj adapter;
-    VLNetObjLink link{adapter};
-    VLNetWrapper wrapper{&link};
+    VLNetWrapper wrapper{&adapter};
     Outcomes outcomes;
     std::unique_ptr<Store> store;
 };

@@ -14,7 +14,7 @@
 #include "framework/Secrets.h"
 #include "framework/sdk/cryptography/Des.h"
 #include "net/VLPublicProtocol.h"
-#include "net/standins/IAPMgr.h"
+#include "net/vl/VLNetObj.h"
 #include "payment/public/Define.h"
 #include "payment/public/NetHelper.h"
 #include "testkit/ShippedSettings.h"
@@ -109,8 +109,7 @@ protected:
 
     std::shared_ptr<testkit::FakeGameNet> net = std::make_shared<testkit::FakeGameNet>();
     VLNetObj adapter;
-    VLNetObjLink link{adapter};
-    VLNetWrapper wrapper{&link};
+    VLNetWrapper wrapper{&adapter};
 };
 
 TEST_F(VLNetWrapperTest, OrderRequestsByteForByte) {

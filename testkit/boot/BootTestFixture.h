@@ -75,13 +75,13 @@ protected:
         FrameworkTest::TearDown();
     }
 
-    // The shipped "GameManager" template names the game connection's network manager and web-request manager,
-    // which come after boot: where the program's folder is not linked, an inert component stands in for each
-    // under its name.
+    // The shipped "GameManager" template names the game connection's network manager and web-request manager
+    // and the purchase manager, which come after boot: where their folder is not linked, an inert component
+    // stands in for each under its name.
     class NetworkMgrStandIn : public engine::Component {};
     static void RegisterLaterComponents() {
         engine::RegisterComponent<NetworkMgrStandIn>();
-        for (const char* name : {"VAvivozozo.NetworkMgr", "VAvivozozo.WebRequestMgr"})
+        for (const char* name : {"VAvivozozo.NetworkMgr", "VAvivozozo.WebRequestMgr", "VAvivozozo.IAPMgr"})
             if (!engine::FindComponentFactory(name))
                 engine::RegisterComponentType(name, []() -> std::unique_ptr<engine::Component> {
                     return std::make_unique<NetworkMgrStandIn>();

@@ -3,8 +3,10 @@
 // after boot and are not linked there): the reachability of the device facts and the channel id of the
 // packaged file "copy_res/ini/tg.id" below the streaming assets folder, whole, as the services answer on this
 // desktop; the web board opens its address with the system's URL handler (engine::Device().openedUrls) and
-// keeps each call with its flag in Boards(). The test binary installs it before its first test
+// keeps each call with its flag in Boards(); a tablet is a device whose short side is at least 600
+// density-independent pixels (never with an unknown density), as the desktop system utility answers. The test binary installs it before its first test
 // (tests/Installs.cpp).
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +37,12 @@ public:
     void OpenKVGameBoard(const std::string& url, bool isOtherUrl) override {
         Boards().emplace_back(url, isOtherUrl);
         engine::OpenURL(url);
+    }
+
+    bool IsTablet() override {
+        const engine::DeviceFacts& d = engine::Device();
+        if (d.dpi <= 0) return false;
+        return std::min(d.screenWidth, d.screenHeight) * 160.0 / d.dpi >= 600.0;
     }
 
     // Every web board call of the run, oldest first (a test clears it).
