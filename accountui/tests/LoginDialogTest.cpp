@@ -10,6 +10,10 @@
 #include "accounts/olsdk/OLConfig.h"
 #include "accountui/tests/LoginFixture.h"
 #include "engine/device/Device.h"
+#include "accountui/ui/DialogRegist.h"
+#include "accountui/ui/DialogResetPassword.h"
+#include "accountui/ui/RegisterPanelPhoneRegister.h"
+#include "accountui/ui/ResetPasswordPanelInputAccount.h"
 #include "engine/ui/Dropdown.h"
 #include "testkit/accounts/AccountGameServer.h"
 
@@ -202,6 +206,50 @@ TEST_F(LoginDialogTest, ClosingEmptiesBothInputsAndReopeningAttachesOnce) {
     EXPECT_EQ(GameRequests(), 1u) << "one press, one request";
     ASSERT_TRUE(ui->Settle());
     EXPECT_EQ(ui->Toast(), "帐号或密码错误");
+}
+
+// The reset button opens the reset dialog on its account step (overseas with what was typed), the register
+// button the registration's first step over the login dialog, as the login dialog's own.
+TEST_F(LoginDialogTest, ResetAndRegisterOpenTheirDialogsFirstSteps) {
+    using KVPublic::OlSdk::Plinth::UI::DialogResetPassword;
+    using KVPublic::OlSdk::Plinth::UI::RegisterPanelPhoneRegister;
+    using KVPublic::OlSdk::Plinth::UI::ResetPasswordPanelInputAccount;
+    using ResetArgs = ResetPasswordPanelInputAccount::OpenArgs;
+    struct Case {
+        Profile profile;
+        std::string region, account;
+        ResetArgs reset;
+    };
+    const std::vector<Case> cases = {
+        {Profile::MainlandDefault, "", "13800138000", {"", "", ""}},
+        {Profile::Taiwan, "R852", "51234567", {"", "0852", "51234567"}},
+        {Profile::Taiwan, "R86", "13812345678", {"", "86", "13812345678"}},
+        {Profile::Taiwan, "", "abcdefg@x.com", {"", "", "abcdefg@x.com"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.region + " " + c.account);
+        Reach(c.profile);
+        ui->Type(kAccountInput, c.account);
+        if (!c.region.empty()) {
+            ASSERT_TRUE(ui->Choose(kAreaCode, c.region)) << ui->Why();
+        }
+        ASSERT_TRUE(ui->Click(kReset)) << ui->Why();
+        EXPECT_EQ(ui->TopDialog(), "DialogResetPassword");
+        EXPECT_EQ(ui->MaskIndex(), ui->IndexOf("DialogResetPassword") - 1);
+        auto* step = ui->Root()->GetComponentInChildren<ResetPasswordPanelInputAccount>(true);
+        EXPECT_TRUE(step->Owner().ActiveInHierarchy());
+        EXPECT_EQ(step->Args(), c.reset);
+        OLUIManager::CloseDialog<DialogResetPassword>();
+
+        ASSERT_TRUE(ui->Click(kRegister)) << ui->Why();
+        EXPECT_EQ(ui->TopDialog(), "DialogRegist");
+        EXPECT_TRUE(ui->Visible("DialogLogin")) << "the login dialog stays beneath";
+        EXPECT_EQ(ui->MaskIndex(), ui->IndexOf("DialogRegist") - 1);
+        auto* first = ui->Root()->GetComponentInChildren<RegisterPanelPhoneRegister>(true);
+        EXPECT_TRUE(first->Owner().ActiveInHierarchy());
+        EXPECT_EQ(first->Args(), (RegisterPanelPhoneRegister::OpenArgs{"", "", false, true, true}));
+        TearDown();
+    }
 }
 
 }  // namespace

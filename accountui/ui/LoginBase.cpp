@@ -10,7 +10,11 @@
 #include "accounts/plinth/Utilities.h"
 #include "accountui/UiUtils.h"
 #include "accountui/ui/DialogLogin.h"
+#include "accountui/ui/DialogRegist.h"
+#include "accountui/ui/DialogResetPassword.h"
 #include "accountui/ui/OLUIManager.h"
+#include "accountui/ui/RegisterPanelPhoneRegister.h"
+#include "accountui/ui/ResetPasswordPanelInputAccount.h"
 #include "accountui/widgets/AccountPlaceHolder.h"
 #include "engine/text/Text.h"
 
@@ -79,6 +83,9 @@ void LoginBase::LogIn(const std::string& account, const std::string& password) {
 }
 
 void LoginBase::OnBtnRegistClick() {
+    DialogRegist* dialog = OLUIManager::GetDialog<DialogRegist>();
+    dialog->Open();
+    dialog->GetPanel<RegisterPanelPhoneRegister>()->Open("", "", false, true, true);
 }
 
 void LoginBase::OnBtnCloseClick() {
@@ -103,6 +110,7 @@ void LoginCn::OnBtnLoginClick() {
 }
 
 void LoginCn::OnBtnResetPwdClick() {
+    OLUIManager::OpenDialog<DialogResetPassword>()->GetPanel<ResetPasswordPanelInputAccount>()->Open();
 }
 
 // ---- Overseas
@@ -131,6 +139,11 @@ void LoginTw::OnBtnLoginClick() {
 }
 
 void LoginTw::OnBtnResetPwdClick() {
+    auto* step = OLUIManager::OpenDialog<DialogResetPassword>()->GetPanel<ResetPasswordPanelInputAccount>();
+    if (!inputAccount || inputAccount->GetMobile().empty())
+        step->Open("", "", inputAccount ? inputAccount->GetAccount() : Account());
+    else
+        step->Open("", inputAccount->GetAreaCode(true), inputAccount->GetMobile());
 }
 
 }  // namespace KVPublic::OlSdk::Plinth::UI
