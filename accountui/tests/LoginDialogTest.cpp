@@ -95,6 +95,7 @@ TEST_F(LoginDialogTest, MainlandInputChecksSendNothing) {
         {"   ", "abc123", "请输入帐号"},
         {"12812345678", "abc123", "请输入正确的手机号"},
         {"abc", "abc123", "请输入正确的帐号"},
+        {"１３８００１３８０００", "abc123", "请输入正确的帐号"},  // digits, but not ASCII ones
         {"13800138000", "", "请输入密码"},
         {"13800138000", "  ", "请输入密码"},
         {"13800138000", "12345", "密码为6~16个字符"},
@@ -146,7 +147,8 @@ TEST_F(LoginDialogTest, OverseasAccountWithItsAreaCode) {
         }
         ASSERT_TRUE(ui->Settle());
     }
-    EXPECT_FALSE(ui->Log().Contains("912345678")) << "the account is logged masked, if at all";
+    EXPECT_TRUE(ui->Log().Contains("Login account: ")) << "a debug build logs the account";
+    EXPECT_FALSE(ui->Log().Contains("912345678")) << "masked";
 }
 
 TEST_F(LoginDialogTest, VariantsAndTheReviewProfile) {
