@@ -123,16 +123,25 @@ TEST_F(LoginChoiceTest, BothTermsLinksOpenTheAgreementPageOfTheSite) {
     EXPECT_TRUE(ui->Log().Contains(KVPublic::OlSdk::Plinth::UI::DialogService::kSiteSetting));
 }
 
-TEST_F(LoginChoiceTest, OverseasHasNoTermsAndTheGuestLogsInAtOnce) {
+TEST_F(LoginChoiceTest, OverseasHasNoTermsAndBothButtonsWorkAtOnce) {
     Start(Profile::Taiwan, false);
     OpenChoice();
     EXPECT_EQ(ui->TopDialog(), "loginchoice");
     EXPECT_FALSE(ui->Visible(kTermsToggle));
     EXPECT_FALSE(ui->Visible(kTermsLink));
+    EXPECT_FALSE(ui->Visible("Mask")) << "the login choice alone";
     ASSERT_TRUE(ui->Click(kGuestButton)) << ui->Why();
     ASSERT_TRUE(ui->Settle());
     ASSERT_EQ(ui->Logins().size(), 1u);
     EXPECT_EQ(ui->Logins()[0].substr(0, ui->Logins()[0].find(' ')), "abcd1234efgh@mobile");
+
+    // The account button needs no terms either; the mask stands just beneath the login dialog until it closes.
+    OpenLogin();
+    EXPECT_EQ(ui->TopDialog(), "DialogLogin");
+    EXPECT_EQ(ui->MaskIndex(), ui->IndexOf("DialogLogin") - 1);
+    ASSERT_TRUE(ui->Click(kClose)) << ui->Why();
+    EXPECT_EQ(ui->TopDialog(), "loginchoice");
+    EXPECT_EQ(ui->MaskIndex(), -1);
 }
 
 // A new controller at each opening: the buttons never carry the handlers of an earlier one.
