@@ -149,6 +149,15 @@ void OLImplGS::SetGameServer(std::shared_ptr<GameServer::IGameServerAPI> gameSer
 
 // ---- Mobile logins
 
+bool OLImplGS::SavedLocalMobileAccount() {
+    if (OLDelegate::SavedLocalMobileAccountHandler) return OLDelegate::SavedLocalMobileAccountHandler();
+    if (!SavedHandlerWarned()) {
+        SavedHandlerWarned() = true;
+        OrlanLogger::Warn("SavedLocalMobileAccountHandler is not set: no mobile account counts as saved");
+    }
+    return false;
+}
+
 void OLImplGS::LogInWithPermission(const LoginAction& loginAction, const std::string& user,
                                    const std::string& password) {
     if (!loginAction) throw engine::MissingArgumentError("loginAction");
@@ -156,14 +165,7 @@ void OLImplGS::LogInWithPermission(const LoginAction& loginAction, const std::st
         loginAction(user, password);
         return;
     }
-    bool saved = false;
-    if (OLDelegate::SavedLocalMobileAccountHandler) {
-        saved = OLDelegate::SavedLocalMobileAccountHandler();
-    } else if (!SavedHandlerWarned()) {
-        SavedHandlerWarned() = true;
-        OrlanLogger::Warn("SavedLocalMobileAccountHandler is not set: no mobile account counts as saved");
-    }
-    if (!saved) {
+    if (!SavedLocalMobileAccount()) {
         loginAction(user, password);
         ServicePermission::SavePermission(user);
         return;

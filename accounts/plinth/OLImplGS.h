@@ -109,6 +109,8 @@ public:
     static int PendingRequests() { return pendingRequests; }
 
     // ---- Flows
+    // The game's SavedLocalMobileAccountHandler's answer; unset answers false, with one warning a run.
+    static bool SavedLocalMobileAccount();
     static void LogInWithPermission(const LoginAction& loginAction, const std::string& user,
                                     const std::string& password);
     static void LogInWithMobile(const std::string& user, const std::string& password);

@@ -5,21 +5,51 @@
 #include "accountui/ui/BindPanelBound.h"
 #include "accountui/ui/BindPanelUnBound.h"
 #include "accountui/ui/DialogBind.h"
+#include "accountui/ui/DialogBindPhone.h"
 #include "accountui/ui/DialogChangeAccount.h"
+#include "accountui/ui/DialogFindGuest.h"
 #include "accountui/ui/DialogLogin.h"
+#include "accountui/ui/DialogLoginAndBind.h"
 #include "accountui/ui/DialogLoginChoice.h"
+#include "accountui/ui/DialogRegist.h"
 #include "accountui/ui/DialogRemind.h"
 #include "accountui/ui/DialogRemindConfirm.h"
+#include "accountui/ui/DialogResendMail.h"
+#include "accountui/ui/DialogResetPassword.h"
 #include "accountui/ui/DialogService.h"
 #include "accountui/ui/DialogVerfication.h"
 #include "accountui/ui/OLUILoading.h"
 #include "accountui/ui/OLUIManager.h"
 #include "accountui/ui/OLUITips.h"
+#include "accountui/widgets/ButtonViewPassword.h"
+#include "accountui/ui/PanelFind.h"
+#include "accountui/ui/PanelRoleInfo.h"
+#include "accountui/ui/RegisterPanelMailRegister.h"
+#include "accountui/ui/RegisterPanelMailRegister2.h"
+#include "accountui/ui/RegisterPanelMailRegisterTW.h"
+#include "accountui/ui/RegisterPanelPhoneRegister.h"
+#include "accountui/ui/RegisterPanelPhoneRegister2.h"
+#include "accountui/ui/RemindConfirmPanelChangeAccount1.h"
+#include "accountui/ui/RemindConfirmPanelRegAndBind.h"
+#include "accountui/ui/RemindPanelBindPhone.h"
+#include "accountui/ui/RemindPanelFindPassword.h"
+#include "accountui/ui/RemindPanelRegisterSuccessfullyEmail.h"
+#include "accountui/ui/RemindPanelRegisterSuccessfullyEmailWithoutActive.h"
+#include "accountui/ui/RemindPanelRegisterSuccessfullyMobile.h"
+#include "accountui/ui/RemindPanelResetPassword.h"
+#include "accountui/ui/RemindPanelSuccessfulBind.h"
+#include "accountui/ui/ResetPasswordInputNewPassword.h"
+#include "accountui/ui/ResetPasswordInputPhone.h"
+#include "accountui/ui/ResetPasswordPanelInputAccount.h"
+#include "accountui/ui/ResetPasswordPhoneNumber.h"
+#include "accountui/ui/ResetPasswordSelectMode.h"
+#include "accountui/widgets/DropdownWithRegion.h"
 #include "accountui/widgets/RemindConfirmPanelVocieVerification.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/TemplateWriter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -31,13 +61,68 @@ namespace {
 using engine::GameObject;
 using engine::Vec2;
 
-void BuildLoginChoice(GameObject& root) {
-    auto* d = AccountTemplate::DialogObject<DialogLoginChoice>(root, OLUIManager::kLoginChoiceName);
-    (void)d;
+// A label over the whole of its parent that takes no pointer, translated from its authored text.
+engine::ui::Text* FillLabel(GameObject& parent, const char* name, const char* text) {
+    auto* label = AccountTemplate::Stretch(parent, name)->AddComponent<engine::ui::Text>();
+    label->SetText(text);
+    label->raycastTarget = false;
+    label->Owner().AddComponent<I18N::UguiTextTranslator>();
+    return label;
 }
 
+// The login choice: the guest and account buttons, and the service-terms toggle (authored on: a player
+// without a saved account is asked by the service-terms dialog, one with an account is not asked again)
+// with its label and, inside the label beside the box, the terms link.
+void BuildLoginChoice(GameObject& root) {
+    auto* d = AccountTemplate::DialogObject<DialogLoginChoice>(root, OLUIManager::kLoginChoiceName);
+    GameObject* panel = AccountTemplate::Box(d->Owner(), "PanelLoginChoice", {0, 0}, {640, 480});
+    panel->AddComponent<engine::ui::Image>();
+    AccountTemplate::Button(*panel, "ButtonGuestLogin", {-150, 40}, "游客登录");
+    AccountTemplate::Button(*panel, "ButtonAccountLogin", {150, 40}, "帐号登录");
+    GameObject* toggleObject = AccountTemplate::Box(*panel, "ToggleService", {-200, -120}, {40, 40});
+    toggleObject->AddComponent<engine::ui::Image>();
+    auto* toggle = toggleObject->AddComponent<engine::ui::Toggle>();
+    auto* check = AccountTemplate::Box(*toggleObject, "Checkmark", {0, 0}, {32, 32})
+                      ->AddComponent<engine::ui::Image>();
+    check->color = engine::Color{0.85f, 0.24f, 0.18f, 1};
+    check->raycastTarget = false;
+    toggle->graphic = check;
+    toggle->SetIsOnWithoutNotify(true);
+    GameObject* label = AccountTemplate::Label(*toggleObject, "Label", {200, 0}, {320, 40}, "我已阅读并同意");
+    label->AddComponent<I18N::UguiTextTranslator>();
+    GameObject* link = AccountTemplate::Box(*label, "ButtonOpenPermission", {90, 0}, {140, 40});
+    link->AddComponent<engine::ui::Image>();
+    link->AddComponent<engine::ui::Button>();
+    FillLabel(*link, "Text", "服务条款");
+}
+
+// The login dialog: both logos (the dialog shows the one of its variant), the account input beside its
+// area-code dropdown (overseas, while digits are typed) in "ImageInputBg", the password input with its
+// show-password button, and the login, reset-password, register and close buttons.
 void BuildLogin(GameObject& root) {
-    AccountTemplate::DialogObject<DialogLogin>(root, "DialogLogin");
+    auto* d = AccountTemplate::DialogObject<DialogLogin>(root, "DialogLogin");
+    GameObject* panel = AccountTemplate::Box(d->Owner(), "PanelLogin", {0, 0}, {720, 600});
+    panel->AddComponent<engine::ui::Image>();
+    for (const char* logo : {"ImageLogo", "ImageLogoTradi"})
+        AccountTemplate::Box(*panel, logo, {0, 220}, {200, 60})->AddComponent<engine::ui::Image>()->raycastTarget =
+            false;
+    GameObject* inputBg = AccountTemplate::Box(*panel, "ImageInputBg", {0, 120}, {460, 71});
+    inputBg->AddComponent<engine::ui::Image>();
+    AccountTemplate::Dropdown(*inputBg, "DropdownAreaCode", {-190, 0});
+    AccountTemplate::Input(*inputBg, "InputFieldAccount", {52, 0});
+    AccountTemplate::Input(*panel, "InputFieldPassword", {0, 30})->GetComponent<engine::ui::InputField>()->contentType =
+        engine::ui::InputField::ContentType::Password;
+    GameObject* view = AccountTemplate::Box(*panel, "ButtonViewPassword", {260, 30}, {48, 48});
+    view->AddComponent<engine::ui::Image>();
+    view->AddComponent<engine::ui::Button>();
+    view->AddComponent<Common::ButtonViewPassword>();
+    for (const char* icon : {"ImageShowPassword", "ImageHiddenPassword"})
+        AccountTemplate::Box(*view, icon, {0, 0}, {32, 32})->AddComponent<engine::ui::Image>()->raycastTarget =
+            false;
+    AccountTemplate::Button(*panel, "ButtonLogin", {0, -70}, "登 录");
+    AccountTemplate::Button(*panel, "ButtonResetPassword", {-150, -170}, "忘记密码");
+    AccountTemplate::Button(*panel, "ButtonRegister", {150, -170}, "注册帐号");
+    AccountTemplate::Button(*panel, "ButtonClose", {300, 250}, "关 闭");
 }
 
 void BuildChangeAccount(GameObject& root) {
@@ -50,12 +135,227 @@ void BuildBind(GameObject& root) {
     AccountTemplate::PanelObject<BindPanelUnBound>(d->Owner(), "BindPanelUnBound");
 }
 
+// The service-terms dialog: its text, the terms link and the refuse and agree buttons, on its background.
 void BuildService(GameObject& root) {
-    AccountTemplate::DialogObject<DialogService>(root, "DialogService");
+    auto* d = AccountTemplate::DialogObject<DialogService>(root, "DialogService");
+    GameObject* bg = d->Owner().Find("ImageBg");
+    AccountTemplate::Label(*bg, "TextService", {0, 120}, {600, 160}, "欢迎来到游戏！请阅读并同意服务条款后开始游戏。")
+        ->AddComponent<I18N::UguiTextTranslator>();
+    GameObject* link = AccountTemplate::Box(*bg, "ButtonLink", {0, 20}, {240, 48});
+    link->AddComponent<engine::ui::Image>();
+    link->AddComponent<engine::ui::Button>();
+    FillLabel(*link, "Text", "《服务条款》");
+    AccountTemplate::Button(*bg, "ButtonRefuse", {-150, -120}, "拒 绝");
+    AccountTemplate::Button(*bg, "ButtonAgree", {150, -120}, "同 意");
 }
 
 void BuildVerfication(GameObject& root) {
     AccountTemplate::DialogObject<DialogVerfication>(root, "DialogVerfication");
+}
+
+// The registration dialog: its frame "PanelRegister" with back and close, and the five panels over it.
+void BuildRegist(GameObject& root) {
+    auto* d = AccountTemplate::DialogObject<DialogRegist>(root, "DialogRegist");
+    GameObject* frame = AccountTemplate::Box(d->Owner(), "PanelRegister", {0, 0}, {760, 640});
+    frame->AddComponent<engine::ui::Image>();
+    AccountTemplate::Button(*frame, "ButtonBack", {-250, 270}, "返 回");
+    AccountTemplate::Button(*frame, "ButtonClose", {250, 270}, "关 闭");
+
+    GameObject* phone =
+        &AccountTemplate::PanelObject<RegisterPanelPhoneRegister>(*frame, "RegisterPanelPhoneRegister")
+             ->Owner();
+    AccountTemplate::Input(*phone, "InputFieldPhoneNumber", {0, 150});
+    AccountTemplate::Dropdown(*phone, "DropdownAreaCodeTw", {-160, 150});
+    AccountTemplate::Input(*phone, "InputFieldPhoneNumberTw", {40, 150}, {356, 63});
+    AccountTemplate::Input(*phone, "InputFieldVerificationCode2", {-60, 60}, {320, 63});
+    AccountTemplate::Button(*phone, "ButtonGetVerificationCode", {220, 60}, "获取验证码");
+    AccountTemplate::Button(*phone, "ButtonNoGetSMS", {220, -20}, "收不到短信");
+    AccountTemplate::Button(*phone, "ButtonMailRegister", {-180, -200}, "邮箱注册");
+    AccountTemplate::Button(*phone, "ButtonNext", {180, -200}, "下一步");
+
+    GameObject* phone2 =
+        &AccountTemplate::PanelObject<RegisterPanelPhoneRegister2>(*frame, "RegisterPanelPhoneRegister2")
+             ->Owner();
+    AccountTemplate::Label(*phone2, "TextTips", {0, 170}, {600, 80});
+    AccountTemplate::Input(*phone2, "InputFieldPassword", {0, 60});
+    AccountTemplate::Button(*phone2, "ButtonViewPassword", {300, 60}, "");
+    AccountTemplate::Button(*phone2, "ButtonTerms", {0, -40}, "服务条款");
+    AccountTemplate::Button(*phone2, "ButtonReg", {-180, -200}, "注 册");
+    AccountTemplate::Button(*phone2, "ButtonRegAndBind", {180, -200}, "注册并绑定");
+
+    GameObject* mail =
+        &AccountTemplate::PanelObject<RegisterPanelMailRegister>(*frame, "RegisterPanelMailRegister")
+             ->Owner();
+    AccountTemplate::Input(*mail, "InputFieldMailBox", {0, 150});
+    AccountTemplate::Input(*mail, "InputFieldPassword1", {0, 60});
+    AccountTemplate::Button(*mail, "ButtonViewPassword1", {300, 60}, "");
+    AccountTemplate::Button(*mail, "ButtonNoGetMail", {-180, -200}, "收不到邮件");
+    AccountTemplate::Button(*mail, "ButtonNext", {180, -200}, "下一步");
+
+    GameObject* mail2 =
+        &AccountTemplate::PanelObject<RegisterPanelMailRegister2>(*frame, "RegisterPanelMailRegister2")
+             ->Owner();
+    AccountTemplate::Label(*mail2, "TextTips3", {0, 190}, {600, 80});
+    AccountTemplate::Dropdown(*mail2, "DropdownAreaCodeTw", {-160, 100});
+    AccountTemplate::Input(*mail2, "InputFieldPhoneNumberTw", {40, 100}, {356, 63});
+    AccountTemplate::Input(*mail2, "InputFieldVerificationCode2", {-60, 10}, {320, 63});
+    AccountTemplate::Button(*mail2, "ButtonGetVerificationCode", {220, 10}, "获取验证码");
+    AccountTemplate::Button(*mail2, "ButtonTerms", {0, -80}, "服务条款");
+    AccountTemplate::Button(*mail2, "ButtonReg", {0, -200}, "注 册");
+
+    GameObject* mailTw =
+        &AccountTemplate::PanelObject<RegisterPanelMailRegisterTW>(*frame, "RegisterPanelMailRegisterTW")
+             ->Owner();
+    AccountTemplate::Input(*mailTw, "InputFieldMailBox", {0, 170});
+    AccountTemplate::Input(*mailTw, "InputFieldPassword1", {0, 90});
+    AccountTemplate::Button(*mailTw, "ButtonViewPassword1", {300, 90}, "");
+    AccountTemplate::Box(*mailTw, "PanelVerificationCode", {0, 10}, {600, 63}, false);
+    AccountTemplate::Button(*mailTw, "ButtonTerms", {0, -80}, "服务条款");
+    AccountTemplate::Button(*mailTw, "ButtonRegister", {-180, -200}, "注 册");
+    AccountTemplate::Button(*mailTw, "ButtonRegisterAndBind", {180, -200}, "注册并绑定");
+}
+
+// The password-reset dialog: its frame "PanelResetPassword" with back and close, and its three steps.
+void BuildResetPassword(GameObject& root) {
+    auto* d = AccountTemplate::DialogObject<DialogResetPassword>(root, "DialogResetPassword");
+    GameObject* frame = AccountTemplate::Box(d->Owner(), "PanelResetPassword", {0, 0}, {760, 640});
+    frame->AddComponent<engine::ui::Image>();
+    AccountTemplate::Button(*frame, "ButtonBack", {-250, 270}, "返 回");
+    AccountTemplate::Button(*frame, "ButtonClose", {250, 270}, "关 闭");
+
+    GameObject* account = &AccountTemplate::PanelObject<ResetPasswordPanelInputAccount>(
+                               *frame, "ResetPasswordPanelInputAccount")
+                               ->Owner();
+    GameObject* accountBg = AccountTemplate::Box(*account, "ImageInputBg", {0, 150}, {441, 63});
+    AccountTemplate::Input(*accountBg, "InputFieldAccount", {0, 0});
+    AccountTemplate::Dropdown(*accountBg, "DropdownAreaCode", {-160, 0});
+    AccountTemplate::Box(*account, "PanelVerificationCode", {0, 50}, {600, 63}, false);
+    AccountTemplate::Button(*account, "ButtonNext", {0, -200}, "下一步");
+
+    GameObject* select =
+        &AccountTemplate::PanelObject<ResetPasswordSelectMode>(*frame, "ResetPasswordSelectMode")->Owner();
+    AccountTemplate::Label(*select, "TextTips1", {0, 180}, {600, 80});
+    GameObject* byMobile = AccountTemplate::Box(*select, "ImageInputBg3", {0, 60}, {441, 80});
+    AccountTemplate::Label(*AccountTemplate::Button(*byMobile, "ButtonMode1", {0, 0}, ""), "TextPhone",
+                           {0, 0}, {240, 40});
+    GameObject* byMail = AccountTemplate::Box(*select, "ImageInputBg4", {0, -60}, {441, 80});
+    AccountTemplate::Label(*AccountTemplate::Button(*byMail, "ButtonMode2", {0, 0}, ""), "TextMail", {0, 0},
+                           {240, 40});
+
+    GameObject* byPhone =
+        &AccountTemplate::PanelObject<Common::ResetPasswordPhoneNumber>(*frame, "ResetPasswordPhoneNumber")
+             ->Owner();
+    GameObject* inputPhone =
+        &AccountTemplate::PanelObject<ResetPasswordInputPhone>(*byPhone, "PanelInputPhone")->Owner();
+    AccountTemplate::Label(*inputPhone, "TextTips3", {0, 190}, {600, 80});
+    AccountTemplate::Dropdown(*inputPhone, "DropdownAreaCode", {-160, 100});
+    AccountTemplate::Input(*inputPhone, "InputFieldPhoneNumber", {40, 100}, {356, 63});
+    AccountTemplate::Input(*inputPhone, "InputFieldVerificationCode", {-60, 10}, {320, 63});
+    AccountTemplate::Button(*inputPhone, "ButtonGetVerificationCode", {220, 10}, "获取验证码");
+    AccountTemplate::Button(*inputPhone, "ButtonNoGetSMS", {220, -70}, "收不到短信");
+    AccountTemplate::Button(*inputPhone, "ButtonNext", {0, -200}, "下一步");
+    GameObject* newPassword =
+        &AccountTemplate::PanelObject<ResetPasswordInputNewPassword>(*byPhone, "PanelInputNewPassword")
+             ->Owner();
+    AccountTemplate::Label(*newPassword, "TextTips3", {0, 190}, {600, 80});
+    AccountTemplate::Input(*newPassword, "InputFieldPassword", {0, 60});
+    AccountTemplate::Button(*newPassword, "ButtonViewPassword", {300, 60}, "");
+    AccountTemplate::Button(*newPassword, "ButtonConfirm", {0, -200}, "确 认");
+}
+
+void BuildBindPhone(GameObject& root) {
+    auto* d = AccountTemplate::DialogObject<DialogBindPhone>(root, "DialogBindPhone");
+    GameObject* panel = AccountTemplate::Box(d->Owner(), "PanelBindPhone", {0, 0}, {760, 640});
+    panel->AddComponent<engine::ui::Image>();
+    GameObject* inputBg = AccountTemplate::Box(*panel, "ImageInputBg", {0, 150}, {441, 63});
+    AccountTemplate::Input(*inputBg, "InputFieldAccount", {0, 0});
+    AccountTemplate::Dropdown(*inputBg, "DropdownAreaCode", {-160, 0});
+    AccountTemplate::Input(*panel, "InputFieldVerificationCode", {-60, 60}, {320, 63});
+    AccountTemplate::Button(*panel, "ButtonGetCode", {220, 60}, "获取验证码");
+    AccountTemplate::Button(*panel, "ButtonNoSMS", {220, -20}, "收不到短信");
+    AccountTemplate::Button(*panel, "ButtonConfirm", {0, -200}, "确 认");
+    AccountTemplate::Button(*panel, "ButtonBack", {-250, 270}, "返 回");
+    AccountTemplate::Button(*panel, "ButtonClose", {250, 270}, "关 闭");
+}
+
+void BuildFindGuest(GameObject& root) {
+    auto* d = AccountTemplate::DialogObject<DialogFindGuest>(root, "DialogFindGuest");
+    GameObject* frame = AccountTemplate::Box(d->Owner(), "PanelFindGuest", {0, 0}, {760, 640});
+    frame->AddComponent<engine::ui::Image>();
+    AccountTemplate::Button(*frame, "ButtonBack", {-250, 270}, "返 回");
+    AccountTemplate::Button(*frame, "ButtonClose", {250, 270}, "关 闭");
+    GameObject* find = &AccountTemplate::PanelObject<PanelFind>(*frame, "PanelFind")->Owner();
+    AccountTemplate::Button(*find, "ButtonFind", {0, -200}, "查 找");
+    GameObject* searching = AccountTemplate::Box(*find, "ImageSearching", {0, 40}, {96, 96}, false);
+    searching->AddComponent<engine::ui::Image>()->raycastTarget = false;
+    searching->AddComponent<engine::Animator>();
+    AccountTemplate::PanelObject<PanelRoleInfo>(*frame, "PanelRoleInfo");
+}
+
+void BuildLoginAndBind(GameObject& root) {
+    auto* d = AccountTemplate::DialogObject<DialogLoginAndBind>(root, "DialogLoginAndBind");
+    GameObject* panel = AccountTemplate::Box(d->Owner(), "PanelLoginAndBind", {0, 0}, {760, 640});
+    panel->AddComponent<engine::ui::Image>();
+    GameObject* account = AccountTemplate::Label(*panel, "TextOrlanAccountTW", {40, 150}, {437, 49.5f});
+    AccountTemplate::Label(*account, "TextAreaCodeTW", {-260, 0}, {80, 49.5f});
+    AccountTemplate::Input(*panel, "InputFieldPassword", {0, 60});
+    AccountTemplate::Button(*panel, "ButtonLoginAndBind", {0, -60}, "登录并绑定");
+    AccountTemplate::Button(*panel, "ButtonResetPassword", {0, -150}, "忘记密码");
+    AccountTemplate::Button(*panel, "ButtonBack", {-250, 270}, "返 回");
+    AccountTemplate::Button(*panel, "ButtonClose", {250, 270}, "关 闭");
+}
+
+void BuildResendMail(GameObject& root) {
+    auto* d = AccountTemplate::DialogObject<DialogResendMail>(root, "DialogResendMail");
+    GameObject* panel = AccountTemplate::Box(d->Owner(), "Panel_ResendMail", {0, 0}, {760, 640});
+    panel->AddComponent<engine::ui::Image>();
+    AccountTemplate::Input(*panel, "InputFieldMail", {0, 100});
+    AccountTemplate::Button(*panel, "ButtonSend", {0, -60}, "重新发送");
+    AccountTemplate::Button(*panel, "ButtonBack", {-250, 270}, "返 回");
+    AccountTemplate::Button(*panel, "ButtonClose", {250, 270}, "关 闭");
+}
+
+// The notice panels of the reminder dialog, over its "PanelRemind" (their buttons clear of its two).
+void RemindNoticePanels(GameObject& dialog) {
+    using T = AccountTemplate;
+    GameObject& bound =
+        T::PanelObject<RemindPanelSuccessfulBind>(dialog, "RemindPanelSuccessfulBind")->Owner();
+    T::Label(bound, "TextDesc1", {0, 60}, {560, 120});
+    GameObject& phone = T::PanelObject<RemindPanelBindPhone>(dialog, "RemindPanelBindPhone")->Owner();
+    T::Label(phone, "TextDesc5", {0, 60}, {560, 120});
+    GameObject& byPhone =
+        T::PanelObject<RemindPanelRegisterSuccessfullyMobile>(dialog, "RemindPanelRegisterSuccessfullyMobile")
+            ->Owner();
+    T::Label(byPhone, "TextDesc9", {0, 100}, {560, 60});
+    T::Label(byPhone, "TextDesc10", {0, 40}, {560, 60});
+    T::Button(byPhone, "ButtonLogin", {0, -40}, "登 录");
+    GameObject& byMail =
+        T::PanelObject<RemindPanelRegisterSuccessfullyEmail>(dialog, "RemindPanelRegisterSuccessfullyEmail")
+            ->Owner();
+    T::Label(byMail, "TextMail", {0, 100}, {560, 60});
+    T::Button(byMail, "ButtonResendMail", {-130, -40}, "重新发送");
+    T::Button(byMail, "ButtonCheckMail", {130, -40}, "查看邮件");
+    GameObject& byMailTw = T::PanelObject<RemindPanelRegisterSuccessfullyEmailWithoutActive>(
+                               dialog, "RemindPanelRegisterSuccessfullyEmailWithoutActive")
+                               ->Owner();
+    T::Label(byMailTw, "TextMailDesc", {0, 80}, {560, 100});
+    T::Button(byMailTw, "ButtonLogin", {0, -40}, "登 录");
+    GameObject& resetMail =
+        T::PanelObject<RemindPanelFindPassword>(dialog, "RemindPanelFindPassword")->Owner();
+    T::Label(resetMail, "TextAccount", {0, 80}, {560, 100});
+    T::Button(resetMail, "ButtonCheckMail2", {0, -40}, "查看邮件");
+    T::PanelObject<RemindPanelResetPassword>(dialog, "RemindPanelResetPassword");
+}
+
+// The question panels of the reminder-confirm dialog, over its "PanelRemind" (clear of its two buttons).
+void RemindConfirmQuestionPanels(GameObject& dialog) {
+    using T = AccountTemplate;
+    GameObject& regAndBind =
+        T::PanelObject<RemindConfirmPanelRegAndBind>(dialog, "RemindConfirmPanelRegAndBind")->Owner();
+    T::Label(regAndBind, "TextDesc3", {0, 60}, {560, 120});
+    GameObject& change =
+        T::PanelObject<RemindConfirmPanelChangeAccount1>(dialog, "RemindConfirmPanelChangeAccount1")->Owner();
+    T::Button(change, "ButtonTips1", {0, -40}, "?");
 }
 
 // The reminder dialogs' panel "PanelRemind" with its two buttons; returns the right one.
@@ -70,6 +370,7 @@ GameObject* RemindPanel(GameObject& dialog, const char* left, const char* leftCa
 void BuildRemind(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogRemind>(root, "DialogRemind");
     RemindPanel(d->Owner(), "ButtonBack", "返 回", "ButtonClose", "关 闭");
+    RemindNoticePanels(d->Owner());
 }
 
 void BuildRemindConfirm(GameObject& root) {
@@ -83,6 +384,7 @@ void BuildRemindConfirm(GameObject& root) {
     auto* question = AccountTemplate::Stretch(*voice, "Text")->AddComponent<engine::ui::Text>();
     question->SetText("我们将以电话方式告知您验证码，请注意接听");
     question->raycastTarget = false;
+    RemindConfirmQuestionPanels(d->Owner());
 }
 
 // The loading indicator last, so that it opens over whatever asked for it.
@@ -105,6 +407,12 @@ const std::vector<AccountTemplate::Dialog>& AccountTemplate::Dialogs() {
         {"DialogBind", &BuildBind},
         {"DialogService", &BuildService},
         {"DialogVerfication", &BuildVerfication},
+        {"DialogRegist", &BuildRegist},
+        {"DialogResetPassword", &BuildResetPassword},
+        {"DialogBindPhone", &BuildBindPhone},
+        {"DialogFindGuest", &BuildFindGuest},
+        {"DialogLoginAndBind", &BuildLoginAndBind},
+        {"DialogResendMail", &BuildResendMail},
         {"DialogRemind", &BuildRemind},
         {"DialogRemindConfirm", &BuildRemindConfirm},
         {"OLUILoading", &BuildLoading},
@@ -140,6 +448,64 @@ GameObject* AccountTemplate::Button(GameObject& parent, const char* name, Vec2 p
     label->SetText(caption);
     label->raycastTarget = false;
     label->Owner().AddComponent<I18N::UguiTextTranslator>();
+    return o;
+}
+
+GameObject* AccountTemplate::Label(GameObject& parent, const char* name, Vec2 pos, Vec2 size,
+                                   const char* text) {
+    auto* label = Box(parent, name, pos, size)->AddComponent<engine::ui::Text>();
+    label->SetText(text);
+    label->raycastTarget = false;
+    return &label->Owner();
+}
+
+GameObject* AccountTemplate::Input(GameObject& parent, const char* name, Vec2 pos, Vec2 size) {
+    GameObject* o = Box(parent, name, pos, size);
+    o->AddComponent<engine::ui::Image>();
+    auto* field = o->AddComponent<engine::ui::InputField>();
+    auto* text = Stretch(*o, "Text")->AddComponent<engine::ui::Text>();
+    text->raycastTarget = false;
+    auto* placeholder = Stretch(*o, "Placeholder")->AddComponent<engine::ui::Text>();
+    placeholder->raycastTarget = false;
+    field->textComponent = text;
+    field->placeholder = placeholder;
+    field->characterLimit = 64;
+    return o;
+}
+
+GameObject* AccountTemplate::Dropdown(GameObject& parent, const char* name, Vec2 pos) {
+    GameObject* o = Box(parent, name, pos, {120, 63});
+    o->AddComponent<engine::ui::Image>();
+    auto* dropdown = o->AddComponent<DropdownWithRegion>();
+    auto* caption = Stretch(*o, "Label")->AddComponent<engine::ui::Text>();
+    caption->raycastTarget = false;
+    dropdown->captionText = caption;
+
+    GameObject* list = GameObject::Create("Template", o, false);
+    auto* listRect = list->AddComponent<engine::ui::RectTransform>();
+    listRect->AnchorMin({0, 0});
+    listRect->AnchorMax({1, 0});
+    listRect->Pivot({0.5f, 1});
+    listRect->SizeDelta({0, 240});
+    list->AddComponent<engine::ui::Image>();
+    GameObject* viewport = Stretch(*list, "Viewport");
+    viewport->AddComponent<engine::ui::Image>();
+    GameObject* content = GameObject::Create("Content", viewport);
+    auto* contentRect = content->AddComponent<engine::ui::RectTransform>();
+    contentRect->AnchorMin({0, 1});
+    contentRect->AnchorMax({1, 1});
+    contentRect->Pivot({0.5f, 1});
+    contentRect->SizeDelta({0, 48});
+    GameObject* item = GameObject::Create("Item", content);
+    auto* itemRect = item->AddComponent<engine::ui::RectTransform>();
+    itemRect->AnchorMin({0, 0.5f});
+    itemRect->AnchorMax({1, 0.5f});
+    itemRect->SizeDelta({0, 40});
+    auto* toggle = item->AddComponent<engine::ui::Toggle>();
+    toggle->targetGraphic = Stretch(*item, "ItemBackground")->AddComponent<engine::ui::Image>();
+    auto* itemLabel = Stretch(*item, "ItemLabel")->AddComponent<engine::ui::Text>();
+    itemLabel->raycastTarget = false;
+    dropdown->itemText = itemLabel;
     return o;
 }
 

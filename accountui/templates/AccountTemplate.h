@@ -39,6 +39,15 @@ public:
     // A button (its image and a label "Text" with the caption).
     static engine::GameObject* Button(engine::GameObject& parent, const char* name, engine::Vec2 pos,
                                       const char* caption);
+    // A text label that takes no pointer.
+    static engine::GameObject* Label(engine::GameObject& parent, const char* name, engine::Vec2 pos,
+                                     engine::Vec2 size, const char* text = "");
+    // An input field (its image, a label "Text" and a text placeholder "Placeholder").
+    static engine::GameObject* Input(engine::GameObject& parent, const char* name, engine::Vec2 pos,
+                                     engine::Vec2 size = {441, 63});
+    // An area-code dropdown (DropdownWithRegion: a caption "Label" and the list template "Template" with
+    // "Viewport/Content/Item", whose "ItemLabel" shows an option).
+    static engine::GameObject* Dropdown(engine::GameObject& parent, const char* name, engine::Vec2 pos);
     // A dialog object with its full-screen background ("ImageBg"), inactive.
     template <class T>
     static T* DialogObject(engine::GameObject& root, const char* name) {

@@ -1,10 +1,12 @@
 #pragma once
 // Shared set-up of the account UI's tests: the headless player (testkit/accountui/AccountUiHarness.h) and
-// the account UI's and the account system's static state cleared around each test.
+// the account UI's and the account system's static state cleared around each test; the device has a saved
+// mobile account, so the login choice opens alone.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "accounts/olsdk/OLDelegate.h"
 #include "accounts/plinth/AccessAuthentication.h"
 #include "accounts/plinth/OL.h"
 #include "accounts/plinth/OLImplGS.h"
@@ -26,6 +28,7 @@ public:
         OLImplGS::ResetForTest();
         AccessAuthentication::SetCurrent(nullptr);
         OLUITips::msgFadeTicker = 0;
+        KVPublic::OlSdk::OLDelegate::SavedLocalMobileAccountHandler = {};
     }
 
 protected:
@@ -33,6 +36,8 @@ protected:
         VAvivozozo::Secrets::Reset();
         Clear();
         ui = std::make_unique<AccountUiHarness>();
+        // A device with a saved mobile account: the login choice opens alone, without the terms in front.
+        KVPublic::OlSdk::OLDelegate::SavedLocalMobileAccountHandler = [] { return true; };
     }
     void TearDown() override {
         ui.reset();

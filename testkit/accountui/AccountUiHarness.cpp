@@ -104,8 +104,21 @@ AccountUiHarness::~AccountUiHarness() {
 }
 
 void AccountUiHarness::Step(int frames) {
-    for (int i = 0; i < frames; ++i)
+    for (int i = 0; i < frames; ++i) {
+        if (m_net) m_net->Pump();
         m_player.Step(kFrame);
+    }
+}
+
+FakeCompanion& AccountUiHarness::Companion() {
+    if (!m_companion) {
+        m_companion = std::make_unique<FakeCompanion>();
+        KVPublic::OlSdk::OLAccountSystem::InitOLAuthSdk(
+            27, "G01", "device-1",
+            KVPublic::OlSdk::OLConfig::IsOverseaVersion ? KVPublic::OlAuthSdk::OLAPP_CHANNEL::Taiwan
+                                                        : KVPublic::OlAuthSdk::OLAPP_CHANNEL::Mainland);
+    }
+    return *m_companion;
 }
 
 void AccountUiHarness::Advance(double seconds) {

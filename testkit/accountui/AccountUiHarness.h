@@ -30,6 +30,7 @@
 #include "testkit/accounts/FakeGameNet.h"
 #include "testkit/accountui/AccountHost.h"
 #include "testkit/accountui/AccountPackage.h"
+#include "testkit/accountui/FakeCompanion.h"
 
 namespace accountuitest {
 
@@ -52,6 +53,12 @@ public:
     // Only with a profile.
     testkit::AccountService& Web() { return *m_web; }
     testkit::AccountGameServer& Game() { return *m_game; }
+    // The game connection's stand-in: Step() hands its waiting answers over before each frame.
+    testkit::FakeGameNet& GameNet() { return *m_net; }
+    // The companion app, scripted (FakeCompanion), made at the first call, which also initialises the
+    // companion-app facade as the game does (OLAccountSystem::InitOLAuthSdk, the channel of the profile).
+    // Until then the facade is not initialised.
+    FakeCompanion& Companion();
     // The login handler's calls, "<user> <password>".
     const std::vector<std::string>& Logins() const { return m_logins; }
     // The addresses opened in the system browser.
@@ -101,6 +108,7 @@ private:
     std::unique_ptr<testkit::AccountGameServer> m_game;
     std::shared_ptr<testkit::FakeGameNet> m_net;
     std::vector<std::string> m_logins;
+    std::unique_ptr<FakeCompanion> m_companion;
 };
 
 }  // namespace accountuitest
