@@ -16,7 +16,9 @@ namespace payment {
 class PaymentmsgReflection {
 public:
     // The descriptor of "paymentmsg.proto", built by the runtime at its first use.
-    static const google::protobuf::FileDescriptor* Descriptor() { return C2S_GetOrderID::descriptor()->file(); }
+    static const google::protobuf::FileDescriptor* Descriptor() {
+        return C2S_GetOrderID::descriptor()->file();
+    }
 };
 
 }  // namespace payment

@@ -55,24 +55,20 @@ struct Golden {
 std::vector<Golden> GoldenVectors() {
     const std::string mch = "D6A5BB698D964332263B819D4C9E395A";
     return {
-        {"WeChat order request",
-         Make<Payment::C2S_GetOrderID>([](auto& m) {
+        {"WeChat order request", Make<Payment::C2S_GetOrderID>([](auto& m) {
              m.set_paytype(8), m.set_buytype(12), m.set_devicetype(3), m.set_tradetype("APP");
          }),
          Wire({"08 08 10 0C 18 03 32 03 41 50 50"})},
-        {"Google order request",
-         Make<Payment::C2S_GetOrderID>([](auto& m) {
+        {"Google order request", Make<Payment::C2S_GetOrderID>([](auto& m) {
              m.set_paytype(5), m.set_buytype(12), m.set_devicetype(3), m.set_price("30.00"),
                  m.set_currency("USD");
          }),
          Wire({"08 05 10 0C 18 03 22 05 33 30 2E 30 30 2A 03 55 53 44"})},
-        {"receipt",
-         Make<Payment::C2S_CommitPay>([](auto& m) {
+        {"receipt", Make<Payment::C2S_CommitPay>([](auto& m) {
              m.set_paytype(5), m.set_receipt("15E36283564DB0A3"), m.set_orderid("A1");
          }),
          Wire({"08 05 12 10", A("15E36283564DB0A3"), "1A 02 41 31"})},
-        {"failure report",
-         Make<Payment::C2S_CommitFailLog>([](auto& m) {
+        {"failure report", Make<Payment::C2S_CommitFailLog>([](auto& m) {
              m.set_paytype(5), m.set_orderid("A1"), m.set_ret(4009), m.set_msg("cancel");
          }),
          Wire({"08 05 12 02 41 31 18 A9 1F 22 06 63 61 6E 63 65 6C"})},
@@ -86,11 +82,11 @@ std::vector<Golden> GoldenVectors() {
          Wire({"08 07 10 01 1A 02 41 32"})},
         {"refusal", Make<Payment::S2C_StopPay>([](auto& m) { m.set_paytype(5), m.set_ret(95); }),
          Wire({"08 05 10 5F"})},
-        {"two-byte varint", Make<Payment::S2C_StopPay>([](auto& m) { m.set_paytype(300); }), Wire({"08 AC 02"})},
+        {"two-byte varint", Make<Payment::S2C_StopPay>([](auto& m) { m.set_paytype(300); }),
+         Wire({"08 AC 02"})},
         {"largest uint32", Make<Payment::S2C_CommitSZFPay>([](auto& m) { m.set_ret(4294967295u); }),
          Wire({"08 FF FF FF FF 0F"})},
-        {"WeChat order reply",
-         Make<Payment::S2C_GetOrderID>([&mch](auto& m) {
+        {"WeChat order reply", Make<Payment::S2C_GetOrderID>([&mch](auto& m) {
              m.set_paytype(8), m.set_orderid("A1"), m.set_stamp("1700000000"), m.set_prepayid("wx201"),
                  m.set_sign("SIG"), m.set_noonce("N1"), m.set_mchid(mch), m.set_appid("wxapp");
          }),
@@ -106,9 +102,9 @@ std::vector<Golden> GoldenVectors() {
 
 // Every message type, all fields at their defaults.
 std::vector<std::shared_ptr<Message>> EveryType() {
-    return {std::make_shared<Payment::C2S_GetOrderID>(),   std::make_shared<Payment::S2C_GetOrderID>(),
-            std::make_shared<Payment::C2S_CommitSZFPay>(), std::make_shared<Payment::S2C_CommitSZFPay>(),
-            std::make_shared<Payment::C2S_CommitPay>(),    std::make_shared<Payment::S2C_CommitPay>(),
+    return {std::make_shared<Payment::C2S_GetOrderID>(),    std::make_shared<Payment::S2C_GetOrderID>(),
+            std::make_shared<Payment::C2S_CommitSZFPay>(),  std::make_shared<Payment::S2C_CommitSZFPay>(),
+            std::make_shared<Payment::C2S_CommitPay>(),     std::make_shared<Payment::S2C_CommitPay>(),
             std::make_shared<Payment::C2S_CommitFailLog>(), std::make_shared<Payment::S2C_StopPay>()};
 }
 
@@ -147,13 +143,16 @@ TEST(PaymentMessagesTest, DecodingSkipsWhatTheMessageDoesNotHaveAndRefusesBroken
         {"unknown field 11",
          Make<Payment::S2C_GetOrderID>([](auto& m) { m.set_paytype(8), m.set_orderid("A1"); }),
          Wire({"08 08 12 02 41 31 5A 01 41"}), true},
-        {"last occurrence wins", Make<CommitPay>([](auto& m) { m.set_paytype(7); }), Wire({"08 05 08 07"}), true},
-        {"a group is skipped", Make<StopPay>([](auto& m) { m.set_ret(95); }), Wire({"0B 08 01 0C 10 5F"}), true},
+        {"last occurrence wins", Make<CommitPay>([](auto& m) { m.set_paytype(7); }), Wire({"08 05 08 07"}),
+         true},
+        {"a group is skipped", Make<StopPay>([](auto& m) { m.set_ret(95); }), Wire({"0B 08 01 0C 10 5F"}),
+         true},
         {"above 32 bits: the low 32 bits", Make<StopPay>([](auto& m) { m.set_paytype(5); }),
          Wire({"08 85 80 80 80 10"}), true},
         {"truncated varint", std::make_shared<CommitPay>(), Wire({"08 80"}), false},
         {"tag without value", Make<CommitPay>([](auto& m) { m.set_paytype(5); }), Wire({"08 05 10"}), false},
-        {"length beyond the end", std::make_shared<Payment::S2C_GetOrderID>(), Wire({"12 05 41"}), false, false},
+        {"length beyond the end", std::make_shared<Payment::S2C_GetOrderID>(), Wire({"12 05 41"}), false,
+         false},
         {"wire type 7", std::make_shared<CommitPay>(), Wire({"0F"}), false},
         {"wire type 6", std::make_shared<CommitPay>(), Wire({"0E 00"}), false},
         {"varint of 11 bytes", std::make_shared<CommitPay>(), Wire({"08 FF FF FF FF FF FF FF FF FF FF 01"}),
@@ -184,9 +183,11 @@ TEST(PaymentMessagesTest, EveryTruncationFailsOrKeepsOnlyWholeFields) {
                 if (!refl->HasField(*part, f)) continue;
                 EXPECT_TRUE(refl->HasField(*g.message, f)) << g.what << " cut at " << cut;
                 if (f->type() == f->TYPE_STRING)
-                    EXPECT_EQ(refl->GetString(*part, f), refl->GetString(*g.message, f)) << g.what << " cut at " << cut;
+                    EXPECT_EQ(refl->GetString(*part, f), refl->GetString(*g.message, f))
+                        << g.what << " cut at " << cut;
                 else
-                    EXPECT_EQ(refl->GetUInt32(*part, f), refl->GetUInt32(*g.message, f)) << g.what << " cut at " << cut;
+                    EXPECT_EQ(refl->GetUInt32(*part, f), refl->GetUInt32(*g.message, f))
+                        << g.what << " cut at " << cut;
             }
         }
     }
@@ -224,8 +225,8 @@ TEST(PaymentMessagesTest, TheSchemaFileAsThePeersKnowIt) {
     EXPECT_EQ(file->package(), "payment");
     EXPECT_EQ(file->syntax(), google::protobuf::FileDescriptor::SYNTAX_PROTO3);
     EXPECT_EQ(file->dependency_count(), 0);
-    const std::vector<std::string> order = {"C2S_GetOrderID",   "S2C_GetOrderID", "C2S_CommitSZFPay",
-                                            "S2C_CommitSZFPay", "C2S_CommitPay",  "S2C_CommitPay",
+    const std::vector<std::string> order = {"C2S_GetOrderID",    "S2C_GetOrderID", "C2S_CommitSZFPay",
+                                            "S2C_CommitSZFPay",  "C2S_CommitPay",  "S2C_CommitPay",
                                             "C2S_CommitFailLog", "S2C_StopPay"};
     ASSERT_EQ(file->message_type_count(), static_cast<int>(order.size()));
     for (size_t i = 0; i < order.size(); ++i)
