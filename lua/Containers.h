@@ -65,6 +65,16 @@ struct Box<std::vector<T, A>> {
     }
 };
 
+// A map's keys in its own iteration order, as the list Lua's Keys() returns.
+template <class M>
+std::vector<typename M::key_type> KeyList(const M& m) {
+    std::vector<typename M::key_type> keys;
+    keys.reserve(m.size());
+    for (const auto& e : m)
+        keys.push_back(e.first);
+    return keys;
+}
+
 template <class M>
 struct MapBox {
     using K = typename M::key_type;
@@ -91,14 +101,7 @@ struct MapBox {
                         if (it == m.end()) return {false, std::nullopt};
                         return {true, it->second};
                     })
-            .Method("Keys",
-                    [](M& m) {
-                        std::vector<K> keys;
-                        keys.reserve(m.size());
-                        for (const auto& e : m)
-                            keys.push_back(e.first);
-                        return keys;
-                    })
+            .Method("Keys", [](M& m) { return KeyList(m); })
             .Method("ToTable", &ToTable)
             .Indexer(
                 [](M& m, K k) -> std::optional<V> {
@@ -144,14 +147,7 @@ struct Box<OrderedMap<K, V>> {
                         if (V* v = m.Find(k)) return {true, *v};
                         return {false, std::nullopt};
                     })
-            .Method("Keys",
-                    [](M& m) {
-                        std::vector<K> keys;
-                        keys.reserve(m.size());
-                        for (const auto& e : m)
-                            keys.push_back(e.first);
-                        return keys;
-                    })
+            .Method("Keys", [](M& m) { return KeyList(m); })
             .Method("Values",
                     [](M& m) {
                         std::vector<V> values;
