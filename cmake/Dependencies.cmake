@@ -25,7 +25,8 @@ find_package(pugixml REQUIRED)
 find_package(CLI11 2 REQUIRED)
 
 # Protocol buffers: the runtime behind the Lua "pb" module (descriptors, dynamic messages).
-# protoc (target protobuf::protoc) makes the descriptor sets of the tests.
+# protoc (target protobuf::protoc) makes the descriptor sets of the tests and the C++ of the payment messages
+# (payment/CMakeLists.txt).
 find_package(Protobuf 3 REQUIRED)
 
 # The Lua 5.1 C modules of Debian's lua-cjson-dev, lua-lpeg-dev and lua-socket-dev, linked statically into the
