@@ -69,8 +69,26 @@ void BuildLogin(GameObject& root) {
     AccountTemplate::DialogObject<DialogLogin>(root, "DialogLogin");
 }
 
+// A password input: its text shows masked.
+GameObject* PasswordInput(GameObject& parent, const char* name, Vec2 pos) {
+    GameObject* o = AccountTemplate::Input(parent, name, pos);
+    o->GetComponent<engine::ui::InputField>()->contentType = engine::ui::InputField::ContentType::Password;
+    return o;
+}
+
 void BuildChangeAccount(GameObject& root) {
-    AccountTemplate::DialogObject<DialogChangeAccount>(root, "DialogChangeAccount");
+    auto* d = AccountTemplate::DialogObject<DialogChangeAccount>(root, "DialogChangeAccount");
+    GameObject* panel = AccountTemplate::Box(d->Owner(), "PanelChangeAccount", {0, 0}, {760, 640});
+    panel->AddComponent<engine::ui::Image>();
+    GameObject* accountBg = AccountTemplate::Box(*panel, "ImageInputBg", {0, 150}, {441, 63});
+    AccountTemplate::Input(*accountBg, "InputFieldAccount", {0, 0});
+    AccountTemplate::Dropdown(*accountBg, "DropdownAreaCode", {-160, 0});
+    PasswordInput(*panel, "InputFieldPassword", {0, 60});
+    AccountTemplate::Button(*panel, "ButtonConfirm", {0, -40}, "确 认");
+    AccountTemplate::Button(*panel, "ButtonResetPassword", {-130, -150}, "忘记密码");
+    AccountTemplate::Button(*panel, "ButtonRegister", {130, -150}, "注册帐号");
+    AccountTemplate::Button(*panel, "ButtonBack", {-250, 270}, "返 回");
+    AccountTemplate::Button(*panel, "ButtonClose", {250, 270}, "关 闭");
 }
 
 void BuildBind(GameObject& root) {
@@ -84,7 +102,16 @@ void BuildService(GameObject& root) {
 }
 
 void BuildVerfication(GameObject& root) {
-    AccountTemplate::DialogObject<DialogVerfication>(root, "DialogVerfication");
+    auto* d = AccountTemplate::DialogObject<DialogVerfication>(root, "DialogVerfication");
+    GameObject* panel = AccountTemplate::Box(d->Owner(), "PanelVerification", {0, 0}, {760, 640});
+    panel->AddComponent<engine::ui::Image>();
+    AccountTemplate::Label(*panel, "TextAccount", {0, 150}, {441, 63});
+    PasswordInput(*panel, "InputFieldPassword", {0, 60});
+    AccountTemplate::Button(*panel, "ButtonNext", {0, -40}, "下一步");
+    AccountTemplate::Button(*panel, "ButtonResetPassword", {-250, -150}, "忘记密码");
+    AccountTemplate::Button(*panel, "ButtonRegister", {0, -150}, "注册帐号");
+    AccountTemplate::Button(*panel, "ButtonChangeAccount", {250, -150}, "切换帐号");
+    AccountTemplate::Button(*panel, "ButtonClose", {250, 270}, "关 闭");
 }
 
 // The registration dialog: its frame "PanelRegister" with back and close, and the five panels over it.

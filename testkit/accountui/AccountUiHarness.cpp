@@ -104,8 +104,10 @@ AccountUiHarness::~AccountUiHarness() {
 }
 
 void AccountUiHarness::Step(int frames) {
-    for (int i = 0; i < frames; ++i)
+    for (int i = 0; i < frames; ++i) {
+        if (m_net) m_net->Pump();
         m_player.Step(kFrame);
+    }
 }
 
 void AccountUiHarness::Advance(double seconds) {
@@ -129,6 +131,11 @@ bool AccountUiHarness::Settle() {
     }
     Step();
     return true;
+}
+
+void AccountUiHarness::SendRecheck(std::string_view account) {
+    if (!m_net) throw std::logic_error("the game server needs a profile");
+    m_net->Push(testkit::AccountGameServer::RecheckAsk(account));
 }
 
 std::vector<std::string> AccountUiHarness::OpenedUrls() const {
