@@ -355,7 +355,9 @@ void BuildLoading(GameObject& root) {
     bg->AddComponent<engine::ui::Image>()->color = engine::Color{0, 0, 0, 0.6f};
     GameObject* spinner = AccountTemplate::Box(*bg, "ImageLoading", {0, 0}, {96, 96});
     spinner->AddComponent<engine::ui::Image>()->raycastTarget = false;
-    spinner->AddComponent<engine::Animator>();
+    // The package's controller of that name takes the place of this stand-in when the template is read.
+    spinner->AddComponent<engine::Animator>()->Controller(
+        std::make_unique<engine::AnimatorController>(AccountTemplate::kSpinnerController));
 }
 
 }  // namespace
@@ -468,6 +470,16 @@ GameObject* AccountTemplate::Dropdown(GameObject& parent, const char* name, Vec2
     itemLabel->raycastTarget = false;
     dropdown->itemText = itemLabel;
     return o;
+}
+
+std::string AccountTemplate::SpinnerClipJson() {
+    return R"({"length": 1, "loop": true, "curves": [{"path": "", "property": "localEulerAngles.z", "keys": [[0, 0], [1, -360]]}]})";
+}
+
+std::string AccountTemplate::SpinnerControllerJson() {
+    return std::string(R"({"clips": [")") + kSpinnerClip +
+           R"("], "layers": [{"name": "Base Layer", "defaultState": "loading", "states": [{"name": "loading", "clip": ")" +
+           kSpinnerClip + R"("}]}]})";
 }
 
 std::unique_ptr<GameObject> AccountTemplate::Build() {
