@@ -47,7 +47,9 @@ void DialogVerfication::Open(const std::string& account) {
 
 void DialogVerfication::Close() {
     DialogBase::Close();
-    PasswordInput()->Text("");
+    // Closing never fails (close-all closes every dialog in a row): a missing input has nothing to empty.
+    engine::GameObject* o = Owner().Find(std::string(kPanel) + "InputFieldPassword");
+    if (auto* input = o ? o->GetComponent<engine::ui::InputField>() : nullptr) input->Text("");
 }
 
 void DialogVerfication::OnFirstFrame() {
