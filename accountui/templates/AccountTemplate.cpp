@@ -125,8 +125,39 @@ void BuildLogin(GameObject& root) {
     AccountTemplate::Button(*panel, "ButtonClose", {300, 250}, "关 闭");
 }
 
+// A dialog's panel over its middle, with its background and, when `back`, its back and close buttons at the
+// top corners (close alone otherwise).
+GameObject* DialogPanel(GameObject& dialog, const char* name, bool back = true) {
+    GameObject* panel = AccountTemplate::Box(dialog, name, {0, 0}, {760, 640});
+    panel->AddComponent<engine::ui::Image>();
+    if (back) AccountTemplate::Button(*panel, "ButtonBack", {-250, 270}, "返 回");
+    AccountTemplate::Button(*panel, "ButtonClose", {250, 270}, "关 闭");
+    return panel;
+}
+
+// The account input "ImageInputBg" near the top of a panel: "InputFieldAccount" with the area-code dropdown
+// "DropdownAreaCode" at its left (shown only for phone numbers overseas).
+void AccountInput(GameObject& panel) {
+    GameObject* bg = AccountTemplate::Box(panel, "ImageInputBg", {0, 150}, {441, 63});
+    AccountTemplate::Input(*bg, "InputFieldAccount", {0, 0});
+    AccountTemplate::Dropdown(*bg, "DropdownAreaCode", {-160, 0});
+}
+
+// A password input: its text shows masked.
+GameObject* PasswordInput(GameObject& parent, const char* name, Vec2 pos) {
+    GameObject* o = AccountTemplate::Input(parent, name, pos);
+    o->GetComponent<engine::ui::InputField>()->contentType = engine::ui::InputField::ContentType::Password;
+    return o;
+}
+
 void BuildChangeAccount(GameObject& root) {
-    AccountTemplate::DialogObject<DialogChangeAccount>(root, "DialogChangeAccount");
+    auto* d = AccountTemplate::DialogObject<DialogChangeAccount>(root, "DialogChangeAccount");
+    GameObject* panel = DialogPanel(d->Owner(), "PanelChangeAccount");
+    AccountInput(*panel);
+    PasswordInput(*panel, "InputFieldPassword", {0, 60});
+    AccountTemplate::Button(*panel, "ButtonConfirm", {0, -40}, "确 认");
+    AccountTemplate::Button(*panel, "ButtonResetPassword", {-130, -150}, "忘记密码");
+    AccountTemplate::Button(*panel, "ButtonRegister", {130, -150}, "注册帐号");
 }
 
 void BuildBind(GameObject& root) {
@@ -150,16 +181,20 @@ void BuildService(GameObject& root) {
 }
 
 void BuildVerfication(GameObject& root) {
-    AccountTemplate::DialogObject<DialogVerfication>(root, "DialogVerfication");
+    auto* d = AccountTemplate::DialogObject<DialogVerfication>(root, "DialogVerfication");
+    GameObject* panel = DialogPanel(d->Owner(), "PanelVerification", false);
+    AccountTemplate::Label(*panel, "TextAccount", {0, 150}, {441, 63});
+    PasswordInput(*panel, "InputFieldPassword", {0, 60});
+    AccountTemplate::Button(*panel, "ButtonNext", {0, -40}, "下一步");
+    AccountTemplate::Button(*panel, "ButtonResetPassword", {-250, -150}, "忘记密码");
+    AccountTemplate::Button(*panel, "ButtonRegister", {0, -150}, "注册帐号");
+    AccountTemplate::Button(*panel, "ButtonChangeAccount", {250, -150}, "切换帐号");
 }
 
 // The registration dialog: its frame "PanelRegister" with back and close, and the five panels over it.
 void BuildRegist(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogRegist>(root, "DialogRegist");
-    GameObject* frame = AccountTemplate::Box(d->Owner(), "PanelRegister", {0, 0}, {760, 640});
-    frame->AddComponent<engine::ui::Image>();
-    AccountTemplate::Button(*frame, "ButtonBack", {-250, 270}, "返 回");
-    AccountTemplate::Button(*frame, "ButtonClose", {250, 270}, "关 闭");
+    GameObject* frame = DialogPanel(d->Owner(), "PanelRegister");
 
     GameObject* phone =
         &AccountTemplate::PanelObject<RegisterPanelPhoneRegister>(*frame, "RegisterPanelPhoneRegister")
@@ -218,17 +253,12 @@ void BuildRegist(GameObject& root) {
 // The password-reset dialog: its frame "PanelResetPassword" with back and close, and its three steps.
 void BuildResetPassword(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogResetPassword>(root, "DialogResetPassword");
-    GameObject* frame = AccountTemplate::Box(d->Owner(), "PanelResetPassword", {0, 0}, {760, 640});
-    frame->AddComponent<engine::ui::Image>();
-    AccountTemplate::Button(*frame, "ButtonBack", {-250, 270}, "返 回");
-    AccountTemplate::Button(*frame, "ButtonClose", {250, 270}, "关 闭");
+    GameObject* frame = DialogPanel(d->Owner(), "PanelResetPassword");
 
     GameObject* account = &AccountTemplate::PanelObject<ResetPasswordPanelInputAccount>(
                                *frame, "ResetPasswordPanelInputAccount")
                                ->Owner();
-    GameObject* accountBg = AccountTemplate::Box(*account, "ImageInputBg", {0, 150}, {441, 63});
-    AccountTemplate::Input(*accountBg, "InputFieldAccount", {0, 0});
-    AccountTemplate::Dropdown(*accountBg, "DropdownAreaCode", {-160, 0});
+    AccountInput(*account);
     AccountTemplate::Box(*account, "PanelVerificationCode", {0, 50}, {600, 63}, false);
     AccountTemplate::Button(*account, "ButtonNext", {0, -200}, "下一步");
 
@@ -265,25 +295,17 @@ void BuildResetPassword(GameObject& root) {
 
 void BuildBindPhone(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogBindPhone>(root, "DialogBindPhone");
-    GameObject* panel = AccountTemplate::Box(d->Owner(), "PanelBindPhone", {0, 0}, {760, 640});
-    panel->AddComponent<engine::ui::Image>();
-    GameObject* inputBg = AccountTemplate::Box(*panel, "ImageInputBg", {0, 150}, {441, 63});
-    AccountTemplate::Input(*inputBg, "InputFieldAccount", {0, 0});
-    AccountTemplate::Dropdown(*inputBg, "DropdownAreaCode", {-160, 0});
+    GameObject* panel = DialogPanel(d->Owner(), "PanelBindPhone");
+    AccountInput(*panel);
     AccountTemplate::Input(*panel, "InputFieldVerificationCode", {-60, 60}, {320, 63});
     AccountTemplate::Button(*panel, "ButtonGetCode", {220, 60}, "获取验证码");
     AccountTemplate::Button(*panel, "ButtonNoSMS", {220, -20}, "收不到短信");
     AccountTemplate::Button(*panel, "ButtonConfirm", {0, -200}, "确 认");
-    AccountTemplate::Button(*panel, "ButtonBack", {-250, 270}, "返 回");
-    AccountTemplate::Button(*panel, "ButtonClose", {250, 270}, "关 闭");
 }
 
 void BuildFindGuest(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogFindGuest>(root, "DialogFindGuest");
-    GameObject* frame = AccountTemplate::Box(d->Owner(), "PanelFindGuest", {0, 0}, {760, 640});
-    frame->AddComponent<engine::ui::Image>();
-    AccountTemplate::Button(*frame, "ButtonBack", {-250, 270}, "返 回");
-    AccountTemplate::Button(*frame, "ButtonClose", {250, 270}, "关 闭");
+    GameObject* frame = DialogPanel(d->Owner(), "PanelFindGuest");
     GameObject* find = &AccountTemplate::PanelObject<PanelFind>(*frame, "PanelFind")->Owner();
     AccountTemplate::Button(*find, "ButtonFind", {0, -200}, "查 找");
     GameObject* searching = AccountTemplate::Box(*find, "ImageSearching", {0, 40}, {96, 96}, false);
@@ -294,25 +316,19 @@ void BuildFindGuest(GameObject& root) {
 
 void BuildLoginAndBind(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogLoginAndBind>(root, "DialogLoginAndBind");
-    GameObject* panel = AccountTemplate::Box(d->Owner(), "PanelLoginAndBind", {0, 0}, {760, 640});
-    panel->AddComponent<engine::ui::Image>();
+    GameObject* panel = DialogPanel(d->Owner(), "PanelLoginAndBind");
     GameObject* account = AccountTemplate::Label(*panel, "TextOrlanAccountTW", {40, 150}, {437, 49.5f});
     AccountTemplate::Label(*account, "TextAreaCodeTW", {-260, 0}, {80, 49.5f});
     AccountTemplate::Input(*panel, "InputFieldPassword", {0, 60});
     AccountTemplate::Button(*panel, "ButtonLoginAndBind", {0, -60}, "登录并绑定");
     AccountTemplate::Button(*panel, "ButtonResetPassword", {0, -150}, "忘记密码");
-    AccountTemplate::Button(*panel, "ButtonBack", {-250, 270}, "返 回");
-    AccountTemplate::Button(*panel, "ButtonClose", {250, 270}, "关 闭");
 }
 
 void BuildResendMail(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogResendMail>(root, "DialogResendMail");
-    GameObject* panel = AccountTemplate::Box(d->Owner(), "Panel_ResendMail", {0, 0}, {760, 640});
-    panel->AddComponent<engine::ui::Image>();
+    GameObject* panel = DialogPanel(d->Owner(), "Panel_ResendMail");
     AccountTemplate::Input(*panel, "InputFieldMail", {0, 100});
     AccountTemplate::Button(*panel, "ButtonSend", {0, -60}, "重新发送");
-    AccountTemplate::Button(*panel, "ButtonBack", {-250, 270}, "返 回");
-    AccountTemplate::Button(*panel, "ButtonClose", {250, 270}, "关 闭");
 }
 
 // The notice panels of the reminder dialog, over its "PanelRemind" (their buttons clear of its two).
@@ -394,7 +410,9 @@ void BuildLoading(GameObject& root) {
     bg->AddComponent<engine::ui::Image>()->color = engine::Color{0, 0, 0, 0.6f};
     GameObject* spinner = AccountTemplate::Box(*bg, "ImageLoading", {0, 0}, {96, 96});
     spinner->AddComponent<engine::ui::Image>()->raycastTarget = false;
-    spinner->AddComponent<engine::Animator>();
+    // The package's controller of that name takes the place of this stand-in when the template is read.
+    spinner->AddComponent<engine::Animator>()->Controller(
+        std::make_unique<engine::AnimatorController>(AccountTemplate::kSpinnerController));
 }
 
 }  // namespace
@@ -507,6 +525,16 @@ GameObject* AccountTemplate::Dropdown(GameObject& parent, const char* name, Vec2
     itemLabel->raycastTarget = false;
     dropdown->itemText = itemLabel;
     return o;
+}
+
+std::string AccountTemplate::SpinnerClipJson() {
+    return R"({"length": 1, "loop": true, "curves": [{"path": "", "property": "localEulerAngles.z", "keys": [[0, 0], [1, -360]]}]})";
+}
+
+std::string AccountTemplate::SpinnerControllerJson() {
+    return std::string(R"({"clips": [")") + kSpinnerClip +
+           R"("], "layers": [{"name": "Base Layer", "defaultState": "loading", "states": [{"name": "loading", "clip": ")" +
+           kSpinnerClip + R"("}]}]})";
 }
 
 std::unique_ptr<GameObject> AccountTemplate::Build() {

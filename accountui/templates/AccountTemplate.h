@@ -9,6 +9,7 @@
 // behind it, made by its own function of the table Dialogs(). A dialog's object is named after its class,
 // the login choice's "loginchoice"; its panels are active children named after their classes.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -25,6 +26,15 @@ public:
         void (*build)(engine::GameObject& root);
     };
     static const std::vector<Dialog>& Dialogs();
+
+    // The loading indicator's spinner animation, assets of the package beside the template: the clip
+    // kSpinnerClip (one turn of the spinner a second, looping) and the controller kSpinnerController, whose one
+    // layer plays the state "loading" with it; the spinner's animator names the controller. Their stored
+    // forms (docs/formats.md, "Stored forms, by kind").
+    static constexpr const char* kSpinnerClip = "loading";
+    static constexpr const char* kSpinnerController = "OLUILoading";
+    static std::string SpinnerClipJson();
+    static std::string SpinnerControllerJson();
 
     // The dormant tree.
     static std::unique_ptr<engine::GameObject> Build();

@@ -1,6 +1,10 @@
 // A request of the account system as the player meets it, with the test account web service: the loading
-// indicator stands over everything while the request is out, the game's close-all takes it down, and the
-// answer still logs the player in.
+// indicator stands over everything while the request is out, its spinner turning, the game's close-all takes
+// it down, and the answer still logs the player in.
+#include <gmock/gmock.h>
+
+#include <cmath>
+
 #include "accounts/olsdk/OLAccountSystem.h"
 #include "accountui/tests/AccountUiFixture.h"
 #include "accountui/ui/DialogRemind.h"
@@ -50,6 +54,38 @@ TEST_F(LoadingJourneyTest, TheGuestLoginShowsTheLoadingIndicatorUntilItsAnswer) 
     ASSERT_TRUE(ui->Settle());
     EXPECT_EQ(ui->Logins().size(), 2u);
     EXPECT_EQ(ui->TopDialog(), "");
+}
+
+using SpinnerTest = AccountUiTest;
+
+// The package's controller gives the spinner its "loading" state: opening plays it (no warning of a missing
+// state) and the spinner turns a quarter in a quarter of a second; closing stops it where it is.
+TEST_F(SpinnerTest, TheLoadingIndicatorsSpinnerTurnsInItsLoadingState) {
+    OLUIManager::OrlanAccount();
+    ui->Log().Clear();
+    OLUIManager::OpenDialog<OLUILoading>();
+    engine::GameObject* spinner = ui->Root()->Find("OLUILoading/ImageLoadingBg/ImageLoading");
+    auto* animator = spinner->GetComponent<engine::Animator>();
+    ASSERT_NE(animator->Controller(), nullptr);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("loading"));
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).loop);
+    EXPECT_EQ(ui->Log().Count(engine::log::Type::Warning), 0u) << ::testing::PrintToString(ui->Log().Messages());
+
+    // A turn a second, clockwise.
+    auto angle = [&] { return std::fmod(spinner->GetTransform().LocalEulerAngles().z + 360.f, 360.f); };
+    ui->Advance(0.25);
+    EXPECT_NEAR(angle(), 270.f, 2.f);
+    ui->Advance(1.0);
+    EXPECT_NEAR(angle(), 270.f, 2.f) << "it loops";
+
+    OLUIManager::CloseDialog<OLUILoading>();
+    const float stopped = angle();
+    ui->Advance(0.25);
+    EXPECT_FLOAT_EQ(angle(), stopped);
+    OLUIManager::OpenDialog<OLUILoading>();
+    ui->Advance(0.5);
+    EXPECT_NEAR(angle(), 180.f, 2.f) << "it turns again from the start when opened again";
+    EXPECT_EQ(ui->Log().Count(engine::log::Type::Warning), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "testkit/accountui/AccountPackage.h"
 
 #include "accountui/templates/AccountTemplate.h"
+#include "engine/Bytes.h"
+#include "engine/assets/AssetKind.h"
 #include "engine/assets/TemplateWriter.h"
 #include "engine/device/Device.h"
 #include "engine/io/Files.h"
@@ -18,6 +20,12 @@ void AccountPackage::Write(std::string_view rootTemplate) {
     std::string json = rootTemplate.empty() ? engine::TemplateWriter::Text(AccountTemplate::Json())
                                             : std::string(rootTemplate);
     Bundle().Template("OrlanAccount2", json).Texture("button_Red_L", 8, 8).Texture("button_grey", 8, 8);
+    Bundle()
+        .Raw(AccountTemplate::kSpinnerClip, engine::AssetKind::AnimationClip,
+             engine::ToBytes(AccountTemplate::SpinnerClipJson()), std::string(AccountTemplate::kSpinnerClip) + ".anim")
+        .Raw(AccountTemplate::kSpinnerController, engine::AssetKind::AnimatorController,
+             engine::ToBytes(AccountTemplate::SpinnerControllerJson()),
+             std::string(AccountTemplate::kSpinnerController) + ".controller");
     KVPublic::PubABManager::Clean();
     m_folder.Write();
 }

@@ -144,6 +144,11 @@ bool AccountUiHarness::Settle() {
     return true;
 }
 
+void AccountUiHarness::SendRecheck(std::string_view account) {
+    if (!m_net) throw std::logic_error("the game server needs a profile");
+    m_net->Push(testkit::AccountGameServer::RecheckAsk(account));
+}
+
 std::vector<std::string> AccountUiHarness::OpenedUrls() const {
     return engine::Device().openedUrls;
 }

@@ -8,7 +8,8 @@
 // loopback ports (Web()) and the game server's account side in process (Game(), through the game
 // connection's stand-in), the test environment on them, the signature salt "SALT12345678", then
 // OLAccountSystem::SetDomain, Init("G01", a recorder of the login handler's calls, profile) and
-// SetGameServer with the shipped transport; one frame runs the loader. Settle() steps until no transfer is
+// SetGameServer with the shipped transport; one frame runs the loader. Each frame first hands over what the
+// game server sent, as the scripts' network update does. Settle() steps until no transfer is
 // in flight and the account system waits for no answer (at most 2 s of real time), then one frame more.
 //
 // The player acts through the UI driver on the root "OrlanAccount2" (paths below it): Click refuses, with
@@ -63,6 +64,8 @@ public:
     const std::vector<std::string>& Logins() const { return m_logins; }
     // The addresses opened in the system browser.
     std::vector<std::string> OpenedUrls() const;
+    // The game server asks again for the password of `account` (handed over at the next frame).
+    void SendRecheck(std::string_view account);
 
     void Step(int frames = 1);
     void Advance(double seconds);

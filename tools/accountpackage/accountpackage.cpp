@@ -2,9 +2,9 @@
 // account UI reads through PubABManager, written into the application package's assets (the streaming
 // assets, where the bundle is found when the persistent folder has none) as PubUI/com.kovalt.olsdk. It holds
 // the root template "OrlanAccount2" in the form AccountTemplate (accountui/templates/AccountTemplate.h), its
-// one source, writes; the area-code table "Taiwan" the overseas phone inputs read; and the two button
-// pictures the template's buttons name, "button_Red_L" and "button_grey", drawn here (docs/formats.md, "The
-// account UI's root template").
+// one source, writes; the area-code table "Taiwan" the overseas phone inputs read; the two button pictures
+// the template's buttons name, "button_Red_L" and "button_grey", drawn here; and the loading spinner's clip
+// and controller, also the template builder's (docs/formats.md, "The account UI's root template").
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,7 +24,8 @@ constexpr const char* kUsage = R"(usage: accountpackage [--check] ASSETS
 
 Writes the account UI's package into ASSETS, the application package's assets folder (app/sample/assets),
 as PubUI/com.kovalt.olsdk: the root template OrlanAccount2 from the account UI's template builder, the
-area-code table Taiwan and the button pictures button_Red_L and button_grey.
+area-code table Taiwan, the button pictures button_Red_L and button_grey, and the loading spinner's
+animation (the clip loading and the controller OLUILoading).
 
   --check      change nothing; exit 1 when the file differs from what would be written
   --version    the version
@@ -60,6 +61,10 @@ engine::Bytes Render() {
     w.Add("OrlanAccount2", engine::AssetKind::Template,
           Text(engine::TemplateWriter::Text(AccountTemplate::Json())), "OrlanAccount2.prefab");
     w.Add("Taiwan", engine::AssetKind::TextAsset, Text(kAreaCodes), "Taiwan.txt");
+    w.Add(AccountTemplate::kSpinnerClip, engine::AssetKind::AnimationClip, Text(AccountTemplate::SpinnerClipJson()),
+          std::string(AccountTemplate::kSpinnerClip) + ".anim");
+    w.Add(AccountTemplate::kSpinnerController, engine::AssetKind::AnimatorController,
+          Text(AccountTemplate::SpinnerControllerJson()), std::string(AccountTemplate::kSpinnerController) + ".controller");
     w.Add("button_Red_L", engine::AssetKind::Texture2D, ButtonPicture({214, 58, 48}, {150, 30, 24}),
           "button_Red_L.png");
     w.Add("button_grey", engine::AssetKind::Texture2D, ButtonPicture({168, 168, 168}, {110, 110, 110}),
