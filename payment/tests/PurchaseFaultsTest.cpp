@@ -140,6 +140,13 @@ TEST_P(PurchaseFaultMatrix, AfterRecoveryEveryChargeIsCreditedOnceAndNothingCons
     const Case& c = GetParam();
     Prepare(c.store);
     if (c.fault == Fault::Kill) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The child is forked while the test server's thread runs; the sanitizer's allocator is not safe
+        // across such a fork (the child can wait for ever on a lock that thread held). The plain build runs
+        // it.
+        GTEST_SKIP() << "a kill run forks a threaded process, which the address sanitizer's allocator does "
+                        "not survive";
+#endif
         const int code = testkit::InChild([&] {
             // The server lives in this test's process: the child judges its consumes by the ledger on disk.
             desktop::Stores().creditSeen = [this](const std::string& order) { return CreditOnDisk(order); };
