@@ -7,21 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/Files.h"
-#include "engine/text/Json.h"
-#include "net/NetworkMgr.h"
 #include "payment/IAPBase.h"
 #include "payment/java/StoreClasses.h"
 #include "payment/mycard/LocalData.h"
-#include "payment/public/NetHelper.h"
-#include "testkit/ShippedSettings.h"
-#include "testkit/StepUntil.h"
-#include "testkit/TempFolder.h"
-#include "testkit/net/GameServer.h"
-#include "testkit/payment/PaymentServer.h"
 #include "testkit/payment/ProbeArm.h"
-#include "testkit/payment/PurchaseHost.h"
-#include "testkit/payment/StoreStandIns.h"
+#include "testkit/payment/PurchaseRoad.h"
 
 namespace {
 
@@ -33,73 +23,7 @@ std::string Text(int64_t id) {
     return std::to_string(id);
 }
 
-class PurchaseRoadTest : public paymenttest::PurchaseHost {
-protected:
-    void SetUp() override {
-        PurchaseHost::SetUp();
-        pay = std::make_unique<PaymentServer>(
-            game, PaymentServer::Settings{.ledgerPath = ledger / "ledger.jsonl",
-                                          .encKey = testkit::ShippedSettings().at("PaymentEncryptKey"),
-                                          .decKey = testkit::ShippedSettings().at("PaymentDecryptKey"),
-                                          .catalogue = {{12, "coins_100", "30.00", "USD"}}});
-        pay->Install();
-        port = game.Start();
-        stores = std::make_unique<testkit::StoreStandIns>(*pay);
-        network =
-            engine::GameObject::Create("NetworkMgr", gameManager)->AddComponent<VAvivozozo::NetworkMgr>();
-        L().DoString("Shop = require('Shop')");
-    }
-    void TearDown() override {
-        stores.reset();
-        PurchaseHost::TearDown();
-        game.Stop();
-    }
-
-    // Frames until the predicate holds (or 5 s).
-    bool StepUntil(const std::function<bool()>& done) {
-        return testkit::StepUntil(
-            *player,
-            [&] {
-                ++frame;
-                return done();
-            },
-            std::chrono::seconds(5), kDt);
-    }
-    bool Heard(const std::string& call) {
-        return StepUntil([&] {
-            for (const Call& c : calls)
-                if (c.text == call) return true;
-            return false;
-        });
-    }
-    void Start() {
-        L().DoString("Shop.Start(" + std::to_string(port) + ")");
-        ASSERT_TRUE(
-            StepUntil([&] { return L().GetFunction("Shop.Connected").Invoke<bool>().value_or(false); }));
-    }
-    // The probe points hit, in order, each repeat once (the fault runs stop the process or the connection at
-    // each).
-    static Strings Road(const paymenttest::ProbeArm& probe) {
-        Strings road;
-        for (const std::string& step : probe.Hits())
-            if (road.empty() || road.back() != step) road.push_back(step);
-        return road;
-    }
-    // The purchases the Google stand-in consumed (its state file).
-    static size_t GoogleConsumed() {
-        if (!engine::files::FileExists(desktop::GoogleStoreFile())) return 0;
-        const auto state = engine::json::TryParse(engine::files::ReadAllText(desktop::GoogleStoreFile()));
-        return state && state->contains("consumed") ? (*state)["consumed"].size() : 0;
-    }
-    void Buy(int32_t product) { L().DoString("Shop.Buy(" + std::to_string(product) + ")"); }
-
-    testkit::TempFolder ledger;
-    testkit::GameServer game;
-    std::unique_ptr<PaymentServer> pay;
-    std::unique_ptr<testkit::StoreStandIns> stores;
-    VAvivozozo::NetworkMgr* network = nullptr;
-    int port = 0;
-};
+using PurchaseRoadTest = paymenttest::PurchaseRoad;
 
 TEST_F(PurchaseRoadTest, AMyCardPurchaseIsPaidCreditedAndItsReceiptErasedAfterTheAcknowledgement) {
     channel = 7;
