@@ -1,4 +1,6 @@
-// One 1280 x 720 frame of a typical dialog canvas drawn by the software renderer (a camera's clear, a
+// One 1280 x 720 frame of the sample's launch screen as the program builds it (the built package booted
+// into "Login" by the start-up routine, the launch screen's template opened from its bundle, the whole frame
+// step included), one frame of a typical dialog canvas drawn by the software renderer (a camera's clear, a
 // full-screen textured background, a half-transparent panel under a canvas group, 24 textured buttons, 8
 // tinted icons), the whole frame step included, and the same dialog heavy with text (a Chinese title, a
 // label on every button, a wrapped paragraph of mixed Chinese and Latin with a rich-text colour), and the
@@ -9,22 +11,38 @@
 // testkit/AllocationCounter.h).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <thread>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/RatioReporter.h"
+#include "boot/BootInstall.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/Scene.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/Resources.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
 #include "engine/device/Device.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GraphicsFacts.h"
+
+#include "engine/io/Settings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/Secrets.h"
+#include "framework/resources/ResourceMgr.h"
+#include "net/NetInstall.h"
+#include "presentation/PresentationInstall.h"
+#include "services/ServicesInstall.h"
 #include "testkit/AllocationCounter.h"
 
 namespace {
@@ -66,6 +84,17 @@ engine::ui::Text* Label(engine::GameObject* parent, engine::Vec2 pos, engine::Ve
     label->alignment = engine::ui::TextAnchor::MiddleCenter;
     label->SetText(text);
     return label;
+}
+
+// Steps frames and counts the heap allocations of the timed ones.
+void TimedFrames(benchmark::State& state, engine::Player& player) {
+    player.Step(1.0 / 60);
+    const uint64_t before = testkit::AllocationCounter::All();
+    for (auto _ : state)
+        player.Step(1.0 / 60);
+    state.counters["allocs"] = benchmark::Counter(
+        static_cast<double>(testkit::AllocationCounter::All() - before), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
 enum class Kind { Plain, Texts, Masked };
@@ -131,14 +160,7 @@ void DrawDialogFrame(benchmark::State& state, Kind kind) {
             engine::ui::Text* body = Label(panel, {0, -180}, {860, 90}, paragraph, 16);
             body->alignment = engine::ui::TextAnchor::UpperLeft;
         }
-        player.Step(1.0 / 60);
-        const uint64_t before = testkit::AllocationCounter::All();
-        for (auto _ : state)
-            player.Step(1.0 / 60);
-        state.counters["allocs"] =
-            benchmark::Counter(static_cast<double>(testkit::AllocationCounter::All() - before),
-                               benchmark::Counter::kAvgIterations);
-        state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+        TimedFrames(state, player);
     }
     engine::ResetDevice();
 }
@@ -158,6 +180,55 @@ void BM_DrawMaskedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawMaskedFrame)->Unit(benchmark::kMicrosecond);
 
+// The program's start on the built package with a fresh data folder: the start-up routine installs the
+// packages and opens the launch screen under "Root/LoginCanvas", then waits on the update (no server is
+// named), so the launch screen stays.
+void BM_DrawLaunchScreenFrame(benchmark::State& state) {
+    engine::log::SetConsole(false);
+    char pattern[] = "/tmp/gamehost-bench-launch-XXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    engine::ResetDevice(root);
+    engine::ResetGraphics();
+    engine::DeviceFacts& d = engine::Device();
+    d.dataPath = std::string(GH_BINARY_DIR) + "/app";
+    d.streamingAssetsPath = d.dataPath + "/assets";
+    d.screenWidth = kWidth;
+    d.screenHeight = kHeight;
+    VAvivozozo::Secrets::FilePath(std::string(GH_SOURCE_DIR) + "/app/config/secrets.ini");
+    engine::settings::Open(d.persistentDataPath);
+    VAvivozozo::ResourceMgr::Instance().Init();
+    {
+        engine::Player player;
+        InstallBoot(player);
+        InstallNet();
+        InstallServices();
+        InstallPresentation();
+        engine::resources::RegisterBuiltInScenes(player.Scenes());
+        player.Boot();
+        for (int i = 0; i < 3000 && !engine::scene::Find("Root/LoginCanvas/Launch"); ++i) {
+            player.Step(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!engine::scene::Find("Root/LoginCanvas/Launch")) {
+            state.SkipWithError("the launch screen did not open");
+        } else {
+            for (int i = 0; i < 600; ++i) {  // the package installed, the bar and the tip settled
+                player.Step(1.0 / 60);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            TimedFrames(state, player);
+        }
+    }
+    engine::AssetBundle::UnloadAll(true);
+    engine::resources::Reset();
+    VAvivozozo::ResourceMgr::DestroyInstance();
+    engine::settings::Close();
+    engine::ResetDevice();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+BENCHMARK(BM_DrawLaunchScreenFrame)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
 void BM_MemsetRows(benchmark::State& state) {
     std::vector<engine::Color32> pixels(static_cast<size_t>(kWidth) * kHeight);
     for (auto _ : state) {
@@ -174,7 +245,8 @@ BENCHMARK(BM_MemsetRows)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return bench::Run(argc, argv,
-                      {{"BM_DrawDialogFrame", "BM_MemsetRows"},
+                      {{"BM_DrawLaunchScreenFrame", "BM_MemsetRows"},
+                       {"BM_DrawDialogFrame", "BM_MemsetRows"},
                        {"BM_DrawTextFrame", "BM_MemsetRows"},
                        {"BM_DrawMaskedFrame", "BM_MemsetRows"}});
 }

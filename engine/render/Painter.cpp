@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/assets/Texture.h"
 #include "engine/gfx/PixelSurface.h"
@@ -35,6 +40,112 @@ inline void Blend(Color32& d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     d.b = static_cast<uint8_t>(std::min(255u, Mul(b, a) + Mul(d.b, keep)));
     d.a = static_cast<uint8_t>(a + Mul(d.a, keep));
 }
+
+// ---- row kernels: source over destination for a run of pixels, with the very bytes Blend gives pixel by
+// pixel (the formula needs no special case: an alpha of 0 leaves the destination, 255 replaces it), four
+// pixels at a time where the processor has SSE2. With a stencil row, only the pixels whose stencil is
+// `level` change.
+
+// A run's source: per pixel (`pixels`, each channel times `tint` first), one colour, or one colour with the
+// alpha times a coverage value per pixel.
+struct Span {
+    const Color32* pixels = nullptr;
+    const uint8_t* coverage = nullptr;
+    Color32 colour{255, 255, 255, 255};  // the colour (pixels: the tint)
+};
+
+inline void BlendOne(Color32& d, const Span& s, int i) {
+    const Color32 c = s.colour;
+    if (s.pixels) {
+        const Color32 p = s.pixels[i];
+        Blend(d, Mul(p.r, c.r), Mul(p.g, c.g), Mul(p.b, c.b), Mul(p.a, c.a));
+    } else if (s.coverage) {
+        Blend(d, c.r, c.g, c.b, Mul(s.coverage[i], c.a));
+    } else {
+        Blend(d, c.r, c.g, c.b, c.a);
+    }
+}
+
+#if defined(__SSE2__)
+
+// a * b / 255 rounded, in 16-bit lanes of values up to 255.
+inline __m128i Mul16(__m128i a, __m128i b) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Two pixels of source over two of destination, 16-bit lanes r g b a r g b a.
+inline __m128i Over(__m128i s, __m128i d) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m128i lane255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+    // The colour channels take source x alpha, the alpha channel the alpha itself (x 255).
+    return _mm_add_epi16(Mul16(s, _mm_or_si128(alpha, lane255)), Mul16(d, keep));
+}
+
+inline __m128i Load4(const void* p) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+
+// Four source pixels of the span from pixel i, as 8-bit channels.
+inline __m128i Source4(const Span& s, int i, __m128i tint16) {
+    const __m128i zero = _mm_setzero_si128();
+    if (s.pixels) {
+        const __m128i p = Load4(s.pixels + i);
+        const __m128i lo = Mul16(_mm_unpacklo_epi8(p, zero), tint16);
+        const __m128i hi = Mul16(_mm_unpackhi_epi8(p, zero), tint16);
+        return _mm_packus_epi16(lo, hi);
+    }
+    uint32_t colour;
+    std::memcpy(&colour, &s.colour, 4);
+    __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+    if (s.coverage) {
+        // Each pixel's alpha: the colour's alpha times its coverage.
+        uint32_t four;
+        std::memcpy(&four, s.coverage + i, 4);
+        __m128i cov = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);  // 4 words
+        cov = Mul16(cov, _mm_set1_epi16(s.colour.a));
+        // Into the alpha byte of each pixel.
+        const __m128i a32 = _mm_slli_epi32(_mm_unpacklo_epi16(cov, zero), 24);
+        c = _mm_or_si128(_mm_and_si128(c, _mm_set1_epi32(0x00FFFFFF)), a32);
+    }
+    return c;
+}
+
+void BlendRun(Color32* d, const Span& s, int n, const uint8_t* stencil, uint8_t level) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tint16 = _mm_set_epi16(s.colour.a, s.colour.b, s.colour.g, s.colour.r, s.colour.a, s.colour.b,
+                                         s.colour.g, s.colour.r);
+    const __m128i levels = _mm_set1_epi8(static_cast<char>(level));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = Source4(s, i, tint16);
+        const __m128i dst = Load4(d + i);
+        const __m128i lo = Over(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
+        const __m128i hi = Over(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero));
+        __m128i out = _mm_packus_epi16(lo, hi);
+        if (stencil) {
+            uint32_t four;
+            std::memcpy(&four, stencil + i, 4);
+            __m128i m = _mm_cmpeq_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), levels);
+            m = _mm_unpacklo_epi8(m, m);
+            m = _mm_unpacklo_epi16(m, m);
+            out = _mm_or_si128(_mm_and_si128(m, out), _mm_andnot_si128(m, dst));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+    for (; i < n; ++i)
+        if (!stencil || stencil[i] == level) BlendOne(d[i], s, i);
+}
+
+#else
+
+void BlendRun(Color32* d, const Span& s, int n, const uint8_t* stencil, uint8_t level) {
+    for (int i = 0; i < n; ++i)
+        if (!stencil || stencil[i] == level) BlendOne(d[i], s, i);
+}
+
+#endif
 
 // The first pixel whose centre is at or past the edge.
 inline int FirstCentre(float edge) {
@@ -125,23 +236,21 @@ void Painter::Fill(Rect rect, Color tint) {
     if (a == 0) return;
     Color32* pixels = m_target->MutableData();
     const int width = m_target->Width();
+    const Color32 colour{uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)};
+    Span span;
+    span.colour = colour;
     for (int y = y0; y < y1; ++y) {
         Color32* row = pixels + static_cast<size_t>(y) * width;
-        if (!Plain()) {
-            uint8_t* stencil = StencilRow(y);
-            for (int x = x0; x < x1; ++x)
-                if (m_shaping)
-                    Shape(x, y, stencil, a);
-                else if (stencil[x] == m_level)
-                    Blend(row[x], r, g, b, a);
+        if (m_shaping) {
+            ShapeRow(y, x0, x1, [&](int) { return a; });
             continue;
         }
-        if (a == 255) {
-            std::fill(row + x0, row + x1, Color32(uint8_t(r), uint8_t(g), uint8_t(b), 255));
+        const uint8_t* stencil = Plain() ? nullptr : StencilRow(y);
+        if (a == 255 && !stencil) {
+            std::fill(row + x0, row + x1, colour);
             continue;
         }
-        for (int x = x0; x < x1; ++x)
-            Blend(row[x], r, g, b, a);
+        BlendRun(row + x0, span, x1 - x0, stencil ? stencil + x0 : nullptr, m_level);
     }
 }
 
@@ -164,40 +273,43 @@ void Painter::Draw(Rect rect, const Texels& picture, Rect uv, Color tint) {
     const float dv = uv.height * picture.height / rect.height;
     const float u0 = uv.x * picture.width, v0 = uv.y * picture.height;
     auto texel = [](float t, int size) { return std::clamp(static_cast<int>(std::floor(t)), 0, size - 1); };
-    m_columns.resize(static_cast<size_t>(x1 - x0));
+    const size_t n = static_cast<size_t>(x1 - x0);
+    if (m_columns.size() < n) m_columns.resize(n);
+    if (m_texels.size() < n) m_texels.resize(n);
     for (int x = x0; x < x1; ++x)
         m_columns[static_cast<size_t>(x - x0)] = texel(u0 + (x + 0.5f - rect.x) * du, picture.width);
+    Span span;
+    span.pixels = m_texels.data();
+    span.colour = Color32(uint8_t(tr), uint8_t(tg), uint8_t(tb), uint8_t(ta));
+    // The texels of a pixel row, gathered once for the rows that show the same picture row.
+    const Color32* gathered = nullptr;
+    bool opaque = false;
     for (int y = y0; y < y1; ++y) {
         const Color32* source =
             picture.pixels +
             static_cast<size_t>(texel(v0 + (y + 0.5f - rect.y) * dv, picture.height)) * picture.width;
+        if (source != gathered) {
+            uint8_t all = 255;
+            for (size_t i = 0; i < n; ++i) {
+                const Color32 c = source[m_columns[i]];
+                m_texels[i] = c;
+                all &= c.a;
+            }
+            gathered = source;
+            opaque = all == 255;
+        }
         Color32* row = pixels + static_cast<size_t>(y) * width;
-        if (!Plain()) {
-            uint8_t* stencil = StencilRow(y);
-            for (int x = x0; x < x1; ++x) {
-                const Color32 s = source[m_columns[static_cast<size_t>(x - x0)]];
-                if (m_shaping)
-                    Shape(x, y, stencil, Mul(s.a, ta));
-                else if (stencil[x] == m_level)
-                    Blend(row[x], Mul(s.r, tr), Mul(s.g, tg), Mul(s.b, tb), Mul(s.a, ta));
-            }
+        if (m_shaping) {
+            ShapeRow(y, x0, x1, [&](int x) { return Mul(m_texels[static_cast<size_t>(x - x0)].a, ta); });
             continue;
         }
-        if (untinted) {
-            // The common case of a picture drawn as it is: opaque texels are copied.
-            for (int x = x0; x < x1; ++x) {
-                const Color32 s = source[m_columns[static_cast<size_t>(x - x0)]];
-                if (s.a == 255)
-                    row[x] = s;
-                else
-                    Blend(row[x], s.r, s.g, s.b, s.a);
-            }
+        const uint8_t* stencil = Plain() ? nullptr : StencilRow(y);
+        if (untinted && opaque && !stencil) {
+            // The common case of an opaque picture drawn as it is: the texels are copied.
+            std::memcpy(static_cast<void*>(row + x0), m_texels.data(), n * sizeof(Color32));
             continue;
         }
-        for (int x = x0; x < x1; ++x) {
-            const Color32 s = source[m_columns[static_cast<size_t>(x - x0)]];
-            Blend(row[x], Mul(s.r, tr), Mul(s.g, tg), Mul(s.b, tb), Mul(s.a, ta));
-        }
+        BlendRun(row + x0, span, x1 - x0, stencil ? stencil + x0 : nullptr, m_level);
     }
 }
 
@@ -216,6 +328,8 @@ void Painter::FillConvex(const Vec2* points, int count, Color tint) {
     const int y1 = std::min(m_clipY1, FirstCentre(clampEdge(maxY)));
     Color32* pixels = m_target->MutableData();
     const int width = m_target->Width();
+    Span span;
+    span.colour = Color32(uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a));
     for (int y = y0; y < y1; ++y) {
         // Where the row's centre line crosses the edges: a convex polygon is one span of it.
         const float cy = y + 0.5f;
@@ -231,9 +345,8 @@ void Painter::FillConvex(const Vec2* points, int count, Color tint) {
         if (!(left < right)) continue;
         const int x0 = std::max(m_clipX0, FirstCentre(clampEdge(left)));
         const int x1 = std::min(m_clipX1, FirstCentre(clampEdge(right)));
-        Color32* row = pixels + static_cast<size_t>(y) * width;
-        for (int x = x0; x < x1; ++x)
-            Blend(row[x], r, g, b, a);
+        if (x0 < x1)
+            BlendRun(pixels + static_cast<size_t>(y) * width + x0, span, x1 - x0, nullptr, 0);
     }
 }
 
@@ -244,15 +357,18 @@ void Painter::DrawCoverage(int left, int top, const Coverage& mask, Color32 colo
     if (x0 >= x1 || y0 >= y1) return;
     Color32* pixels = m_target->MutableData();
     const int width = m_target->Width();
+    Span span;
+    span.colour = colour;
     for (int y = y0; y < y1; ++y) {
         const uint8_t* source = mask.values + static_cast<size_t>(top - y) * mask.width;
         Color32* row = pixels + static_cast<size_t>(y) * width;
         uint8_t* stencil = Plain() ? nullptr : StencilRow(y);
-        for (int x = x0; x < x1; ++x) {
-            const uint32_t c = source[x - left];
-            if (c == 0) continue;
-            Put(x, y, row, stencil, colour.r, colour.g, colour.b, colour.a == 255 ? c : Mul(c, colour.a));
+        if (m_shaping) {
+            ShapeRow(y, x0, x1, [&](int x) { return Mul(source[x - left], colour.a); });
+            continue;
         }
+        span.coverage = source + (x0 - left);
+        BlendRun(row + x0, span, x1 - x0, stencil ? stencil + x0 : nullptr, m_level);
     }
 }
 
@@ -273,6 +389,25 @@ void Painter::Shape(int x, int y, uint8_t* stencilRow, uint32_t a) {
     stencilRow[x] = static_cast<uint8_t>(m_level + 1);
     m_shape.x0 = std::min(m_shape.x0, x);
     m_shape.x1 = std::max(m_shape.x1, x + 1);
+    m_shape.y0 = std::min(m_shape.y0, y);
+    m_shape.y1 = std::max(m_shape.y1, y + 1);
+}
+
+template <class Alpha>
+void Painter::ShapeRow(int y, int x0, int x1, Alpha&& alpha) {
+    if (!m_shape.counted || x0 >= x1) return;
+    uint8_t* stencil = StencilRow(y);
+    const uint8_t level = m_level, inside = static_cast<uint8_t>(m_level + 1);
+    int first = -1, last = -1;
+    for (int x = x0; x < x1; ++x) {
+        if (stencil[x] != level || alpha(x) <= kMaskCutoff) continue;
+        stencil[x] = inside;
+        if (first < 0) first = x;
+        last = x;
+    }
+    if (first < 0) return;
+    m_shape.x0 = std::min(m_shape.x0, first);
+    m_shape.x1 = std::max(m_shape.x1, last + 1);
     m_shape.y0 = std::min(m_shape.y0, y);
     m_shape.y1 = std::max(m_shape.y1, y + 1);
 }
