@@ -42,28 +42,37 @@ inline void Blend(Color32& d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
 }
 
 // ---- row kernels: source over destination for a run of pixels, with the very bytes Blend gives pixel by
-// pixel (the formula needs no special case: an alpha of 0 leaves the destination, 255 replaces it), four
-// pixels at a time where the processor has SSE2. With a stencil row, only the pixels whose stencil is
-// `level` change.
+// pixel. They take the source premultiplied (r x a / 255 rounded, ..., and a itself), which is what Blend
+// adds to the destination times 255 - a; no alpha needs a special case (0 leaves the destination, 255
+// replaces it). Four pixels at a time where the processor has SSE2. With a stencil row, only the pixels
+// whose stencil is `level` change.
 
-// A run's source: per pixel (`pixels`, each channel times `tint` first), one colour, or one colour with the
+// A premultiplied source pixel.
+inline Color32 Premultiplied(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    return Color32(static_cast<uint8_t>(Mul(r, a)), static_cast<uint8_t>(Mul(g, a)), static_cast<uint8_t>(Mul(b, a)),
+                   static_cast<uint8_t>(a));
+}
+
+inline void BlendPremultiplied(Color32& d, Color32 p) {
+    const uint32_t keep = 255u - p.a;
+    d.r = static_cast<uint8_t>(std::min(255u, p.r + Mul(d.r, keep)));
+    d.g = static_cast<uint8_t>(std::min(255u, p.g + Mul(d.g, keep)));
+    d.b = static_cast<uint8_t>(std::min(255u, p.b + Mul(d.b, keep)));
+    d.a = static_cast<uint8_t>(p.a + Mul(d.a, keep));
+}
+
+// A run's source: premultiplied pixels, one premultiplied colour, or a colour (not premultiplied) with its
 // alpha times a coverage value per pixel.
 struct Span {
     const Color32* pixels = nullptr;
     const uint8_t* coverage = nullptr;
-    Color32 colour{255, 255, 255, 255};  // the colour (pixels: the tint)
+    Color32 colour{255, 255, 255, 255};
 };
 
-inline void BlendOne(Color32& d, const Span& s, int i) {
-    const Color32 c = s.colour;
-    if (s.pixels) {
-        const Color32 p = s.pixels[i];
-        Blend(d, Mul(p.r, c.r), Mul(p.g, c.g), Mul(p.b, c.b), Mul(p.a, c.a));
-    } else if (s.coverage) {
-        Blend(d, c.r, c.g, c.b, Mul(s.coverage[i], c.a));
-    } else {
-        Blend(d, c.r, c.g, c.b, c.a);
-    }
+inline Color32 SourceOne(const Span& s, int i) {
+    if (s.pixels) return s.pixels[i];
+    if (s.coverage) return Premultiplied(s.colour.r, s.colour.g, s.colour.b, Mul(s.coverage[i], s.colour.a));
+    return s.colour;
 }
 
 #if defined(__SSE2__)
@@ -74,60 +83,62 @@ inline __m128i Mul16(__m128i a, __m128i b) {
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
-// Two pixels of source over two of destination, 16-bit lanes r g b a r g b a.
-inline __m128i Over(__m128i s, __m128i d) {
-    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-    const __m128i lane255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
-    // The colour channels take source x alpha, the alpha channel the alpha itself (x 255).
-    return _mm_add_epi16(Mul16(s, _mm_or_si128(alpha, lane255)), Mul16(d, keep));
+// Each pixel's alpha in all four of its lanes (16-bit lanes r g b a r g b a).
+inline __m128i Alphas(__m128i v) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+}
+
+// Two premultiplied pixels in 16-bit lanes from two plain ones: the colour lanes times the alpha, the alpha
+// lane kept (times 255).
+inline __m128i Premultiply(__m128i v) {
+    return Mul16(v, _mm_or_si128(Alphas(v), _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0)));
+}
+
+// Two premultiplied source pixels over two destination pixels, 16-bit lanes.
+inline __m128i Over(__m128i p, __m128i d) {
+    return _mm_add_epi16(p, Mul16(d, _mm_sub_epi16(_mm_set1_epi16(255), Alphas(p))));
 }
 
 inline __m128i Load4(const void* p) {
     return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
+inline __m128i Load1(const uint8_t* p) {
+    uint32_t four;
+    std::memcpy(&four, p, 4);
+    return _mm_cvtsi32_si128(static_cast<int>(four));
+}
 
-// Four source pixels of the span from pixel i, as 8-bit channels.
-inline __m128i Source4(const Span& s, int i, __m128i tint16) {
+// Four premultiplied source pixels of the span from pixel i, as 8-bit channels.
+inline __m128i Source4(const Span& s, int i, __m128i flat, __m128i colour16) {
+    if (s.pixels) return Load4(s.pixels + i);
+    if (!s.coverage) return flat;
     const __m128i zero = _mm_setzero_si128();
-    if (s.pixels) {
-        const __m128i p = Load4(s.pixels + i);
-        const __m128i lo = Mul16(_mm_unpacklo_epi8(p, zero), tint16);
-        const __m128i hi = Mul16(_mm_unpackhi_epi8(p, zero), tint16);
-        return _mm_packus_epi16(lo, hi);
-    }
-    uint32_t colour;
-    std::memcpy(&colour, &s.colour, 4);
-    __m128i c = _mm_set1_epi32(static_cast<int>(colour));
-    if (s.coverage) {
-        // Each pixel's alpha: the colour's alpha times its coverage.
-        uint32_t four;
-        std::memcpy(&four, s.coverage + i, 4);
-        __m128i cov = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);  // 4 words
-        cov = Mul16(cov, _mm_set1_epi16(s.colour.a));
-        // Into the alpha byte of each pixel.
-        const __m128i a32 = _mm_slli_epi32(_mm_unpacklo_epi16(cov, zero), 24);
-        c = _mm_or_si128(_mm_and_si128(c, _mm_set1_epi32(0x00FFFFFF)), a32);
-    }
-    return c;
+    // Each pixel's alpha (the colour's alpha times its coverage) into the colour's alpha lane.
+    const __m128i cov = Mul16(_mm_unpacklo_epi8(Load1(s.coverage + i), zero), _mm_set1_epi16(s.colour.a));
+    const __m128i lane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i lo = _mm_or_si128(_mm_andnot_si128(lane, colour16),
+                                    _mm_and_si128(lane, _mm_shuffle_epi32(_mm_unpacklo_epi16(cov, cov), 0x50)));
+    const __m128i hi = _mm_or_si128(_mm_andnot_si128(lane, colour16),
+                                    _mm_and_si128(lane, _mm_shuffle_epi32(_mm_unpacklo_epi16(cov, cov), 0xFA)));
+    return _mm_packus_epi16(Premultiply(lo), Premultiply(hi));
 }
 
 void BlendRun(Color32* d, const Span& s, int n, const uint8_t* stencil, uint8_t level) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i tint16 = _mm_set_epi16(s.colour.a, s.colour.b, s.colour.g, s.colour.r, s.colour.a, s.colour.b,
-                                         s.colour.g, s.colour.r);
+    uint32_t colour;
+    std::memcpy(&colour, &s.colour, 4);
+    const __m128i flat = _mm_set1_epi32(static_cast<int>(colour));
+    const __m128i colour16 = _mm_unpacklo_epi8(flat, zero);
     const __m128i levels = _mm_set1_epi8(static_cast<char>(level));
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        const __m128i src = Source4(s, i, tint16);
+        const __m128i src = Source4(s, i, flat, colour16);
         const __m128i dst = Load4(d + i);
         const __m128i lo = Over(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
         const __m128i hi = Over(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero));
         __m128i out = _mm_packus_epi16(lo, hi);
         if (stencil) {
-            uint32_t four;
-            std::memcpy(&four, stencil + i, 4);
-            __m128i m = _mm_cmpeq_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), levels);
+            __m128i m = _mm_cmpeq_epi8(Load1(stencil + i), levels);
             m = _mm_unpacklo_epi8(m, m);
             m = _mm_unpacklo_epi16(m, m);
             out = _mm_or_si128(_mm_and_si128(m, out), _mm_andnot_si128(m, dst));
@@ -135,14 +146,38 @@ void BlendRun(Color32* d, const Span& s, int n, const uint8_t* stencil, uint8_t 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
     }
     for (; i < n; ++i)
-        if (!stencil || stencil[i] == level) BlendOne(d[i], s, i);
+        if (!stencil || stencil[i] == level) BlendPremultiplied(d[i], SourceOne(s, i));
+}
+
+// The texels times the tint, premultiplied, into `out`.
+void PremultiplyRow(const Color32* texels, Color32* out, int n, Color32 tint) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tint16 = _mm_set_epi16(tint.a, tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = Load4(texels + i);
+        const __m128i lo = Premultiply(Mul16(_mm_unpacklo_epi8(t, zero), tint16));
+        const __m128i hi = Premultiply(Mul16(_mm_unpackhi_epi8(t, zero), tint16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < n; ++i) {
+        const Color32 t = texels[i];
+        out[i] = Premultiplied(Mul(t.r, tint.r), Mul(t.g, tint.g), Mul(t.b, tint.b), Mul(t.a, tint.a));
+    }
 }
 
 #else
 
 void BlendRun(Color32* d, const Span& s, int n, const uint8_t* stencil, uint8_t level) {
     for (int i = 0; i < n; ++i)
-        if (!stencil || stencil[i] == level) BlendOne(d[i], s, i);
+        if (!stencil || stencil[i] == level) BlendPremultiplied(d[i], SourceOne(s, i));
+}
+
+void PremultiplyRow(const Color32* texels, Color32* out, int n, Color32 tint) {
+    for (int i = 0; i < n; ++i) {
+        const Color32 t = texels[i];
+        out[i] = Premultiplied(Mul(t.r, tint.r), Mul(t.g, tint.g), Mul(t.b, tint.b), Mul(t.a, tint.a));
+    }
 }
 
 #endif
@@ -238,7 +273,7 @@ void Painter::Fill(Rect rect, Color tint) {
     const int width = m_target->Width();
     const Color32 colour{uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)};
     Span span;
-    span.colour = colour;
+    span.colour = Premultiplied(r, g, b, a);
     for (int y = y0; y < y1; ++y) {
         Color32* row = pixels + static_cast<size_t>(y) * width;
         if (m_shaping) {
@@ -276,13 +311,16 @@ void Painter::Draw(Rect rect, const Texels& picture, Rect uv, Color tint) {
     const size_t n = static_cast<size_t>(x1 - x0);
     if (m_columns.size() < n) m_columns.resize(n);
     if (m_texels.size() < n) m_texels.resize(n);
+    if (m_premultiplied.size() < n) m_premultiplied.resize(n);
     for (int x = x0; x < x1; ++x)
         m_columns[static_cast<size_t>(x - x0)] = texel(u0 + (x + 0.5f - rect.x) * du, picture.width);
+    const Color32 tint32{uint8_t(tr), uint8_t(tg), uint8_t(tb), uint8_t(ta)};
     Span span;
-    span.pixels = m_texels.data();
-    span.colour = Color32(uint8_t(tr), uint8_t(tg), uint8_t(tb), uint8_t(ta));
-    // The texels of a pixel row, gathered once for the rows that show the same picture row.
+    span.pixels = m_premultiplied.data();
+    // The texels of a pixel row, gathered (and tinted and premultiplied when blended) once for the rows
+    // that show the same picture row.
     const Color32* gathered = nullptr;
+    const Color32* premultiplied = nullptr;
     bool opaque = false;
     for (int y = y0; y < y1; ++y) {
         const Color32* source =
@@ -309,6 +347,10 @@ void Painter::Draw(Rect rect, const Texels& picture, Rect uv, Color tint) {
             std::memcpy(static_cast<void*>(row + x0), m_texels.data(), n * sizeof(Color32));
             continue;
         }
+        if (premultiplied != gathered) {
+            PremultiplyRow(m_texels.data(), m_premultiplied.data(), x1 - x0, tint32);
+            premultiplied = gathered;
+        }
         BlendRun(row + x0, span, x1 - x0, stencil ? stencil + x0 : nullptr, m_level);
     }
 }
@@ -329,7 +371,7 @@ void Painter::FillConvex(const Vec2* points, int count, Color tint) {
     Color32* pixels = m_target->MutableData();
     const int width = m_target->Width();
     Span span;
-    span.colour = Color32(uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a));
+    span.colour = Premultiplied(r, g, b, a);
     for (int y = y0; y < y1; ++y) {
         // Where the row's centre line crosses the edges: a convex polygon is one span of it.
         const float cy = y + 0.5f;
