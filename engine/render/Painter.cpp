@@ -77,10 +77,11 @@ inline Color32 SourceOne(const Span& s, int i) {
 
 #if defined(__SSE2__)
 
-// a * b / 255 rounded, in 16-bit lanes of values up to 255.
+// a * b / 255 rounded, in 16-bit lanes of values up to 255: Mul's (t + (t >> 8)) >> 8 is (t x 257) >> 16
+// for every such t (checked for every a and b).
 inline __m128i Mul16(__m128i a, __m128i b) {
     const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
 // Each pixel's alpha in all four of its lanes (16-bit lanes r g b a r g b a).
@@ -166,7 +167,23 @@ void PremultiplyRow(const Color32* texels, Color32* out, int n, Color32 tint) {
     }
 }
 
+// n pixels of one colour.
+void FillRun(Color32* d, Color32 c, int n) {
+    uint32_t colour;
+    std::memcpy(&colour, &c, 4);
+    const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), four);
+    for (; i < n; ++i)
+        d[i] = c;
+}
+
 #else
+
+void FillRun(Color32* d, Color32 c, int n) {
+    std::fill(d, d + n, c);
+}
 
 void BlendRun(Color32* d, const Span& s, int n, const uint8_t* stencil, uint8_t level) {
     for (int i = 0; i < n; ++i)
@@ -282,7 +299,7 @@ void Painter::Fill(Rect rect, Color tint) {
         }
         const uint8_t* stencil = Plain() ? nullptr : StencilRow(y);
         if (a == 255 && !stencil) {
-            std::fill(row + x0, row + x1, colour);
+            FillRun(row + x0, colour, x1 - x0);
             continue;
         }
         BlendRun(row + x0, span, x1 - x0, stencil ? stencil + x0 : nullptr, m_level);
