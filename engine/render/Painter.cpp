@@ -329,14 +329,19 @@ void Painter::Draw(Rect rect, const Texels& picture, Rect uv, Color tint) {
     if (m_columns.size() < n) m_columns.resize(n);
     if (m_texels.size() < n) m_texels.resize(n);
     if (m_premultiplied.size() < n) m_premultiplied.resize(n);
-    for (int x = x0; x < x1; ++x)
-        m_columns[static_cast<size_t>(x - x0)] = texel(u0 + (x + 0.5f - rect.x) * du, picture.width);
+    bool contiguous = true;  // texel for pixel, left to right: rows are read where they are
+    for (int x = x0; x < x1; ++x) {
+        const size_t i = static_cast<size_t>(x - x0);
+        m_columns[i] = texel(u0 + (x + 0.5f - rect.x) * du, picture.width);
+        contiguous = contiguous && (i == 0 || m_columns[i] == m_columns[i - 1] + 1);
+    }
     const Color32 tint32{uint8_t(tr), uint8_t(tg), uint8_t(tb), uint8_t(ta)};
     Span span;
     span.pixels = m_premultiplied.data();
     // The texels of a pixel row, gathered (and tinted and premultiplied when blended) once for the rows
     // that show the same picture row.
     const Color32* gathered = nullptr;
+    const Color32* texels = nullptr;
     const Color32* premultiplied = nullptr;
     bool opaque = false;
     for (int y = y0; y < y1; ++y) {
@@ -345,27 +350,34 @@ void Painter::Draw(Rect rect, const Texels& picture, Rect uv, Color tint) {
             static_cast<size_t>(texel(v0 + (y + 0.5f - rect.y) * dv, picture.height)) * picture.width;
         if (source != gathered) {
             uint8_t all = 255;
-            for (size_t i = 0; i < n; ++i) {
-                const Color32 c = source[m_columns[i]];
-                m_texels[i] = c;
-                all &= c.a;
+            if (contiguous) {
+                texels = source + m_columns[0];
+                for (size_t i = 0; i < n; ++i)
+                    all &= texels[i].a;
+            } else {
+                for (size_t i = 0; i < n; ++i) {
+                    const Color32 c = source[m_columns[i]];
+                    m_texels[i] = c;
+                    all &= c.a;
+                }
+                texels = m_texels.data();
             }
             gathered = source;
             opaque = all == 255;
         }
         Color32* row = pixels + static_cast<size_t>(y) * width;
         if (m_shaping) {
-            ShapeRow(y, x0, x1, [&](int x) { return Mul(m_texels[static_cast<size_t>(x - x0)].a, ta); });
+            ShapeRow(y, x0, x1, [&](int x) { return Mul(texels[x - x0].a, ta); });
             continue;
         }
         const uint8_t* stencil = Plain() ? nullptr : StencilRow(y);
         if (untinted && opaque && !stencil) {
             // The common case of an opaque picture drawn as it is: the texels are copied.
-            std::memcpy(static_cast<void*>(row + x0), m_texels.data(), n * sizeof(Color32));
+            std::memcpy(static_cast<void*>(row + x0), texels, n * sizeof(Color32));
             continue;
         }
         if (premultiplied != gathered) {
-            PremultiplyRow(m_texels.data(), m_premultiplied.data(), x1 - x0, tint32);
+            PremultiplyRow(texels, m_premultiplied.data(), x1 - x0, tint32);
             premultiplied = gathered;
         }
         BlendRun(row + x0, span, x1 - x0, stencil ? stencil + x0 : nullptr, m_level);
@@ -594,7 +606,17 @@ void Painter::PopMask() {
     const int width = m_target->Width();
     for (int y = box.y0; y < box.y1; ++y) {
         uint8_t* row = m_stencil.data() + static_cast<size_t>(y) * width;
-        for (int x = box.x0; x < box.x1; ++x)
+        int x = box.x0;
+#if defined(__SSE2__)
+        // Sixteen at a time: where the value is the level, adding the comparison's -1 lowers it by one.
+        const __m128i level = _mm_set1_epi8(static_cast<char>(m_level));
+        for (; x + 16 <= box.x1; x += 16) {
+            __m128i* p = reinterpret_cast<__m128i*>(row + x);
+            const __m128i v = _mm_loadu_si128(p);
+            _mm_storeu_si128(p, _mm_add_epi8(v, _mm_cmpeq_epi8(v, level)));
+        }
+#endif
+        for (; x < box.x1; ++x)
             if (row[x] == m_level) row[x] = static_cast<uint8_t>(m_level - 1);
     }
     --m_level;
