@@ -1,22 +1,22 @@
 // One 1280 x 720 frame of the sample's launch screen as the program builds it (the built package booted
-// into "Login" by the start-up routine, the launch screen's template opened from its bundle, the whole frame
-// step included), one frame of a typical dialog canvas drawn by the software renderer (a camera's clear, a
-// full-screen textured background, a half-transparent panel under a canvas group, 24 textured buttons, 8
-// tinted icons), the whole frame step included, and the same dialog heavy with text (a Chinese title, a
+// into "Login" by the start-up routine, the launch screen's template opened from its bundle, with the
+// updater's dialog over it when no server answers), one frame of a typical dialog canvas drawn by the
+// software renderer (a camera's clear, a full-screen textured background, a half-transparent panel under a
+// canvas group, 24 textured buttons, 8 tinted icons), the same dialog heavy with text (a Chinese title, a
 // label on every button, a wrapped paragraph of mixed Chinese and Latin with a rich-text colour), and the
 // dialog drawn the costly ways (the panel a mask of a sliced sprite clipping everything in it, the buttons
-// tiled, the icons turned and filled radially), against
-// filling the same picture with one memset per row (goal: within 20x; the screen's storage and the glyphs are
-// reused, so a frame allocates nothing after the first: heap allocations per frame are the counter "allocs",
-// testkit/AllocationCounter.h).
+// tiled, the icons turned and filled radially), each the whole frame step, against filling the same picture
+// with one memset per row (goal: within 20x; every list, row and the screen's storage and the glyphs are
+// reused, so a frame allocates nothing after the first: heap allocations per frame are the counter
+// "allocs", testkit/AllocationCounter.h).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/RatioReporter.h"
@@ -180,9 +180,12 @@ void BM_DrawMaskedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawMaskedFrame)->Unit(benchmark::kMicrosecond);
 
-// The program's start on the built package with a fresh data folder: the start-up routine installs the
-// packages and opens the launch screen under "Root/LoginCanvas", then waits on the update (no server is
-// named), so the launch screen stays.
+// The program's start on the built package with a fresh data folder and the program's screen of 1280 x
+// 720: the splash, then "Login", where the start-up routine installs the packages (on a worker thread, so
+// the frames are paced in real time until then) and opens the launch screen under "Root/LoginCanvas"; the
+// updater finds no server named, gives up after its retries and shows its dialog over the launch screen
+// (the frame a player without a network sees). Then the frames are steady: the timed ones are those.
+// Set up once (fixed iterations): a second start in the same process would find the packages installed.
 void BM_DrawLaunchScreenFrame(benchmark::State& state) {
     engine::log::SetConsole(false);
     char pattern[] = "/tmp/gamehost-bench-launch-XXXXXX";

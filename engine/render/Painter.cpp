@@ -49,8 +49,8 @@ inline void Blend(Color32& d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
 
 // A premultiplied source pixel.
 inline Color32 Premultiplied(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-    return Color32(static_cast<uint8_t>(Mul(r, a)), static_cast<uint8_t>(Mul(g, a)), static_cast<uint8_t>(Mul(b, a)),
-                   static_cast<uint8_t>(a));
+    return Color32(static_cast<uint8_t>(Mul(r, a)), static_cast<uint8_t>(Mul(g, a)),
+                   static_cast<uint8_t>(Mul(b, a)), static_cast<uint8_t>(a));
 }
 
 inline void BlendPremultiplied(Color32& d, Color32 p) {
@@ -117,10 +117,12 @@ inline __m128i Source4(const Span& s, int i, __m128i flat, __m128i colour16) {
     // Each pixel's alpha (the colour's alpha times its coverage) into the colour's alpha lane.
     const __m128i cov = Mul16(_mm_unpacklo_epi8(Load1(s.coverage + i), zero), _mm_set1_epi16(s.colour.a));
     const __m128i lane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i lo = _mm_or_si128(_mm_andnot_si128(lane, colour16),
-                                    _mm_and_si128(lane, _mm_shuffle_epi32(_mm_unpacklo_epi16(cov, cov), 0x50)));
-    const __m128i hi = _mm_or_si128(_mm_andnot_si128(lane, colour16),
-                                    _mm_and_si128(lane, _mm_shuffle_epi32(_mm_unpacklo_epi16(cov, cov), 0xFA)));
+    const __m128i lo =
+        _mm_or_si128(_mm_andnot_si128(lane, colour16),
+                     _mm_and_si128(lane, _mm_shuffle_epi32(_mm_unpacklo_epi16(cov, cov), 0x50)));
+    const __m128i hi =
+        _mm_or_si128(_mm_andnot_si128(lane, colour16),
+                     _mm_and_si128(lane, _mm_shuffle_epi32(_mm_unpacklo_epi16(cov, cov), 0xFA)));
     return _mm_packus_epi16(Premultiply(lo), Premultiply(hi));
 }
 
@@ -344,6 +346,7 @@ void Painter::Draw(Rect rect, const Texels& picture, Rect uv, Color tint) {
     const Color32* texels = nullptr;
     const Color32* premultiplied = nullptr;
     bool opaque = false;
+    int shapeAlpha = -1;  // for a mask's shape: the least texel alpha that joins it (256: none), once known
     for (int y = y0; y < y1; ++y) {
         const Color32* source =
             picture.pixels +
@@ -367,7 +370,16 @@ void Painter::Draw(Rect rect, const Texels& picture, Rect uv, Color tint) {
         }
         Color32* row = pixels + static_cast<size_t>(y) * width;
         if (m_shaping) {
-            ShapeRow(y, x0, x1, [&](int x) { return Mul(texels[x - x0].a, ta); });
+            // A texel joins the shape when its alpha times the tint's is above the cut-off: when its
+            // alpha is at least the least one that is (the product grows with it).
+            if (shapeAlpha < 0) {
+                shapeAlpha = 256;
+                for (uint32_t a = 255; Mul(a, ta) > kMaskCutoff; --a) {
+                    shapeAlpha = static_cast<int>(a);
+                    if (a == 0) break;
+                }
+            }
+            ShapeRow(y, x0, x1, [&](int x) { return texels[x - x0].a >= shapeAlpha ? 255u : 0u; });
             continue;
         }
         const uint8_t* stencil = Plain() ? nullptr : StencilRow(y);
@@ -416,8 +428,7 @@ void Painter::FillConvex(const Vec2* points, int count, Color tint) {
         if (!(left < right)) continue;
         const int x0 = std::max(m_clipX0, FirstCentre(clampEdge(left)));
         const int x1 = std::min(m_clipX1, FirstCentre(clampEdge(right)));
-        if (x0 < x1)
-            BlendRun(pixels + static_cast<size_t>(y) * width + x0, span, x1 - x0, nullptr, 0);
+        if (x0 < x1) BlendRun(pixels + static_cast<size_t>(y) * width + x0, span, x1 - x0, nullptr, 0);
     }
 }
 

@@ -137,8 +137,8 @@ private:
 
     PixelSurface* m_target = nullptr;
     int m_clipX0 = 0, m_clipY0 = 0, m_clipX1 = 0, m_clipY1 = 0;
-    std::vector<int> m_columns;      // texel column per pixel column of the rectangle being drawn
-    std::vector<Color32> m_texels;   // the texels of the row being drawn
+    std::vector<int> m_columns;            // texel column per pixel column of the rectangle being drawn
+    std::vector<Color32> m_texels;         // the texels of the row being drawn
     std::vector<Color32> m_premultiplied;  // and tinted and premultiplied, to be blended
 
     std::vector<uint8_t> m_stencil;  // per pixel of the target: how many masks let it through

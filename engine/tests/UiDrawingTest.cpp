@@ -312,26 +312,30 @@ TEST(PainterTest, RunsOfPixelsBlendEachPixelAsOnItsOwn) {
     constexpr int kW = 16, kH = 3;
     // Every pixel its own colour and alpha, so a pixel blended with its neighbour's values shows.
     auto under = [](int x, int y) {
-        return Color32(uint8_t(x * 37 + y * 11), uint8_t(250 - x * 13), uint8_t(x * x * 7 + y), uint8_t(x * 29 + 3));
+        return Color32(uint8_t(x * 37 + y * 11), uint8_t(250 - x * 13), uint8_t(x * x * 7 + y),
+                       uint8_t(x * 29 + 3));
     };
     // A 16 x 1 picture of every kind of texel: transparent, nearly so, half, nearly opaque, opaque.
     Texture2D strip(kW, 1);
     const uint8_t alphas[] = {0, 1, 128, 254, 255, 77, 255, 0};
     for (int x = 0; x < kW; ++x)
-        strip.SetPixel(x, 0, Color32(uint8_t(255 - x * 9), uint8_t(x * 16), uint8_t(x * 5 + 100), alphas[x % 8]));
+        strip.SetPixel(x, 0,
+                       Color32(uint8_t(255 - x * 9), uint8_t(x * 16), uint8_t(x * 5 + 100), alphas[x % 8]));
     uint8_t coverage[kW];
     for (int x = 0; x < kW; ++x)
         coverage[x] = alphas[(x + 3) % 8];
     struct Case {
         const char* what;
         Color32 colour;  // the tint in stored values
-        int kind;        // 0 flat, 1 picture, 2 coverage
+        int kind;  // 0 flat, 1 picture texel for pixel, 2 coverage, 3 picture each texel two pixels wide
     };
     const Case cases[] = {
         {"a flat half-transparent colour", {204, 51, 102, 128}, 0},
         {"a flat nearly opaque colour", {255, 255, 255, 254}, 0},
         {"a picture as it is", {255, 255, 255, 255}, 1},
         {"a picture tinted and faded", {230, 128, 64, 179}, 1},
+        {"a picture magnified, tinted", {255, 204, 153, 230}, 3},
+        {"a picture magnified, as it is", {255, 255, 255, 255}, 3},
         {"a glyph's coverage, opaque colour", {51, 230, 153, 255}, 2},
         {"a glyph's coverage, faded colour", {255, 128, 0, 153}, 2},
     };
@@ -359,9 +363,10 @@ TEST(PainterTest, RunsOfPixelsBlendEachPixelAsOnItsOwn) {
                     const Color tint = colour;
                     if (c.kind == 0)
                         p.Fill(rect, tint);
-                    else if (c.kind == 1)
+                    else if (c.kind == 1 || c.kind == 3)
                         p.Draw(rect, render::Texels::Of(&strip),
-                               Rect(from / float(kW), 0, length / float(kW), 1), tint);
+                               Rect(from / float(kW), 0, length / float(kW) / (c.kind == 3 ? 2 : 1), 1),
+                               tint);
                     else
                         p.DrawCoverage(from, 1, {coverage + from, length, 1}, colour);
                     for (int y = 0; y < kH; ++y)
@@ -371,18 +376,43 @@ TEST(PainterTest, RunsOfPixelsBlendEachPixelAsOnItsOwn) {
                             if (inRun && (!masked || x % 3 == 0)) {
                                 if (c.kind == 0) {
                                     want = over(want, colour.r, colour.g, colour.b, colour.a);
-                                } else if (c.kind == 1) {
-                                    const Color32 t = strip.GetPixel(x, 0);
+                                } else if (c.kind == 1 || c.kind == 3) {
+                                    const Color32 t =
+                                        strip.GetPixel(c.kind == 1 ? x : from + (x - from) / 2, 0);
                                     want = over(want, mul(t.r, colour.r), mul(t.g, colour.g),
                                                 mul(t.b, colour.b), mul(t.a, colour.a));
                                 } else {
-                                    want = over(want, colour.r, colour.g, colour.b,
-                                                mul(coverage[x], colour.a));
+                                    want =
+                                        over(want, colour.r, colour.g, colour.b, mul(coverage[x], colour.a));
                                 }
                             }
                             ASSERT_EQ(s.At(x, y), want) << "pixel " << x << ", " << y;
                         }
                 }
+}
+
+// A mask's shape takes the texels whose alpha times the tint's alpha is above the cut-off (25 of 255), for
+// any tint: at full alpha 26 and up, at half alpha (128) 52 and up.
+TEST(PainterTest, AMaskShapeKeepsTheTexelsAboveTheCutOffThroughTheTint) {
+    const uint8_t alphas[] = {0, 25, 26, 27, 51, 52, 53, 255};
+    constexpr int kW = 8;
+    Texture2D strip(kW, 1);
+    for (int x = 0; x < kW; ++x)
+        strip.SetPixel(x, 0, Color32(255, 255, 255, alphas[x]));
+    for (int tint : {255, 128, 26, 25}) {
+        SCOPED_TRACE("tint alpha " + std::to_string(tint));
+        PixelSurface s;
+        s.Reset(kW, 1, Color32(0, 0, 0, 255));
+        render::Painter p(s);
+        p.BeginMask();
+        p.Draw({0, 0, kW, 1}, render::Texels::Of(&strip), {0, 0, 1, 1}, Color(1, 1, 1, tint / 255.0f));
+        p.EndMask();
+        p.Fill({0, 0, kW, 1}, Color::White());
+        for (int x = 0; x < kW; ++x) {
+            const bool kept = (alphas[x] * tint + 127) / 255 > 25;
+            EXPECT_EQ(s.At(x, 0).r, kept ? 255 : 0) << "texel alpha " << int(alphas[x]);
+        }
+    }
 }
 
 // ---- golden scenes

@@ -31,7 +31,8 @@ bool Usable(const T* t) {
 
 bool IgnoresLayout(const GameObject& o) {
     bool ignores = false;
-    o.ForEachComponent<LayoutElement>([&](LayoutElement* e) { ignores = ignores || (e->Enabled() && e->ignoreLayout); });
+    o.ForEachComponent<LayoutElement>(
+        [&](LayoutElement* e) { ignores = ignores || (e->Enabled() && e->ignoreLayout); });
     return ignores;
 }
 
