@@ -230,7 +230,7 @@ void BM_DrawLaunchScreenFrame(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }
-BENCHMARK(BM_DrawLaunchScreenFrame)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_DrawLaunchScreenFrame)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 void BM_MemsetRows(benchmark::State& state) {
     std::vector<engine::Color32> pixels(static_cast<size_t>(kWidth) * kHeight);

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "engine/assets/Texture.h"
 #include "engine/gfx/PixelSurface.h"
@@ -126,14 +129,64 @@ inline __m128i Source4(const Span& s, int i, __m128i flat, __m128i colour16) {
     return _mm_packus_epi16(Premultiply(lo), Premultiply(hi));
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels at a time where the processor has AVX2 (asked once): the same lanes as the four-pixel form,
+// twice over (unpacking and packing keep to each 128-bit half alike). Pictures and flat colours only; gives
+// back how many pixels it did (a multiple of eight), the rest is left to the four-pixel form.
+#define GH_PAINTER_AVX2 1
+__attribute__((target("avx2"))) inline __m256i Mul16x16(__m256i a, __m256i b) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+}
+__attribute__((target("avx2"))) inline __m256i OverSixteen(__m256i p, __m256i d) {
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xFF), 0xFF);
+    return _mm256_add_epi16(p, Mul16x16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
+}
+__attribute__((target("avx2"))) int BlendRunEight(Color32* d, const Span& s, int n, const uint8_t* stencil,
+                                                  uint8_t level) {
+    const __m256i zero = _mm256_setzero_si256();
+    uint32_t colour;
+    std::memcpy(&colour, &s.colour, 4);
+    const __m256i flat = _mm256_set1_epi32(static_cast<int>(colour));
+    const __m128i levels = _mm_set1_epi8(static_cast<char>(level));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i src =
+            s.pixels ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.pixels + i)) : flat;
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo = OverSixteen(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(dst, zero));
+        const __m256i hi = OverSixteen(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(dst, zero));
+        __m256i out = _mm256_packus_epi16(lo, hi);
+        if (stencil) {
+            uint64_t eight;
+            std::memcpy(&eight, stencil + i, 8);
+            // Each stencil byte's comparison (0 or -1) widened to its pixel's four bytes.
+            const __m256i m = _mm256_cvtepi8_epi32(
+                _mm_cmpeq_epi8(_mm_cvtsi64_si128(static_cast<long long>(eight)), levels));
+            out = _mm256_or_si256(_mm256_and_si256(m, out), _mm256_andnot_si256(m, dst));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 void BlendRun(Color32* d, const Span& s, int n, const uint8_t* stencil, uint8_t level) {
+    int i = 0;
+#if defined(GH_PAINTER_AVX2)
+    if (!s.coverage && n >= 8 && HasAvx2()) i = BlendRunEight(d, s, n, stencil, level);
+#endif
     const __m128i zero = _mm_setzero_si128();
     uint32_t colour;
     std::memcpy(&colour, &s.colour, 4);
     const __m128i flat = _mm_set1_epi32(static_cast<int>(colour));
     const __m128i colour16 = _mm_unpacklo_epi8(flat, zero);
     const __m128i levels = _mm_set1_epi8(static_cast<char>(level));
-    int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i src = Source4(s, i, flat, colour16);
         const __m128i dst = Load4(d + i);
