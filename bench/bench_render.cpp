@@ -15,12 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/RatioReporter.h"
-#include "boot/BootInstall.h"
+#include "app/ProgramInstall.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
@@ -40,9 +41,6 @@
 #include "engine/ui/Text.h"
 #include "framework/Secrets.h"
 #include "framework/resources/ResourceMgr.h"
-#include "net/NetInstall.h"
-#include "presentation/PresentationInstall.h"
-#include "services/ServicesInstall.h"
 #include "testkit/AllocationCounter.h"
 
 namespace {
@@ -201,11 +199,9 @@ void BM_DrawLaunchScreenFrame(benchmark::State& state) {
     engine::settings::Open(d.persistentDataPath);
     VAvivozozo::ResourceMgr::Instance().Init();
     {
-        engine::Player player;
-        InstallBoot(player);
-        InstallNet();
-        InstallServices();
-        InstallPresentation();
+        // Every folder's install, the player made among them, as the program starts.
+        std::unique_ptr<engine::Player> made = InstallProgramWithPlayer();
+        engine::Player& player = *made;
         engine::resources::RegisterBuiltInScenes(player.Scenes());
         player.Boot();
         for (int i = 0; i < 3000 && !engine::scene::Find("Root/LoginCanvas/Launch"); ++i) {
