@@ -1,30 +1,46 @@
-// One 1280 x 720 frame of a typical dialog canvas drawn by the software renderer (a camera's clear, a
-// full-screen textured background, a half-transparent panel under a canvas group, 24 textured buttons, 8
-// tinted icons), the whole frame step included, and the same dialog heavy with text (a Chinese title, a
+// One 1280 x 720 frame of the sample's launch screen as the program builds it (the built package booted
+// into "Login" by the start-up routine, the launch screen's template opened from its bundle, with the
+// updater's dialog over it when no server answers), one frame of a typical dialog canvas drawn by the
+// software renderer (a camera's clear, a full-screen textured background, a half-transparent panel under a
+// canvas group, 24 textured buttons, 8 tinted icons), the same dialog heavy with text (a Chinese title, a
 // label on every button, a wrapped paragraph of mixed Chinese and Latin with a rich-text colour), and the
 // dialog drawn the costly ways (the panel a mask of a sliced sprite clipping everything in it, the buttons
-// tiled, the icons turned and filled radially), against
-// filling the same picture with one memset per row (goal: within 20x; the screen's storage and the glyphs are
-// reused, so a frame allocates nothing after the first: heap allocations per frame are the counter "allocs",
-// testkit/AllocationCounter.h).
+// tiled, the icons turned and filled radially), each the whole frame step, against filling the same picture
+// with one memset per row (goal: within 20x; every list, row and the screen's storage and the glyphs are
+// reused, so a frame allocates nothing after the first: heap allocations per frame are the counter
+// "allocs", testkit/AllocationCounter.h).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/RatioReporter.h"
+#include "app/ProgramInstall.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/Scene.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/Resources.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
 #include "engine/device/Device.h"
 #include "engine/gfx/Camera.h"
 #include "engine/gfx/GraphicsFacts.h"
+
+#include "engine/io/Settings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/Secrets.h"
+#include "framework/resources/ResourceMgr.h"
 #include "testkit/AllocationCounter.h"
 
 namespace {
@@ -66,6 +82,17 @@ engine::ui::Text* Label(engine::GameObject* parent, engine::Vec2 pos, engine::Ve
     label->alignment = engine::ui::TextAnchor::MiddleCenter;
     label->SetText(text);
     return label;
+}
+
+// Steps frames and counts the heap allocations of the timed ones.
+void TimedFrames(benchmark::State& state, engine::Player& player) {
+    player.Step(1.0 / 60);
+    const uint64_t before = testkit::AllocationCounter::All();
+    for (auto _ : state)
+        player.Step(1.0 / 60);
+    state.counters["allocs"] = benchmark::Counter(
+        static_cast<double>(testkit::AllocationCounter::All() - before), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
 enum class Kind { Plain, Texts, Masked };
@@ -131,14 +158,7 @@ void DrawDialogFrame(benchmark::State& state, Kind kind) {
             engine::ui::Text* body = Label(panel, {0, -180}, {860, 90}, paragraph, 16);
             body->alignment = engine::ui::TextAnchor::UpperLeft;
         }
-        player.Step(1.0 / 60);
-        const uint64_t before = testkit::AllocationCounter::All();
-        for (auto _ : state)
-            player.Step(1.0 / 60);
-        state.counters["allocs"] =
-            benchmark::Counter(static_cast<double>(testkit::AllocationCounter::All() - before),
-                               benchmark::Counter::kAvgIterations);
-        state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+        TimedFrames(state, player);
     }
     engine::ResetDevice();
 }
@@ -158,6 +178,56 @@ void BM_DrawMaskedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawMaskedFrame)->Unit(benchmark::kMicrosecond);
 
+// The program's start on the built package with a fresh data folder and the program's screen of 1280 x
+// 720: the splash, then "Login", where the start-up routine installs the packages (on a worker thread, so
+// the frames are paced in real time until then) and opens the launch screen under "Root/LoginCanvas"; the
+// updater finds no server named, gives up after its retries and shows its dialog over the launch screen
+// (the frame a player without a network sees). Then the frames are steady: the timed ones are those.
+// Set up once (fixed iterations): a second start in the same process would find the packages installed.
+void BM_DrawLaunchScreenFrame(benchmark::State& state) {
+    engine::log::SetConsole(false);
+    char pattern[] = "/tmp/gamehost-bench-launch-XXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    engine::ResetDevice(root);
+    engine::ResetGraphics();
+    engine::DeviceFacts& d = engine::Device();
+    d.dataPath = std::string(GH_BINARY_DIR) + "/app";
+    d.streamingAssetsPath = d.dataPath + "/assets";
+    d.screenWidth = kWidth;
+    d.screenHeight = kHeight;
+    VAvivozozo::Secrets::FilePath(std::string(GH_SOURCE_DIR) + "/app/config/secrets.ini");
+    engine::settings::Open(d.persistentDataPath);
+    VAvivozozo::ResourceMgr::Instance().Init();
+    {
+        // Every folder's install, the player made among them, as the program starts.
+        std::unique_ptr<engine::Player> made = InstallProgramWithPlayer();
+        engine::Player& player = *made;
+        engine::resources::RegisterBuiltInScenes(player.Scenes());
+        player.Boot();
+        for (int i = 0; i < 3000 && !engine::scene::Find("Root/LoginCanvas/Launch"); ++i) {
+            player.Step(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!engine::scene::Find("Root/LoginCanvas/Launch")) {
+            state.SkipWithError("the launch screen did not open");
+        } else {
+            for (int i = 0; i < 600; ++i) {  // the package installed, the bar and the tip settled
+                player.Step(1.0 / 60);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            TimedFrames(state, player);
+        }
+    }
+    engine::AssetBundle::UnloadAll(true);
+    engine::resources::Reset();
+    VAvivozozo::ResourceMgr::DestroyInstance();
+    engine::settings::Close();
+    engine::ResetDevice();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+BENCHMARK(BM_DrawLaunchScreenFrame)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
 void BM_MemsetRows(benchmark::State& state) {
     std::vector<engine::Color32> pixels(static_cast<size_t>(kWidth) * kHeight);
     for (auto _ : state) {
@@ -174,7 +244,8 @@ BENCHMARK(BM_MemsetRows)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return bench::Run(argc, argv,
-                      {{"BM_DrawDialogFrame", "BM_MemsetRows"},
+                      {{"BM_DrawLaunchScreenFrame", "BM_MemsetRows"},
+                       {"BM_DrawDialogFrame", "BM_MemsetRows"},
                        {"BM_DrawTextFrame", "BM_MemsetRows"},
                        {"BM_DrawMaskedFrame", "BM_MemsetRows"}});
 }

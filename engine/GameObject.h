@@ -135,6 +135,9 @@ public:
     T* GetComponent() const;
     template <class T>
     std::vector<T*> GetComponents() const;
+    // Calls fn(T*) for each of them, in the same order, without making a list (per-frame walks).
+    template <class T, class F>
+    void ForEachComponent(F&& fn) const;
     template <class T>
     T* GetOrAddComponent();
     // Pre-order over the subtree with the object itself first; inactive objects skipped unless asked.
@@ -247,6 +250,13 @@ std::vector<T*> GameObject::GetComponents() const {
         if (!c->m_destroying)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     return out;
+}
+
+template <class T, class F>
+void GameObject::ForEachComponent(F&& fn) const {
+    for (size_t i = 0; i < m_components.size(); ++i)
+        if (!m_components[i]->m_destroying)
+            if (auto* t = dynamic_cast<T*>(m_components[i].get())) fn(t);
 }
 
 template <class T>

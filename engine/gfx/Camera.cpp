@@ -27,11 +27,18 @@ struct CameraSystem {
     static void Tick() {
         // The screen starts each frame black; then cameras draw in increasing depth (ties: enabled first).
         Graphics::Screen().Fill(Color32(0, 0, 0, 255));
-        std::vector<Ref<Camera>> order(Live().begin(), Live().end());
-        std::stable_sort(order.begin(), order.end(),
-                         [](const Ref<Camera>& a, const Ref<Camera>& b) { return a->depth < b->depth; });
+        // The list's storage is kept between frames (taken for the pass: a pass inside it makes its own),
+        // and sorted in place, stably, by insertion (cameras are few), so a frame allocates nothing here.
+        static auto* kept = new std::vector<Ref<Camera>>();
+        std::vector<Ref<Camera>> order = std::move(*kept);
+        order.assign(Live().begin(), Live().end());
+        for (size_t i = 1; i < order.size(); ++i)
+            for (size_t j = i; j > 0 && order[j]->depth < order[j - 1]->depth; --j)
+                std::swap(order[j], order[j - 1]);
         for (const Ref<Camera>& c : order)
             if (c && c->IsActiveAndEnabled()) log::Guard("Camera.Render", [&] { c->Render(); });
+        order.clear();
+        *kept = std::move(order);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "engine/gfx/PixelSurface.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/assets/Texture.h"
 
@@ -10,20 +11,33 @@ void PixelSurface::Reset(int width, int height, Color32 fill) {
     m_width = std::max(0, width);
     m_height = std::max(0, height);
     m_fill = fill;
+    m_flat = true;
     m_pixels.clear();
     m_pixels.shrink_to_fit();
 }
 
 Color32 PixelSurface::At(int x, int y) const {
     if (m_width <= 0 || m_height <= 0) return Color32(0, 0, 0, 0);
-    if (m_pixels.empty()) return m_fill;
+    if (m_flat) return m_fill;
     x = std::clamp(x, 0, m_width - 1);
     y = std::clamp(y, 0, m_height - 1);
     return m_pixels[static_cast<size_t>(y) * m_width + x];
 }
 
 void PixelSurface::Materialize() {
-    if (m_pixels.empty()) m_pixels.assign(static_cast<size_t>(m_width) * m_height, m_fill);
+    if (!m_flat) return;
+    m_flat = false;
+    const size_t size = static_cast<size_t>(m_width) * m_height;
+    if (m_pixels.size() != size) {
+        m_pixels.assign(size, m_fill);
+        return;
+    }
+    // The storage of an earlier frame: one row filled, then copied to the others (as fast as a memset).
+    Color32* first = m_pixels.data();
+    std::fill(first, first + m_width, m_fill);
+    for (int y = 1; y < m_height; ++y)
+        std::memcpy(static_cast<void*>(first + static_cast<size_t>(y) * m_width), first,
+                    sizeof(Color32) * static_cast<size_t>(m_width));
 }
 
 Color32* PixelSurface::MutableData() {
@@ -34,7 +48,7 @@ Color32* PixelSurface::MutableData() {
 
 void PixelSurface::Fill(Color32 c) {
     m_fill = c;
-    m_pixels.clear();
+    m_flat = true;
 }
 
 void PixelSurface::Fill(int x, int y, int width, int height, Color32 c) {
@@ -45,7 +59,7 @@ void PixelSurface::Fill(int x, int y, int width, int height, Color32 c) {
         Fill(c);
         return;
     }
-    if (m_pixels.empty() && c == m_fill) return;
+    if (m_flat && c == m_fill) return;
     Materialize();
     for (int row = y0; row < y1; ++row)
         std::fill(m_pixels.begin() + static_cast<size_t>(row) * m_width + x0,
@@ -82,6 +96,7 @@ void PixelSurface::CopyFrom(const Texture2D& source) {
 
 void PixelSurface::MakeOpaque() {
     m_fill.a = 255;
+    if (m_flat) return;
     for (Color32& p : m_pixels)
         p.a = 255;
 }

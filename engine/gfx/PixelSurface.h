@@ -1,7 +1,8 @@
 #pragma once
 // The pixels of something drawn into headless (a render texture, the screen). A surface filled with one
 // colour stores only that colour; its pixels are made the first time a part of it differs (a partial fill, a
-// copy of a picture), so the flat fills that stand in for drawing cost nothing per frame.
+// copy of a picture), so the flat fills that stand in for drawing cost nothing per frame. The storage of the
+// pixels is kept through later fills (a frame's clear), so drawing every frame allocates only once.
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +19,7 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     // One colour everywhere (no pixels stored).
-    bool IsFlat() const { return m_pixels.empty(); }
+    bool IsFlat() const { return m_flat; }
     // Row 0 at the bottom; outside the surface reads clamp to its edge (transparent black when empty).
     Color32 At(int x, int y) const;
 
@@ -32,7 +33,7 @@ public:
     void MakeOpaque();
 
     // The stored pixels, row 0 at the bottom, Width() per row; null while the surface is flat.
-    const Color32* Data() const { return m_pixels.empty() ? nullptr : m_pixels.data(); }
+    const Color32* Data() const { return m_flat ? nullptr : m_pixels.data(); }
     // The pixels to draw into: a flat surface gets its pixels from its fill first (the storage of an earlier
     // frame is reused, so drawing every frame allocates only once).
     Color32* MutableData();
@@ -42,6 +43,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     Color32 m_fill{0, 0, 0, 0};
+    bool m_flat = true;  // every pixel is m_fill (m_pixels, when there, is storage to reuse)
     std::vector<Color32> m_pixels;
 };
 

@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "engine/assets/Texture.h"
 #include "engine/gfx/PixelSurface.h"
@@ -35,6 +43,216 @@ inline void Blend(Color32& d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     d.b = static_cast<uint8_t>(std::min(255u, Mul(b, a) + Mul(d.b, keep)));
     d.a = static_cast<uint8_t>(a + Mul(d.a, keep));
 }
+
+// ---- row kernels: source over destination for a run of pixels, with the very bytes Blend gives pixel by
+// pixel. They take the source premultiplied (r x a / 255 rounded, ..., and a itself), which is what Blend
+// adds to the destination times 255 - a; no alpha needs a special case (0 leaves the destination, 255
+// replaces it). Four pixels at a time where the processor has SSE2. With a stencil row, only the pixels
+// whose stencil is `level` change.
+
+// A premultiplied source pixel.
+inline Color32 Premultiplied(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    return Color32(static_cast<uint8_t>(Mul(r, a)), static_cast<uint8_t>(Mul(g, a)),
+                   static_cast<uint8_t>(Mul(b, a)), static_cast<uint8_t>(a));
+}
+
+inline void BlendPremultiplied(Color32& d, Color32 p) {
+    const uint32_t keep = 255u - p.a;
+    d.r = static_cast<uint8_t>(std::min(255u, p.r + Mul(d.r, keep)));
+    d.g = static_cast<uint8_t>(std::min(255u, p.g + Mul(d.g, keep)));
+    d.b = static_cast<uint8_t>(std::min(255u, p.b + Mul(d.b, keep)));
+    d.a = static_cast<uint8_t>(p.a + Mul(d.a, keep));
+}
+
+// A run's source: premultiplied pixels, one premultiplied colour, or a colour (not premultiplied) with its
+// alpha times a coverage value per pixel.
+struct Span {
+    const Color32* pixels = nullptr;
+    const uint8_t* coverage = nullptr;
+    Color32 colour{255, 255, 255, 255};
+};
+
+inline Color32 SourceOne(const Span& s, int i) {
+    if (s.pixels) return s.pixels[i];
+    if (s.coverage) return Premultiplied(s.colour.r, s.colour.g, s.colour.b, Mul(s.coverage[i], s.colour.a));
+    return s.colour;
+}
+
+#if defined(__SSE2__)
+
+// a * b / 255 rounded, in 16-bit lanes of values up to 255: Mul's (t + (t >> 8)) >> 8 is (t x 257) >> 16
+// for every such t (checked for every a and b).
+inline __m128i Mul16(__m128i a, __m128i b) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+}
+
+// Each pixel's alpha in all four of its lanes (16-bit lanes r g b a r g b a).
+inline __m128i Alphas(__m128i v) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+}
+
+// Two premultiplied pixels in 16-bit lanes from two plain ones: the colour lanes times the alpha, the alpha
+// lane kept (times 255).
+inline __m128i Premultiply(__m128i v) {
+    return Mul16(v, _mm_or_si128(Alphas(v), _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0)));
+}
+
+// Two premultiplied source pixels over two destination pixels, 16-bit lanes.
+inline __m128i Over(__m128i p, __m128i d) {
+    return _mm_add_epi16(p, Mul16(d, _mm_sub_epi16(_mm_set1_epi16(255), Alphas(p))));
+}
+
+inline __m128i Load4(const void* p) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+inline __m128i Load1(const uint8_t* p) {
+    uint32_t four;
+    std::memcpy(&four, p, 4);
+    return _mm_cvtsi32_si128(static_cast<int>(four));
+}
+
+// Four premultiplied source pixels of the span from pixel i, as 8-bit channels.
+inline __m128i Source4(const Span& s, int i, __m128i flat, __m128i colour16) {
+    if (s.pixels) return Load4(s.pixels + i);
+    if (!s.coverage) return flat;
+    const __m128i zero = _mm_setzero_si128();
+    // Each pixel's alpha (the colour's alpha times its coverage) into the colour's alpha lane.
+    const __m128i cov = Mul16(_mm_unpacklo_epi8(Load1(s.coverage + i), zero), _mm_set1_epi16(s.colour.a));
+    const __m128i lane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i lo =
+        _mm_or_si128(_mm_andnot_si128(lane, colour16),
+                     _mm_and_si128(lane, _mm_shuffle_epi32(_mm_unpacklo_epi16(cov, cov), 0x50)));
+    const __m128i hi =
+        _mm_or_si128(_mm_andnot_si128(lane, colour16),
+                     _mm_and_si128(lane, _mm_shuffle_epi32(_mm_unpacklo_epi16(cov, cov), 0xFA)));
+    return _mm_packus_epi16(Premultiply(lo), Premultiply(hi));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels at a time where the processor has AVX2 (asked once): the same lanes as the four-pixel form,
+// twice over (unpacking and packing keep to each 128-bit half alike). Pictures and flat colours only; gives
+// back how many pixels it did (a multiple of eight), the rest is left to the four-pixel form.
+#define GH_PAINTER_AVX2 1
+__attribute__((target("avx2"))) inline __m256i Mul16x16(__m256i a, __m256i b) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+}
+__attribute__((target("avx2"))) inline __m256i OverSixteen(__m256i p, __m256i d) {
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(p, 0xFF), 0xFF);
+    return _mm256_add_epi16(p, Mul16x16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
+}
+__attribute__((target("avx2"))) int BlendRunEight(Color32* d, const Span& s, int n, const uint8_t* stencil,
+                                                  uint8_t level) {
+    const __m256i zero = _mm256_setzero_si256();
+    uint32_t colour;
+    std::memcpy(&colour, &s.colour, 4);
+    const __m256i flat = _mm256_set1_epi32(static_cast<int>(colour));
+    const __m128i levels = _mm_set1_epi8(static_cast<char>(level));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i src =
+            s.pixels ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.pixels + i)) : flat;
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i lo = OverSixteen(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(dst, zero));
+        const __m256i hi = OverSixteen(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(dst, zero));
+        __m256i out = _mm256_packus_epi16(lo, hi);
+        if (stencil) {
+            uint64_t eight;
+            std::memcpy(&eight, stencil + i, 8);
+            // Each stencil byte's comparison (0 or -1) widened to its pixel's four bytes.
+            const __m256i m = _mm256_cvtepi8_epi32(
+                _mm_cmpeq_epi8(_mm_cvtsi64_si128(static_cast<long long>(eight)), levels));
+            out = _mm256_or_si256(_mm256_and_si256(m, out), _mm256_andnot_si256(m, dst));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+void BlendRun(Color32* d, const Span& s, int n, const uint8_t* stencil, uint8_t level) {
+    int i = 0;
+#if defined(GH_PAINTER_AVX2)
+    if (!s.coverage && n >= 8 && HasAvx2()) i = BlendRunEight(d, s, n, stencil, level);
+#endif
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t colour;
+    std::memcpy(&colour, &s.colour, 4);
+    const __m128i flat = _mm_set1_epi32(static_cast<int>(colour));
+    const __m128i colour16 = _mm_unpacklo_epi8(flat, zero);
+    const __m128i levels = _mm_set1_epi8(static_cast<char>(level));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = Source4(s, i, flat, colour16);
+        const __m128i dst = Load4(d + i);
+        const __m128i lo = Over(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
+        const __m128i hi = Over(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero));
+        __m128i out = _mm_packus_epi16(lo, hi);
+        if (stencil) {
+            __m128i m = _mm_cmpeq_epi8(Load1(stencil + i), levels);
+            m = _mm_unpacklo_epi8(m, m);
+            m = _mm_unpacklo_epi16(m, m);
+            out = _mm_or_si128(_mm_and_si128(m, out), _mm_andnot_si128(m, dst));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+    for (; i < n; ++i)
+        if (!stencil || stencil[i] == level) BlendPremultiplied(d[i], SourceOne(s, i));
+}
+
+// The texels times the tint, premultiplied, into `out`.
+void PremultiplyRow(const Color32* texels, Color32* out, int n, Color32 tint) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tint16 = _mm_set_epi16(tint.a, tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = Load4(texels + i);
+        const __m128i lo = Premultiply(Mul16(_mm_unpacklo_epi8(t, zero), tint16));
+        const __m128i hi = Premultiply(Mul16(_mm_unpackhi_epi8(t, zero), tint16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < n; ++i) {
+        const Color32 t = texels[i];
+        out[i] = Premultiplied(Mul(t.r, tint.r), Mul(t.g, tint.g), Mul(t.b, tint.b), Mul(t.a, tint.a));
+    }
+}
+
+// n pixels of one colour.
+void FillRun(Color32* d, Color32 c, int n) {
+    uint32_t colour;
+    std::memcpy(&colour, &c, 4);
+    const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), four);
+    for (; i < n; ++i)
+        d[i] = c;
+}
+
+#else
+
+void FillRun(Color32* d, Color32 c, int n) {
+    std::fill(d, d + n, c);
+}
+
+void BlendRun(Color32* d, const Span& s, int n, const uint8_t* stencil, uint8_t level) {
+    for (int i = 0; i < n; ++i)
+        if (!stencil || stencil[i] == level) BlendPremultiplied(d[i], SourceOne(s, i));
+}
+
+void PremultiplyRow(const Color32* texels, Color32* out, int n, Color32 tint) {
+    for (int i = 0; i < n; ++i) {
+        const Color32 t = texels[i];
+        out[i] = Premultiplied(Mul(t.r, tint.r), Mul(t.g, tint.g), Mul(t.b, tint.b), Mul(t.a, tint.a));
+    }
+}
+
+#endif
 
 // The first pixel whose centre is at or past the edge.
 inline int FirstCentre(float edge) {
@@ -125,23 +343,21 @@ void Painter::Fill(Rect rect, Color tint) {
     if (a == 0) return;
     Color32* pixels = m_target->MutableData();
     const int width = m_target->Width();
+    const Color32 colour{uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)};
+    Span span;
+    span.colour = Premultiplied(r, g, b, a);
     for (int y = y0; y < y1; ++y) {
         Color32* row = pixels + static_cast<size_t>(y) * width;
-        if (!Plain()) {
-            uint8_t* stencil = StencilRow(y);
-            for (int x = x0; x < x1; ++x)
-                if (m_shaping)
-                    Shape(x, y, stencil, a);
-                else if (stencil[x] == m_level)
-                    Blend(row[x], r, g, b, a);
+        if (m_shaping) {
+            ShapeRow(y, x0, x1, [&](int) { return a; });
             continue;
         }
-        if (a == 255) {
-            std::fill(row + x0, row + x1, Color32(uint8_t(r), uint8_t(g), uint8_t(b), 255));
+        const uint8_t* stencil = Plain() ? nullptr : StencilRow(y);
+        if (a == 255 && !stencil) {
+            FillRun(row + x0, colour, x1 - x0);
             continue;
         }
-        for (int x = x0; x < x1; ++x)
-            Blend(row[x], r, g, b, a);
+        BlendRun(row + x0, span, x1 - x0, stencil ? stencil + x0 : nullptr, m_level);
     }
 }
 
@@ -164,40 +380,72 @@ void Painter::Draw(Rect rect, const Texels& picture, Rect uv, Color tint) {
     const float dv = uv.height * picture.height / rect.height;
     const float u0 = uv.x * picture.width, v0 = uv.y * picture.height;
     auto texel = [](float t, int size) { return std::clamp(static_cast<int>(std::floor(t)), 0, size - 1); };
-    m_columns.resize(static_cast<size_t>(x1 - x0));
-    for (int x = x0; x < x1; ++x)
-        m_columns[static_cast<size_t>(x - x0)] = texel(u0 + (x + 0.5f - rect.x) * du, picture.width);
+    const size_t n = static_cast<size_t>(x1 - x0);
+    if (m_columns.size() < n) m_columns.resize(n);
+    if (m_texels.size() < n) m_texels.resize(n);
+    if (m_premultiplied.size() < n) m_premultiplied.resize(n);
+    bool contiguous = true;  // texel for pixel, left to right: rows are read where they are
+    for (int x = x0; x < x1; ++x) {
+        const size_t i = static_cast<size_t>(x - x0);
+        m_columns[i] = texel(u0 + (x + 0.5f - rect.x) * du, picture.width);
+        contiguous = contiguous && (i == 0 || m_columns[i] == m_columns[i - 1] + 1);
+    }
+    const Color32 tint32{uint8_t(tr), uint8_t(tg), uint8_t(tb), uint8_t(ta)};
+    Span span;
+    span.pixels = m_premultiplied.data();
+    // The texels of a pixel row, gathered (and tinted and premultiplied when blended) once for the rows
+    // that show the same picture row.
+    const Color32* gathered = nullptr;
+    const Color32* texels = nullptr;
+    const Color32* premultiplied = nullptr;
+    bool opaque = false;
+    int shapeAlpha = -1;  // for a mask's shape: the least texel alpha that joins it (256: none), once known
     for (int y = y0; y < y1; ++y) {
         const Color32* source =
             picture.pixels +
             static_cast<size_t>(texel(v0 + (y + 0.5f - rect.y) * dv, picture.height)) * picture.width;
+        if (source != gathered) {
+            uint8_t all = 255;
+            if (contiguous) {
+                texels = source + m_columns[0];
+                for (size_t i = 0; i < n; ++i)
+                    all &= texels[i].a;
+            } else {
+                for (size_t i = 0; i < n; ++i) {
+                    const Color32 c = source[m_columns[i]];
+                    m_texels[i] = c;
+                    all &= c.a;
+                }
+                texels = m_texels.data();
+            }
+            gathered = source;
+            opaque = all == 255;
+        }
         Color32* row = pixels + static_cast<size_t>(y) * width;
-        if (!Plain()) {
-            uint8_t* stencil = StencilRow(y);
-            for (int x = x0; x < x1; ++x) {
-                const Color32 s = source[m_columns[static_cast<size_t>(x - x0)]];
-                if (m_shaping)
-                    Shape(x, y, stencil, Mul(s.a, ta));
-                else if (stencil[x] == m_level)
-                    Blend(row[x], Mul(s.r, tr), Mul(s.g, tg), Mul(s.b, tb), Mul(s.a, ta));
+        if (m_shaping) {
+            // A texel joins the shape when its alpha times the tint's is above the cut-off: when its
+            // alpha is at least the least one that is (the product grows with it).
+            if (shapeAlpha < 0) {
+                shapeAlpha = 256;
+                for (uint32_t a = 255; Mul(a, ta) > kMaskCutoff; --a) {
+                    shapeAlpha = static_cast<int>(a);
+                    if (a == 0) break;
+                }
             }
+            ShapeRow(y, x0, x1, [&](int x) { return texels[x - x0].a >= shapeAlpha ? 255u : 0u; });
             continue;
         }
-        if (untinted) {
-            // The common case of a picture drawn as it is: opaque texels are copied.
-            for (int x = x0; x < x1; ++x) {
-                const Color32 s = source[m_columns[static_cast<size_t>(x - x0)]];
-                if (s.a == 255)
-                    row[x] = s;
-                else
-                    Blend(row[x], s.r, s.g, s.b, s.a);
-            }
+        const uint8_t* stencil = Plain() ? nullptr : StencilRow(y);
+        if (untinted && opaque && !stencil) {
+            // The common case of an opaque picture drawn as it is: the texels are copied.
+            std::memcpy(static_cast<void*>(row + x0), texels, n * sizeof(Color32));
             continue;
         }
-        for (int x = x0; x < x1; ++x) {
-            const Color32 s = source[m_columns[static_cast<size_t>(x - x0)]];
-            Blend(row[x], Mul(s.r, tr), Mul(s.g, tg), Mul(s.b, tb), Mul(s.a, ta));
+        if (premultiplied != gathered) {
+            PremultiplyRow(texels, m_premultiplied.data(), x1 - x0, tint32);
+            premultiplied = gathered;
         }
+        BlendRun(row + x0, span, x1 - x0, stencil ? stencil + x0 : nullptr, m_level);
     }
 }
 
@@ -216,6 +464,8 @@ void Painter::FillConvex(const Vec2* points, int count, Color tint) {
     const int y1 = std::min(m_clipY1, FirstCentre(clampEdge(maxY)));
     Color32* pixels = m_target->MutableData();
     const int width = m_target->Width();
+    Span span;
+    span.colour = Premultiplied(r, g, b, a);
     for (int y = y0; y < y1; ++y) {
         // Where the row's centre line crosses the edges: a convex polygon is one span of it.
         const float cy = y + 0.5f;
@@ -231,9 +481,7 @@ void Painter::FillConvex(const Vec2* points, int count, Color tint) {
         if (!(left < right)) continue;
         const int x0 = std::max(m_clipX0, FirstCentre(clampEdge(left)));
         const int x1 = std::min(m_clipX1, FirstCentre(clampEdge(right)));
-        Color32* row = pixels + static_cast<size_t>(y) * width;
-        for (int x = x0; x < x1; ++x)
-            Blend(row[x], r, g, b, a);
+        if (x0 < x1) BlendRun(pixels + static_cast<size_t>(y) * width + x0, span, x1 - x0, nullptr, 0);
     }
 }
 
@@ -244,15 +492,18 @@ void Painter::DrawCoverage(int left, int top, const Coverage& mask, Color32 colo
     if (x0 >= x1 || y0 >= y1) return;
     Color32* pixels = m_target->MutableData();
     const int width = m_target->Width();
+    Span span;
+    span.colour = colour;
     for (int y = y0; y < y1; ++y) {
         const uint8_t* source = mask.values + static_cast<size_t>(top - y) * mask.width;
         Color32* row = pixels + static_cast<size_t>(y) * width;
         uint8_t* stencil = Plain() ? nullptr : StencilRow(y);
-        for (int x = x0; x < x1; ++x) {
-            const uint32_t c = source[x - left];
-            if (c == 0) continue;
-            Put(x, y, row, stencil, colour.r, colour.g, colour.b, colour.a == 255 ? c : Mul(c, colour.a));
+        if (m_shaping) {
+            ShapeRow(y, x0, x1, [&](int x) { return Mul(source[x - left], colour.a); });
+            continue;
         }
+        span.coverage = source + (x0 - left);
+        BlendRun(row + x0, span, x1 - x0, stencil ? stencil + x0 : nullptr, m_level);
     }
 }
 
@@ -273,6 +524,25 @@ void Painter::Shape(int x, int y, uint8_t* stencilRow, uint32_t a) {
     stencilRow[x] = static_cast<uint8_t>(m_level + 1);
     m_shape.x0 = std::min(m_shape.x0, x);
     m_shape.x1 = std::max(m_shape.x1, x + 1);
+    m_shape.y0 = std::min(m_shape.y0, y);
+    m_shape.y1 = std::max(m_shape.y1, y + 1);
+}
+
+template <class Alpha>
+void Painter::ShapeRow(int y, int x0, int x1, Alpha&& alpha) {
+    if (!m_shape.counted || x0 >= x1) return;
+    uint8_t* stencil = StencilRow(y);
+    const uint8_t level = m_level, inside = static_cast<uint8_t>(m_level + 1);
+    int first = -1, last = -1;
+    for (int x = x0; x < x1; ++x) {
+        if (stencil[x] != level || alpha(x) <= kMaskCutoff) continue;
+        stencil[x] = inside;
+        if (first < 0) first = x;
+        last = x;
+    }
+    if (first < 0) return;
+    m_shape.x0 = std::min(m_shape.x0, first);
+    m_shape.x1 = std::max(m_shape.x1, last + 1);
     m_shape.y0 = std::min(m_shape.y0, y);
     m_shape.y1 = std::max(m_shape.y1, y + 1);
 }
@@ -400,7 +670,17 @@ void Painter::PopMask() {
     const int width = m_target->Width();
     for (int y = box.y0; y < box.y1; ++y) {
         uint8_t* row = m_stencil.data() + static_cast<size_t>(y) * width;
-        for (int x = box.x0; x < box.x1; ++x)
+        int x = box.x0;
+#if defined(__SSE2__)
+        // Sixteen at a time: where the value is the level, adding the comparison's -1 lowers it by one.
+        const __m128i level = _mm_set1_epi8(static_cast<char>(m_level));
+        for (; x + 16 <= box.x1; x += 16) {
+            __m128i* p = reinterpret_cast<__m128i*>(row + x);
+            const __m128i v = _mm_loadu_si128(p);
+            _mm_storeu_si128(p, _mm_add_epi8(v, _mm_cmpeq_epi8(v, level)));
+        }
+#endif
+        for (; x < box.x1; ++x)
             if (row[x] == m_level) row[x] = static_cast<uint8_t>(m_level - 1);
     }
     --m_level;

@@ -123,6 +123,9 @@ private:
     void Put(int x, int y, Color32* row, uint8_t* stencilRow, uint32_t r, uint32_t g, uint32_t b, uint32_t a);
     // Marks the pixel as the new mask's when the source alpha is above the cut-off and the masks on let it.
     void Shape(int x, int y, uint8_t* stencilRow, uint32_t a);
+    // Shape for the pixels [x0, x1) of row y, alpha(x) giving each one's source alpha.
+    template <class Alpha>
+    void ShapeRow(int y, int x0, int x1, Alpha&& alpha);
     bool Plain() const { return m_level == 0 && !m_shaping; }
     uint8_t* StencilRow(int y);
     // Calls put(x, y, s, t) for every pixel of the quad inside the clip.
@@ -134,7 +137,9 @@ private:
 
     PixelSurface* m_target = nullptr;
     int m_clipX0 = 0, m_clipY0 = 0, m_clipX1 = 0, m_clipY1 = 0;
-    std::vector<int> m_columns;  // texel column per pixel column of the rectangle being drawn
+    std::vector<int> m_columns;            // texel column per pixel column of the rectangle being drawn
+    std::vector<Color32> m_texels;         // the texels of the row being drawn
+    std::vector<Color32> m_premultiplied;  // and tinted and premultiplied, to be blended
 
     std::vector<uint8_t> m_stencil;  // per pixel of the target: how many masks let it through
     std::vector<MaskBox> m_masks;

@@ -323,11 +323,18 @@ private:
         m_on.back().stencil = true;
         painter.BeginMask();
         ui::Graphic* graphic = mask.Owner().GetComponent<ui::Graphic>();
-        if (graphic && graphic->Enabled())
-            log::Guard("UiRenderer", [&] { Paint(painter, *graphic, canvas, true); });
-        else if (rect)
+        if (graphic && graphic->Enabled()) {
+            // One reference captured, so the guard's function keeps it in its own storage.
+            struct {
+                Painter& painter;
+                ui::Graphic& graphic;
+                const ui::Canvas& canvas;
+            } shape{painter, *graphic, canvas};
+            log::Guard("UiRenderer", [&shape] { Paint(shape.painter, shape.graphic, shape.canvas, true); });
+        } else if (rect) {
             painter.DrawQuad(Place(*rect, canvas.EventCamera()).quad, Texels::Of(nullptr), Rect(0, 0, 1, 1),
                              Color::White());
+        }
         painter.EndMask();
     }
 
@@ -382,7 +389,12 @@ void UiRenderer::DrawCanvases() {
     Painter& painter = ThePainter();
     Clipping& clipping = TheClipping();
     const ui::Canvas* current = nullptr;
-    for (const ui::DrawnGraphic& drawn : ui::DrawOrder()) {
+    // The drawing order's storage is kept between frames (taken for the pass, so a pass started inside
+    // this one, none is expected, would make its own).
+    static auto* kept = new std::vector<ui::DrawnGraphic>();
+    std::vector<ui::DrawnGraphic> order = std::move(*kept);
+    ui::DrawOrder(order);
+    for (const ui::DrawnGraphic& drawn : order) {
         if (!drawn.graphic || !drawn.canvas) continue;
         ui::Canvas* root = drawn.canvas->RootCanvas();
         if (!root) continue;
@@ -398,12 +410,21 @@ void UiRenderer::DrawCanvases() {
                                              : Rect(0, 0, static_cast<float>(target.Width()),
                                                     static_cast<float>(target.Height())));
         }
-        log::Guard("UiRenderer", [&] {
-            clipping.For(painter, *drawn.graphic, *root);
-            if (!HiddenMaskGraphic(*drawn.graphic)) Paint(painter, *drawn.graphic, *root, false);
+        // One reference captured, so the guard's function keeps it in its own storage (no allocation).
+        struct {
+            Painter& painter;
+            Clipping& clipping;
+            const ui::DrawnGraphic& drawn;
+            ui::Canvas& root;
+        } step{painter, clipping, drawn, *root};
+        log::Guard("UiRenderer", [&step] {
+            step.clipping.For(step.painter, *step.drawn.graphic, step.root);
+            if (!HiddenMaskGraphic(*step.drawn.graphic))
+                Paint(step.painter, *step.drawn.graphic, step.root, false);
         });
     }
     clipping.Finish(painter);
+    *kept = std::move(order);
 }
 
 void UiRenderer::DrawGraphic(Painter& painter, ui::Graphic& graphic, const ui::Canvas& canvas) {

@@ -2,12 +2,14 @@
 // scenes (cameras with viewports and depths, canvases in their sorting, images, raw images, fills, canvas
 // groups, texts in Latin and Chinese with their alignments, wrapping and rich-text colours, a dialog with an
 // input field and a dropdown, a masked scroll view, sliced, tiled and radially filled images, turned and
-// stretched graphics), and the drawn pixels reaching screen captures, pixel reads and render-texture targets.
+// stretched graphics), the drawn pixels reaching screen captures, pixel reads and render-texture targets, and
+// a steady frame of the UI allocating nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "UiTestHelpers.h"
 #include "engine/Player.h"
@@ -28,9 +30,11 @@
 #include "engine/ui/GlyphCache.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "testkit/AllocationCounter.h"
 #include "testkit/GoldenPicture.h"
 #include "testkit/TempFolder.h"
 
@@ -291,6 +295,124 @@ TEST(PainterTest, MasksNestAndPop) {
     EXPECT_EQ(p.Masks(), 0);
     paint(Color32(255, 255, 255, 255));
     EXPECT_EQ(s.At(7, 7), Color32(255, 255, 255, 255)) << "no mask left";
+}
+
+// Runs of pixels are blended four at a time where the processor allows: every pixel of a run, whatever the
+// run's length and where it starts, must come out as source over destination pixel by pixel (colour
+// channels round(s x a / 255) + round(d x (255 - a) / 255), at most 255; alpha a + round(d.a x (255 - a) /
+// 255)), under a mask too, and the pixels beside the run must stay as they were.
+TEST(PainterTest, RunsOfPixelsBlendEachPixelAsOnItsOwn) {
+    auto mul = [](int a, int b) { return (a * b + 127) / 255; };  // a * b / 255 rounded (never a half)
+    auto over = [&](Color32 d, int r, int g, int b, int a) {
+        const int keep = 255 - a;
+        return Color32(uint8_t(std::min(255, mul(r, a) + mul(d.r, keep))),
+                       uint8_t(std::min(255, mul(g, a) + mul(d.g, keep))),
+                       uint8_t(std::min(255, mul(b, a) + mul(d.b, keep))), uint8_t(a + mul(d.a, keep)));
+    };
+    constexpr int kW = 16, kH = 3;
+    // Every pixel its own colour and alpha, so a pixel blended with its neighbour's values shows.
+    auto under = [](int x, int y) {
+        return Color32(uint8_t(x * 37 + y * 11), uint8_t(250 - x * 13), uint8_t(x * x * 7 + y),
+                       uint8_t(x * 29 + 3));
+    };
+    // A 16 x 1 picture of every kind of texel: transparent, nearly so, half, nearly opaque, opaque.
+    Texture2D strip(kW, 1);
+    const uint8_t alphas[] = {0, 1, 128, 254, 255, 77, 255, 0};
+    for (int x = 0; x < kW; ++x)
+        strip.SetPixel(x, 0,
+                       Color32(uint8_t(255 - x * 9), uint8_t(x * 16), uint8_t(x * 5 + 100), alphas[x % 8]));
+    uint8_t coverage[kW];
+    for (int x = 0; x < kW; ++x)
+        coverage[x] = alphas[(x + 3) % 8];
+    struct Case {
+        const char* what;
+        Color32 colour;  // the tint in stored values
+        int kind;  // 0 flat, 1 picture texel for pixel, 2 coverage, 3 picture each texel two pixels wide
+    };
+    const Case cases[] = {
+        {"a flat half-transparent colour", {204, 51, 102, 128}, 0},
+        {"a flat nearly opaque colour", {255, 255, 255, 254}, 0},
+        {"a picture as it is", {255, 255, 255, 255}, 1},
+        {"a picture tinted and faded", {230, 128, 64, 179}, 1},
+        {"a picture magnified, tinted", {255, 204, 153, 230}, 3},
+        {"a picture magnified, as it is", {255, 255, 255, 255}, 3},
+        {"a glyph's coverage, opaque colour", {51, 230, 153, 255}, 2},
+        {"a glyph's coverage, faded colour", {255, 128, 0, 153}, 2},
+    };
+    for (const Case& c : cases)
+        for (bool masked : {false, true})
+            for (int from = 0; from < 4; ++from)
+                for (int length = 1; from + length <= kW; ++length) {
+                    SCOPED_TRACE(std::string(c.what) + (masked ? ", masked" : "") + ", from " +
+                                 std::to_string(from) + ", " + std::to_string(length) + " pixels");
+                    PixelSurface s;
+                    s.Reset(kW, kH, Color32(0, 0, 0, 0));
+                    for (int y = 0; y < kH; ++y)
+                        for (int x = 0; x < kW; ++x)
+                            s.Fill(x, y, 1, 1, under(x, y));
+                    render::Painter p(s);
+                    if (masked) {
+                        // The mask lets every third pixel of the middle row through.
+                        p.BeginMask();
+                        for (int x = 0; x < kW; x += 3)
+                            p.Fill({float(x), 1, 1, 1}, Color::White());
+                        p.EndMask();
+                    }
+                    const Rect rect(float(from), 1, float(length), 1);
+                    const Color32 colour = c.colour;
+                    const Color tint = colour;
+                    if (c.kind == 0)
+                        p.Fill(rect, tint);
+                    else if (c.kind == 1 || c.kind == 3)
+                        p.Draw(rect, render::Texels::Of(&strip),
+                               Rect(from / float(kW), 0, length / float(kW) / (c.kind == 3 ? 2 : 1), 1),
+                               tint);
+                    else
+                        p.DrawCoverage(from, 1, {coverage + from, length, 1}, colour);
+                    for (int y = 0; y < kH; ++y)
+                        for (int x = 0; x < kW; ++x) {
+                            Color32 want = under(x, y);
+                            const bool inRun = y == 1 && x >= from && x < from + length;
+                            if (inRun && (!masked || x % 3 == 0)) {
+                                if (c.kind == 0) {
+                                    want = over(want, colour.r, colour.g, colour.b, colour.a);
+                                } else if (c.kind == 1 || c.kind == 3) {
+                                    const Color32 t =
+                                        strip.GetPixel(c.kind == 1 ? x : from + (x - from) / 2, 0);
+                                    want = over(want, mul(t.r, colour.r), mul(t.g, colour.g),
+                                                mul(t.b, colour.b), mul(t.a, colour.a));
+                                } else {
+                                    want =
+                                        over(want, colour.r, colour.g, colour.b, mul(coverage[x], colour.a));
+                                }
+                            }
+                            ASSERT_EQ(s.At(x, y), want) << "pixel " << x << ", " << y;
+                        }
+                }
+}
+
+// A mask's shape takes the texels whose alpha times the tint's alpha is above the cut-off (25 of 255), for
+// any tint: at full alpha 26 and up, at half alpha (128) 52 and up.
+TEST(PainterTest, AMaskShapeKeepsTheTexelsAboveTheCutOffThroughTheTint) {
+    const uint8_t alphas[] = {0, 25, 26, 27, 51, 52, 53, 255};
+    constexpr int kW = 8;
+    Texture2D strip(kW, 1);
+    for (int x = 0; x < kW; ++x)
+        strip.SetPixel(x, 0, Color32(255, 255, 255, alphas[x]));
+    for (int tint : {255, 128, 26, 25}) {
+        SCOPED_TRACE("tint alpha " + std::to_string(tint));
+        PixelSurface s;
+        s.Reset(kW, 1, Color32(0, 0, 0, 255));
+        render::Painter p(s);
+        p.BeginMask();
+        p.Draw({0, 0, kW, 1}, render::Texels::Of(&strip), {0, 0, 1, 1}, Color(1, 1, 1, tint / 255.0f));
+        p.EndMask();
+        p.Fill({0, 0, kW, 1}, Color::White());
+        for (int x = 0; x < kW; ++x) {
+            const bool kept = (alphas[x] * tint + 127) / 255 > 25;
+            EXPECT_EQ(s.At(x, 0).r, kept ? 255 : 0) << "texel alpha " << int(alphas[x]);
+        }
+    }
 }
 
 // ---- golden scenes
@@ -882,6 +1004,36 @@ TEST_F(UiDrawingTest, ARenderTextureDrawnByACameraIsShownReadAndSaved) {
     EXPECT_EQ(saved.pixels[12 * kWidth + 13], red);
     EXPECT_EQ(saved.pixels[12 * kWidth + 19], green);
     EXPECT_EQ(saved.pixels[12 * kWidth + 40], Color32(0, 0, 0, 255));
+}
+
+// Once a dialog's texts are laid out and their glyphs kept, drawing it adds no allocation to a frame: the
+// drawing order, the canvases' and the layout's lists, the painter's rows and the masks' stencil are kept
+// from frame to frame (the frame of a bare camera is the measure). The scene has what costs most: a dialog
+// with texts in a canvas group, a masked scroll view with rectangle masks, sliced, tiled and radially filled
+// images, and a row of buttons placed by a layout group.
+TEST_F(UiDrawingTest, ASteadyUiFrameAllocatesNothingMore) {
+    auto allocations = [&] {
+        player->RunFrames(3, kDt);
+        const uint64_t before = testkit::AllocationCounter::ThisThread();
+        player->RunFrames(5, kDt);
+        return testkit::AllocationCounter::ThisThread() - before;
+    };
+    Device().screenWidth = kTextWidth;
+    Device().screenHeight = kTextHeight;
+    Restart();
+    MakeCamera("Bare", 0, {0, 0, 1, 1}, {0, 0, 0, 1});
+    const uint64_t bare = allocations();
+    Restart();
+    Dialog();
+    scene::Find("Canvas/Panel")->AddComponent<CanvasGroup>()->alpha = 0.8f;
+    MaskedScrollView();
+    SlicedTiledRadial();
+    GameObject* row = Box(uitest::MakeCanvas("Buttons"), "Row", {0, -50}, {150, 16});
+    row->AddComponent<HorizontalLayoutGroup>()->spacing = 2;
+    for (int i = 0; i < 4; ++i)
+        Label(Box(row, "Button" + std::to_string(i), {0, 0}, {30, 16}), "Label", {0, 0}, {30, 16},
+              "\xe7\xac\xac " + std::to_string(i + 1), 10, TextAnchor::MiddleCenter);
+    EXPECT_EQ(allocations(), bare);
 }
 
 }  // namespace

@@ -200,17 +200,45 @@ void Collect(GameObject& o, Canvas* context, bool layerRoot, std::vector<DrawnGr
         if (!layerRoot && c->overrideSorting) return;  // drawn as a layer of its own
         context = c;
     }
-    for (Graphic* g : o.GetComponents<Graphic>())
+    o.ForEachComponent<Graphic>([&](Graphic* g) {
         if (g->Enabled()) out.push_back({g, context});
+    });
     for (size_t i = 0; i < o.ChildCount(); ++i)
         Collect(*o.Child(i), context, false, out);
 }
 
+// Every active canvas of the scenes in search order (loaded scenes, then the keep-alive scene), each tree in
+// pre-order, as scene::FindAll finds them, without making a list per object.
+void ActiveCanvases(std::vector<Canvas*>& out) {
+    SceneManager& scenes = scene::Manager();
+    auto walk = [&](const Scene* s) {
+        if (!s) return;
+        for (size_t i = 0; i < s->RootCount(); ++i)
+            s->Root(i)->Visit([&](GameObject* o) {
+                if (!o->ActiveInHierarchy()) return false;
+                o->ForEachComponent<Canvas>([&](Canvas* c) { out.push_back(c); });
+                return true;
+            });
+    };
+    for (size_t i = 0; i < scenes.LoadedCount(); ++i)
+        walk(scenes.LoadedAt(i));
+    walk(scenes.KeepAliveScene());
+}
+
 }  // namespace
 
-std::vector<DrawnGraphic> DrawOrder() {
-    std::vector<Layer> layers;
-    for (Canvas* c : scene::FindAll<Canvas>()) {
+void DrawOrder(std::vector<DrawnGraphic>& out) {
+    out.clear();
+    // The lists are kept between calls (the frame asks every frame), so nothing is allocated once they are
+    // large enough; a call made while one runs finds them taken and makes its own.
+    static auto* keptCanvases = new std::vector<Canvas*>();
+    static auto* keptLayers = new std::vector<Layer>();
+    std::vector<Canvas*> canvases = std::move(*keptCanvases);
+    std::vector<Layer> layers = std::move(*keptLayers);
+    canvases.clear();
+    layers.clear();
+    ActiveCanvases(canvases);
+    for (Canvas* c : canvases) {
         if (!c->IsActiveAndEnabled() || !c->DrawsOnItsOwn()) continue;
         Canvas* root = c->RootCanvas();
         Camera* cam = root->EventCamera();
@@ -218,14 +246,24 @@ std::vector<DrawnGraphic> DrawOrder() {
                        (root->renderMode == RenderMode::ScreenSpaceCamera && !cam);
         layers.push_back({c, overlay, cam ? cam->depth : 0.0f, c->sortingOrder, layers.size()});
     }
-    std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) {
+    // A stable insertion sort: the canvases are few, and std::stable_sort would take a buffer each time.
+    auto before = [](const Layer& a, const Layer& b) {
         if (a.overlay != b.overlay) return !a.overlay;
         if (!a.overlay && a.cameraDepth != b.cameraDepth) return a.cameraDepth < b.cameraDepth;
         return a.sortingOrder < b.sortingOrder;
-    });
-    std::vector<DrawnGraphic> out;
+    };
+    for (size_t i = 1; i < layers.size(); ++i)
+        for (size_t j = i; j > 0 && before(layers[j], layers[j - 1]); --j)
+            std::swap(layers[j], layers[j - 1]);
     for (const Layer& l : layers)
         Collect(l.canvas->Owner(), l.canvas, true, out);
+    *keptCanvases = std::move(canvases);
+    *keptLayers = std::move(layers);
+}
+
+std::vector<DrawnGraphic> DrawOrder() {
+    std::vector<DrawnGraphic> out;
+    DrawOrder(out);
     return out;
 }
 
@@ -289,9 +327,15 @@ std::vector<RaycastResult> RaycastAll(Vec2 screen) {
 
 void UpdateCanvases() {
     if (!EnabledCanvases().empty()) {
-        std::vector<Ref<Canvas>> list(EnabledCanvases().begin(), EnabledCanvases().end());
+        // A copy, as a refresh may enable or disable canvases; its storage is kept between frames (a call
+        // made while one runs finds it taken and makes its own).
+        static auto* kept = new std::vector<Ref<Canvas>>();
+        std::vector<Ref<Canvas>> list = std::move(*kept);
+        list.assign(EnabledCanvases().begin(), EnabledCanvases().end());
         for (const auto& c : list)
             if (c && c->IsActiveAndEnabled() && c->IsRootCanvas()) c->Refresh();
+        list.clear();
+        *kept = std::move(list);
     }
     LayoutRebuilder::RebuildAll();
 }

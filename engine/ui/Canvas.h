@@ -129,6 +129,9 @@ struct DrawnGraphic {
 // canvases that draw on their own sorted (overlay canvases over the others; then the camera's depth; then the
 // sorting order; then the order found in the scenes), and within each the tree in pre-order.
 std::vector<DrawnGraphic> DrawOrder();
+// The same into `out` (cleared first): the frame's drawing keeps one list, so it allocates nothing once the
+// list is large enough.
+void DrawOrder(std::vector<DrawnGraphic>& out);
 // Every graphic hit at the screen point, topmost first (see docs/engine.md, "UI", hit testing).
 std::vector<RaycastResult> RaycastAll(Vec2 screen);
 // Brings every root canvas up to date with the screen, then the layout of every tree with layout controllers.

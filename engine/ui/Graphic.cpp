@@ -30,11 +30,11 @@ float Graphic::EffectiveAlpha() const {
     float a = color.a * m_tint.a * m_alpha;
     for (const GameObject* o = &Owner(); o; o = o->Parent()) {
         bool stop = false;
-        for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
-            if (!g->Enabled()) continue;
+        o->ForEachComponent<CanvasGroup>([&](CanvasGroup* g) {
+            if (!g->Enabled()) return;
             a *= g->alpha;
             stop = stop || g->ignoreParentGroups;
-        }
+        });
         if (stop) break;
     }
     return a;

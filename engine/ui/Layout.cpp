@@ -30,9 +30,10 @@ bool Usable(const T* t) {
 }
 
 bool IgnoresLayout(const GameObject& o) {
-    for (LayoutElement* e : o.GetComponents<LayoutElement>())
-        if (e->Enabled() && e->ignoreLayout) return true;
-    return false;
+    bool ignores = false;
+    o.ForEachComponent<LayoutElement>(
+        [&](LayoutElement* e) { ignores = ignores || (e->Enabled() && e->ignoreLayout); });
+    return ignores;
 }
 
 void CalcInputs(GameObject& o, int axis) {
@@ -49,20 +50,36 @@ void CalcInputs(GameObject& o, int axis) {
 }
 
 void SetLayouts(GameObject& o, int axis) {
-    std::vector<ILayoutController*> self, others;
-    for (size_t i = 0; i < o.ComponentCount(); ++i) {
-        Component* comp = o.ComponentAt(i);
-        auto* c = dynamic_cast<ILayoutController*>(comp);
-        if (!c || !comp->Enabled()) continue;
-        (dynamic_cast<ContentSizeFitter*>(comp) ? self : others).push_back(c);
-    }
-    for (auto* list : {&self, &others})
-        for (ILayoutController* c : *list) {
-            if (axis == 0)
-                c->SetLayoutHorizontal();
-            else
-                c->SetLayoutVertical();
+    // The enabled controllers, the fitters (which size the object itself) first, then the others; found
+    // before any runs, so a controller that changes the object's components does not change who runs. A
+    // few fit in fixed storage.
+    constexpr size_t kKept = 8;
+    ILayoutController* fixed[kKept];
+    size_t count = 0;
+    std::vector<ILayoutController*> more;
+    auto add = [&](ILayoutController* c) {
+        if (count < kKept)
+            fixed[count] = c;
+        else
+            more.push_back(c);
+        ++count;
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < o.ComponentCount(); ++i) {
+            Component* comp = o.ComponentAt(i);
+            auto* c = dynamic_cast<ILayoutController*>(comp);
+            if (!c || !comp->Enabled()) continue;
+            const bool fitter = dynamic_cast<ContentSizeFitter*>(comp) != nullptr;
+            if (fitter != (pass == 0)) continue;
+            add(c);
         }
+    for (size_t i = 0; i < count; ++i) {
+        ILayoutController* c = i < kKept ? fixed[i] : more[i - kKept];
+        if (axis == 0)
+            c->SetLayoutHorizontal();
+        else
+            c->SetLayoutVertical();
+    }
     for (size_t i = 0; i < o.ChildCount(); ++i)
         if (GameObject* c = o.Child(i); c->ActiveInHierarchy()) SetLayouts(*c, axis);
 }
@@ -70,9 +87,9 @@ void SetLayouts(GameObject& o, int axis) {
 bool ParentIsGroup(const GameObject& o) {
     const GameObject* p = o.Parent();
     if (!p) return false;
-    for (auto* g : p->GetComponents<HorizontalOrVerticalLayoutGroup>())
-        if (g->Enabled()) return true;
-    return false;
+    bool group = false;
+    p->ForEachComponent<HorizontalOrVerticalLayoutGroup>([&](auto* g) { group = group || g->Enabled(); });
+    return group;
 }
 
 }  // namespace
@@ -159,8 +176,8 @@ void HorizontalOrVerticalLayoutGroup::OnDisabled() {
     Unregister(this);
 }
 
-std::vector<RectTransform*> HorizontalOrVerticalLayoutGroup::Children() const {
-    std::vector<RectTransform*> out;
+void HorizontalOrVerticalLayoutGroup::Children(std::vector<RectTransform*>& out) const {
+    out.clear();
     const GameObject& o = Owner();
     for (size_t i = 0; i < o.ChildCount(); ++i) {
         GameObject* c = o.Child(i);
@@ -168,10 +185,22 @@ std::vector<RectTransform*> HorizontalOrVerticalLayoutGroup::Children() const {
         if (RectTransform* rt = RectTransform::Of(*c)) out.push_back(rt);
     }
     if (reverseArrangement) std::reverse(out.begin(), out.end());
-    return out;
 }
 
 namespace {
+// The group's children in storage taken from the group for the pass and given back after it.
+struct KeptChildren {
+    KeptChildren(const HorizontalOrVerticalLayoutGroup& group, std::vector<RectTransform*>& storage)
+        : list(std::move(storage)), storage(storage) {
+        group.Children(list);
+    }
+    ~KeptChildren() { storage = std::move(list); }
+    KeptChildren(const KeptChildren&) = delete;
+    KeptChildren& operator=(const KeptChildren&) = delete;
+    std::vector<RectTransform*> list;
+    std::vector<RectTransform*>& storage;
+};
+
 struct ChildSizes {
     float min, preferred, flexible;
 };
@@ -200,7 +229,8 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis) {
     bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
     float totalMin = padding, totalPreferred = padding, totalFlexible = 0;
     bool across = m_vertical ^ (axis == 1);
-    std::vector<RectTransform*> children = Children();
+    KeptChildren kept(*this, m_children);
+    const std::vector<RectTransform*>& children = kept.list;
     for (RectTransform* c : children) {
         ChildSizes s = SizesOf(*c, axis, control, expand);
         if (across) {
@@ -247,7 +277,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
     bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
     float alignment = axis == 0 ? AnchorAlongX(childAlignment) : AnchorFromTop(childAlignment);
     bool across = m_vertical ^ (axis == 1);
-    std::vector<RectTransform*> children = Children();
+    KeptChildren kept(*this, m_children);
+    const std::vector<RectTransform*>& children = kept.list;
     auto own = [axis](const RectTransform& c) { return axis == 0 ? c.SizeDelta().x : c.SizeDelta().y; };
     if (across) {
         float inner = size - padding;
@@ -338,7 +369,11 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
 
 void LayoutRebuilder::RebuildAll() {
     if (Controllers().empty()) return;
-    std::vector<Ref<RectTransform>> roots;
+    // The roots' list keeps its storage between frames (a rebuild that comes back here while one runs finds
+    // it taken and makes its own).
+    static auto* kept = new std::vector<Ref<RectTransform>>();
+    std::vector<Ref<RectTransform>> roots = std::move(*kept);
+    roots.clear();
     for (Component* c : Controllers()) {
         if (!c->IsActiveAndEnabled()) continue;
         GameObject* o = &c->Owner();
@@ -355,6 +390,8 @@ void LayoutRebuilder::RebuildAll() {
     }
     for (const auto& r : roots)
         if (r) ForceRebuildLayoutImmediate(*r);
+    roots.clear();
+    *kept = std::move(roots);
 }
 
 }  // namespace engine::ui

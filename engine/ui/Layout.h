@@ -81,18 +81,23 @@ public:
     void SetLayoutVertical() override { SetChildrenAlongAxis(1); }
     void Reflect(FieldVisitor& v) override;
 
+    // The children the group places, in placing order, into `out` (cleared first).
+    void Children(std::vector<RectTransform*>& out) const;
+
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : m_vertical(vertical) {}
     void OnEnabled() override;
     void OnDisabled() override;
 
 private:
-    std::vector<RectTransform*> Children() const;
     void CalcAlongAxis(int axis);
     void SetChildrenAlongAxis(int axis);
     float StartOffset(int axis, float requiredWithoutPadding) const;
     bool m_vertical;
     float m_min[2] = {0, 0}, m_preferred[2] = {0, 0}, m_flexible[2] = {0, 0};
+    // The storage of the children's list between passes (a pass that comes back to the group while one
+    // runs finds it taken and makes its own).
+    std::vector<RectTransform*> m_children;
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
