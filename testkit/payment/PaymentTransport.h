@@ -2,7 +2,7 @@
 // The payment transport as the purchase manager sets it up, for the tests of what stands above it: a
 // connection adapter pointed at `connection`, the transport over it installed in the order broker (device
 // type AndroidPhone) and its reply handler registered for sub id 13 of the public command. The destructor
-// takes all of it down again (the broker released, the handler removed). Part of the test kit, never of the
+// takes all of it down again (the broker released, the handler removed). It belongs to the test kit, never to the
 // program.
 #include <memory>
 
