@@ -70,15 +70,15 @@ std::string QueryPayload(int64_t n) {
     engine::Json list = engine::Json::array();
     for (int64_t i = 0; i < n; ++i) {
         const std::string token = "tok-" + std::to_string(i);
-        list.push_back(engine::Json{
-            {"sku", "coins_" + std::to_string(i % 50)},
-            {"order", "F373D1FABACBD5A8CC59F9A391B30E65"},
-            {"token", token},
-            {"receipt", engine::Json{{"orderId", "GPA.0001"},
-                                     {"productId", "coins_100"},
-                                     {"purchaseToken", token},
-                                     {"developerPayload", "F373D1FABACBD5A8CC59F9A391B30E65"}}
-                            .dump()}});
+        list.push_back(
+            engine::Json{{"sku", "coins_" + std::to_string(i % 50)},
+                         {"order", "F373D1FABACBD5A8CC59F9A391B30E65"},
+                         {"token", token},
+                         {"receipt", engine::Json{{"orderId", "GPA.0001"},
+                                                  {"productId", "coins_100"},
+                                                  {"purchaseToken", token},
+                                                  {"developerPayload", "F373D1FABACBD5A8CC59F9A391B30E65"}}
+                                         .dump()}});
     }
     return engine::Json{{"list", list}}.dump();
 }

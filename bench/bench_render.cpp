@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench/RatioReporter.h"
 #include "app/ProgramInstall.h"
+#include "bench/RatioReporter.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Player.h"

@@ -25,8 +25,8 @@
 #include "payment/public/VLNetWrapper.h"
 #include "testkit/FakeJava.h"
 #include "testkit/ShippedSettings.h"
-#include "testkit/net/GameServer.h"
 #include "testkit/framework/PubInterfaceFixture.h"
+#include "testkit/net/GameServer.h"
 #include "testkit/payment/PaymentServer.h"
 #include "testkit/payment/ProbeArm.h"
 #include "testkit/payment/StoreStandIns.h"
@@ -74,7 +74,8 @@ protected:
         NetHelper::Release();
         NetHelper::SetNetObj(&wrapper);
         NetHelper::SetDeviceType(DeviceType::AndroidPhone);
-        VLPublicProtocol::GetInstance().RegisterMsgHandler(kPurchasing, [this](auto*) { wrapper.S2CGamePublic(); });
+        VLPublicProtocol::GetInstance().RegisterMsgHandler(kPurchasing,
+                                                           [this](auto*) { wrapper.S2CGamePublic(); });
         desktop::Stores().skus = {{"coins_100", "100 Coins", "US$30.00", "USD", "A bag of coins", 30000000}};
 
         store = std::make_unique<Store>(std::string(392, 'K'), &outcomes);

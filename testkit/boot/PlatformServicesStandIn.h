@@ -4,8 +4,8 @@
 // packaged file "copy_res/ini/tg.id" below the streaming assets folder, whole, as the services answer on this
 // desktop; the web board opens its address with the system's URL handler (engine::Device().openedUrls) and
 // keeps each call with its flag in Boards(); a tablet is a device whose short side is at least 600
-// density-independent pixels (never with an unknown density), as the desktop system utility answers. The test binary installs it before its first test
-// (tests/Installs.cpp).
+// density-independent pixels (never with an unknown density), as the desktop system utility answers. The test
+// binary installs it before its first test (tests/Installs.cpp).
 #include <algorithm>
 #include <string>
 #include <utility>

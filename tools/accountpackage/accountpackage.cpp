@@ -61,10 +61,11 @@ engine::Bytes Render() {
     w.Add("OrlanAccount2", engine::AssetKind::Template,
           Text(engine::TemplateWriter::Text(AccountTemplate::Json())), "OrlanAccount2.prefab");
     w.Add("Taiwan", engine::AssetKind::TextAsset, Text(kAreaCodes), "Taiwan.txt");
-    w.Add(AccountTemplate::kSpinnerClip, engine::AssetKind::AnimationClip, Text(AccountTemplate::SpinnerClipJson()),
-          std::string(AccountTemplate::kSpinnerClip) + ".anim");
+    w.Add(AccountTemplate::kSpinnerClip, engine::AssetKind::AnimationClip,
+          Text(AccountTemplate::SpinnerClipJson()), std::string(AccountTemplate::kSpinnerClip) + ".anim");
     w.Add(AccountTemplate::kSpinnerController, engine::AssetKind::AnimatorController,
-          Text(AccountTemplate::SpinnerControllerJson()), std::string(AccountTemplate::kSpinnerController) + ".controller");
+          Text(AccountTemplate::SpinnerControllerJson()),
+          std::string(AccountTemplate::kSpinnerController) + ".controller");
     w.Add("button_Red_L", engine::AssetKind::Texture2D, ButtonPicture({214, 58, 48}, {150, 30, 24}),
           "button_Red_L.png");
     w.Add("button_grey", engine::AssetKind::Texture2D, ButtonPicture({168, 168, 168}, {110, 110, 110}),
