@@ -373,5 +373,20 @@ TEST_F(ResetPasswordByMailJourney, APressWhileTheRequestIsOutIsRefused) {
     EXPECT_THAT(Sent(kMethod), ::testing::SizeIs(1));
 }
 
+TEST_F(ResetPasswordByMailJourney, AReplyForAStepOpenedSinceIsDropped) {
+    Begin(Profile::MainlandDefault);
+    OpenFor("abcdefg@x.com");
+    ASSERT_TRUE(ui->Click(P(kStep, "ButtonNext"))) << ui->Why();
+    // The game closes the account dialogs while the request is out, and the reset dialog opens anew.
+    OLUIManager::CloseAllDialog();
+    OpenFor("both12@x.com");
+    ASSERT_TRUE(ui->Settle());
+    EXPECT_THAT(Sent(kMethod), ::testing::SizeIs(1));
+    EXPECT_TRUE(Sent(kByMail).empty()) << "the earlier step's reply asks for nothing";
+    EXPECT_FALSE(ui->Visible("DialogRemind"));
+    EXPECT_TRUE(ui->Visible(Panel(kStep)));
+    EXPECT_EQ(Field(P(kStep, "ImageInputBg/InputFieldAccount")), "b*h12@x.com");
+}
+
 }  // namespace
 }  // namespace accountuitest
