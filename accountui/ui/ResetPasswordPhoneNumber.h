@@ -19,6 +19,8 @@ public:
         m_areaCode = areaCode;
         m_mobile = mobile;
     }
+    // Back from the new-password sub-step to the phone sub-step, with what was typed there kept.
+    virtual void BackToInputMobileFromInputNewPassword() {}
 
 protected:
     std::string m_account, m_areaCode, m_mobile;
