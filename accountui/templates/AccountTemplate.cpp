@@ -46,6 +46,7 @@
 #include "accountui/ui/ResetPasswordPhoneNumber.h"
 #include "accountui/ui/ResetPasswordSelectMode.h"
 #include "accountui/widgets/DropdownWithRegion.h"
+#include "accountui/widgets/PanelCaptcha.h"
 #include "accountui/widgets/RemindConfirmPanelVocieVerification.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/TemplateWriter.h"
@@ -261,7 +262,15 @@ void BuildResetPassword(GameObject& root) {
                                *frame, "ResetPasswordPanelInputAccount")
                                ->Owner();
     AccountInput(*account);
-    AccountTemplate::Box(*account, "PanelVerificationCode", {0, 50}, {600, 63}, false);
+    // The image captcha, shown when the service asks for one: the typed code and the picture, which asks
+    // for a new one when pressed.
+    GameObject* captcha = AccountTemplate::Box(*account, "PanelVerificationCode", {0, 50}, {600, 63}, false);
+    captcha->AddComponent<Common::PanelCaptcha>();
+    AccountTemplate::Input(*captcha, "InputFieldVerificationCode", {-100, 0}, {320, 63});
+    GameObject* change = AccountTemplate::Box(*captcha, "ButtonChangeVerificationCode", {200, 0}, {120, 38});
+    change->AddComponent<engine::ui::Image>();
+    change->AddComponent<engine::ui::Button>();
+    AccountTemplate::Stretch(*change, "Image", false)->AddComponent<engine::ui::Image>()->raycastTarget = false;
     AccountTemplate::Button(*account, "ButtonNext", {0, -200}, "下一步");
 
     GameObject* select =

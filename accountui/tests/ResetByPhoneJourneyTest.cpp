@@ -33,6 +33,8 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 constexpr const char* kPanel = "DialogResetPassword/PanelResetPassword/ResetPasswordPhoneNumber/";
 constexpr const char* kPhone =
     "DialogResetPassword/PanelResetPassword/ResetPasswordPhoneNumber/PanelInputPhone/";
+constexpr const char* kAccount = "DialogResetPassword/PanelResetPassword/ResetPasswordPanelInputAccount/";
+constexpr const char* kBack = "DialogResetPassword/PanelResetPassword/ButtonBack";
 constexpr const char* kNew =
     "DialogResetPassword/PanelResetPassword/ResetPasswordPhoneNumber/PanelInputNewPassword/";
 
@@ -109,7 +111,14 @@ TEST_F(ResetByPhoneJourney, OverseasThePlayerProvesTheKnownNumberAndSetsANewPass
     ui->Web().AddAccount("0886912345678", {Md5("old123"), true, "912345678"});
     OLUIManager::OpenDialog<DialogLogin>();
     ui->Step();
-    OpenByPhone("0886912345678", "0886", "912345678");
+    // The reset as the overseas login dialog opens it for a number with its area code; the account has a
+    // phone only.
+    OLUIManager::OpenDialog<DialogResetPassword>()->GetPanel<ResetPasswordPanelInputAccount>()->Open(
+        "", "+886", "912345678");
+    ui->Step(2);
+    Press(P(kAccount, "ButtonNext"));
+    EXPECT_EQ(Sent("/urs/get_pass_method"), (Pairs{{"acct", "0886912345678"}}));
+    ui->Step(2);
 
     EXPECT_EQ(Input(P(kPhone, "InputFieldPhoneNumber")).Text(), "******5678");
     EXPECT_EQ(ui->Label(P(kPhone, "DropdownAreaCode/Label")), "+886");
@@ -255,12 +264,11 @@ INSTANTIATE_TEST_SUITE_P(BothVariants, ResetByPhoneChecks,
 TEST_F(ResetByPhoneJourney, BackKeepsThePhoneStepAndANewOpeningStartsAfresh) {
     Start(AccountUiHarness::Profile::Taiwan);
     ui->Web().AddAccount("0886912345678", {Md5("old123"), true, "912345678"});
-    auto* panel = OpenByPhone("0886912345678", "0886", "912345678");
+    OpenByPhone("0886912345678", "0886", "912345678");
     ProveNumber();
     ASSERT_TRUE(ui->Visible(P(kPanel, "PanelInputNewPassword")));
 
-    // The dialog's Back in mode InputNewPassword.
-    panel->BackToInputMobileFromInputNewPassword();
+    Press(kBack);
     EXPECT_EQ(DialogResetPassword::mode, DialogResetPassword::Mode::InputPhone);
     EXPECT_TRUE(ui->Visible(P(kPanel, "PanelInputPhone")));
     EXPECT_FALSE(ui->Visible(P(kPanel, "PanelInputNewPassword")));
@@ -272,8 +280,12 @@ TEST_F(ResetByPhoneJourney, BackKeepsThePhoneStepAndANewOpeningStartsAfresh) {
         << "the key is kept";
     EXPECT_TRUE(ui->Visible(P(kPanel, "PanelInputNewPassword")));
 
-    // The dialog's Back on the phone step goes to the account step, which closes this one.
-    OLUIManager::GetDialog<DialogResetPassword>()->OpenPanel<ResetPasswordPanelInputAccount>();
+    // Back from the phone step: an empty account step; what was typed for the phone step is gone.
+    Press(kBack);
+    Press(kBack);
+    EXPECT_TRUE(ui->Visible("DialogResetPassword/PanelResetPassword/ResetPasswordPanelInputAccount"));
+    EXPECT_FALSE(ui->Visible("DialogResetPassword/PanelResetPassword/ResetPasswordPhoneNumber"));
+    EXPECT_EQ(Input(P(kAccount, "ImageInputBg/InputFieldAccount")).Text(), "");
     EXPECT_EQ(Input(P(kPhone, "InputFieldVerificationCode")).Text(), "");
     EXPECT_EQ(Input(P(kNew, "InputFieldPassword")).Text(), "");
     EXPECT_FALSE(ui->Visible(P(kPhone, "ButtonGetVerificationCode")));
@@ -322,7 +334,13 @@ TEST_F(ResetByPhoneJourney, MainlandThePlayerProvesTheKnownNumberWithTheMainland
     ui->Step();
     EXPECT_THAT(Problems(), ::testing::IsEmpty());
 
-    OpenByPhone("13812345678", "", "13812345678");
+    // The player asks for the reset of a phone account on the account step.
+    OLUIManager::OpenDialog<DialogResetPassword>();
+    ui->Step(2);
+    ui->Type(P(kAccount, "ImageInputBg/InputFieldAccount"), "13812345678");
+    Press(P(kAccount, "ButtonNext"));
+    EXPECT_EQ(Sent("/urs/get_pass_method"), (Pairs{{"acct", "13812345678"}}));
+    ui->Step(2);
     EXPECT_EQ(Input(P(kPhone, "InputFieldPhoneNumber")).Text(), "******5678");
     EXPECT_FALSE(ui->Visible(P(kPhone, "DropdownAreaCode")));
     EXPECT_EQ(Marked(P(kPhone, "TextTips3")), "你正在为帐号  <color=#D93C2FFF>******5678</color>  找回密码");

@@ -10,7 +10,9 @@ namespace KVPublic::OlSdk::Plinth::UI::Common {
 void ResetPasswordPhoneNumber::Open(const std::string& acct, const std::string& areaCode,
                                     const std::string& mobile) {
     PanelBase::Open();
-    m_args = {acct, areaCode, mobile};
+    m_account = acct;
+    m_areaCode = areaCode;
+    m_mobile = mobile;
     auto* phone = ControlAt<ResetPasswordInputPhone>(Owner(), "PanelInputPhone");
     auto* newPassword = ControlAt<ResetPasswordInputNewPassword>(Owner(), "PanelInputNewPassword");
     if (OLConfig::IsOverseaVersion)

@@ -20,23 +20,20 @@ namespace KVPublic::OlSdk::Plinth::UI::Common {
 
 class ResetPasswordPhoneNumber : public PanelBase {
 public:
-    // The arguments of the last Open.
-    struct OpenArgs {
-        std::string acct, areaCode, mobile;
-        bool operator==(const OpenArgs&) const = default;
-    };
-
     using PanelBase::Open;
     virtual void Open(const std::string& acct, const std::string& areaCode, const std::string& mobile);
     void Close() override;
-    void BackToInputMobileFromInputNewPassword();
+    // Back from the new-password sub-step to the phone sub-step, with what was typed there kept.
+    virtual void BackToInputMobileFromInputNewPassword();
 
-    const OpenArgs& Args() const { return m_args; }
     // The controller of the last Open (none before one).
     ResetPasswordPhoneNumberBase* Controller() const { return resetPasswordPhoneNumberBase.get(); }
 
+protected:
+    // The arguments of the last Open.
+    std::string m_account, m_areaCode, m_mobile;
+
 private:
-    OpenArgs m_args;
     std::shared_ptr<ResetPasswordPhoneNumberBase> resetPasswordPhoneNumberBase;
 };
 
