@@ -9,7 +9,8 @@
 // overseas builds (OLConfig::IsOverseaVersion) and ResetPasswordPhoneNumberCN on mainland ones
 // (ResetPasswordPhoneNumberBase.h has the steps), then the controller's Open. Close hides it and closes the
 // controller; BackToInputMobileFromInputNewPassword is the controller's (the dialog's Back in mode
-// InputNewPassword). Without a controller (never opened) both leave things as they are. Main thread only.
+// InputNewPassword). Before the first Open there is no controller: Close only hides the panel and Back does
+// nothing. The arguments of the last Open are kept. Main thread only.
 #include <memory>
 #include <string>
 
