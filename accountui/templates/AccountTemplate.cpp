@@ -22,6 +22,8 @@
 #include "accountui/ui/OLUIManager.h"
 #include "accountui/ui/OLUITips.h"
 #include "accountui/widgets/ButtonViewPassword.h"
+#include "accountui/widgets/ButtonNoGetSMS.h"
+#include "accountui/widgets/ButtonRequestSMSCode.h"
 #include "accountui/ui/PanelFind.h"
 #include "accountui/ui/PanelRoleInfo.h"
 #include "accountui/ui/RegisterPanelMailRegister.h"
@@ -313,15 +315,26 @@ void BuildResetPassword(GameObject& root) {
     AccountTemplate::Dropdown(*inputPhone, "DropdownAreaCode", {-160, 100});
     AccountTemplate::Input(*inputPhone, "InputFieldPhoneNumber", {40, 100}, {356, 63});
     AccountTemplate::Input(*inputPhone, "InputFieldVerificationCode", {-60, 10}, {320, 63});
-    AccountTemplate::Button(*inputPhone, "ButtonGetVerificationCode", {220, 10}, "获取验证码");
-    AccountTemplate::Button(*inputPhone, "ButtonNoGetSMS", {220, -70}, "收不到短信");
+    // The get-code button shows its label alone (its image is off), so the label takes the pointer.
+    GameObject* getCode =
+        AccountTemplate::Button(*inputPhone, "ButtonGetVerificationCode", {220, 10}, "获取验证码");
+    getCode->AddComponent<Common::ButtonRequestSMSCode>();
+    getCode->Find("Text")->GetComponent<engine::ui::Text>()->raycastTarget = true;
+    AccountTemplate::Button(*inputPhone, "ButtonNoGetSMS", {220, -70}, "收不到短信")
+        ->AddComponent<Common::ButtonNoGetSMS>();
     AccountTemplate::Button(*inputPhone, "ButtonNext", {0, -200}, "下一步");
     GameObject* newPassword =
         &AccountTemplate::PanelObject<ResetPasswordInputNewPassword>(*byPhone, "PanelInputNewPassword")
              ->Owner();
     AccountTemplate::Label(*newPassword, "TextTips3", {0, 190}, {600, 80});
-    AccountTemplate::Input(*newPassword, "InputFieldPassword", {0, 60});
-    AccountTemplate::Button(*newPassword, "ButtonViewPassword", {300, 60}, "");
+    AccountTemplate::Input(*newPassword, "InputFieldPassword", {0, 60})
+        ->GetComponent<engine::ui::InputField>()
+        ->contentType = engine::ui::InputField::ContentType::Password;
+    GameObject* viewNewPassword = AccountTemplate::Button(*newPassword, "ButtonViewPassword", {300, 60}, "");
+    viewNewPassword->AddComponent<Common::ButtonViewPassword>();
+    for (const char* icon : {"ImageShowPassword", "ImageHiddenPassword"})
+        AccountTemplate::Box(*viewNewPassword, icon, {0, 0}, {32, 32})->AddComponent<engine::ui::Image>()
+            ->raycastTarget = false;
     AccountTemplate::Button(*newPassword, "ButtonConfirm", {0, -200}, "确 认");
 }
 
