@@ -211,7 +211,6 @@ TEST_F(PhoneRegistrationJourney, ChecksStopAStepBeforeAnythingIsSent) {
     };
     for (const auto& c : step1) {
         SCOPED_TRACE(c.toast);
-        ui->Advance(4);
         ui->Type(P(kStep1, "InputFieldPhoneNumber"), c.number);
         ui->Type(P(kStep1, "InputFieldVerificationCode2"), c.code);
         ASSERT_TRUE(ui->Click(P(kStep1, "ButtonNext"))) << ui->Why();
@@ -228,7 +227,6 @@ TEST_F(PhoneRegistrationJourney, ChecksStopAStepBeforeAnythingIsSent) {
     const std::pair<const char*, const char*> passwords[] = {{"", "请输入密码"},
                                                              {"abc_12", "密码只能由6-16个的数字或字母组成"}};
     for (const auto& [password, toast] : passwords) {
-        ui->Advance(4);
         ui->Type(P(kStep2, "InputFieldPassword"), password);
         ASSERT_TRUE(ui->Click(P(kStep2, "ButtonReg"))) << ui->Why();
         EXPECT_EQ(ui->Toast(), toast);
@@ -236,10 +234,13 @@ TEST_F(PhoneRegistrationJourney, ChecksStopAStepBeforeAnythingIsSent) {
     ASSERT_TRUE(ui->Settle());
     EXPECT_EQ(ui->Web().Count("/urs/reg_acct"), 0u);
 
-    // The voice code is offered once the first cooldown has run out.
+    // The voice code is offered once the first cooldown has run out, which it does with the dialog closed
+    // too.
     ASSERT_TRUE(ui->Click(P(kFrame, "ButtonBack"))) << ui->Why();
     EXPECT_FALSE(ui->Visible(P(kStep1, "ButtonNoGetSMS")));
+    OLUIManager::CloseAllDialog();
     ui->Advance(61);
+    RegisterFromManagement();
     EXPECT_TRUE(ui->Visible(P(kStep1, "ButtonNoGetSMS")));
 }
 
@@ -343,7 +344,6 @@ TEST_F(PhoneRegistrationJourney, OverseasUsesTheAreaCodeAndTheKeyIssuedForTheNum
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.key);
-        ui->Advance(4);
         ASSERT_TRUE(ui->Choose(P(kStep1, "DropdownAreaCodeTw"), c.option)) << ui->Why();
         ui->Type(P(kStep1, "InputFieldPhoneNumberTw"), c.number);
         Next("123456");
