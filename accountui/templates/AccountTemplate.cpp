@@ -21,6 +21,8 @@
 #include "accountui/ui/OLUILoading.h"
 #include "accountui/ui/OLUIManager.h"
 #include "accountui/ui/OLUITips.h"
+#include "accountui/widgets/ButtonNoGetSMS.h"
+#include "accountui/widgets/ButtonRequestSMSCode.h"
 #include "accountui/widgets/ButtonViewPassword.h"
 #include "accountui/widgets/ButtonNoGetSMS.h"
 #include "accountui/widgets/ButtonRequestSMSCode.h"
@@ -153,6 +155,25 @@ GameObject* PasswordInput(GameObject& parent, const char* name, Vec2 pos) {
     return o;
 }
 
+// A get-code button (ButtonRequestSMSCode). It is drawn as a text link (its styles switch its image off), so
+// its label takes the pointer.
+GameObject* GetCodeButton(GameObject& parent, const char* name, Vec2 pos) {
+    GameObject* button = AccountTemplate::Button(parent, name, pos, "获取验证码");
+    button->AddComponent<Common::ButtonRequestSMSCode>();
+    button->Find("Text")->GetComponent<engine::ui::Text>()->raycastTarget = true;
+    return button;
+}
+
+// A show-password button (ButtonViewPassword) with its two icons, which take no pointer.
+GameObject* ViewPasswordButton(GameObject& parent, const char* name, Vec2 pos) {
+    GameObject* view = AccountTemplate::Button(parent, name, pos, "");
+    view->AddComponent<Common::ButtonViewPassword>();
+    for (const char* icon : {"ImageShowPassword", "ImageHiddenPassword"})
+        AccountTemplate::Box(*view, icon, {0, 0}, {32, 32})->AddComponent<engine::ui::Image>()->raycastTarget =
+            false;
+    return view;
+}
+
 void BuildChangeAccount(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogChangeAccount>(root, "DialogChangeAccount");
     GameObject* panel = DialogPanel(d->Owner(), "PanelChangeAccount");
@@ -229,8 +250,9 @@ void BuildRegist(GameObject& root) {
     AccountTemplate::Dropdown(*phone, "DropdownAreaCodeTw", {-160, 150});
     AccountTemplate::Input(*phone, "InputFieldPhoneNumberTw", {40, 150}, {356, 63});
     AccountTemplate::Input(*phone, "InputFieldVerificationCode2", {-60, 60}, {320, 63});
-    AccountTemplate::Button(*phone, "ButtonGetVerificationCode", {220, 60}, "获取验证码");
-    AccountTemplate::Button(*phone, "ButtonNoGetSMS", {220, -20}, "收不到短信");
+    GetCodeButton(*phone, "ButtonGetVerificationCode", {220, 60});
+    AccountTemplate::Button(*phone, "ButtonNoGetSMS", {220, -20}, "收不到短信")
+        ->AddComponent<Common::ButtonNoGetSMS>();
     AccountTemplate::Button(*phone, "ButtonMailRegister", {-180, -200}, "邮箱注册");
     AccountTemplate::Button(*phone, "ButtonNext", {180, -200}, "下一步");
 
@@ -238,8 +260,8 @@ void BuildRegist(GameObject& root) {
         &AccountTemplate::PanelObject<RegisterPanelPhoneRegister2>(*frame, "RegisterPanelPhoneRegister2")
              ->Owner();
     AccountTemplate::Label(*phone2, "TextTips", {0, 170}, {600, 80});
-    AccountTemplate::Input(*phone2, "InputFieldPassword", {0, 60});
-    AccountTemplate::Button(*phone2, "ButtonViewPassword", {300, 60}, "");
+    PasswordInput(*phone2, "InputFieldPassword", {0, 60});
+    ViewPasswordButton(*phone2, "ButtonViewPassword", {300, 60});
     AccountTemplate::Button(*phone2, "ButtonTerms", {0, -40}, "服务条款");
     AccountTemplate::Button(*phone2, "ButtonReg", {-180, -200}, "注 册");
     AccountTemplate::Button(*phone2, "ButtonRegAndBind", {180, -200}, "注册并绑定");

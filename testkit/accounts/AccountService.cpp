@@ -401,4 +401,9 @@ void AccountService::Set(Switches switches) {
     m->switches = switches;
 }
 
+void AccountService::SetSmsCode(std::string code) {
+    std::lock_guard lock(m->mutex);
+    m->options.smsCode = std::move(code);
+}
+
 }  // namespace testkit

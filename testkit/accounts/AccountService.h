@@ -108,6 +108,8 @@ public:
         bool captchaRequired = false;  // reg_acct and get_pass_method ask for an image code first
     };
     void Set(Switches switches);
+    // The code issued by the SMS and voice requests from now on (codes issued before stay as they were).
+    void SetSmsCode(std::string code);
 
     struct Impl;
 
