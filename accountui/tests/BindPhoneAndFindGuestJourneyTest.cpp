@@ -82,7 +82,8 @@ protected:
         std::vector<std::string> out;
         if (calls.empty()) return out;
         for (const auto& [name, value] : calls.back().pairs)
-            if (name == "acct" || name == "phone" || name == "smskey" || name == "smscode" || name == "phonecode")
+            if (name == "acct" || name == "phone" || name == "smskey" || name == "smscode" ||
+                name == "phonecode")
                 out.push_back(name + "=" + value);
         return out;
     }
@@ -103,8 +104,9 @@ TEST_F(BindPhoneJourney, MainlandBindsTheNumberWithTheKeyOfItsCodeRequest) {
     Start(AccountUiHarness::Profile::MainlandDefault);
     OpenBindPhone();
     EXPECT_EQ(ui->TopDialog(), "DialogBindPhone");
-    auto* input = testkit::UiDriver(ui->Root()).Object(P(kBind, "ImageInputBg/InputFieldAccount")).GetComponent<
-        engine::ui::RectTransform>();
+    auto* input = testkit::UiDriver(ui->Root())
+                      .Object(P(kBind, "ImageInputBg/InputFieldAccount"))
+                      .GetComponent<engine::ui::RectTransform>();
     EXPECT_EQ(input->Size(), (engine::Vec2{460, 63}));
     EXPECT_FALSE(ui->Visible(P(kBind, "ImageInputBg/DropdownAreaCode")));
     EXPECT_FALSE(ui->Visible(P(kBind, "ButtonNoSMS")));
@@ -256,7 +258,8 @@ TEST_F(BindPhoneJourney, TheNoSmsButtonShowsAfterTheFirstCooldown) {
 TEST_F(BindPhoneJourney, TheAlreadyBoundNoticeNamesThePhone) {
     Start(AccountUiHarness::Profile::MainlandDefault);
     OLUIManager::OpenDialog<DialogRemind>()->GetPanel<RemindPanelBindPhone>()->Open("138****5678");
-    EXPECT_EQ(ui->Label("DialogRemind/RemindPanelBindPhone/TextDesc5"), "你的Orlan帐号已经绑定手机138****5678,");
+    EXPECT_EQ(ui->Label("DialogRemind/RemindPanelBindPhone/TextDesc5"),
+              "你的Orlan帐号已经绑定手机138****5678,");
 }
 
 // ---- guest roles
@@ -282,9 +285,7 @@ protected:
         OLUIManager::OpenDialog<DialogFindGuest>();
         ui->Step();
     }
-    void Find() {
-        ASSERT_TRUE(ui->Click(P(kFind, "ButtonFind"))) << ui->Why();
-    }
+    void Find() { ASSERT_TRUE(ui->Click(P(kFind, "ButtonFind"))) << ui->Why(); }
     PanelRoleInfo& Roles() const { return *ui->Root()->GetComponentInChildren<PanelRoleInfo>(true); }
     // The live rows under the list, in order.
     std::vector<engine::GameObject*> Rows() const {
@@ -298,7 +299,8 @@ protected:
         return d.Text("RoleName") + " " + d.Text("RoleID") + " " + d.Text("RoleLevel");
     }
     static std::vector<GuestAccountData> ThreeRoles() {
-        return {{"A", "1", "12", "m1@mobile", "p1"}, {"B", "2", "", "m2@mobile", "p2"},
+        return {{"A", "1", "12", "m1@mobile", "p1"},
+                {"B", "2", "", "m2@mobile", "p2"},
                 {"C", "3", "30", "m3@mobile", "p3"}};
     }
 

@@ -1,5 +1,6 @@
 #include "accountui/ui/BindPhoneBase.h"
 
+#include <optional>
 #include <utility>
 
 #include "accounts/plinth/OLImplGS.h"
@@ -46,7 +47,8 @@ BindPhoneBase::BindPhoneBase(std::string account, const Controls& c)
 void BindPhoneBase::Init() {
     if (confirmButton) {
         confirmButton->onClick.RemoveAllListeners();
-        confirmButton->onClick.AddListener(WhileAlive(Self(), [](BindPhoneBase& b) { b.OnClickConfirmButton(); }));
+        confirmButton->onClick.AddListener(
+            WhileAlive(Self(), [](BindPhoneBase& b) { b.OnClickConfirmButton(); }));
     }
     if (requestSMSCodeButton) requestSMSCodeButton->Open();
 }
@@ -63,8 +65,21 @@ std::function<void(const std::string&)> BindPhoneBase::KeyHandler() {
     });
 }
 
-std::string BindPhoneBase::SmsCode() const {
-    return TrimmedText(smsCodeInputField);
+std::optional<std::string> BindPhoneBase::Checked(const std::string& phone) {
+    if (phone.empty()) {
+        Refuse(Refusal::NoNumber);
+        return std::nullopt;
+    }
+    if (Utilities::FindAccountType(phone) != OrlanAccountType::Phone) {
+        Refuse(Refusal::NotAPhone);
+        return std::nullopt;
+    }
+    std::string code = TrimmedText(smsCodeInputField);
+    if (code.empty()) {
+        Refuse(Refusal::NoCode);
+        return std::nullopt;
+    }
+    return code;
 }
 
 void BindPhoneBase::Bind(const std::string& phone, const std::string& code, const std::string& areaCode) {
@@ -110,21 +125,16 @@ void BindPhoneCN::Init() {
 
 void BindPhoneCN::OnClickConfirmButton() {
     const std::string phone = TrimmedText(ifMobile);
-    if (phone.empty()) {
-        Common::Toast("请输入手机号");
-        return;
-    }
-    if (Utilities::FindAccountType(phone) != OrlanAccountType::Phone) {
-        Common::Toast("请输入正确的手机号");
-        return;
-    }
-    const std::string code = SmsCode();
-    if (code.empty()) {
-        Common::Toast("请输入验证码");
-        return;
-    }
+    const std::optional<std::string> code = Checked(phone);
+    if (!code) return;
     bindMobile = phone;
-    Bind(phone, code, "");
+    Bind(phone, *code, "");
+}
+
+void BindPhoneCN::Refuse(Refusal refusal) {
+    Common::Toast(refusal == Refusal::NoNumber    ? "请输入手机号"
+                  : refusal == Refusal::NotAPhone ? "请输入正确的手机号"
+                                                  : "请输入验证码");
 }
 
 }  // namespace KVPublic::OlSdk::Plinth::UI
@@ -140,21 +150,16 @@ BindPhoneTW::BindPhoneTW(std::string account, const Controls& c, engine::ui::Dro
 
 void BindPhoneTW::OnClickConfirmButton() {
     const std::string phone = inputAccount.GetMobile();
-    if (phone.empty()) {
-        OLImplGS::OccurError("w1001");
-        return;
-    }
-    if (Utilities::FindAccountType(phone) != OrlanAccountType::Phone) {
-        OLImplGS::OccurError("w1002");
-        return;
-    }
-    const std::string code = SmsCode();
-    if (code.empty()) {
-        OLImplGS::OccurError("w3001");
-        return;
-    }
+    const std::optional<std::string> code = Checked(phone);
+    if (!code) return;
     bindMobile = inputAccount.GetAccount();
-    Bind(phone, code, inputAccount.GetAreaCode(true));
+    Bind(phone, *code, inputAccount.GetAreaCode(true));
+}
+
+void BindPhoneTW::Refuse(Refusal refusal) {
+    OLImplGS::OccurError(refusal == Refusal::NoNumber    ? "w1001"
+                         : refusal == Refusal::NotAPhone ? "w1002"
+                                                         : "w3001");
 }
 
 }  // namespace KVPublic::OlSdk::Plinth

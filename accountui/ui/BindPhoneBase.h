@@ -22,6 +22,7 @@
 //            the controller was replaced is dropped.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "accounts/plinth/IResult.h"
@@ -67,8 +68,11 @@ public:
 protected:
     // The get-code button's key handler: stores a non-empty key of an accepted request.
     std::function<void(const std::string&)> KeyHandler();
-    // The trimmed code ("" once the input is gone).
-    std::string SmsCode() const;
+    enum class Refusal { NoNumber, NotAPhone, NoCode };
+    // The trimmed code once the number and the code pass the checks; else the first refusal told the
+    // player (Refuse) and none.
+    std::optional<std::string> Checked(const std::string& phone);
+    virtual void Refuse(Refusal refusal) = 0;
     void Bind(const std::string& phone, const std::string& code, const std::string& areaCode);
     std::weak_ptr<BindPhoneBase*> Self() const { return m_self; }
 
@@ -89,6 +93,9 @@ public:
     void Init() override;
     void OnClickConfirmButton() override;
 
+protected:
+    void Refuse(Refusal refusal) override;
+
 private:
     engine::Ref<Common::ButtonNoGetSMS> noGetSMSButton;
 };
@@ -101,6 +108,9 @@ class BindPhoneTW : public UI::BindPhoneBase {
 public:
     BindPhoneTW(std::string account, const Controls& controls, engine::ui::Dropdown* ddAreaCode);
     void OnClickConfirmButton() override;
+
+protected:
+    void Refuse(Refusal refusal) override;
 
 private:
     UI::Common::InputAccount inputAccount;

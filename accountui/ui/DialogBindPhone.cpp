@@ -1,5 +1,6 @@
 #include "accountui/ui/DialogBindPhone.h"
 
+#include "accountui/ui/DialogControls.h"
 #include "accountui/widgets/ButtonNoGetSMS.h"
 #include "accountui/widgets/ButtonRequestSMSCode.h"
 #include "engine/GameObject.h"
@@ -13,8 +14,7 @@ namespace {
 
 template <class T>
 T* At(const engine::GameObject& dialog, const char* path) {
-    engine::GameObject* o = dialog.Find(std::string("PanelBindPhone/") + path);
-    return o ? o->GetComponent<T>() : nullptr;
+    return UI::ControlAt<T>(dialog, std::string("PanelBindPhone/") + path);
 }
 
 }  // namespace
@@ -22,18 +22,17 @@ T* At(const engine::GameObject& dialog, const char* path) {
 void DialogBindPhone::OnFirstFrame() {
     engine::Ref<DialogBindPhone> self(this);
     for (const char* name : {"ButtonBack", "ButtonClose"})
-        if (auto* button = At<engine::ui::Button>(Owner(), name))
-            button->onClick.AddListener([self] {
-                if (DialogBindPhone* d = self.get()) d->Close();
-            });
+        At<engine::ui::Button>(Owner(), name)->onClick.AddListener([self] {
+            if (DialogBindPhone* d = self.get()) d->Close();
+        });
 }
 
 void DialogBindPhone::Open(bool isOversea, const std::string& account) {
     UI::DialogBase::Open();
     auto* dropdown = At<engine::ui::Dropdown>(Owner(), "ImageInputBg/DropdownAreaCode");
     auto* noSms = At<UI::Common::ButtonNoGetSMS>(Owner(), "ButtonNoSMS");
-    if (dropdown) dropdown->Owner().SetActive(false);
-    if (noSms) noSms->Owner().SetActive(false);
+    dropdown->Owner().SetActive(false);
+    noSms->Owner().SetActive(false);
     UI::BindPhoneBase::Controls c;
     c.ifMobile = At<engine::ui::InputField>(Owner(), "ImageInputBg/InputFieldAccount");
     c.smsCodeInputField = At<engine::ui::InputField>(Owner(), "InputFieldVerificationCode");

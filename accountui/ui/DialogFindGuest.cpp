@@ -1,6 +1,7 @@
 #include "accountui/ui/DialogFindGuest.h"
 
 #include "accounts/olsdk/OLDelegate.h"
+#include "accountui/ui/DialogControls.h"
 #include "accountui/ui/PanelFind.h"
 #include "accountui/ui/PanelRoleInfo.h"
 #include "engine/GameObject.h"
@@ -9,11 +10,8 @@
 namespace KVPublic::OlSdk::Plinth::UI {
 
 void DialogFindGuest::OnFirstFrame() {
-    engine::GameObject* o = Owner().Find("PanelFindGuest/ButtonClose");
-    auto* button = o ? o->GetComponent<engine::ui::Button>() : nullptr;
-    if (!button) return;
     engine::Ref<DialogFindGuest> self(this);
-    button->onClick.AddListener([self] {
+    ControlAt<engine::ui::Button>(Owner(), "PanelFindGuest/ButtonClose")->onClick.AddListener([self] {
         if (DialogFindGuest* d = self.get()) d->Close();
     });
 }

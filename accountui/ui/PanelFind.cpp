@@ -1,5 +1,6 @@
 #include "accountui/ui/PanelFind.h"
 
+#include "accountui/ui/DialogControls.h"
 #include "accountui/ui/DialogFindGuest.h"
 #include "accountui/ui/OLUIManager.h"
 #include "accountui/ui/PanelRoleInfo.h"
@@ -19,11 +20,8 @@ void Show(engine::GameObject& panel, const char* name, bool shown) {
 }  // namespace
 
 void PanelFind::OnFirstFrame() {
-    engine::GameObject* o = Owner().Find("ButtonFind");
-    auto* button = o ? o->GetComponent<engine::ui::Button>() : nullptr;
-    if (!button) return;
     engine::Ref<PanelFind> self(this);
-    button->onClick.AddListener([self] {
+    ControlAt<engine::ui::Button>(Owner(), "ButtonFind")->onClick.AddListener([self] {
         if (PanelFind* panel = self.get()) panel->OnBtnFindClick();
     });
 }

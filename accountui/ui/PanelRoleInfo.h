@@ -1,7 +1,8 @@
 #pragma once
-// KVPublic::OlSdk::Plinth::UI::PanelRoleInfo: the list of guest roles found, of DialogFindGuest; Open(rolesList)
-// opens it for the roles. Its content object "ScrollView/Viewport/Content" holds the rows, made from the row
-// template "ScrollView/Viewport/Content/RoleItem" (inactive: a button, a RoleItem and its labels).
+// KVPublic::OlSdk::Plinth::UI::PanelRoleInfo: the list of guest roles found, of DialogFindGuest;
+// Open(rolesList) opens it for the roles. Its content object "ScrollView/Viewport/Content" holds the rows,
+// made from the row template "ScrollView/Viewport/Content/RoleItem" (inactive: a button, a RoleItem and its
+// labels).
 //
 // Open hides the row template and adds one row per record, in order: an instance of the template (its name
 // and local pose kept, local scale 1), activated, under the content object, its RoleItem filled from the

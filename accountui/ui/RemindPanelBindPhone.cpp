@@ -10,7 +10,8 @@ void RemindPanelBindPhone::Open(const std::string& mobile) {
     PanelBase::Open();
     engine::GameObject* o = Owner().Find("TextDesc5");
     if (auto* textDesc = o ? o->GetComponent<engine::ui::Text>() : nullptr)
-        textDesc->SetText(AccountTexts::Format(AccountTexts::GetLan("你的Orlan帐号已经绑定手机{0},"), mobile));
+        textDesc->SetText(
+            AccountTexts::Format(AccountTexts::GetLan("你的Orlan帐号已经绑定手机{0},"), mobile));
 }
 
 }  // namespace KVPublic::OlSdk::Plinth::UI
