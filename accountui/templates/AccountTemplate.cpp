@@ -164,10 +164,33 @@ void BuildChangeAccount(GameObject& root) {
     AccountTemplate::Button(*panel, "ButtonRegister", {130, -150}, "注册帐号");
 }
 
+// The account-management dialog: on its background both logos (the dialog shows the one of its variant) and
+// the close button; the bound panel (the masked account, change account, bind phone beside reset password,
+// find guest) and the unbound panel (the account input with its area-code dropdown, next, register, change
+// account), each clear of the close button.
 void BuildBind(GameObject& root) {
-    auto* d = AccountTemplate::DialogObject<DialogBind>(root, "DialogBind");
-    AccountTemplate::PanelObject<BindPanelBound>(d->Owner(), "BindPanelBound");
-    AccountTemplate::PanelObject<BindPanelUnBound>(d->Owner(), "BindPanelUnBound");
+    using T = AccountTemplate;
+    auto* d = T::DialogObject<DialogBind>(root, "DialogBind");
+    GameObject* frame = T::Box(*d->Owner().Find("ImageBg"), "PanelBindAccount", {0, 0}, {760, 640});
+    frame->AddComponent<engine::ui::Image>();
+    for (const char* logo : {"ImageLogo", "ImageLogoTradi"})
+        T::Box(*frame, logo, {0, 250}, {200, 60})->AddComponent<engine::ui::Image>()->raycastTarget = false;
+    T::Button(*frame, "ButtonClose", {250, 270}, "关 闭");
+
+    GameObject& bound = T::PanelObject<BindPanelBound>(d->Owner(), "BindPanelBound")->Owner();
+    GameObject* current = T::Box(bound, "ImageInput", {0, 150}, {460, 63});
+    current->AddComponent<engine::ui::Image>()->raycastTarget = false;
+    T::Label(*current, "TextCurrentAccount", {0, 0}, {437, 49.5f});
+    T::Button(bound, "ButtonResetPassword", {0, 32}, "修改密码");
+    T::Button(bound, "ButtonBindPhone", {183, 32}, "绑定手机");
+    T::Button(bound, "ButtonChangeAccount2", {0, -80}, "切换帐号");
+    T::Button(bound, "ButtonFindGuest", {0, -180}, "找回游客角色");
+
+    GameObject& unbound = T::PanelObject<BindPanelUnBound>(d->Owner(), "BindPanelUnBound")->Owner();
+    AccountInput(unbound);
+    T::Button(unbound, "ButtonNext", {0, 32}, "下一步");
+    T::Button(unbound, "ButtonRegister1", {-150, -80}, "注册帐号");
+    T::Button(unbound, "ButtonChangeAccount", {150, -80}, "切换帐号");
 }
 
 // The service-terms dialog: its text, the terms link and the refuse and agree buttons, on its background.
@@ -348,7 +371,7 @@ void BuildLoginAndBind(GameObject& root) {
     GameObject* panel = DialogPanel(d->Owner(), "PanelLoginAndBind");
     GameObject* account = AccountTemplate::Label(*panel, "TextOrlanAccountTW", {40, 150}, {437, 49.5f});
     AccountTemplate::Label(*account, "TextAreaCodeTW", {-260, 0}, {80, 49.5f});
-    AccountTemplate::Input(*panel, "InputFieldPassword", {0, 60});
+    PasswordInput(*panel, "InputFieldPassword", {0, 60});
     AccountTemplate::Button(*panel, "ButtonLoginAndBind", {0, -60}, "登录并绑定");
     AccountTemplate::Button(*panel, "ButtonResetPassword", {0, -150}, "忘记密码");
 }

@@ -13,9 +13,12 @@
 #include "accountui/ui/DialogBind.h"
 #include "accountui/ui/DialogLogin.h"
 #include "accountui/ui/DialogLoginChoice.h"
+#include "accountui/ui/DialogRemind.h"
 #include "accountui/ui/DialogService.h"
 #include "accountui/ui/DialogVerfication.h"
 #include "accountui/ui/OLUILoading.h"
+#include "accountui/ui/RemindPanelBindPhone.h"
+#include "accountui/ui/RemindPanelSuccessfulBind.h"
 #include "engine/Errors.h"
 #include "engine/Scene.h"
 #include "engine/anim/Animator.h"
@@ -139,26 +142,27 @@ TEST_F(RootTest, CloseAllClosesEveryOpenDialogWithTheLoadingIndicatorAndHidesThe
 }
 
 TEST_F(RootTest, PanelsSwitchWithoutOpeningAndKeepTheirStateWhenTheDialogCloses) {
-    auto* bind = OLUIManager::OpenDialog<DialogBind>();
-    auto* bound = bind->OpenPanel<BindPanelBound>();
-    auto* unbound = bind->Owner().Find("BindPanelUnBound")->GetComponent<BindPanelUnBound>();
-    EXPECT_TRUE(bound->Owner().ActiveSelf());
-    EXPECT_FALSE(unbound->Owner().ActiveSelf()) << "switching to the bound panel closed the other";
+    // The notice dialog closes as every dialog does (the management dialog's own Close closes a panel).
+    auto* dialog = OLUIManager::OpenDialog<DialogRemind>();
+    auto* first = dialog->OpenPanel<RemindPanelSuccessfulBind>();
+    auto* second = dialog->Owner().Find("RemindPanelBindPhone")->GetComponent<RemindPanelBindPhone>();
+    EXPECT_TRUE(first->Owner().ActiveSelf());
+    EXPECT_FALSE(second->Owner().ActiveSelf()) << "switching to the first panel closed the other";
 
-    EXPECT_EQ(bind->GetPanel<BindPanelUnBound>(), unbound);
-    EXPECT_FALSE(bound->Owner().ActiveSelf());
-    EXPECT_FALSE(unbound->Owner().ActiveSelf()) << "GetPanel does not open";
+    EXPECT_EQ(dialog->GetPanel<RemindPanelBindPhone>(), second);
+    EXPECT_FALSE(first->Owner().ActiveSelf());
+    EXPECT_FALSE(second->Owner().ActiveSelf()) << "GetPanel does not open";
 
-    bind->OpenPanel<BindPanelUnBound>();
-    bind->Close();
-    bind->Open();
-    EXPECT_TRUE(unbound->Owner().ActiveSelf()) << "reopened on the panel it showed last";
+    dialog->OpenPanel<RemindPanelBindPhone>();
+    dialog->Close();
+    dialog->Open();
+    EXPECT_TRUE(second->Owner().ActiveSelf()) << "reopened on the panel it showed last";
 
     // A panel added after the first switch is not in the cache, so switching leaves it alone.
-    auto* late = AccountTemplate::PanelObject<BindPanelBound>(bind->Owner(), "LatePanel");
-    bind->OpenPanel<BindPanelUnBound>();
+    auto* late = AccountTemplate::PanelObject<RemindPanelSuccessfulBind>(dialog->Owner(), "LatePanel");
+    dialog->OpenPanel<RemindPanelBindPhone>();
     EXPECT_TRUE(late->Owner().ActiveSelf());
-    EXPECT_FALSE(bound->Owner().ActiveSelf());
+    EXPECT_FALSE(first->Owner().ActiveSelf());
 }
 
 TEST_F(RootTest, TheManagementEntryOpensTheBoundPanelWithTheAccountWithoutTheMakerSuffix) {

@@ -1,7 +1,7 @@
 #pragma once
-// KVPublic::OlSdk::Plinth::UI::RemindPanelSuccessfulBind: the notice after a successful bind; Open(account)
-// shows it for the account bound, a panel of DialogRemind. This is the frame: it opens as every panel opens;
-// its texts and buttons come with its own flows.
+// KVPublic::OlSdk::Plinth::UI::RemindPanelSuccessfulBind: the notice after a successful bind, a panel of
+// DialogRemind. Open(account) opens it with "TextDesc1" showing the account followed by the translation of
+// "绑定成功！" ("13812345678绑定成功！"). Main thread only.
 #include <string>
 
 #include "accountui/ui/PanelBase.h"
@@ -10,14 +10,10 @@ namespace KVPublic::OlSdk::Plinth::UI {
 
 class RemindPanelSuccessfulBind : public PanelBase {
 public:
-    using PanelBase::Open;
-    virtual void Open(const std::string& account) {
-        PanelBase::Open();
-        m_account = account;
-    }
+    static constexpr const char* kBound = "绑定成功！";
 
-protected:
-    std::string m_account;
+    using PanelBase::Open;
+    virtual void Open(const std::string& account);
 };
 
 }  // namespace KVPublic::OlSdk::Plinth::UI
