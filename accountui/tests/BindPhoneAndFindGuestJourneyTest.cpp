@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "accounts/olsdk/GuestAccountData.h"
+#include "accounts/olsdk/OLAccountSystem.h"
 #include "accounts/olsdk/OLConfig.h"
 #include "accounts/olsdk/OLDelegate.h"
 #include "accountui/tests/AccountUiFixture.h"
@@ -87,10 +88,10 @@ protected:
                 out.push_back(name + "=" + value);
         return out;
     }
-    // The account the bind notice was opened for: its panel is the one shown over the reminder dialog.
-    bool BindNoticeShown() const {
-        auto* notice = ui->Root()->GetComponentInChildren<RemindPanelSuccessfulBind>(true);
-        return ui->TopDialog() == "DialogRemind" && notice && notice->Owner().ActiveInHierarchy();
+    // The bind notice over the reminder dialog, for `account`.
+    bool BindNoticeShown(const std::string& account) const {
+        return ui->TopDialog() == "DialogRemind" && ui->Visible("DialogRemind/RemindPanelSuccessfulBind") &&
+               ui->Label("DialogRemind/RemindPanelSuccessfulBind/TextDesc1") == account + "绑定成功！";
     }
     std::optional<std::string> BoundPhone(const std::string& mail) const {
         auto account = ui->Web().FindAccount(mail);
@@ -123,7 +124,7 @@ TEST_F(BindPhoneJourney, MainlandBindsTheNumberWithTheKeyOfItsCodeRequest) {
     EXPECT_THAT(LastBind(), ::testing::ElementsAre("acct=abcdefg@x.com", "phone=13812345678", "smskey=K1",
                                                    "smscode=123456"));
     EXPECT_EQ(BoundPhone(kMail), "13812345678");
-    EXPECT_TRUE(BindNoticeShown());
+    EXPECT_TRUE(BindNoticeShown("13812345678"));
     EXPECT_FALSE(OLUIManager::GetDialog<DialogBindPhone>()->Owner().ActiveSelf());
 
     // The next opening starts empty, from the placeholder key again.
@@ -231,7 +232,7 @@ TEST_F(BindPhoneJourney, OverseasSendsTheAreaCodeAndTheNoticeNamesThePaddedNumbe
                                                        "smskey=K1", "smscode=123456",
                                                        std::string("phonecode=") + c.phonecode));
         EXPECT_EQ(BoundPhone(kMail), c.number);
-        EXPECT_TRUE(BindNoticeShown());
+        EXPECT_TRUE(BindNoticeShown(c.codeFor));
         ui.reset();
         AccountUiTest::Clear();
     }
@@ -260,6 +261,45 @@ TEST_F(BindPhoneJourney, TheAlreadyBoundNoticeNamesThePhone) {
     OLUIManager::OpenDialog<DialogRemind>()->GetPanel<RemindPanelBindPhone>()->Open("138****5678");
     EXPECT_EQ(ui->Label("DialogRemind/RemindPanelBindPhone/TextDesc5"),
               "你的Orlan帐号已经绑定手机138****5678,");
+}
+
+// The whole way as the player goes it, from the management dialog of a mail account: bind a phone, then find
+// the device's guest roles and pick one.
+TEST_F(BindPhoneJourney, FromTheManagementDialogAPlayerBindsAPhoneAndRecoversAGuestRole) {
+    Start(AccountUiHarness::Profile::MainlandDefault);
+    ui->Game().AddAccount({kMail, "abc123", "m1@mobile", "p1", kMail, ""});
+    std::vector<std::string> picked;
+    KVPublic::OlSdk::OLAccountSystem::EnableFindGuestAccount(true);
+    KVPublic::OlSdk::OLAccountSystem::SetFindGuestAccountAsyncDelegate(
+        [](OLDelegate::GuestAccountsReceived found) {
+            found({{"A", "1", "12", "m7@mobile", "p7"}, {"B", "2", "", "m8@mobile", "p8"}});
+        });
+    OLDelegate::OnSelectGuestAccountDataHandler = [&](const GuestAccountData& role) {
+        picked.push_back(role.MobileAccount());
+    };
+    KVPublic::OlSdk::OLAccountSystem::SetCurrentAccessAuthentication("kvt-abcdefg@x.com");
+    KVPublic::OlSdk::OLAccountSystem::OpenManageDialogDefault();
+    ui->Step();
+
+    ASSERT_TRUE(ui->Click("DialogBind/BindPanelBound/ButtonBindPhone")) << ui->Why();
+    ASSERT_TRUE(ui->Settle());
+    EXPECT_EQ(ui->TopDialog(), "DialogBindPhone");
+    RequestCode("13812345678");
+    Confirm("123456");
+    EXPECT_TRUE(BindNoticeShown("13812345678"));
+    EXPECT_EQ(BoundPhone(kMail), "13812345678");
+    ASSERT_TRUE(ui->Click("DialogRemind/PanelRemind/ButtonClose")) << ui->Why();
+    EXPECT_EQ(ui->TopDialog(), "DialogBind");
+
+    ASSERT_TRUE(ui->Click("DialogBind/BindPanelBound/ButtonFindGuest")) << ui->Why();
+    ui->Step();
+    ASSERT_TRUE(ui->Click(P(kFind, "ButtonFind"))) << ui->Why();
+    ui->Step();
+    auto* roles = ui->Root()->GetComponentInChildren<PanelRoleInfo>(true);
+    ASSERT_EQ(roles->Rows().size(), 2u);
+    ASSERT_TRUE(testkit::UiDriver(roles->Rows()[1].get()).Click(""));
+    EXPECT_THAT(picked, ::testing::ElementsAre("m8@mobile"));
+    EXPECT_EQ(ui->TopDialog(), "DialogFindGuest");
 }
 
 // ---- guest roles
