@@ -38,6 +38,7 @@
 #include "accountui/ui/RemindPanelRegisterSuccessfullyMobile.h"
 #include "accountui/ui/RemindPanelResetPassword.h"
 #include "accountui/ui/RemindPanelSuccessfulBind.h"
+#include "accountui/ui/RoleItem.h"
 #include "accountui/ui/ResetPasswordInputNewPassword.h"
 #include "accountui/ui/ResetPasswordInputPhone.h"
 #include "accountui/ui/ResetPasswordPanelInputAccount.h"
@@ -78,6 +79,7 @@ void InstallAccountUi() {
     engine::RegisterComponent<DialogFindGuest>();
     engine::RegisterComponent<PanelFind>();
     engine::RegisterComponent<PanelRoleInfo>();
+    engine::RegisterComponent<RoleItem>();
     engine::RegisterComponent<DialogLoginAndBind>();
     engine::RegisterComponent<DialogResendMail>();
     engine::RegisterComponent<RemindPanelSuccessfulBind>();

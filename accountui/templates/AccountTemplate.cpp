@@ -42,11 +42,14 @@
 #include "accountui/ui/RemindPanelRegisterSuccessfullyMobile.h"
 #include "accountui/ui/RemindPanelResetPassword.h"
 #include "accountui/ui/RemindPanelSuccessfulBind.h"
+#include "accountui/ui/RoleItem.h"
 #include "accountui/ui/ResetPasswordInputNewPassword.h"
 #include "accountui/ui/ResetPasswordInputPhone.h"
 #include "accountui/ui/ResetPasswordPanelInputAccount.h"
 #include "accountui/ui/ResetPasswordPhoneNumber.h"
 #include "accountui/ui/ResetPasswordSelectMode.h"
+#include "accountui/widgets/ButtonNoGetSMS.h"
+#include "accountui/widgets/ButtonRequestSMSCode.h"
 #include "accountui/widgets/DropdownWithRegion.h"
 #include "accountui/widgets/PanelCaptcha.h"
 #include "accountui/widgets/RemindConfirmPanelVocieVerification.h"
@@ -55,6 +58,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -360,16 +364,25 @@ void BuildResetPassword(GameObject& root) {
     AccountTemplate::Button(*newPassword, "ButtonConfirm", {0, -200}, "确 认");
 }
 
+// The phone-binding dialog: the phone input with its area-code dropdown, the code input with the get-code
+// button and, below it, the did-not-get-the-SMS button, and confirm.
 void BuildBindPhone(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogBindPhone>(root, "DialogBindPhone");
     GameObject* panel = DialogPanel(d->Owner(), "PanelBindPhone");
     AccountInput(*panel);
     AccountTemplate::Input(*panel, "InputFieldVerificationCode", {-60, 60}, {320, 63});
-    AccountTemplate::Button(*panel, "ButtonGetCode", {220, 60}, "获取验证码");
-    AccountTemplate::Button(*panel, "ButtonNoSMS", {220, -20}, "收不到短信");
+    // The get-code button is drawn as its label alone (its SMS style turns the image off): the label takes
+    // the pointer.
+    GameObject* getCode = AccountTemplate::Button(*panel, "ButtonGetCode", {220, 60}, "获取验证码");
+    getCode->AddComponent<Common::ButtonRequestSMSCode>();
+    getCode->Find("Text")->GetComponent<engine::ui::Text>()->raycastTarget = true;
+    AccountTemplate::Button(*panel, "ButtonNoSMS", {220, -20}, "收不到短信")->AddComponent<Common::ButtonNoGetSMS>();
     AccountTemplate::Button(*panel, "ButtonConfirm", {0, -200}, "确 认");
 }
 
+// The guest-role search: the find panel with its button and searching image (the spinner's animation), and
+// the role panel with its list "ScrollView/Viewport/Content" holding the inactive row template "RoleItem"
+// (a button with its labels "RoleName", "RoleID" and "RoleLevel", the level authored as "-").
 void BuildFindGuest(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogFindGuest>(root, "DialogFindGuest");
     GameObject* frame = DialogPanel(d->Owner(), "PanelFindGuest");
@@ -377,8 +390,24 @@ void BuildFindGuest(GameObject& root) {
     AccountTemplate::Button(*find, "ButtonFind", {0, -200}, "查 找");
     GameObject* searching = AccountTemplate::Box(*find, "ImageSearching", {0, 40}, {96, 96}, false);
     searching->AddComponent<engine::ui::Image>()->raycastTarget = false;
-    searching->AddComponent<engine::Animator>();
-    AccountTemplate::PanelObject<PanelRoleInfo>(*frame, "PanelRoleInfo");
+    searching->AddComponent<engine::Animator>()->Controller(
+        std::make_unique<engine::AnimatorController>(AccountTemplate::kSpinnerController));
+    GameObject* roles = &AccountTemplate::PanelObject<PanelRoleInfo>(*frame, "PanelRoleInfo")->Owner();
+    GameObject* view = AccountTemplate::Box(*roles, "ScrollView", {0, -20}, {640, 440});
+    GameObject* viewport = AccountTemplate::Stretch(*view, "Viewport");
+    GameObject* content = AccountTemplate::Stretch(*viewport, "Content");
+    auto* list = content->AddComponent<engine::ui::VerticalLayoutGroup>();
+    list->spacing = 8;
+    list->childAlignment = engine::ui::TextAnchor::UpperCenter;
+    list->childControlWidth = list->childControlHeight = false;
+    list->childForceExpandWidth = list->childForceExpandHeight = false;
+    GameObject* row = AccountTemplate::Box(*content, "RoleItem", {0, 0}, {600, 72}, false);
+    row->AddComponent<engine::ui::Image>();
+    row->AddComponent<engine::ui::Button>();
+    AccountTemplate::Label(*row, "RoleName", {-180, 0}, {220, 60});
+    AccountTemplate::Label(*row, "RoleID", {40, 0}, {200, 60});
+    AccountTemplate::Label(*row, "RoleLevel", {220, 0}, {120, 60}, "-");
+    row->AddComponent<RoleItem>();
 }
 
 void BuildLoginAndBind(GameObject& root) {
