@@ -21,6 +21,9 @@
 #include "accountui/ui/OLUILoading.h"
 #include "accountui/ui/OLUIManager.h"
 #include "accountui/ui/OLUITips.h"
+#include "accountui/widgets/ButtonRequestSMSCode.h"
+#include "accountui/widgets/ButtonResendEmail.h"
+#include "accountui/widgets/ButtonSend.h"
 #include "accountui/widgets/ButtonViewPassword.h"
 #include "accountui/ui/PanelFind.h"
 #include "accountui/ui/PanelRoleInfo.h"
@@ -44,6 +47,7 @@
 #include "accountui/ui/ResetPasswordPhoneNumber.h"
 #include "accountui/ui/ResetPasswordSelectMode.h"
 #include "accountui/widgets/DropdownWithRegion.h"
+#include "accountui/widgets/PanelCaptcha.h"
 #include "accountui/widgets/RemindConfirmPanelVocieVerification.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/TemplateWriter.h"
@@ -150,6 +154,31 @@ GameObject* PasswordInput(GameObject& parent, const char* name, Vec2 pos) {
     return o;
 }
 
+// A show-password button (Common::ButtonViewPassword) with its two icons.
+GameObject* ViewPasswordButton(GameObject& parent, const char* name, Vec2 pos) {
+    GameObject* view = AccountTemplate::Box(parent, name, pos, {48, 48});
+    view->AddComponent<engine::ui::Image>();
+    view->AddComponent<engine::ui::Button>();
+    view->AddComponent<Common::ButtonViewPassword>();
+    for (const char* icon : {"ImageShowPassword", "ImageHiddenPassword"})
+        AccountTemplate::Box(*view, icon, {0, 0}, {32, 32})->AddComponent<engine::ui::Image>()->raycastTarget =
+            false;
+    return view;
+}
+
+// An image captcha (Common::PanelCaptcha), hidden until the service asks for a code: the code input and, at
+// its right, the change button whose child "Image" shows the picture.
+GameObject* CaptchaPanel(GameObject& parent, const char* name, Vec2 pos) {
+    GameObject* panel = AccountTemplate::Box(parent, name, pos, {600, 63}, false);
+    panel->AddComponent<Common::PanelCaptcha>();
+    AccountTemplate::Input(*panel, "InputFieldVerificationCode", {-90, 0}, {320, 63});
+    GameObject* change = AccountTemplate::Box(*panel, "ButtonChangeVerificationCode", {200, 0}, {160, 63});
+    change->AddComponent<engine::ui::Image>();
+    change->AddComponent<engine::ui::Button>();
+    AccountTemplate::Stretch(*change, "Image", false)->AddComponent<engine::ui::Image>()->raycastTarget = false;
+    return panel;
+}
+
 void BuildChangeAccount(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogChangeAccount>(root, "DialogChangeAccount");
     GameObject* panel = DialogPanel(d->Owner(), "PanelChangeAccount");
@@ -222,8 +251,8 @@ void BuildRegist(GameObject& root) {
         &AccountTemplate::PanelObject<RegisterPanelMailRegister>(*frame, "RegisterPanelMailRegister")
              ->Owner();
     AccountTemplate::Input(*mail, "InputFieldMailBox", {0, 150});
-    AccountTemplate::Input(*mail, "InputFieldPassword1", {0, 60});
-    AccountTemplate::Button(*mail, "ButtonViewPassword1", {300, 60}, "");
+    PasswordInput(*mail, "InputFieldPassword1", {0, 60});
+    ViewPasswordButton(*mail, "ButtonViewPassword1", {300, 60});
     AccountTemplate::Button(*mail, "ButtonNoGetMail", {-180, -200}, "收不到邮件");
     AccountTemplate::Button(*mail, "ButtonNext", {180, -200}, "下一步");
 
@@ -234,7 +263,10 @@ void BuildRegist(GameObject& root) {
     AccountTemplate::Dropdown(*mail2, "DropdownAreaCodeTw", {-160, 100});
     AccountTemplate::Input(*mail2, "InputFieldPhoneNumberTw", {40, 100}, {356, 63});
     AccountTemplate::Input(*mail2, "InputFieldVerificationCode2", {-60, 10}, {320, 63});
-    AccountTemplate::Button(*mail2, "ButtonGetVerificationCode", {220, 10}, "获取验证码");
+    // The get-code button shows only its label (no image) after its first cooldown: the label takes the press.
+    GameObject* getCode = AccountTemplate::Button(*mail2, "ButtonGetVerificationCode", {220, 10}, "获取验证码");
+    getCode->AddComponent<Common::ButtonRequestSMSCode>();
+    getCode->Find("Text")->GetComponent<engine::ui::Text>()->raycastTarget = true;
     AccountTemplate::Button(*mail2, "ButtonTerms", {0, -80}, "服务条款");
     AccountTemplate::Button(*mail2, "ButtonReg", {0, -200}, "注 册");
 
@@ -242,9 +274,9 @@ void BuildRegist(GameObject& root) {
         &AccountTemplate::PanelObject<RegisterPanelMailRegisterTW>(*frame, "RegisterPanelMailRegisterTW")
              ->Owner();
     AccountTemplate::Input(*mailTw, "InputFieldMailBox", {0, 170});
-    AccountTemplate::Input(*mailTw, "InputFieldPassword1", {0, 90});
-    AccountTemplate::Button(*mailTw, "ButtonViewPassword1", {300, 90}, "");
-    AccountTemplate::Box(*mailTw, "PanelVerificationCode", {0, 10}, {600, 63}, false);
+    PasswordInput(*mailTw, "InputFieldPassword1", {0, 90});
+    ViewPasswordButton(*mailTw, "ButtonViewPassword1", {300, 90});
+    CaptchaPanel(*mailTw, "PanelVerificationCode", {0, 10});
     AccountTemplate::Button(*mailTw, "ButtonTerms", {0, -80}, "服务条款");
     AccountTemplate::Button(*mailTw, "ButtonRegister", {-180, -200}, "注 册");
     AccountTemplate::Button(*mailTw, "ButtonRegisterAndBind", {180, -200}, "注册并绑定");
@@ -328,7 +360,7 @@ void BuildResendMail(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogResendMail>(root, "DialogResendMail");
     GameObject* panel = DialogPanel(d->Owner(), "Panel_ResendMail");
     AccountTemplate::Input(*panel, "InputFieldMail", {0, 100});
-    AccountTemplate::Button(*panel, "ButtonSend", {0, -60}, "重新发送");
+    AccountTemplate::Button(*panel, "ButtonSend", {0, -60}, "重新发送")->AddComponent<Common::ButtonResendEmail>();
 }
 
 // The notice panels of the reminder dialog, over its "PanelRemind" (their buttons clear of its two).
@@ -349,7 +381,7 @@ void RemindNoticePanels(GameObject& dialog) {
         T::PanelObject<RemindPanelRegisterSuccessfullyEmail>(dialog, "RemindPanelRegisterSuccessfullyEmail")
             ->Owner();
     T::Label(byMail, "TextMail", {0, 100}, {560, 60});
-    T::Button(byMail, "ButtonResendMail", {-130, -40}, "重新发送");
+    T::Button(byMail, "ButtonResendMail", {-130, -40}, "重新发送")->AddComponent<Common::ButtonSend>();
     T::Button(byMail, "ButtonCheckMail", {130, -40}, "查看邮件");
     GameObject& byMailTw = T::PanelObject<RemindPanelRegisterSuccessfullyEmailWithoutActive>(
                                dialog, "RemindPanelRegisterSuccessfullyEmailWithoutActive")
