@@ -64,10 +64,7 @@ void RegisterPanelMailRegister::Open(const std::string& acct, bool regAndBind, b
 void RegisterPanelMailRegister::Close(bool clearInput) {
     Close();
     if (!clearInput) return;
-    // Closing never fails (the dialog closes every panel in a row): a missing input has nothing to empty.
-    for (const char* name : {"InputFieldMailBox", "InputFieldPassword1"})
-        if (engine::GameObject* o = Owner().Find(name))
-            if (auto* input = o->GetComponent<engine::ui::InputField>()) input->Text("");
+    EmptyInputs(Owner(), {"InputFieldMailBox", "InputFieldPassword1"});
 }
 
 void RegisterPanelMailRegister::SetUp() {

@@ -62,10 +62,7 @@ void RegisterPanelMailRegister2::Close(bool clearInput) {
     Close();
     if (!clearInput) return;
     m_regPassword.clear();
-    // Closing never fails (the dialog closes every panel in a row): a missing input has nothing to empty.
-    for (const char* name : {"InputFieldPhoneNumberTw", "InputFieldVerificationCode2"})
-        if (engine::GameObject* o = Owner().Find(name))
-            if (auto* input = o->GetComponent<engine::ui::InputField>()) input->Text("");
+    EmptyInputs(Owner(), {"InputFieldPhoneNumberTw", "InputFieldVerificationCode2"});
 }
 
 void RegisterPanelMailRegister2::SetUp() {
