@@ -10,6 +10,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
+#include "framework/Secrets.h"
 #include "engine/ui/Text.h"
 #include "framework/sdk/PubABManager.h"
 
@@ -80,6 +81,11 @@ void UiUtils::DisableSmsButton(engine::ui::Button* button) {
 
 engine::ui::Text* UiUtils::GetPlaceHolderComponent(engine::ui::InputField* input) {
     return input ? input->PlaceholderText() : nullptr;
+}
+
+std::string UiUtils::SmsKeyPlaceholder() {
+    std::optional<std::string> key = VAvivozozo::Secrets::Find(kSmsKeyPlaceholderSetting);
+    return key && !key->empty() ? *key : std::string("000000");
 }
 
 }  // namespace KVPublic::OlSdk::Plinth

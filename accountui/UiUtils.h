@@ -9,6 +9,7 @@
 //   only the label shows, its first label coloured RGBA (217, 60, 47, 255) / (131, 131, 131, 255).
 // - GetPlaceHolderComponent: an input field's placeholder as a text label; none when it has none.
 // Main thread only.
+#include <string>
 #include <string_view>
 
 namespace engine::ui {
@@ -29,6 +30,11 @@ public:
     static void EnableSmsButton(engine::ui::Button* button);
     static void DisableSmsButton(engine::ui::Button* button);
     static engine::ui::Text* GetPlaceHolderComponent(engine::ui::InputField* input);
+
+    // The SMS key the dialogs send with a phone bind until a code request has given one: the setting
+    // kSmsKeyPlaceholderSetting, "000000" when it is unset or empty.
+    static constexpr const char* kSmsKeyPlaceholderSetting = "AccountSmsKeyPlaceholder";
+    static std::string SmsKeyPlaceholder();
 };
 
 }  // namespace KVPublic::OlSdk::Plinth

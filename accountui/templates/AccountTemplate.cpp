@@ -23,9 +23,9 @@
 #include "accountui/ui/OLUITips.h"
 #include "accountui/widgets/ButtonNoGetSMS.h"
 #include "accountui/widgets/ButtonRequestSMSCode.h"
+#include "accountui/widgets/ButtonResendEmail.h"
+#include "accountui/widgets/ButtonSend.h"
 #include "accountui/widgets/ButtonViewPassword.h"
-#include "accountui/widgets/ButtonNoGetSMS.h"
-#include "accountui/widgets/ButtonRequestSMSCode.h"
 #include "accountui/ui/PanelFind.h"
 #include "accountui/ui/PanelRoleInfo.h"
 #include "accountui/ui/RegisterPanelMailRegister.h"
@@ -48,8 +48,6 @@
 #include "accountui/ui/ResetPasswordPanelInputAccount.h"
 #include "accountui/ui/ResetPasswordPhoneNumber.h"
 #include "accountui/ui/ResetPasswordSelectMode.h"
-#include "accountui/widgets/ButtonNoGetSMS.h"
-#include "accountui/widgets/ButtonRequestSMSCode.h"
 #include "accountui/widgets/DropdownWithRegion.h"
 #include "accountui/widgets/PanelCaptcha.h"
 #include "accountui/widgets/RemindConfirmPanelVocieVerification.h"
@@ -178,6 +176,19 @@ GameObject* ViewPasswordButton(GameObject& parent, const char* name, Vec2 pos) {
     return view;
 }
 
+// An image captcha (Common::PanelCaptcha), hidden until the service asks for a code: the code input and, at
+// its right, the change button whose child "Image" shows the picture.
+GameObject* CaptchaPanel(GameObject& parent, const char* name, Vec2 pos) {
+    GameObject* panel = AccountTemplate::Box(parent, name, pos, {600, 63}, false);
+    panel->AddComponent<Common::PanelCaptcha>();
+    AccountTemplate::Input(*panel, "InputFieldVerificationCode", {-90, 0}, {320, 63});
+    GameObject* change = AccountTemplate::Box(*panel, "ButtonChangeVerificationCode", {200, 0}, {160, 63});
+    change->AddComponent<engine::ui::Image>();
+    change->AddComponent<engine::ui::Button>();
+    AccountTemplate::Stretch(*change, "Image", false)->AddComponent<engine::ui::Image>()->raycastTarget = false;
+    return panel;
+}
+
 void BuildChangeAccount(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogChangeAccount>(root, "DialogChangeAccount");
     GameObject* panel = DialogPanel(d->Owner(), "PanelChangeAccount");
@@ -274,8 +285,8 @@ void BuildRegist(GameObject& root) {
         &AccountTemplate::PanelObject<RegisterPanelMailRegister>(*frame, "RegisterPanelMailRegister")
              ->Owner();
     AccountTemplate::Input(*mail, "InputFieldMailBox", {0, 150});
-    AccountTemplate::Input(*mail, "InputFieldPassword1", {0, 60});
-    AccountTemplate::Button(*mail, "ButtonViewPassword1", {300, 60}, "");
+    PasswordInput(*mail, "InputFieldPassword1", {0, 60});
+    ViewPasswordButton(*mail, "ButtonViewPassword1", {300, 60});
     AccountTemplate::Button(*mail, "ButtonNoGetMail", {-180, -200}, "收不到邮件");
     AccountTemplate::Button(*mail, "ButtonNext", {180, -200}, "下一步");
 
@@ -286,7 +297,10 @@ void BuildRegist(GameObject& root) {
     AccountTemplate::Dropdown(*mail2, "DropdownAreaCodeTw", {-160, 100});
     AccountTemplate::Input(*mail2, "InputFieldPhoneNumberTw", {40, 100}, {356, 63});
     AccountTemplate::Input(*mail2, "InputFieldVerificationCode2", {-60, 10}, {320, 63});
-    AccountTemplate::Button(*mail2, "ButtonGetVerificationCode", {220, 10}, "获取验证码");
+    // The get-code button shows only its label (no image) after its first cooldown: the label takes the press.
+    GameObject* getCode = AccountTemplate::Button(*mail2, "ButtonGetVerificationCode", {220, 10}, "获取验证码");
+    getCode->AddComponent<Common::ButtonRequestSMSCode>();
+    getCode->Find("Text")->GetComponent<engine::ui::Text>()->raycastTarget = true;
     AccountTemplate::Button(*mail2, "ButtonTerms", {0, -80}, "服务条款");
     AccountTemplate::Button(*mail2, "ButtonReg", {0, -200}, "注 册");
 
@@ -294,9 +308,9 @@ void BuildRegist(GameObject& root) {
         &AccountTemplate::PanelObject<RegisterPanelMailRegisterTW>(*frame, "RegisterPanelMailRegisterTW")
              ->Owner();
     AccountTemplate::Input(*mailTw, "InputFieldMailBox", {0, 170});
-    AccountTemplate::Input(*mailTw, "InputFieldPassword1", {0, 90});
-    AccountTemplate::Button(*mailTw, "ButtonViewPassword1", {300, 90}, "");
-    AccountTemplate::Box(*mailTw, "PanelVerificationCode", {0, 10}, {600, 63}, false);
+    PasswordInput(*mailTw, "InputFieldPassword1", {0, 90});
+    ViewPasswordButton(*mailTw, "ButtonViewPassword1", {300, 90});
+    CaptchaPanel(*mailTw, "PanelVerificationCode", {0, 10});
     AccountTemplate::Button(*mailTw, "ButtonTerms", {0, -80}, "服务条款");
     AccountTemplate::Button(*mailTw, "ButtonRegister", {-180, -200}, "注 册");
     AccountTemplate::Button(*mailTw, "ButtonRegisterAndBind", {180, -200}, "注册并绑定");
@@ -424,7 +438,7 @@ void BuildResendMail(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogResendMail>(root, "DialogResendMail");
     GameObject* panel = DialogPanel(d->Owner(), "Panel_ResendMail");
     AccountTemplate::Input(*panel, "InputFieldMail", {0, 100});
-    AccountTemplate::Button(*panel, "ButtonSend", {0, -60}, "重新发送");
+    AccountTemplate::Button(*panel, "ButtonSend", {0, -60}, "重新发送")->AddComponent<Common::ButtonResendEmail>();
 }
 
 // The notice panels of the reminder dialog, over its "PanelRemind" (their buttons clear of its two).
@@ -445,7 +459,7 @@ void RemindNoticePanels(GameObject& dialog) {
         T::PanelObject<RemindPanelRegisterSuccessfullyEmail>(dialog, "RemindPanelRegisterSuccessfullyEmail")
             ->Owner();
     T::Label(byMail, "TextMail", {0, 100}, {560, 60});
-    T::Button(byMail, "ButtonResendMail", {-130, -40}, "重新发送");
+    T::Button(byMail, "ButtonResendMail", {-130, -40}, "重新发送")->AddComponent<Common::ButtonSend>();
     T::Button(byMail, "ButtonCheckMail", {130, -40}, "查看邮件");
     GameObject& byMailTw = T::PanelObject<RemindPanelRegisterSuccessfullyEmailWithoutActive>(
                                dialog, "RemindPanelRegisterSuccessfullyEmailWithoutActive")

@@ -13,6 +13,7 @@
 #include "accounts/olsdk/OLAccountSystem.h"
 #include "accounts/olsdk/OLConfig.h"
 #include "accounts/olsdk/OLDelegate.h"
+#include "accountui/UiUtils.h"
 #include "accountui/tests/AccountUiFixture.h"
 #include "accountui/tests/WidgetFixture.h"
 #include "accountui/ui/BindPhoneBase.h"
@@ -50,7 +51,7 @@ protected:
         ui->Package().Bundle().Text("Taiwan", kAreaCodes);
         ui->Package().Write();
         TaiwanAreaCodeFacade::UseLoader(std::make_shared<AreaCodeJsonLoader>());
-        VAvivozozo::Secrets::Set(BindPhoneBase::kSmsKeyPlaceholderSetting, "000000");
+        VAvivozozo::Secrets::Set(KVPublic::OlSdk::Plinth::UiUtils::kSmsKeyPlaceholderSetting, "000000");
         AddMailAccount(kMail);
     }
     void TearDown() override {

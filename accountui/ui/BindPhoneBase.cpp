@@ -5,6 +5,7 @@
 
 #include "accounts/plinth/OLImplGS.h"
 #include "accounts/plinth/Utilities.h"
+#include "accountui/UiUtils.h"
 #include "accountui/ui/DialogBindPhone.h"
 #include "accountui/ui/DialogRemind.h"
 #include "accountui/ui/OLUIManager.h"
@@ -42,7 +43,7 @@ BindPhoneBase::BindPhoneBase(std::string account, const Controls& c)
       requestSMSCodeButton(c.requestSMSCodeButton),
       confirmButton(c.confirmButton),
       bindAccount(std::move(account)),
-      smsKey(VAvivozozo::Secrets::Find(kSmsKeyPlaceholderSetting).value_or(kDefaultSmsKeyPlaceholder)) {}
+      smsKey(UiUtils::SmsKeyPlaceholder()) {}
 
 void BindPhoneBase::Init() {
     if (confirmButton) {

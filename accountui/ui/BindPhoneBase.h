@@ -4,7 +4,7 @@
 // object the dialog owns until its next opening), which binds a phone number to the mail account it was
 // made for.
 //
-// The SMS key starts as the placeholder of six digits (the setting kSmsKeyPlaceholderSetting, "000000" when
+// The SMS key starts as the placeholder of six digits (UiUtils::SmsKeyPlaceholder: "000000" when
 // unset) and takes the key of an accepted code request; a reply without a key leaves it as it was, so the
 // bind never sends an empty key. Each controller registers the get-code button afresh (its cooldown belongs
 // to the widget and runs on across openings); its actions hold the controller weakly.
@@ -41,8 +41,6 @@ class ButtonNoGetSMS;
 
 class BindPhoneBase {
 public:
-    static constexpr const char* kSmsKeyPlaceholderSetting = "AccountSmsKeyPlaceholder";
-    static constexpr const char* kDefaultSmsKeyPlaceholder = "000000";
     // The phone input's size on mainland.
     static constexpr float kMobileWidth = 460, kMobileHeight = 63;
 

@@ -45,14 +45,23 @@ void DialogService::OpenServiceLink() {
 }
 
 std::string DialogService::ServiceAgreementPage() {
-    const char* setting = OLConfig::IsOverseaVersion ? kOverseasSiteSetting : kSiteSetting;
+    return SitePage(OLConfig::IsOverseaVersion, kAgreementPath);
+}
+
+std::string DialogService::SitePage(bool overseas, std::string_view path) {
+    const char* setting = overseas ? kOverseasSiteSetting : kSiteSetting;
     std::optional<std::string> site = VAvivozozo::Secrets::Find(setting);
     if (!site || site->empty()) {
-        OrlanLogger::Warn(std::string("The account web site is not set (") + setting +
-                          "): the service agreement cannot be shown");
+        OrlanLogger::Warn(std::string("The account web site is not set (") + setting + "): the page " +
+                          std::string(path) + " cannot be shown");
         return {};
     }
-    return *site + kAgreementPath;
+    return *site + std::string(path);
+}
+
+void DialogService::OpenTermsPage(bool overseas) {
+    std::string page = SitePage(overseas, overseas ? kOverseasTermsPath : kTermsPath);
+    if (!page.empty()) engine::OpenURL(page);
 }
 
 void DialogService::OpenServicePage() {

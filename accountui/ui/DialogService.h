@@ -11,9 +11,12 @@
 //
 // ServiceAgreementPage(): the site's base address (the setting kSiteSetting, or kOverseasSiteSetting when
 // OLConfig::IsOverseaVersion) followed by kAgreementPath; "" with a warning when the setting is missing, and
-// the link then opens nothing. Main thread only.
+// the link then opens nothing. SitePage(overseas, path) is the same rule for a page of the mainland or the
+// overseas site, OpenTermsPage(overseas) opens the registration terms of one (kTermsPath on the mainland site,
+// kOverseasTermsPath on the overseas one). Main thread only.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "accountui/ui/DialogBase.h"
@@ -25,6 +28,8 @@ public:
     static constexpr const char* kSiteSetting = "AccountSiteUrl";
     static constexpr const char* kOverseasSiteSetting = "AccountSiteOverseasUrl";
     static constexpr const char* kAgreementPath = "/html/service-agreement.html";
+    static constexpr const char* kTermsPath = "/html/xieyi.html";
+    static constexpr const char* kOverseasTermsPath = "/fenm/xieyi.html";
 
     using DialogBase::Open;
     virtual void Open(std::function<void(bool agreed)> onSelect);
@@ -36,6 +41,8 @@ public:
     static std::string ServiceAgreementPage();
     // Opens the service-agreement page in the system browser (the login choice's link does the same).
     static void OpenServicePage();
+    static std::string SitePage(bool overseas, std::string_view path);
+    static void OpenTermsPage(bool overseas);
 
     std::function<void(bool agreed)> onSelect;
 

@@ -1,8 +1,12 @@
 #pragma once
 // KVPublic::OlSdk::Plinth::UI::RemindPanelRegisterSuccessfullyEmailWithoutActive: the notice after an
-// overseas registration by mail; Open(mail, password, canLogin) shows it for the new account, keeping its
-// password for the login button, a panel of DialogRemind. This is the frame: it opens as every panel opens;
-// its texts and buttons come with its own flows.
+// overseas registration by mail, a panel of DialogRemind.
+//
+// Open(mail, password, canLogin) shows it with "TextMailDesc" = the translation of "{0}注册成功！" with the
+// address, keeps the address and the password, and shows "ButtonLogin" exactly when canLogin. The login
+// button (attached at the first Open, once) logs in with them (OLImplGS::LogInWithOrlan). The password is
+// kept only while the notice can use it: the panel's or the reminder dialog's closing forgets it. Main
+// thread only.
 #include <string>
 
 #include "accountui/ui/PanelBase.h"
@@ -12,16 +16,18 @@ namespace KVPublic::OlSdk::Plinth::UI {
 class RemindPanelRegisterSuccessfullyEmailWithoutActive : public PanelBase {
 public:
     using PanelBase::Open;
-    virtual void Open(const std::string& mail, const std::string& password, bool canLogin) {
-        PanelBase::Open();
-        m_account = mail;
-        m_password = password;
-        m_canLogin = canLogin;
-    }
+    virtual void Open(const std::string& mail, const std::string& password, bool canLogin);
+
+    void Login(const std::string& acct, const std::string& pwd);
+    const std::string& Account() const { return m_account; }
+    bool HoldsPassword() const { return !m_password.empty(); }
 
 protected:
+    void OnDisabled() override;
+
+private:
     std::string m_account, m_password;
-    bool m_canLogin = false;
+    bool m_setUp = false;
 };
 
 }  // namespace KVPublic::OlSdk::Plinth::UI

@@ -1,5 +1,7 @@
 #include "accountui/widgets/WidgetReply.h"
 
+#include <charconv>
+
 #include "accounts/plinth/OLImplGS.h"
 
 namespace KVPublic::OlSdk::Plinth::UI::Common {
@@ -16,6 +18,18 @@ std::string WidgetReply::Text(std::string_view key) const {
     auto it = data->find(std::string(key));
     if (it == data->end() || !it->is_string()) return {};
     return it->get<std::string>();
+}
+
+int64_t WidgetReply::Integer(std::string_view key) const {
+    if (!data) return 0;
+    auto it = data->find(std::string(key));
+    if (it == data->end()) return 0;
+    if (it->is_number_integer()) return it->get<int64_t>();
+    if (!it->is_string()) return 0;
+    const std::string& text = it->get_ref<const std::string&>();
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
 std::optional<WidgetReply> ReadReply(const IResult& result) {

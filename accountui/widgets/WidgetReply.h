@@ -1,7 +1,8 @@
 #pragma once
 // How the widgets read a web reply (KVPublic::OlSdk::Plinth::UI::Common): `code` is the reply's "code" when
 // it is a JSON integer, else none; `data` the "data" entry when it is an object, else null; Text(key) a text
-// member of `data` only when it is a JSON string, else "". A reply without a usable code is raised as
+// member of `data` only when it is a JSON string, else ""; Integer(key) a member of `data` that is a JSON
+// integer or a text of decimal digits (an optional "-" first) within 64 bits, else 0. A reply without a usable code is raised as
 // "n1001" by the widgets and goes no further.
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,7 @@ struct WidgetReply {
 
     explicit WidgetReply(const IResult& result);
     std::string Text(std::string_view key) const;
+    int64_t Integer(std::string_view key) const;
     // The code raised for a refusal: "d" and the code.
     std::string Refusal() const { return "d" + std::to_string(code.value_or(0)); }
 };
