@@ -14,15 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "payment/public/KeptPairs.h"
+
 namespace KVPublic::Purchasing::Apple {
 
 class LocalData {
 public:
-    struct Entry {
-        std::string order;
-        std::string receipt;  // encrypted and URL-escaped, as committed
-        bool operator==(const Entry&) const = default;
-    };
+    using Entry = Public::KeptPairs::Entry;
 
     static const std::string& ORDER_KEY();    // <application identifier>_AppleApp_orderID
     static const std::string& RECEIPT_KEY();  // <application identifier>_AppleApp_receipt
