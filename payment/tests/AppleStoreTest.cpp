@@ -196,6 +196,8 @@ TEST_F(AppleStoreTest, DetailsBecomeProductsWithThePriceAsWritten) {
         {"a text", std::string("{\"a\":{\"productID\":\"") + kGems + R"(","price":"4.99")" + rest + "}", {"$4.99"}},
         {"an exponent", std::string("{\"a\":{\"productID\":\"") + kGems + R"(","price":1.5e2)" + rest + "}",
          {"$150"}},
+        {"a negative exponent", std::string("{\"a\":{\"productID\":\"") + kGems + R"(","price":5e-3)" + rest + "}",
+         {"$0.005"}},
         {"an unknown id left out",
          std::string("{\"x\":{\"productID\":\"other\",\"price\":1" + rest + ",\"a\":{\"productID\":\"") + kGems +
              R"(","price":2)" + rest + "}",
