@@ -12,6 +12,10 @@
 //                                   start: hit just before it), mycard.receipt.saved (a paid result kept in
 //                                   the keychain, its success not yet told), mycard.receipt.erased (a kept
 //                                   receipt erased on its order's acknowledgement)
+//   Apple binding (Store)           apple.construct.commitLocal (the kept pairs committed at construction),
+//                                   apple.purchase.commitLocal (committed again before a purchase's order),
+//                                   apple.purchase.called (the library asked to buy), apple.receipt.saved (a
+//                                   receipt kept, its commit not yet sent), apple.receipt.erased
 #include <functional>
 #include <string_view>
 

@@ -1,10 +1,6 @@
 #include "payment/mycard/LocalData.h"
 
-#include <algorithm>
-
-#include "engine/Log.h"
 #include "engine/device/Device.h"
-#include "engine/text/Json.h"
 #include "framework/sdk/keychain/Keychain.h"
 
 namespace KVPublic::Purchasing::MyCard {
@@ -17,46 +13,9 @@ std::string KeyOf(const char* suffix) {
     return engine::Device().applicationIdentifier + suffix;
 }
 
-std::vector<LocalData::Entry> Read(const std::string& text, bool& damaged) {
-    damaged = false;
-    std::vector<LocalData::Entry> out;
-    if (text.empty()) return out;
-    std::optional<engine::Json> list = engine::json::TryParse(text);
-    if (!list || !list->is_array()) {
-        damaged = true;
-        return out;
-    }
-    for (const engine::Json& item : *list) {
-        if (!item.is_object() || !item.contains("order") || !item["order"].is_string() ||
-            !item.contains("receipt") || !item["receipt"].is_string()) {
-            damaged = true;
-            continue;
-        }
-        out.push_back({item["order"].get<std::string>(), item["receipt"].get<std::string>()});
-    }
-    return out;
-}
-
-void Write(const std::vector<LocalData::Entry>& entries) {
-    engine::Json list = engine::Json::array();
-    for (const LocalData::Entry& e : entries)
-        list.push_back(engine::Json{{"order", e.order}, {"receipt", e.receipt}});
-    Keychain::SaveUserData(LocalData::PENDING_KEY(), engine::json::Dump(list));
-}
-
-// The list as kept; a damaged one is first saved aside, so that the next write loses nothing.
-std::vector<LocalData::Entry> Load() {
-    const std::string text = Keychain::LoadUserData(LocalData::PENDING_KEY());
-    bool damaged = false;
-    std::vector<LocalData::Entry> entries = Read(text, damaged);
-    if (damaged) {
-        engine::log::Error(
-            "MyCard kept receipts: the list is not readable; kept aside, the readable entries "
-            "stay (length " +
-            std::to_string(text.size()) + ")");
-        Keychain::SaveUserData(LocalData::DAMAGED_KEY(), text);
-    }
-    return entries;
+const Public::KeptPairs& Kept() {
+    static const Public::KeptPairs kept(LocalData::PENDING_KEY(), LocalData::DAMAGED_KEY(), "MyCard");
+    return kept;
 }
 
 }  // namespace
@@ -82,27 +41,15 @@ const std::string& LocalData::DAMAGED_KEY() {
 }
 
 std::vector<LocalData::Entry> LocalData::Pending() {
-    bool damaged = false;
-    return Read(Keychain::LoadUserData(PENDING_KEY()), damaged);
+    return Kept().Pending();
 }
 
 void LocalData::Keep(const std::string& order, const std::string& receipt) {
-    std::vector<Entry> entries = Load();
-    auto at = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.order == order; });
-    if (at != entries.end())
-        at->receipt = receipt;
-    else
-        entries.push_back({order, receipt});
-    Write(entries);
+    Kept().Keep(order, receipt);
 }
 
 bool LocalData::Erase(const std::string& order) {
-    std::vector<Entry> entries = Load();
-    const size_t before = entries.size();
-    std::erase_if(entries, [&](const Entry& e) { return e.order == order; });
-    if (entries.size() == before) return false;
-    Write(entries);
-    return true;
+    return Kept().Erase(order);
 }
 
 void LocalData::MoveKeptPair() {

@@ -14,15 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "payment/public/KeptPairs.h"
+
 namespace KVPublic::Purchasing::MyCard {
 
 class LocalData {
 public:
-    struct Entry {
-        std::string order;
-        std::string receipt;
-        bool operator==(const Entry&) const = default;
-    };
+    using Entry = Public::KeptPairs::Entry;
 
     static const std::string& ORDER_KEY();    // <application identifier>_MyCard_OrderID
     static const std::string& RECEIPT_KEY();  // <application identifier>_MyCard_Receipt

@@ -1,0 +1,190 @@
+#include "testkit/payment/AppleStoreLibrary.h"
+
+#include <mutex>
+
+#include "engine/Player.h"
+#include "engine/device/NativeLibrary.h"
+#include "engine/io/Files.h"
+#include "engine/text/Json.h"
+
+namespace testkit {
+
+namespace {
+
+constexpr const char* kListener = "AppleStoreIAPListener";
+
+std::mutex g_mutex;
+AppleStoreLibrary* g_current = nullptr;
+
+struct State {
+    std::string path;
+    std::vector<AppleStoreLibrary::Charge> charges;
+    std::vector<std::string> calls;
+};
+State g_state;
+
+void Post(const char* method, std::string text) {
+    engine::PostEngineMessage(kListener, method, std::move(text));
+}
+
+void Save() {
+    if (g_state.path.empty()) return;
+    engine::Json list = engine::Json::array();
+    for (const auto& c : g_state.charges)
+        list.push_back({{"productId", c.productId}, {"transaction", c.transaction}, {"delivered", c.delivered}});
+    engine::files::WriteAllText(g_state.path, engine::json::Dump(list));
+}
+
+void Load() {
+    g_state.charges.clear();
+    if (g_state.path.empty() || !engine::files::FileExists(g_state.path)) return;
+    const auto list = engine::json::TryParse(engine::files::ReadAllText(g_state.path));
+    if (!list || !list->is_array()) return;
+    for (const auto& c : *list)
+        g_state.charges.push_back({c.value("productId", ""), c.value("transaction", ""), c.value("delivered", false)});
+}
+
+std::string Success(const std::string& productId, const std::string& transaction) {
+    return engine::json::Dump(engine::Json{
+        {"productID", productId}, {"receipt", AppleStoreLibrary::ReceiptOf(productId, transaction)}});
+}
+
+std::string Charge(const std::string& productId) {
+    const std::string transaction = "T" + std::to_string(g_state.charges.size() + 1);
+    g_state.charges.push_back({productId, transaction, false});
+    Save();
+    return transaction;
+}
+
+void Delivered(const std::string& transaction) {
+    for (auto& c : g_state.charges)
+        if (c.transaction == transaction) c.delivered = true;
+    Save();
+}
+
+extern "C" void Hehe_initManager() {
+    std::lock_guard lock(g_mutex);
+    g_state.calls.push_back("initManager");
+    for (auto& c : g_state.charges)
+        if (!c.delivered) {
+            Post("OnDidPurchaseSucceedCallFunc", Success(c.productId, c.transaction));
+            c.delivered = true;
+        }
+    Save();
+}
+
+extern "C" void Hehe_queryProductInfo(const char* jsonIds) {
+    std::lock_guard lock(g_mutex);
+    g_state.calls.push_back(std::string("queryProductInfo ") + jsonIds);
+    const AppleStoreLibrary::Script& s = g_current->script;
+    if (s.queryError) return Post("OnQueryProductInfosWithFailed", *s.queryError);
+    if (s.detailsText) return Post("OnQueryProductInfosWithSuccess", *s.detailsText);
+    const auto ids = engine::json::TryParse(jsonIds);
+    std::string text;
+    if (ids && ids->is_array())
+        for (const auto& id : *ids) {
+            const auto at = id.is_string() ? s.catalogue.find(id.get<std::string>()) : s.catalogue.end();
+            if (at == s.catalogue.end()) continue;
+            text += (text.empty() ? "{" : ",") + engine::json::Dump(at->first) + ":" + at->second;
+        }
+    Post("OnQueryProductInfosWithSuccess", text.empty() ? std::string() : text + "}");
+}
+
+extern "C" void Hehe_purchaseProductID(const char* productId) {
+    std::lock_guard lock(g_mutex);
+    const std::string id = productId;
+    g_state.calls.push_back("purchaseProductID " + id);
+    AppleStoreLibrary::Script& s = g_current->script;
+    AppleStoreLibrary::Step step;
+    if (!s.buys.empty()) {
+        step = s.buys.front();
+        s.buys.pop_front();
+    }
+    const std::string named = step.answerProductId.empty() ? id : step.answerProductId;
+    using B = AppleStoreLibrary::Buy;
+    switch (step.mode) {
+        case B::Fail:
+            return Post("OnDidPurchaseFailedCallFunc",
+                        engine::json::Dump(engine::Json{{"productID", named}, {"error", step.error}}));
+        case B::Malformed:
+            return Post("OnDidPurchaseFailedCallFunc", "{not json");
+        case B::ChargeOnly: {
+            const std::string t = Charge(id);
+            return Delivered(t);  // never answered, not even at the next start
+        }
+        case B::RedeliverAtInit:
+            Charge(id);
+            return;
+        case B::Succeed:
+        case B::DoubleAnswer: {
+            const std::string t = Charge(id);
+            Post("OnDidPurchaseSucceedCallFunc", Success(named, t));
+            if (step.mode == B::DoubleAnswer) Post("OnDidPurchaseSucceedCallFunc", Success(named, t));
+            return Delivered(t);
+        }
+    }
+}
+
+extern "C" void Hehe_restoreCompletedProducts() {
+    std::lock_guard lock(g_mutex);
+    g_state.calls.push_back("restoreCompletedProducts");
+    const AppleStoreLibrary::Script& s = g_current->script;
+    if (s.restoreError) return Post("OnDidRestoreFailedCallFunc", *s.restoreError);
+    engine::Json map = engine::Json::object();
+    for (const auto& [k, v] : s.restored)
+        map[k] = v;
+    Post("OnDidRestoreSucceedCallFunc", engine::json::Dump(map));
+}
+
+}  // namespace
+
+AppleStoreLibrary::AppleStoreLibrary(std::string statePath) {
+    {
+        std::lock_guard lock(g_mutex);
+        g_current = this;
+        g_state = State{std::move(statePath), {}, {}};
+        Load();
+    }
+    using engine::NativeLibrary;
+    NativeLibrary::Register("hehe", {
+                                        {"initManager", NativeLibrary::Function(&Hehe_initManager)},
+                                        {"queryProductInfo", NativeLibrary::Function(&Hehe_queryProductInfo)},
+                                        {"purchaseProductID", NativeLibrary::Function(&Hehe_purchaseProductID)},
+                                        {"restoreCompletedProducts",
+                                         NativeLibrary::Function(&Hehe_restoreCompletedProducts)},
+                                    });
+}
+
+AppleStoreLibrary::~AppleStoreLibrary() {
+    engine::NativeLibrary::Unregister("hehe");
+    std::lock_guard lock(g_mutex);
+    g_current = nullptr;
+}
+
+std::string AppleStoreLibrary::ReceiptOf(const std::string& productId, const std::string& transaction) {
+    return engine::json::Dump(engine::Json{{"productId", productId}, {"transactionId", transaction}});
+}
+
+std::optional<std::string> AppleStoreLibrary::Verify(const PaymentServer::Receipt& receipt) const {
+    const auto j = engine::json::TryParse(receipt.text);
+    if (!j || !j->is_object()) return std::nullopt;
+    const std::string product = j->value("productId", "");
+    const std::string transaction = j->value("transactionId", "");
+    if (product.empty() || product != receipt.sku) return std::nullopt;
+    std::lock_guard lock(g_mutex);
+    for (const auto& c : g_state.charges)
+        if (c.transaction == transaction && c.productId == product) return transaction;
+    return std::nullopt;
+}
+
+std::vector<AppleStoreLibrary::Charge> AppleStoreLibrary::Charges() const {
+    std::lock_guard lock(g_mutex);
+    return g_state.charges;
+}
+
+std::vector<std::string> AppleStoreLibrary::Calls() const {
+    std::lock_guard lock(g_mutex);
+    return g_state.calls;
+}
+
+}  // namespace testkit
