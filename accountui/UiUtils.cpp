@@ -10,8 +10,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
-#include "framework/Secrets.h"
 #include "engine/ui/Text.h"
+#include "framework/Secrets.h"
 #include "framework/sdk/PubABManager.h"
 
 namespace KVPublic::OlSdk::Plinth {

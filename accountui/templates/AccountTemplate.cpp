@@ -21,11 +21,6 @@
 #include "accountui/ui/OLUILoading.h"
 #include "accountui/ui/OLUIManager.h"
 #include "accountui/ui/OLUITips.h"
-#include "accountui/widgets/ButtonNoGetSMS.h"
-#include "accountui/widgets/ButtonRequestSMSCode.h"
-#include "accountui/widgets/ButtonResendEmail.h"
-#include "accountui/widgets/ButtonSend.h"
-#include "accountui/widgets/ButtonViewPassword.h"
 #include "accountui/ui/PanelFind.h"
 #include "accountui/ui/PanelRoleInfo.h"
 #include "accountui/ui/RegisterPanelMailRegister.h"
@@ -42,12 +37,17 @@
 #include "accountui/ui/RemindPanelRegisterSuccessfullyMobile.h"
 #include "accountui/ui/RemindPanelResetPassword.h"
 #include "accountui/ui/RemindPanelSuccessfulBind.h"
-#include "accountui/ui/RoleItem.h"
 #include "accountui/ui/ResetPasswordInputNewPassword.h"
 #include "accountui/ui/ResetPasswordInputPhone.h"
 #include "accountui/ui/ResetPasswordPanelInputAccount.h"
 #include "accountui/ui/ResetPasswordPhoneNumber.h"
 #include "accountui/ui/ResetPasswordSelectMode.h"
+#include "accountui/ui/RoleItem.h"
+#include "accountui/widgets/ButtonNoGetSMS.h"
+#include "accountui/widgets/ButtonRequestSMSCode.h"
+#include "accountui/widgets/ButtonResendEmail.h"
+#include "accountui/widgets/ButtonSend.h"
+#include "accountui/widgets/ButtonViewPassword.h"
 #include "accountui/widgets/DropdownWithRegion.h"
 #include "accountui/widgets/PanelCaptcha.h"
 #include "accountui/widgets/RemindConfirmPanelVocieVerification.h"
@@ -89,8 +89,8 @@ void BuildLoginChoice(GameObject& root) {
     GameObject* toggleObject = AccountTemplate::Box(*panel, "ToggleService", {-200, -120}, {40, 40});
     toggleObject->AddComponent<engine::ui::Image>();
     auto* toggle = toggleObject->AddComponent<engine::ui::Toggle>();
-    auto* check = AccountTemplate::Box(*toggleObject, "Checkmark", {0, 0}, {32, 32})
-                      ->AddComponent<engine::ui::Image>();
+    auto* check =
+        AccountTemplate::Box(*toggleObject, "Checkmark", {0, 0}, {32, 32})->AddComponent<engine::ui::Image>();
     check->color = engine::Color{0.85f, 0.24f, 0.18f, 1};
     check->raycastTarget = false;
     toggle->graphic = check;
@@ -111,21 +111,24 @@ void BuildLogin(GameObject& root) {
     GameObject* panel = AccountTemplate::Box(d->Owner(), "PanelLogin", {0, 0}, {720, 600});
     panel->AddComponent<engine::ui::Image>();
     for (const char* logo : {"ImageLogo", "ImageLogoTradi"})
-        AccountTemplate::Box(*panel, logo, {0, 220}, {200, 60})->AddComponent<engine::ui::Image>()->raycastTarget =
-            false;
+        AccountTemplate::Box(*panel, logo, {0, 220}, {200, 60})
+            ->AddComponent<engine::ui::Image>()
+            ->raycastTarget = false;
     GameObject* inputBg = AccountTemplate::Box(*panel, "ImageInputBg", {0, 120}, {460, 71});
     inputBg->AddComponent<engine::ui::Image>();
     AccountTemplate::Dropdown(*inputBg, "DropdownAreaCode", {-190, 0});
     AccountTemplate::Input(*inputBg, "InputFieldAccount", {52, 0});
-    AccountTemplate::Input(*panel, "InputFieldPassword", {0, 30})->GetComponent<engine::ui::InputField>()->contentType =
-        engine::ui::InputField::ContentType::Password;
+    AccountTemplate::Input(*panel, "InputFieldPassword", {0, 30})
+        ->GetComponent<engine::ui::InputField>()
+        ->contentType = engine::ui::InputField::ContentType::Password;
     GameObject* view = AccountTemplate::Box(*panel, "ButtonViewPassword", {260, 30}, {48, 48});
     view->AddComponent<engine::ui::Image>();
     view->AddComponent<engine::ui::Button>();
     view->AddComponent<Common::ButtonViewPassword>();
     for (const char* icon : {"ImageShowPassword", "ImageHiddenPassword"})
-        AccountTemplate::Box(*view, icon, {0, 0}, {32, 32})->AddComponent<engine::ui::Image>()->raycastTarget =
-            false;
+        AccountTemplate::Box(*view, icon, {0, 0}, {32, 32})
+            ->AddComponent<engine::ui::Image>()
+            ->raycastTarget = false;
     AccountTemplate::Button(*panel, "ButtonLogin", {0, -70}, "登 录");
     AccountTemplate::Button(*panel, "ButtonResetPassword", {-150, -170}, "忘记密码");
     AccountTemplate::Button(*panel, "ButtonRegister", {150, -170}, "注册帐号");
@@ -171,8 +174,9 @@ GameObject* ViewPasswordButton(GameObject& parent, const char* name, Vec2 pos) {
     GameObject* view = AccountTemplate::Button(parent, name, pos, "");
     view->AddComponent<Common::ButtonViewPassword>();
     for (const char* icon : {"ImageShowPassword", "ImageHiddenPassword"})
-        AccountTemplate::Box(*view, icon, {0, 0}, {32, 32})->AddComponent<engine::ui::Image>()->raycastTarget =
-            false;
+        AccountTemplate::Box(*view, icon, {0, 0}, {32, 32})
+            ->AddComponent<engine::ui::Image>()
+            ->raycastTarget = false;
     return view;
 }
 
@@ -185,7 +189,8 @@ GameObject* CaptchaPanel(GameObject& parent, const char* name, Vec2 pos) {
     GameObject* change = AccountTemplate::Box(*panel, "ButtonChangeVerificationCode", {200, 0}, {160, 63});
     change->AddComponent<engine::ui::Image>();
     change->AddComponent<engine::ui::Button>();
-    AccountTemplate::Stretch(*change, "Image", false)->AddComponent<engine::ui::Image>()->raycastTarget = false;
+    AccountTemplate::Stretch(*change, "Image", false)->AddComponent<engine::ui::Image>()->raycastTarget =
+        false;
     return panel;
 }
 
@@ -232,7 +237,8 @@ void BuildBind(GameObject& root) {
 void BuildService(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogService>(root, "DialogService");
     GameObject* bg = d->Owner().Find("ImageBg");
-    AccountTemplate::Label(*bg, "TextService", {0, 120}, {600, 160}, "欢迎来到游戏！请阅读并同意服务条款后开始游戏。")
+    AccountTemplate::Label(*bg, "TextService", {0, 120}, {600, 160},
+                           "欢迎来到游戏！请阅读并同意服务条款后开始游戏。")
         ->AddComponent<I18N::UguiTextTranslator>();
     GameObject* link = AccountTemplate::Box(*bg, "ButtonLink", {0, 20}, {240, 48});
     link->AddComponent<engine::ui::Image>();
@@ -297,8 +303,10 @@ void BuildRegist(GameObject& root) {
     AccountTemplate::Dropdown(*mail2, "DropdownAreaCodeTw", {-160, 100});
     AccountTemplate::Input(*mail2, "InputFieldPhoneNumberTw", {40, 100}, {356, 63});
     AccountTemplate::Input(*mail2, "InputFieldVerificationCode2", {-60, 10}, {320, 63});
-    // The get-code button shows only its label (no image) after its first cooldown: the label takes the press.
-    GameObject* getCode = AccountTemplate::Button(*mail2, "ButtonGetVerificationCode", {220, 10}, "获取验证码");
+    // The get-code button shows only its label (no image) after its first cooldown: the label takes the
+    // press.
+    GameObject* getCode =
+        AccountTemplate::Button(*mail2, "ButtonGetVerificationCode", {220, 10}, "获取验证码");
     getCode->AddComponent<Common::ButtonRequestSMSCode>();
     getCode->Find("Text")->GetComponent<engine::ui::Text>()->raycastTarget = true;
     AccountTemplate::Button(*mail2, "ButtonTerms", {0, -80}, "服务条款");
@@ -333,7 +341,8 @@ void BuildResetPassword(GameObject& root) {
     GameObject* change = AccountTemplate::Box(*captcha, "ButtonChangeVerificationCode", {200, 0}, {120, 38});
     change->AddComponent<engine::ui::Image>();
     change->AddComponent<engine::ui::Button>();
-    AccountTemplate::Stretch(*change, "Image", false)->AddComponent<engine::ui::Image>()->raycastTarget = false;
+    AccountTemplate::Stretch(*change, "Image", false)->AddComponent<engine::ui::Image>()->raycastTarget =
+        false;
     AccountTemplate::Button(*account, "ButtonNext", {0, -200}, "下一步");
 
     GameObject* select =
@@ -373,7 +382,8 @@ void BuildResetPassword(GameObject& root) {
     GameObject* viewNewPassword = AccountTemplate::Button(*newPassword, "ButtonViewPassword", {300, 60}, "");
     viewNewPassword->AddComponent<Common::ButtonViewPassword>();
     for (const char* icon : {"ImageShowPassword", "ImageHiddenPassword"})
-        AccountTemplate::Box(*viewNewPassword, icon, {0, 0}, {32, 32})->AddComponent<engine::ui::Image>()
+        AccountTemplate::Box(*viewNewPassword, icon, {0, 0}, {32, 32})
+            ->AddComponent<engine::ui::Image>()
             ->raycastTarget = false;
     AccountTemplate::Button(*newPassword, "ButtonConfirm", {0, -200}, "确 认");
 }
@@ -390,7 +400,8 @@ void BuildBindPhone(GameObject& root) {
     GameObject* getCode = AccountTemplate::Button(*panel, "ButtonGetCode", {220, 60}, "获取验证码");
     getCode->AddComponent<Common::ButtonRequestSMSCode>();
     getCode->Find("Text")->GetComponent<engine::ui::Text>()->raycastTarget = true;
-    AccountTemplate::Button(*panel, "ButtonNoSMS", {220, -20}, "收不到短信")->AddComponent<Common::ButtonNoGetSMS>();
+    AccountTemplate::Button(*panel, "ButtonNoSMS", {220, -20}, "收不到短信")
+        ->AddComponent<Common::ButtonNoGetSMS>();
     AccountTemplate::Button(*panel, "ButtonConfirm", {0, -200}, "确 认");
 }
 
@@ -438,7 +449,8 @@ void BuildResendMail(GameObject& root) {
     auto* d = AccountTemplate::DialogObject<DialogResendMail>(root, "DialogResendMail");
     GameObject* panel = DialogPanel(d->Owner(), "Panel_ResendMail");
     AccountTemplate::Input(*panel, "InputFieldMail", {0, 100});
-    AccountTemplate::Button(*panel, "ButtonSend", {0, -60}, "重新发送")->AddComponent<Common::ButtonResendEmail>();
+    AccountTemplate::Button(*panel, "ButtonSend", {0, -60}, "重新发送")
+        ->AddComponent<Common::ButtonResendEmail>();
 }
 
 // The notice panels of the reminder dialog, over its "PanelRemind" (their buttons clear of its two).

@@ -28,8 +28,8 @@ public:
     static const std::vector<Dialog>& Dialogs();
 
     // The loading indicator's spinner animation, assets of the package beside the template: the clip
-    // kSpinnerClip (one turn of the spinner a second, looping) and the controller kSpinnerController, whose one
-    // layer plays the state "loading" with it; the spinner's animator names the controller. Their stored
+    // kSpinnerClip (one turn of the spinner a second, looping) and the controller kSpinnerController, whose
+    // one layer plays the state "loading" with it; the spinner's animator names the controller. Their stored
     // forms (docs/formats.md, "Stored forms, by kind").
     static constexpr const char* kSpinnerClip = "loading";
     static constexpr const char* kSpinnerController = "OLUILoading";

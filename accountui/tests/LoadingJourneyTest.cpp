@@ -69,7 +69,8 @@ TEST_F(SpinnerTest, TheLoadingIndicatorsSpinnerTurnsInItsLoadingState) {
     ASSERT_NE(animator->Controller(), nullptr);
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("loading"));
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).loop);
-    EXPECT_EQ(ui->Log().Count(engine::log::Type::Warning), 0u) << ::testing::PrintToString(ui->Log().Messages());
+    EXPECT_EQ(ui->Log().Count(engine::log::Type::Warning), 0u)
+        << ::testing::PrintToString(ui->Log().Messages());
 
     // A turn a second, clockwise.
     auto angle = [&] { return std::fmod(spinner->GetTransform().LocalEulerAngles().z + 360.f, 360.f); };

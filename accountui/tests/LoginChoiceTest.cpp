@@ -135,7 +135,8 @@ TEST_F(LoginChoiceTest, OverseasHasNoTermsAndBothButtonsWorkAtOnce) {
     ASSERT_EQ(ui->Logins().size(), 1u);
     EXPECT_EQ(ui->Logins()[0].substr(0, ui->Logins()[0].find(' ')), "abcd1234efgh@mobile");
 
-    // The account button needs no terms either; the mask stands just beneath the login dialog until it closes.
+    // The account button needs no terms either; the mask stands just beneath the login dialog until it
+    // closes.
     OpenLogin();
     EXPECT_EQ(ui->TopDialog(), "DialogLogin");
     EXPECT_EQ(ui->MaskIndex(), ui->IndexOf("DialogLogin") - 1);

@@ -9,11 +9,11 @@
 
 #include "accounts/olsdk/OLConfig.h"
 #include "accountui/tests/LoginFixture.h"
-#include "engine/device/Device.h"
 #include "accountui/ui/DialogRegist.h"
 #include "accountui/ui/DialogResetPassword.h"
 #include "accountui/ui/RegisterPanelPhoneRegister.h"
 #include "accountui/ui/ResetPasswordPanelInputAccount.h"
+#include "engine/device/Device.h"
 #include "engine/ui/Dropdown.h"
 #include "testkit/accounts/AccountGameServer.h"
 
@@ -63,7 +63,8 @@ TEST_F(LoginDialogTest, GameServerRefusalsAndALostConnectionAreToasts) {
     };
     const std::vector<Case> cases = {
         {"wrong password", "abc124", {}, false, "帐号或密码错误"},
-        {"no credentials", "abc123", AccountGameServer::AccountAnswer(1, 0, "", "", ""), false, "Orlan帐号不存在"},
+        {"no credentials", "abc123", AccountGameServer::AccountAnswer(1, 0, "", "", ""), false,
+         "Orlan帐号不存在"},
         {"disconnected", "abc123", {}, true, "请检查网络连接"},
     };
     for (const Case& c : cases) {
@@ -121,10 +122,8 @@ TEST_F(LoginDialogTest, OverseasAccountWithItsAreaCode) {
         std::string toast;
     };
     const std::vector<Case> cases = {
-        {"R886", "912345678", "0886912345678", ""},
-        {"R852", "51234567", "085251234567", ""},
-        {"R86", "13812345678", "13812345678", ""},
-        {"R86", "12345678", "", "请输入正确的手机号"},
+        {"R886", "912345678", "0886912345678", ""}, {"R852", "51234567", "085251234567", ""},
+        {"R86", "13812345678", "13812345678", ""},  {"R86", "12345678", "", "请输入正确的手机号"},
         {"", "abcdefg@x.com", "abcdefg@x.com", ""},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,8 @@ namespace accountuitest {
 inline constexpr const char* kGuestButton = "loginchoice/PanelLoginChoice/ButtonGuestLogin";
 inline constexpr const char* kAccountButton = "loginchoice/PanelLoginChoice/ButtonAccountLogin";
 inline constexpr const char* kTermsToggle = "loginchoice/PanelLoginChoice/ToggleService";
-inline constexpr const char* kTermsLink = "loginchoice/PanelLoginChoice/ToggleService/Label/ButtonOpenPermission";
+inline constexpr const char* kTermsLink =
+    "loginchoice/PanelLoginChoice/ToggleService/Label/ButtonOpenPermission";
 inline constexpr const char* kAgree = "DialogService/ImageBg/ButtonAgree";
 inline constexpr const char* kRefuse = "DialogService/ImageBg/ButtonRefuse";
 inline constexpr const char* kServiceLink = "DialogService/ImageBg/ButtonLink";
@@ -44,8 +45,7 @@ protected:
         ui = std::make_unique<AccountUiHarness>(profile, false);
         ui->Package().Bundle().Text("Taiwan", kAreaCodes);
         ui->Package().Write();
-        KVPublic::OlSdk::Plinth::UI::TaiwanAreaCodeFacade::UseLoader(
-            std::make_shared<AreaCodeJsonLoader>());
+        KVPublic::OlSdk::Plinth::UI::TaiwanAreaCodeFacade::UseLoader(std::make_shared<AreaCodeJsonLoader>());
         if (saved)
             KVPublic::OlSdk::OLAccountSystem::SetSavedLocalMobileAccountHandler([s = *saved] { return s; });
         ui->Game().AddAccount({"13800138000", "abc123", "m1@mobile", "p1"});
@@ -53,8 +53,7 @@ protected:
     void TearDown() override {
         ui.reset();
         AccountUiTest::Clear();
-        KVPublic::OlSdk::Plinth::UI::TaiwanAreaCodeFacade::UseLoader(
-            std::make_shared<AreaCodeJsonLoader>());
+        KVPublic::OlSdk::Plinth::UI::TaiwanAreaCodeFacade::UseLoader(std::make_shared<AreaCodeJsonLoader>());
     }
 
     // The login choice opened as the game opens it, one frame on (the handlers attached when the dialogs
@@ -82,7 +81,9 @@ protected:
     }
     // The game-server requests so far.
     size_t GameRequests() const { return ui->Game().Requests().size(); }
-    std::string LastGameRequestHex() const { return engine::text::HexUpper(ui->Game().Requests().back().bytes); }
+    std::string LastGameRequestHex() const {
+        return engine::text::HexUpper(ui->Game().Requests().back().bytes);
+    }
     static int Permission(const std::string& mobileUser) {
         return engine::settings::GetInt("com.example.match3_READ_PERMISSION" + mobileUser);
     }

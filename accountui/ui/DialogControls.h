@@ -19,8 +19,8 @@ T* ControlAt(const engine::GameObject& dialog, std::string_view path) {
     engine::GameObject* o = dialog.Find(path);
     T* control = o ? o->GetComponent<T>() : nullptr;
     if (!control)
-        throw engine::NotFound("The dialog " + dialog.Name() + " has no " + engine::DottedTypeName(typeid(T)) +
-                               " at " + std::string(path));
+        throw engine::NotFound("The dialog " + dialog.Name() + " has no " +
+                               engine::DottedTypeName(typeid(T)) + " at " + std::string(path));
     return control;
 }
 

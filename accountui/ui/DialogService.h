@@ -12,8 +12,8 @@
 // ServiceAgreementPage(): the site's base address (the setting kSiteSetting, or kOverseasSiteSetting when
 // OLConfig::IsOverseaVersion) followed by kAgreementPath; "" with a warning when the setting is missing, and
 // the link then opens nothing. SitePage(overseas, path) is the same rule for a page of the mainland or the
-// overseas site, OpenTermsPage(overseas) opens the registration terms of one (kTermsPath on the mainland site,
-// kOverseasTermsPath on the overseas one). Main thread only.
+// overseas site, OpenTermsPage(overseas) opens the registration terms of one (kTermsPath on the mainland
+// site, kOverseasTermsPath on the overseas one). Main thread only.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -62,8 +62,9 @@ void LoginChoiceBase::OpenAccountLogin() {
         OrlanLogger::Log(std::string("OLAPP install？ +") + Flag(OLAuthSDK::IsOLAppInstalled()));
         OrlanLogger::Log(std::string("OLAPP support？ +") + Flag(OLAuthSDK::IsOLAppSupported()));
     } else {
-        OrlanLogger::Warn("The companion-app login is not initialised (OLAccountSystem.InitOLAuthSdk): "
-                          "only the login dialog opens");
+        OrlanLogger::Warn(
+            "The companion-app login is not initialised (OLAccountSystem.InitOLAuthSdk): "
+            "only the login dialog opens");
     }
     OLUIManager::OpenDialog<DialogLogin>();
     if (!companion) return;
@@ -92,8 +93,8 @@ LoginChoiceCN::LoginChoiceCN(engine::ui::Button* guest, engine::ui::Button* acco
 void LoginChoiceCN::Open() {
     LoginChoiceBase::Open();
     if (engine::ui::Button* link = openPermissionButton.get(); link && !m_linkToken)
-        m_linkToken =
-            Attach(link, static_cast<void (LoginChoiceBase::*)()>(&LoginChoiceCN::OnClickOpenPermissionButton));
+        m_linkToken = Attach(
+            link, static_cast<void (LoginChoiceBase::*)()>(&LoginChoiceCN::OnClickOpenPermissionButton));
     SetShown(openPermissionButton.get(), true);
     SetShown(readPermissionToggle.get(), true);
     if (OLImplGS::SavedLocalMobileAccount()) return;

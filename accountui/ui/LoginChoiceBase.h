@@ -1,6 +1,7 @@
 #pragma once
 // The login choice's controllers (KVPublic::OlSdk::Plinth::UI), plain objects that DialogLoginChoice builds
-// anew at each opening: LoginChoiceCN on mainland builds, LoginChoiceTW overseas (OLConfig::IsOverseaVersion).
+// anew at each opening: LoginChoiceCN on mainland builds, LoginChoiceTW overseas
+// (OLConfig::IsOverseaVersion).
 //
 // - Open attaches the guest and account handlers to the two buttons, Close detaches exactly those; the
 //   mainland controller also attaches the terms link, shows the link and the terms toggle, and when the game

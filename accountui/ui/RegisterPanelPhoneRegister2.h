@@ -6,12 +6,13 @@
 //
 // When created, both register buttons get OnClickButtonReg and the terms button OnClickButtonTerms (their
 // earlier actions removed), and the view button is registered over the password input. Open(...) sets
-// DialogRegist::mode to Level2, keeps the arguments, writes the tip "你正在注册帐号  <color=#D93C2FFF>{0}</color>
-// 请为你的帐号设置密码" (translated, the account in red) and shows "ButtonReg" without regAndBind, else
-// "ButtonRegAndBind".
+// DialogRegist::mode to Level2, keeps the arguments, writes the tip "你正在注册帐号
+// <color=#D93C2FFF>{0}</color> 请为你的帐号设置密码" (translated, the account in red) and shows "ButtonReg"
+// without regAndBind, else "ButtonRegAndBind".
 //
 // - Terms: TermsPage() in the system browser: the account web site (the settings of DialogService, the
-//   overseas one with OLConfig::IsOverseaVersion) and kTermsPath / kOverseasTermsPath; nothing without a site.
+//   overseas one with OLConfig::IsOverseaVersion) and kTermsPath / kOverseasTermsPath; nothing without a
+//   site.
 // - Register: the trimmed password through RegistPasswordValidator ("w4001", "w4004"), then OLImplGS::SignUp
 //   by phone (the account, the password, the SMS code). A refusal raises "d" and the code (a reply without a
 //   usable code "n1001") and the step stays. Accepted with regAndBind: OLImplGS::BindOrlanToCurMoible, and

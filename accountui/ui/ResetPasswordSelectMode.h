@@ -3,10 +3,11 @@
 // opened for the account and the masked number and address the service sent.
 //
 // Open(acct, mobile, email) opens it (DialogResetPassword::mode = SelectMode), keeps the three, writes
-// "TextTips1" = "你正在为帐号 <color=#D93C2FFF>{0}</color> 找回密码" with the masked account, and the service's
-// texts unchanged into "ImageInputBg3/ButtonMode1/TextPhone" and "ImageInputBg4/ButtonMode2/TextMail".
-// Its buttons, attached when it is first shown: by phone hides it and opens the phone step of the reset
-// dialog for the account ("", ""); by mail is ResetWithMail(account, the service's address).
+// "TextTips1" = "你正在为帐号 <color=#D93C2FFF>{0}</color> 找回密码" with the masked account, and the
+// service's texts unchanged into "ImageInputBg3/ButtonMode1/TextPhone" and
+// "ImageInputBg4/ButtonMode2/TextMail". Its buttons, attached when it is first shown: by phone hides it and
+// opens the phone step of the reset dialog for the account ("", ""); by mail is ResetWithMail(account, the
+// service's address).
 //
 // ResetWithMail(acct, email): OLImplGS::ResetOrlanPasswordWithMail(acct); once the service accepts, the
 // notice RemindPanelFindPassword opens with `email` and the reset dialog closes; a refusal raises "d" and

@@ -2,8 +2,8 @@
 // How the widgets read a web reply (KVPublic::OlSdk::Plinth::UI::Common): `code` is the reply's "code" when
 // it is a JSON integer, else none; `data` the "data" entry when it is an object, else null; Text(key) a text
 // member of `data` only when it is a JSON string, else ""; Integer(key) a member of `data` that is a JSON
-// integer or a text of decimal digits (an optional "-" first) within 64 bits, else 0. A reply without a usable code is raised as
-// "n1001" by the widgets and goes no further.
+// integer or a text of decimal digits (an optional "-" first) within 64 bits, else 0. A reply without a
+// usable code is raised as "n1001" by the widgets and goes no further.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
-// KVPublic::Purchasing::Apple::LocalData: the Apple receipts kept in the keychain until the payment server has
-// acknowledged their orders. Every paid purchase not yet acknowledged stays as its (order id, encrypted
+// KVPublic::Purchasing::Apple::LocalData: the Apple receipts kept in the keychain until the payment server
+// has acknowledged their orders. Every paid purchase not yet acknowledged stays as its (order id, encrypted
 // receipt) pair in one keychain entry (PENDING_KEY), a JSON list written in one save (docs/formats.md, "Apple
 // store library messages and kept receipts"), so that a second purchase never overwrites the first one's
 // receipt and an acknowledgement erases the pair of its own order only. An empty list is stored as "[]".

@@ -110,7 +110,8 @@ std::string Store::PlainDecimal(const std::string& text) {
         out.append(static_cast<size_t>(-scale), '0');
         return out;
     }
-    const size_t whole = digits.size() > static_cast<size_t>(scale) ? digits.size() - static_cast<size_t>(scale) : 0;
+    const size_t whole =
+        digits.size() > static_cast<size_t>(scale) ? digits.size() - static_cast<size_t>(scale) : 0;
     if (whole == 0) {
         out.push_back('0');
     } else {
@@ -172,10 +173,11 @@ void Store::OnDidQuerySucceedCallFunch(const std::vector<DetailItem>& items) {
         else
             engine::log::Warning(engine::text::Format("Apple product {0}: the price is not a decimal: {1}",
                                                       item.productID, item.price));
-        logger_.Logf("detail: productID={0}, title={1}, priceString={2}, Des={3}, currencyCode={4}, "
-                     "currencySymbol={5}",
-                     product.ProductID, product.Title, product.PriceString, product.Description,
-                     product.ISOCurrencyCode, item.currencySymbol);
+        logger_.Logf(
+            "detail: productID={0}, title={1}, priceString={2}, Des={3}, currencyCode={4}, "
+            "currencySymbol={5}",
+            product.ProductID, product.Title, product.PriceString, product.Description,
+            product.ISOCurrencyCode, item.currencySymbol);
         allProducts_.push_back(std::move(product));
     }
     InitializeInProgress = false;
@@ -218,12 +220,12 @@ void Store::InitiatePurchase(int32_t productId, SucceedFunc succeed, FailedFunc 
     product_ = *product;
     running_ = true;
     const uint64_t serial = ++serial_;
-    NetHelper::GetOrder(
-        KVStore::AppleAppStore, *product_,
-        Bound(self_, [serial](Store& s, int32_t store, const std::string& orderId, const Public::Dict&) {
-            s.OnOrder(serial, store, orderId);
-        }),
-        Bound(self_, [serial](Store& s, int32_t store, TypedCode code) { s.OnOrderRefused(serial, store, code); }));
+    NetHelper::GetOrder(KVStore::AppleAppStore, *product_,
+                        Bound(self_, [serial](Store& s, int32_t store, const std::string& orderId,
+                                              const Public::Dict&) { s.OnOrder(serial, store, orderId); }),
+                        Bound(self_, [serial](Store& s, int32_t store, TypedCode code) {
+                            s.OnOrderRefused(serial, store, code);
+                        }));
 }
 
 void Store::OnOrder(uint64_t serial, int32_t store, const std::string& orderId) {
@@ -266,8 +268,8 @@ void Store::OnOrderRefused(uint64_t serial, int32_t store, TypedCode code) {
 void Store::OnDidPurchaseSucceedCallFunc(const std::string& productId, const std::string& receipt) {
     const std::string order = !order_.empty() ? order_ : LocalData::LoadOrder();
     if (order.empty()) {
-        engine::log::Error(engine::text::Format(
-            "Apple receipt without any order dropped (length {0})", receipt.size()));
+        engine::log::Error(
+            engine::text::Format("Apple receipt without any order dropped (length {0})", receipt.size()));
         return;
     }
     ToConsume(receipt, order);
@@ -303,14 +305,16 @@ void Store::ToConsume(const std::string& receipt, const std::string& order) {
                                            LogUtil::Redacted(encrypted)));
     LocalData::Keep(order, encrypted);
     PaymentProbe::Hit("apple.receipt.saved");
-    engine::log::Info(engine::text::Format("ToConsume len={0}, finalLen={1}", receipt.size(), encrypted.size()));
+    engine::log::Info(
+        engine::text::Format("ToConsume len={0}, finalLen={1}", receipt.size(), encrypted.size()));
     Commit(encrypted, order);
 }
 
 void Store::ComsumeLocal() {
     for (const LocalData::Entry& entry : LocalData::Pending()) {
         engine::log::Info(engine::text::Format("ToConsumeLocal orderid={0}, receipt={1}",
-                                               LogUtil::Redacted(entry.order), LogUtil::Redacted(entry.receipt)));
+                                               LogUtil::Redacted(entry.order),
+                                               LogUtil::Redacted(entry.receipt)));
         if (entry.order.empty() || entry.receipt.empty()) continue;
         Commit(entry.receipt, entry.order);
     }

@@ -3,8 +3,8 @@
 // acknowledged their orders, as (order id, receipt) pairs in one keychain entry, a JSON list written whole in
 // one save ([{"order":…,"receipt":…}], oldest first; docs/formats.md), so that a second payment never pushes
 // out the first one's receipt and a kill never pairs an order with another order's receipt. An empty list is
-// stored as "[]", never erased: with the keychain's backup file, an erase cut short by a kill would bring back
-// the old list. A list that is not readable is copied under the damaged key (an error line "<what> kept
+// stored as "[]", never erased: with the keychain's backup file, an erase cut short by a kill would bring
+// back the old list. A list that is not readable is copied under the damaged key (an error line "<what> kept
 // receipts: the list is not readable ...") before a new list replaces it, so nothing kept is overwritten; its
 // readable entries stay. The MyCard and Apple bindings keep theirs so (their LocalData). Main thread only.
 #include <string>

@@ -76,8 +76,8 @@ public:
     // One purchase of product 12 up to its outcome: true when it succeeded, none when none came.
     std::optional<bool> Buy() {
         std::optional<bool> heard;
-        Store::ShareInstance().InitiatePurchase(12, [&] { heard = true; },
-                                                [&](TypedCode, const std::string&) { heard = false; });
+        Store::ShareInstance().InitiatePurchase(
+            12, [&] { heard = true; }, [&](TypedCode, const std::string&) { heard = false; });
         m_stepUntil([&] { return heard.has_value(); });
         return heard;
     }

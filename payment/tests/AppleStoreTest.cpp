@@ -16,11 +16,11 @@
 #include "framework/Secrets.h"
 #include "framework/sdk/cryptography/Des.h"
 #include "framework/sdk/keychain/Keychain.h"
-#include "payment/public/Define.h"
 #include "payment/PaymentProbe.h"
 #include "payment/apple/LocalData.h"
 #include "payment/apple/NativeWarpper.h"
 #include "payment/apple/ResultCode.h"
+#include "payment/public/Define.h"
 #include "payment/public/NetHelper.h"
 #include "testkit/JavaDevice.h"
 #include "testkit/ShippedSettings.h"
@@ -65,7 +65,8 @@ std::string Hex(const std::string& ascii) {
     return out;
 }
 
-const std::string kReply1 = "0D 0A 01 20" + Hex("701AC5BA9C20F6234E1E88895D1CE487") + " 00 00 00 00 00 00 00 00 00 00 00";
+const std::string kReply1 =
+    "0D 0A 01 20" + Hex("701AC5BA9C20F6234E1E88895D1CE487") + " 00 00 00 00 00 00 00 00 00 00 00";
 
 using KVPublic::Cryptography::Des;
 
@@ -190,17 +191,24 @@ TEST_F(AppleStoreTest, DetailsBecomeProductsWithThePriceAsWritten) {
     };
     const std::string rest = R"(,"currencyCode":"USD","currencySymbol":"$","title":"T","description":"D"})";
     const Case cases[] = {
-        {"a number", std::string("{\"a\":{\"productID\":\"") + kGems + R"(","price":0.99)" + rest + "}", {"$0.99"}},
-        {"trailing zero kept", std::string("{\"a\":{\"productID\":\"") + kGems + R"(","price":0.990)" + rest + "}",
+        {"a number",
+         std::string("{\"a\":{\"productID\":\"") + kGems + R"(","price":0.99)" + rest + "}",
+         {"$0.99"}},
+        {"trailing zero kept",
+         std::string("{\"a\":{\"productID\":\"") + kGems + R"(","price":0.990)" + rest + "}",
          {"$0.990"}},
-        {"a text", std::string("{\"a\":{\"productID\":\"") + kGems + R"(","price":"4.99")" + rest + "}", {"$4.99"}},
-        {"an exponent", std::string("{\"a\":{\"productID\":\"") + kGems + R"(","price":1.5e2)" + rest + "}",
+        {"a text",
+         std::string("{\"a\":{\"productID\":\"") + kGems + R"(","price":"4.99")" + rest + "}",
+         {"$4.99"}},
+        {"an exponent",
+         std::string("{\"a\":{\"productID\":\"") + kGems + R"(","price":1.5e2)" + rest + "}",
          {"$150"}},
-        {"a negative exponent", std::string("{\"a\":{\"productID\":\"") + kGems + R"(","price":5e-3)" + rest + "}",
+        {"a negative exponent",
+         std::string("{\"a\":{\"productID\":\"") + kGems + R"(","price":5e-3)" + rest + "}",
          {"$0.005"}},
         {"an unknown id left out",
-         std::string("{\"x\":{\"productID\":\"other\",\"price\":1" + rest + ",\"a\":{\"productID\":\"") + kGems +
-             R"(","price":2)" + rest + "}",
+         std::string("{\"x\":{\"productID\":\"other\",\"price\":1" + rest + ",\"a\":{\"productID\":\"") +
+             kGems + R"(","price":2)" + rest + "}",
          {"$2"}},
         {"empty text: none", "", {}},
     };
@@ -210,12 +218,13 @@ TEST_F(AppleStoreTest, DetailsBecomeProductsWithThePriceAsWritten) {
         std::vector<Product> got;
         bool called = false;
         Store& store = Store::ShareInstance();
-        store.Initialize({{11, kGems, ProductType::Consumable}, {12, kGems, ProductType::NonConsumable}},
-                         [&](const std::vector<Product>& p) {
-                             got = p;
-                             called = true;
-                         },
-                         nullptr);
+        store.Initialize(
+            {{11, kGems, ProductType::Consumable}, {12, kGems, ProductType::NonConsumable}},
+            [&](const std::vector<Product>& p) {
+                got = p;
+                called = true;
+            },
+            nullptr);
         Frames();
         ASSERT_TRUE(called);
         std::vector<std::string> prices;
@@ -248,7 +257,9 @@ TEST_F(AppleStoreTest, DetailsFailuresReachTheFailureCallback) {
         hehe.script.detailsText = c.text;
         std::vector<std::pair<TypedCode, std::string>> heard;
         Store::ShareInstance().Initialize({{12, kGems, ProductType::Consumable}}, nullptr,
-                                          [&](TypedCode code, const std::string& m) { heard.push_back({code, m}); });
+                                          [&](TypedCode code, const std::string& m) {
+                                              heard.push_back({code, m});
+                                          });
         Frames();
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_EQ(heard[0].first, Apple(ResultCode::CODE_QUREY_ERROR));
@@ -268,7 +279,8 @@ TEST_F(AppleStoreTest, APaidPurchaseIsKeptCommittedAndErasedByItsOwnAcknowledgem
     EXPECT_EQ(Keychain::LoadUserData("com.example.game_AppleApp_orderID"), kOrder1);
     EXPECT_EQ(hehe.Calls().back(), std::string("purchaseProductID ") + kGems);
 
-    engine::PostEngineMessage("AppleStoreIAPListener", "OnDidPurchaseSucceedCallFunc", Success(kGems, "hello"));
+    engine::PostEngineMessage("AppleStoreIAPListener", "OnDidPurchaseSucceedCallFunc",
+                              Success(kGems, "hello"));
     Frames();
     ASSERT_EQ(out.heard.size(), 1u);
     EXPECT_TRUE(out.heard[0].succeeded);
@@ -286,10 +298,10 @@ TEST_F(AppleStoreTest, APaidPurchaseIsKeptCommittedAndErasedByItsOwnAcknowledgem
     Reply(Ack(kOrder1));
     EXPECT_EQ(LocalData::Pending(), Entries{});
     EXPECT_EQ(Keychain::LoadUserData(LocalData::PENDING_KEY()), "[]");
-    EXPECT_EQ(arm.Hits(), (Strings{"apple.construct.commitLocal", "apple.purchase.commitLocal", "pay.req6.sent",
-                                   "pay.reply.received", "apple.purchase.called", "apple.receipt.saved",
-                                   "pay.split.first.sent", "pay.split.last.sent", "pay.reply.received",
-                                   "pay.reply.received", "apple.receipt.erased"}));
+    EXPECT_EQ(arm.Hits(), (Strings{"apple.construct.commitLocal", "apple.purchase.commitLocal",
+                                   "pay.req6.sent", "pay.reply.received", "apple.purchase.called",
+                                   "apple.receipt.saved", "pay.split.first.sent", "pay.split.last.sent",
+                                   "pay.reply.received", "pay.reply.received", "apple.receipt.erased"}));
     EXPECT_FALSE(log.Contains(kOrder1));
     EXPECT_FALSE(log.Contains("15E36283564DB0A3"));
 }
@@ -307,9 +319,18 @@ TEST_F(AppleStoreTest, EveryAnswerEndsThePurchaseOnce) {
     const Case cases[] = {
         {"paid", {B::Succeed}, true, {}, "", true},
         {"paid, answered twice", {B::DoubleAnswer}, true, {}, "", true},
-        {"cancelled in the store", {B::Fail, "cancelled"}, false, Apple(ResultCode::CODE_PRODUCT_ERROR), "cancelled",
+        {"cancelled in the store",
+         {B::Fail, "cancelled"},
+         false,
+         Apple(ResultCode::CODE_PRODUCT_ERROR),
+         "cancelled",
          false},
-        {"an answer not JSON", {B::Malformed}, false, Apple(ResultCode::CODE_PRODUCT_ERROR), "bad answer", false},
+        {"an answer not JSON",
+         {B::Malformed},
+         false,
+         Apple(ResultCode::CODE_PRODUCT_ERROR),
+         "bad answer",
+         false},
         {"paid for another product: kept all the same",
          {B::Succeed, "", "com.example.other"},
          false,
@@ -353,7 +374,8 @@ TEST_F(AppleStoreTest, PurchasesThatNeverStartFailWithTheirCodes) {
         std::string message;
     };
     const Case cases[] = {
-        {"no such product", 13, nullptr, Apple(ResultCode::CODE_PRODUCT_NOTFOUND), "not found the kvproductID=13"},
+        {"no such product", 13, nullptr, Apple(ResultCode::CODE_PRODUCT_NOTFOUND),
+         "not found the kvproductID=13"},
         {"order refused", 12, "0D 02 01 64", Apple(ResultCode::CODE_ERROR_GETORDER_FAILED),
          "Get order failed when purchasing"},
         {"refused for another store", 12, "0D 02 05 64", Apple(ResultCode::CODE_ERROR_GETORDER_FAILED),
@@ -408,7 +430,8 @@ TEST_F(AppleStoreTest, AnAcknowledgementErasesOnlyItsOwnOrdersPair) {
     Reply(Ack(order1));
     EXPECT_EQ(LocalData::Pending(), Entries{});
     EXPECT_EQ(LocalData::LoadOrder(), order2) << "the running purchase's order stays";
-    engine::PostEngineMessage("AppleStoreIAPListener", "OnDidPurchaseSucceedCallFunc", Success(kGems, "second"));
+    engine::PostEngineMessage("AppleStoreIAPListener", "OnDidPurchaseSucceedCallFunc",
+                              Success(kGems, "second"));
     Frames();
     ASSERT_EQ(out.heard.size(), 2u);
     EXPECT_TRUE(out.heard[1].succeeded);

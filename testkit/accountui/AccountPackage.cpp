@@ -22,7 +22,8 @@ void AccountPackage::Write(std::string_view rootTemplate) {
     Bundle().Template("OrlanAccount2", json).Texture("button_Red_L", 8, 8).Texture("button_grey", 8, 8);
     Bundle()
         .Raw(AccountTemplate::kSpinnerClip, engine::AssetKind::AnimationClip,
-             engine::ToBytes(AccountTemplate::SpinnerClipJson()), std::string(AccountTemplate::kSpinnerClip) + ".anim")
+             engine::ToBytes(AccountTemplate::SpinnerClipJson()),
+             std::string(AccountTemplate::kSpinnerClip) + ".anim")
         .Raw(AccountTemplate::kSpinnerController, engine::AssetKind::AnimatorController,
              engine::ToBytes(AccountTemplate::SpinnerControllerJson()),
              std::string(AccountTemplate::kSpinnerController) + ".controller");

@@ -113,10 +113,10 @@ void AccountUiHarness::Step(int frames) {
 FakeCompanion& AccountUiHarness::Companion() {
     if (!m_companion) {
         m_companion = std::make_unique<FakeCompanion>();
-        KVPublic::OlSdk::OLAccountSystem::InitOLAuthSdk(
-            27, "G01", "device-1",
-            KVPublic::OlSdk::OLConfig::IsOverseaVersion ? KVPublic::OlAuthSdk::OLAPP_CHANNEL::Taiwan
-                                                        : KVPublic::OlAuthSdk::OLAPP_CHANNEL::Mainland);
+        KVPublic::OlSdk::OLAccountSystem::InitOLAuthSdk(27, "G01", "device-1",
+                                                        KVPublic::OlSdk::OLConfig::IsOverseaVersion
+                                                            ? KVPublic::OlAuthSdk::OLAPP_CHANNEL::Taiwan
+                                                            : KVPublic::OlAuthSdk::OLAPP_CHANNEL::Mainland);
     }
     return *m_companion;
 }

@@ -8,8 +8,10 @@ namespace accountuitest {
 
 FakeCompanion::FakeCompanion() : m_class(testkit::FakeJavaClass::Install(kJavaClass)) {
     m_class->On("InitOLAuthSdk", engine::java::Value()).On("LoginOL", engine::java::Value());
-    m_class->On("IsOLAppInstalled", [this](engine::java::Invocation&) { return engine::java::Value(installed); });
-    m_class->On("IsOLAppSupported", [this](engine::java::Invocation&) { return engine::java::Value(supported); });
+    m_class->On("IsOLAppInstalled",
+                [this](engine::java::Invocation&) { return engine::java::Value(installed); });
+    m_class->On("IsOLAppSupported",
+                [this](engine::java::Invocation&) { return engine::java::Value(supported); });
 }
 
 FakeCompanion::~FakeCompanion() {

@@ -31,7 +31,8 @@ void Save() {
     if (g_state.path.empty()) return;
     engine::Json list = engine::Json::array();
     for (const auto& c : g_state.charges)
-        list.push_back({{"productId", c.productId}, {"transaction", c.transaction}, {"delivered", c.delivered}});
+        list.push_back(
+            {{"productId", c.productId}, {"transaction", c.transaction}, {"delivered", c.delivered}});
     engine::files::WriteAllText(g_state.path, engine::json::Dump(list));
 }
 
@@ -41,7 +42,8 @@ void Load() {
     const auto list = engine::json::TryParse(engine::files::ReadAllText(g_state.path));
     if (!list || !list->is_array()) return;
     for (const auto& c : *list)
-        g_state.charges.push_back({c.value("productId", ""), c.value("transaction", ""), c.value("delivered", false)});
+        g_state.charges.push_back(
+            {c.value("productId", ""), c.value("transaction", ""), c.value("delivered", false)});
 }
 
 std::string Success(const std::string& productId, const std::string& transaction) {
@@ -146,13 +148,13 @@ AppleStoreLibrary::AppleStoreLibrary(std::string statePath) {
         Load();
     }
     using engine::NativeLibrary;
-    NativeLibrary::Register("hehe", {
-                                        {"initManager", NativeLibrary::Function(&Hehe_initManager)},
-                                        {"queryProductInfo", NativeLibrary::Function(&Hehe_queryProductInfo)},
-                                        {"purchaseProductID", NativeLibrary::Function(&Hehe_purchaseProductID)},
-                                        {"restoreCompletedProducts",
-                                         NativeLibrary::Function(&Hehe_restoreCompletedProducts)},
-                                    });
+    NativeLibrary::Register(
+        "hehe", {
+                    {"initManager", NativeLibrary::Function(&Hehe_initManager)},
+                    {"queryProductInfo", NativeLibrary::Function(&Hehe_queryProductInfo)},
+                    {"purchaseProductID", NativeLibrary::Function(&Hehe_purchaseProductID)},
+                    {"restoreCompletedProducts", NativeLibrary::Function(&Hehe_restoreCompletedProducts)},
+                });
 }
 
 AppleStoreLibrary::~AppleStoreLibrary() {

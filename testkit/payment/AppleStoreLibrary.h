@@ -41,7 +41,7 @@ public:
     struct Script {
         // Store product id -> its details record as JSON text (kept as written, digits and all).
         std::map<std::string, std::string> catalogue;
-        std::optional<std::string> queryError;  // the details query fails with this text
+        std::optional<std::string> queryError;   // the details query fails with this text
         std::optional<std::string> detailsText;  // answered in place of the catalogue's records
         std::deque<Step> buys;                   // one per purchaseProductID; none left: Succeed
         std::map<std::string, std::string> restored;
