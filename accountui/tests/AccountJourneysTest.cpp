@@ -164,11 +164,11 @@ TEST_F(AccountJourneys, APlayerResetsThePasswordByPhoneFromTheLoginDialog) {
     const struct {
         const char* name;
         Profile profile;
-        const char* account;   // as the service knows it
-        const char* phone;     // the account's number, as the service knows it
-        const char* typed;     // what the player types on the login dialog, "" for the account step
-        const char* areaCode;  // chosen on the login dialog, or none
-        const char* sentPhone; // the number the code is asked for
+        const char* account;    // as the service knows it
+        const char* phone;      // the account's number, as the service knows it
+        const char* typed;      // what the player types on the login dialog, "" for the account step
+        const char* areaCode;   // chosen on the login dialog, or none
+        const char* sentPhone;  // the number the code is asked for
     } cases[] = {
         {"mainland", Profile::MainlandDefault, "13812345678", "13812345678", "", nullptr, "13812345678"},
         {"overseas", Profile::Taiwan, "0886912345678", "912345678", "912345678", "R886", "0886912345678"},

@@ -23,7 +23,8 @@ namespace accountuitest {
 inline constexpr const char* kGuestButton = "loginchoice/PanelLoginChoice/ButtonGuestLogin";
 inline constexpr const char* kAccountButton = "loginchoice/PanelLoginChoice/ButtonAccountLogin";
 inline constexpr const char* kTermsToggle = "loginchoice/PanelLoginChoice/ToggleService";
-inline constexpr const char* kTermsLink = "loginchoice/PanelLoginChoice/ToggleService/Label/ButtonOpenPermission";
+inline constexpr const char* kTermsLink =
+    "loginchoice/PanelLoginChoice/ToggleService/Label/ButtonOpenPermission";
 inline constexpr const char* kAgree = "DialogService/ImageBg/ButtonAgree";
 inline constexpr const char* kRefuse = "DialogService/ImageBg/ButtonRefuse";
 inline constexpr const char* kServiceLink = "DialogService/ImageBg/ButtonLink";
@@ -49,8 +50,7 @@ protected:
     void TearDown() override {
         ui.reset();
         AccountUiTest::Clear();
-        KVPublic::OlSdk::Plinth::UI::TaiwanAreaCodeFacade::UseLoader(
-            std::make_shared<AreaCodeJsonLoader>());
+        KVPublic::OlSdk::Plinth::UI::TaiwanAreaCodeFacade::UseLoader(std::make_shared<AreaCodeJsonLoader>());
     }
 
     // The login choice opened as the game opens it, one frame on (the handlers attached when the dialogs
@@ -78,7 +78,9 @@ protected:
     }
     // The game-server requests so far.
     size_t GameRequests() const { return ui->Game().Requests().size(); }
-    std::string LastGameRequestHex() const { return engine::text::HexUpper(ui->Game().Requests().back().bytes); }
+    std::string LastGameRequestHex() const {
+        return engine::text::HexUpper(ui->Game().Requests().back().bytes);
+    }
     static int Permission(const std::string& mobileUser) {
         return engine::settings::GetInt("com.example.match3_READ_PERMISSION" + mobileUser);
     }

@@ -2,8 +2,8 @@
 
 #include "accounts/plinth/IResult.h"
 #include "accounts/plinth/OLImplGS.h"
-#include "accounts/plinth/PasswordValidator.h"
 #include "accounts/plinth/OrlanLogger.h"
+#include "accounts/plinth/PasswordValidator.h"
 #include "accounts/plinth/TaiwanAreaCodeFacade.h"
 #include "accounts/plinth/Utilities.h"
 #include "accountui/ui/DialogLoginAndBind.h"
