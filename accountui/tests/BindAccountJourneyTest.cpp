@@ -48,10 +48,7 @@ std::string P(const char* panel, const char* child) {
 class BindAccountJourney : public ::testing::Test {
 protected:
     void Start(Profile profile) {
-        ui = std::make_unique<AccountUiHarness>(profile, false);
-        ui->Package().Bundle().Text("Taiwan", kAreaCodes);
-        ui->Package().Write();
-        TaiwanAreaCodeFacade::UseLoader(std::make_shared<AreaCodeJsonLoader>());
+        ui = HarnessWithAreaCodes(profile);
         VAvivozozo::Secrets::Set(OLImplGS::kMakerMailSuffixSetting, "@mk.test");
         OLConfig::EnableOLAuth = false;
         OLDelegate::SwitchMobileAccountHandler = [this](const std::string& user, const std::string& pwd) {

@@ -47,10 +47,7 @@ std::string P(const char* panel, const char* child) {
 class BindPhoneJourney : public ::testing::Test {
 protected:
     void Start(AccountUiHarness::Profile profile) {
-        ui = std::make_unique<AccountUiHarness>(profile, false);
-        ui->Package().Bundle().Text("Taiwan", kAreaCodes);
-        ui->Package().Write();
-        TaiwanAreaCodeFacade::UseLoader(std::make_shared<AreaCodeJsonLoader>());
+        ui = HarnessWithAreaCodes(profile);
         VAvivozozo::Secrets::Set(KVPublic::OlSdk::Plinth::UiUtils::kSmsKeyPlaceholderSetting, "000000");
         AddMailAccount(kMail);
     }

@@ -42,10 +42,7 @@ protected:
     // `saved`: what the game's saved-account handler answers; none leaves it unset.
     void Start(AccountUiHarness::Profile profile, std::optional<bool> saved = false) {
         VAvivozozo::Secrets::FilePath(testkit::ShippedSettingsFile());
-        ui = std::make_unique<AccountUiHarness>(profile, false);
-        ui->Package().Bundle().Text("Taiwan", kAreaCodes);
-        ui->Package().Write();
-        KVPublic::OlSdk::Plinth::UI::TaiwanAreaCodeFacade::UseLoader(std::make_shared<AreaCodeJsonLoader>());
+        ui = HarnessWithAreaCodes(profile);
         if (saved)
             KVPublic::OlSdk::OLAccountSystem::SetSavedLocalMobileAccountHandler([s = *saved] { return s; });
         ui->Game().AddAccount({"13800138000", "abc123", "m1@mobile", "p1"});

@@ -53,10 +53,7 @@ std::string P(const char* panel, const char* child) {
 class MailRegistrationJourney : public ::testing::Test {
 protected:
     void Start(AccountUiHarness::Profile profile) {
-        ui = std::make_unique<AccountUiHarness>(profile, false);
-        ui->Package().Bundle().Text("Taiwan", kAreaCodes);
-        ui->Package().Write();
-        TaiwanAreaCodeFacade::UseLoader(std::make_shared<AreaCodeJsonLoader>());
+        ui = HarnessWithAreaCodes(profile);
         VAvivozozo::Secrets::Set(OLImplGS::kMakerMailSuffixSetting, "@mk.test");
         VAvivozozo::Secrets::Set(Utilities::kWebmailPagesSetting, R"({"x.com": "https://mail.x.invalid/"})");
         VAvivozozo::Secrets::Set(DialogService::kSiteSetting, "https://passport.test");

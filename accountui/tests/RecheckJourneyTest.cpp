@@ -41,10 +41,7 @@ std::string P(const char* panel, const char* child) {
 class RecheckJourney : public ::testing::Test {
 protected:
     void Start(AccountUiHarness::Profile profile) {
-        ui = std::make_unique<AccountUiHarness>(profile, false);
-        ui->Package().Bundle().Text("Taiwan", kAreaCodes);
-        ui->Package().Write();
-        TaiwanAreaCodeFacade::UseLoader(std::make_shared<AreaCodeJsonLoader>());
+        ui = HarnessWithAreaCodes(profile);
         ui->Game().AddAccount({"13800138000", "abc123", "m1@mobile", "p1"});
         ui->Game().AddAccount({"name1234", "abc123", "m3@mobile", "p3"});
         OLDelegate::SwitchMobileAccountHandler = [this](const std::string& user, const std::string& pwd) {

@@ -49,10 +49,7 @@ std::string Md5(std::string_view text) {
 class ResetByPhoneJourney : public ::testing::Test {
 protected:
     void Start(AccountUiHarness::Profile profile) {
-        ui = std::make_unique<AccountUiHarness>(profile, false);
-        ui->Package().Bundle().Text("Taiwan", kAreaCodes);
-        ui->Package().Write();
-        TaiwanAreaCodeFacade::UseLoader(std::make_shared<AreaCodeJsonLoader>());
+        ui = HarnessWithAreaCodes(profile);
         ui->Step();
     }
     void TearDown() override {

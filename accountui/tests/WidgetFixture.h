@@ -22,15 +22,22 @@ namespace accountuitest {
 
 inline constexpr const char* kAreaCodes = R"({"R886":"+886","R86":"+86","R852":"+852","R1":"+1"})";
 
+// The headless player of `profile` (the package written here) with kAreaCodes in its package and the table
+// loader the install sets, as every journey and the widget tests start.
+inline std::unique_ptr<AccountUiHarness> HarnessWithAreaCodes(AccountUiHarness::Profile profile) {
+    auto ui = std::make_unique<AccountUiHarness>(profile, false);
+    ui->Package().Bundle().Text("Taiwan", kAreaCodes);
+    ui->Package().Write();
+    TaiwanAreaCodeFacade::UseLoader(std::make_shared<AreaCodeJsonLoader>());
+    return ui;
+}
+
 class WidgetTest : public AccountUiTest {
 protected:
     void SetUp() override {
         VAvivozozo::Secrets::Reset();
         Clear();
-        ui = std::make_unique<AccountUiHarness>(AccountUiHarness::Profile::None, false);
-        ui->Package().Bundle().Text("Taiwan", kAreaCodes);
-        ui->Package().Write();
-        TaiwanAreaCodeFacade::UseLoader(std::make_shared<AreaCodeJsonLoader>());
+        ui = HarnessWithAreaCodes(AccountUiHarness::Profile::None);
         root = OLUIManager::OrlanAccount();
         bench = engine::Template::FromJsonText(widgetbench::BenchJson())->Instantiate(root);
         driver = std::make_unique<testkit::UiDriver>(root);

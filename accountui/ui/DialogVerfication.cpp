@@ -2,7 +2,7 @@
 
 #include "accounts/olsdk/OLDelegate.h"
 #include "accounts/plinth/OLImplGS.h"
-#include "accounts/plinth/Utilities.h"
+#include "accounts/plinth/PasswordValidator.h"
 #include "accountui/ui/DialogChangeAccount.h"
 #include "accountui/ui/DialogRegist.h"
 #include "accountui/ui/DialogResetPassword.h"
@@ -77,14 +77,7 @@ void DialogVerfication::OnFirstFrame() {
 
 void DialogVerfication::OnNext() {
     const std::string password(engine::text::Trim(PasswordInput()->Text()));
-    if (password.empty()) {
-        OLImplGS::OccurError("w4001");
-        return;
-    }
-    if (!Utilities::ValidateLoginPassword(password)) {
-        OLImplGS::OccurError("w4005");
-        return;
-    }
+    if (!PasswordValidatorBuilder::Build<LoginPasswordValidator>()->Validate(password)) return;
     engine::Ref<DialogVerfication> self(this);
     OLImplGS::RecheckOrlanPassword(m_account, password, [self, password](const std::shared_ptr<IOLResult>&) {
         if (DialogVerfication* d = self.get()) d->OnRecheckOrlanPasswordResponse(password);

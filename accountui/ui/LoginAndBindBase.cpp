@@ -3,6 +3,7 @@
 #include "accounts/plinth/IResult.h"
 #include "accounts/plinth/OLImplGS.h"
 #include "accounts/plinth/OrlanLogger.h"
+#include "accounts/plinth/PasswordValidator.h"
 #include "accounts/plinth/TaiwanAreaCodeFacade.h"
 #include "accounts/plinth/Utilities.h"
 #include "accountui/ui/DialogLoginAndBind.h"
@@ -92,14 +93,7 @@ void LoginAndBindTW::Open(const std::string& code, const std::string& number) {
 void LoginAndBindTW::OnBtnLoginAndBindClick() {
     const std::string password =
         ifPassword ? std::string(engine::text::Trim(ifPassword->Text())) : std::string();
-    if (password.empty()) {
-        OLImplGS::OccurError("w4001");
-        return;
-    }
-    if (!Utilities::ValidateLoginPassword(password)) {
-        OLImplGS::OccurError("w4005");
-        return;
-    }
+    if (!PasswordValidatorBuilder::Build<LoginPasswordValidator>()->Validate(password)) return;
     OrlanLogger::Log("loginAndBind: " + Utilities::EncodeOrlanAccount(account));
     OLImplGS::BindOrlanToCurMoible(account, password, [bound = account](const std::shared_ptr<IBindResult>&) {
         OnBindOrlanToCurMobileResponse(bound);
