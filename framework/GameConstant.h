@@ -18,7 +18,7 @@
 namespace VAvivozozo {
 
 // The store channel; a number other than these is kept as it is (the payment code decides).
-enum class EPayChannel : int32_t { IAPGoogle = 5, IAPMyCard = 7 };
+enum class EPayChannel : int32_t { IAPApple = 1, IAPGoogle = 5, IAPMyCard = 7 };
 
 class GameConstant : public engine::ResourceAsset {
 public:

@@ -1,8 +1,8 @@
 #pragma once
-// VAvivozozo::IAPBase: the base of the purchase manager's channel adapters (IAPGoogle, IAPMyCard), each
-// driving one store binding. The adapter keeps the product table (game product id to Product, none until
-// the adapter fills it) and reports every purchase's outcome through DoPurchaseCallbackEvent, the one path
-// of all adapters:
+// VAvivozozo::IAPBase: the base of the purchase manager's channel adapters (IAPGoogle, IAPMyCard,
+// IAPApple), each driving one store binding. The adapter keeps the product table (game product id to
+// Product, none until the adapter fills it) and reports every purchase's outcome through
+// DoPurchaseCallbackEvent, the one path of all adapters:
 //   1. the handlers of OnPurchaseCallbackEvent run with the success flag (the manager's closes the loading
 //      overlay, "Nexo2UITool.CloseLoadingUI", and reports "PayManager.SDKBuyResult" with the flag);
 //   2. success: "PayManager.PopupCommonBubbleForm" with "636939448356612726";

@@ -11,6 +11,7 @@
 #include "framework/sdk/Log.h"
 #include "net/VLPublicProtocol.h"
 #include "net/vl/NetClientMgr.h"
+#include "payment/IAPApple.h"
 #include "payment/IAPGoogle.h"
 #include "payment/IAPMyCard.h"
 #include "payment/IAPScripts.h"
@@ -35,6 +36,8 @@ struct Channel {
 
 std::map<int32_t, Channel>& Channels() {
     static std::map<int32_t, Channel> channels{
+        {static_cast<int32_t>(EPayChannel::IAPApple),
+         {"IAPApple", [] { return std::unique_ptr<IAPBase>(std::make_unique<IAPApple>()); }}},
         {static_cast<int32_t>(EPayChannel::IAPGoogle),
          {"IAPGoogle", [] { return std::unique_ptr<IAPBase>(std::make_unique<IAPGoogle>()); }}},
         {static_cast<int32_t>(EPayChannel::IAPMyCard),

@@ -1,9 +1,9 @@
 #pragma once
 // VAvivozozo::IAPMgr: the purchase manager, the payment's face towards the game's scripts (docs/lua.md). A
 // scene component reached through MonoSingleton (the shipped "GameManager" template carries it on its child
-// "IAPMgr"). It picks the channel adapter of the configured pay channel (GameConstant::payChannel; IAPGoogle
-// 5, IAPMyCard 7), wires the order broker to the payment transport over the game connection, and turns every
-// purchase outcome into the scripts' calls (IAPBase.h).
+// "IAPMgr"). It picks the channel adapter of the configured pay channel (GameConstant::payChannel;
+// IAPApple 1, IAPGoogle 5, IAPMyCard 7), wires the order broker to the payment transport over the game
+// connection, and turns every purchase outcome into the scripts' calls (IAPBase.h).
 //
 // Init, in this order: (1) the warning "------------- Init IAP -------------"; (2) the connection adapter
 // vLNetObj, registered as the one every network set-up re-points (VLNetObj::SetFollowed), whose change of

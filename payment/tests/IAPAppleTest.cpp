@@ -1,0 +1,118 @@
+// The Apple channel adapter through the purchase manager: the game's shop script buys on an iPhone host, over
+// a real game connection to the test payment server, with the desktop stand-in of the iOS store library
+// taking the money. A paid purchase is reported at once and its receipt committed by the binding itself (no
+// delayed commit, no question whether the player is online); a refused or reset purchase ends in one failure.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/io/Files.h"
+#include "engine/io/Settings.h"
+#include "framework/Secrets.h"
+#include "payment/IAPApple.h"
+#include "payment/IAPBase.h"
+#include "payment/apple/LocalData.h"
+#include "payment/apple/NativeWarpper.h"
+#include "payment/apple/Store.h"
+#include "testkit/AssetFolder.h"
+#include "testkit/payment/AppleStoreLibrary.h"
+#include "testkit/payment/PurchaseRoad.h"
+
+namespace {
+
+using KVPublic::Purchasing::Apple::LocalData;
+using testkit::AppleStoreLibrary;
+using VAvivozozo::IAPBase;
+using Strings = std::vector<std::string>;
+
+std::string Text(int64_t id) {
+    return std::to_string(id);
+}
+
+class IAPAppleTest : public paymenttest::PurchaseRoad {
+protected:
+    void SetUp() override {
+        PurchaseRoad::SetUp();
+        engine::Device().platform = engine::PlatformKind::IPhonePlayer;
+        engine::Device().deviceModel = "iPhone12,1";
+        engine::Device().applicationIdentifier = "com.example.game";
+        engine::settings::Open(engine::Device().persistentDataPath);  // an iPhone's keychain
+        VAvivozozo::Secrets::FilePath(testkit::ShippedSettingsFile());
+        hehe = std::make_unique<AppleStoreLibrary>(ledger / "hehe.json");
+        hehe->script.catalogue["coins_100"] =
+            R"({"productID":"coins_100","title":"100 Coins","price":30.00,"currencyCode":"USD",)"
+            R"("description":"","localizedCurrencyCode":"USD","countryCode":"US","currencySymbol":"$"})";
+        // The payment server takes the stand-in's word on its receipts.
+        stores.reset();
+        pay = std::make_unique<testkit::PaymentServer>(
+            game, testkit::PaymentServer::Settings{
+                      .ledgerPath = ledger / "apple-ledger.jsonl",
+                      .encKey = testkit::ShippedSettings().at("PaymentEncryptKey"),
+                      .decKey = testkit::ShippedSettings().at("PaymentDecryptKey"),
+                      .catalogue = {{12, "coins_100", "30.00", "USD"}},
+                      .check = [this](const testkit::PaymentServer::Receipt& r) { return hehe->Verify(r); }});
+        pay->Install();
+        stores = std::make_unique<testkit::StoreStandIns>(*pay);
+        channel = static_cast<int32_t>(VAvivozozo::EPayChannel::IAPApple);
+        testkit::AssetFolder abs;
+        abs.Bundle("IAP").Text(VAvivozozo::IAPApple::kProductList, "12,coins_100,Consumable\n", "apple.txt");
+        abs.Write();
+        VAvivozozo::ResourceMgr::Instance().InitManifest();
+        Start();
+        ASSERT_TRUE(StepUntil([&] { return manager->GetCostString(12) == "$30.00"; }));
+    }
+    void TearDown() override {
+        KVPublic::Purchasing::Apple::Store::ReleaseInstance();
+        KVPublic::Purchasing::Apple::NativeWarpper::ReleaseInstance();
+        hehe.reset();
+        PurchaseRoad::TearDown();
+        engine::settings::Close();
+    }
+
+    std::unique_ptr<AppleStoreLibrary> hehe;
+};
+
+TEST_F(IAPAppleTest, APaidPurchaseIsReportedAtOnceAndCommittedWithoutAskingWhetherOnline) {
+    Buy(12);
+    ASSERT_TRUE(Heard("SDKBuyResult(true)"));
+    ASSERT_TRUE(StepUntil([&] { return pay->Acks() == 1 && LocalData::Pending().empty(); }));
+    Frames(5);
+    EXPECT_EQ(Calls(), (Strings{"OpenLoadingUI()", "CloseLoadingUI()", "SDKBuyResult(true)",
+                                "PopupCommonBubbleForm(" + Text(IAPBase::kSucceedText) + ")"}));
+    EXPECT_EQ(hehe->Charges().size(), 1u);
+    EXPECT_EQ(pay->Credits().size(), 1u);
+}
+
+TEST_F(IAPAppleTest, ARefusedOrResetPurchaseEndsInOneFailureAndNothingIsCredited) {
+    struct Case {
+        const char* name;
+        AppleStoreLibrary::Buy mode;
+        bool reset;  // the scripts commit what is pending while the purchase waits
+        size_t charges;
+    };
+    const Case cases[] = {
+        {"the library refuses", AppleStoreLibrary::Buy::Fail, false, 0},
+        {"reset while the library has not answered", AppleStoreLibrary::Buy::ChargeOnly, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t from = calls.size();
+        hehe->script.buys.push_back({c.mode});
+        Buy(12);
+        if (c.reset) {
+            ASSERT_TRUE(StepUntil([&] { return hehe->Charges().size() == c.charges; }));
+            L().DoString("Shop.CommitPending()");
+        }
+        ASSERT_TRUE(Heard("SDKBuyResult(false)"));
+        Frames(10);
+        EXPECT_EQ(Calls(from), (Strings{"OpenLoadingUI()", "CloseLoadingUI()", "SDKBuyResult(false)",
+                                        "PopupCommonConfirmForm(" + Text(IAPBase::kFailedText) + ")"}));
+        EXPECT_EQ(hehe->Charges().size(), c.charges);
+        EXPECT_EQ(pay->Credits().size(), 0u);
+        calls.clear();
+    }
+}
+
+}  // namespace
