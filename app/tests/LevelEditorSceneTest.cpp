@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -302,8 +303,16 @@ TEST_F(ShippedEditor, InAWindowTheEditorShowsTheHeadlessFrameAndTakesAClick) {
     ASSERT_EQ(expected.width, width);
 
     testkit::VirtualDisplay display(width, height, root / "xvfb.log");
+    std::vector<std::string> env = {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11"};
+#if defined(__SANITIZE_ADDRESS__)
+    // The window library loads the desktop's D-Bus client, which keeps a few allocations for good and is
+    // unloaded before the leak check, so they cannot be told apart from ours by a suppression. The headless
+    // run above checks the same program for leaks; this one only for what the window shows.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+#endif
     testkit::BackgroundProgram host(run("window", {"--seconds", "120", "--window"}), root / "window.log",
-                                    {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11"});
+                                    env);
     const std::string lua = project + "/Assets/Lua/Config/Match/Level/level_1.lua";
     auto waitFor = [&](const std::string& file) {
         for (int i = 0; i < 3000 && !engine::files::FileExists(file) && host.Running(); ++i)
