@@ -197,23 +197,34 @@ TEST_F(WxPayStoreTest, TheWorkedOrderReplyHandsJavaTheSevenEntriesAndAPaidAnswer
     EXPECT_FALSE(log.Contains(kPartnerCipher));
 }
 
+// Each row: the stand-in's script for the purchase, and a text posted to the receiver besides (none: only the
+// stand-in answers). An answer without a code, or not readable, ends the purchase as a failure.
 TEST_F(WxPayStoreTest, EveryJavaAnswerReachesTheCallerAndOnlyAFinalOneEndsThePurchase) {
     struct Case {
         StoreScript::WxPayStep step;
+        const char* posted;
         Heard heard;
         bool ended;
     };
     const auto open = std::make_pair(Typed(Code::OpenSDK), std::string("null"));
+    const StoreScript::WxPayStep silent{W::Nothing, 0, "", false};
     const Case cases[] = {
-        {{W::Final, -2, "cancel"}, {open, {Typed(Code::Error_SDKCancel), "cancel"}}, true},
-        {{W::Final, -1, ""}, {open, {Typed(Code::Error_SDKError), "null"}}, true},
-        {{W::Final, 1, "old"}, {open, {Typed(Code::Error_VersionLower), "old"}}, true},
-        {{W::Final, 2, "bad"}, {open, {Typed(Code::Error_Params), "bad"}}, true},
-        {{W::Final, 7, "x"}, {open, {Typed(7), "x"}}, true},
-        {{W::EmptyObject}, {open, {Typed(Code::Error_SDKError), "null"}}, true},
-        {{W::Garbage}, {open, {Typed(Code::Error_SDKError), "null"}}, true},
-        {{W::Nothing}, {open}, false},
-        {{W::Paid, 0, "", false}, {{Typed(Code::Succeed), "ok"}}, true},
+        {{W::Final, -2, "cancel"}, nullptr, {open, {Typed(Code::Error_SDKCancel), "cancel"}}, true},
+        {{W::Final, -1, ""}, nullptr, {open, {Typed(Code::Error_SDKError), "null"}}, true},
+        {{W::Final, 1, "old"}, nullptr, {open, {Typed(Code::Error_VersionLower), "old"}}, true},
+        {{W::Final, 2, "bad"}, nullptr, {open, {Typed(Code::Error_Params), "bad"}}, true},
+        {{W::Final, 7, "x"}, nullptr, {open, {Typed(7), "x"}}, true},
+        {{W::EmptyObject}, nullptr, {open, {Typed(Code::Error_SDKError), "null"}}, true},
+        {{W::Garbage}, nullptr, {open, {Typed(Code::Error_SDKError), "null"}}, true},
+        {{W::Nothing}, nullptr, {open}, false},
+        {{W::Paid, 0, "", false}, nullptr, {{Typed(Code::Succeed), "ok"}}, true},
+        {{W::Nothing}, R"({"code":10000,"msg":""})", {open, open}, false},  // repeated: each passed on
+        {silent, R"({"msg":"paid?"})", {{Typed(Code::Error_SDKError), "paid?"}}, true},
+        {silent, R"({"code":"zero","msg":"ok"})", {{Typed(Code::Error_SDKError), "null"}}, true},
+        {silent, R"([0])", {{Typed(Code::Error_SDKError), "null"}}, true},
+        {silent, "", {{Typed(Code::Error_SDKError), "null"}}, true},
+        {silent, R"({"code":0,"msg":null})", {{Typed(Code::Succeed), "null"}}, true},
+        {silent, R"({"code":0,"msg":"ok","extra":1})", {{Typed(Code::Succeed), "ok"}}, true},
     };
     for (const Case& c : cases) {
         desktop::Stores().wxPays = {c.step};
@@ -221,39 +232,14 @@ TEST_F(WxPayStoreTest, EveryJavaAnswerReachesTheCallerAndOnlyAFinalOneEndsThePur
         Answers out;
         store.InitiatePurchase(12, "wxapp-client", out.Callback());
         Order();
+        if (c.posted) engine::PostEngineMessage("WxPay_NativeMessage", "OnGetMessage", c.posted);
         Frames(4);
-        EXPECT_EQ(out.calls, c.heard) << static_cast<int>(c.step.answer) << " " << c.step.code;
-        EXPECT_EQ(store.PurchaseInProgress(), !c.ended);
+        const std::string row = c.posted ? c.posted : std::to_string(static_cast<int>(c.step.answer));
+        EXPECT_EQ(out.calls, c.heard) << row << " " << c.step.code;
+        EXPECT_EQ(store.PurchaseInProgress(), !c.ended) << row;
         store.Clear();
     }
     EXPECT_TRUE(log.Contains("WxPay answer not readable (length 14)"));
-}
-
-TEST_F(WxPayStoreTest, AnAnswerWithoutACodeOrNotReadableIsNeverASuccess) {
-    struct Case {
-        const char* text;
-        Heard heard;
-    };
-    const Case cases[] = {
-        {R"({"code":10000,"msg":""})", {{Typed(Code::OpenSDK), "null"}}},  // repeated: each passed on
-        {R"({"msg":"paid?"})", {{Typed(Code::Error_SDKError), "paid?"}}},
-        {R"({"code":"zero","msg":"ok"})", {{Typed(Code::Error_SDKError), "null"}}},
-        {R"([0])", {{Typed(Code::Error_SDKError), "null"}}},
-        {"", {{Typed(Code::Error_SDKError), "null"}}},
-        {R"({"code":0,"msg":null})", {{Typed(Code::Succeed), "null"}}},
-        {R"({"code":0,"msg":"ok","extra":1})", {{Typed(Code::Succeed), "ok"}}},
-    };
-    for (const Case& c : cases) {
-        desktop::Stores().wxPays = {{W::Nothing, 0, "", false}};
-        Store store;
-        Answers out;
-        store.InitiatePurchase(12, "wxapp-client", out.Callback());
-        Order();
-        engine::PostEngineMessage("WxPay_NativeMessage", "OnGetMessage", c.text);
-        Frames(3);
-        EXPECT_EQ(out.calls, c.heard) << c.text;
-        store.Clear();
-    }
     EXPECT_TRUE(log.Contains("getStr={\"msg\":\"paid?\"}"));
 }
 
