@@ -200,6 +200,17 @@ TEST_F(WxPayLoopbackTest, APurchaseIsPaidInWeChatAndTheServerCreditsItOnceOnItsN
     EXPECT_EQ(pay->Credits().size(), 1u);
     EXPECT_EQ(pay->Rejections(), 1u);
     EXPECT_EQ(pay->CheckInvariants(stores->Charges()), Strings{});
+
+    // A reply whose partner id is empty ends the purchase at once; Java is never called.
+    pay->Inject(PaymentServer::Fault::EmptyWxPartner);
+    host->heard.clear();
+    ProbeArm arm;
+    host->Buy();
+    ASSERT_TRUE(host->Settle());
+    EXPECT_EQ(host->heard, (Heard{{Typed(Code::Error_MissOrderInfo), "MissOrderInfo"}}));
+    EXPECT_EQ(arm.Hits(), (Strings{"pay.req6.sent", "pay.reply.received"}));
+    EXPECT_EQ(stores->WeChatRequests().size(), 2u);
+    EXPECT_FALSE(host->store->PurchaseInProgress());
 }
 
 enum class Fault { Kill, Disconnect };

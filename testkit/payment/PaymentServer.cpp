@@ -343,7 +343,7 @@ struct PaymentServer::Impl {
             prepay = PrepayId(o.number);
             sign = "S" + o.number;
             nonce = "N" + o.number;
-            partner = Des::Encrypt(settings.wxPartner, settings.decKey);
+            partner = Take(Fault::EmptyWxPartner) ? "" : Des::Encrypt(settings.wxPartner, settings.decKey);
             appId = settings.wxAppId;
         }
         Fields f;

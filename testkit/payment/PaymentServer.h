@@ -112,6 +112,7 @@ public:
         CloseAfterCredit,  // credited and on disk, then closed before reply 5
         CloseAfterAck,
         AckBeforeDurable,  // the deliberately wrong mode: reply 5 first, the credit written only later
+        EmptyWxPartner,    // reply 10 of a WeChat order with an empty WXPartner
     };
 
     struct Credit {
