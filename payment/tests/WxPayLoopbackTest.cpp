@@ -59,6 +59,8 @@ public:
         store = std::make_unique<WxPay::Store>();
     }
     ~Host() {
+        // The manager is destroyed at the end of the frame: a packet before then must not reach this host.
+        m_manager->onServerCallback = nullptr;
         store.reset();
         m_transport.reset();
         KVPublic::VL::NetClientMgr::GetInstance().SetNetInstance(nullptr);

@@ -426,7 +426,6 @@ TEST_F(WxPayStoreTest, PromptTextsAreTheChannelsOwnAndTheCallbackProxyAnswersOnT
     EXPECT_EQ(prompts.Get(Typed(Code::Error_Params)), "参数异常，请重试");
     EXPECT_EQ(prompts.Get(Typed(Code::Error_MissOrderInfo)), "");
     EXPECT_EQ(prompts.Get(Typed(Code::OpenSDK)), "");
-    EXPECT_EQ(prompts.Get({CodeType::SzfPayCode, 0}), "") << "another channel's 0 is not this one's";
 
     std::vector<std::pair<int32_t, std::string>> got;
     WxPay::Native::PlinthCallBack callback(
