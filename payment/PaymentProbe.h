@@ -16,6 +16,9 @@
 //                                   apple.purchase.commitLocal (committed again before a purchase's order),
 //                                   apple.purchase.called (the library asked to buy), apple.receipt.saved (a
 //                                   receipt kept, its commit not yet sent), apple.receipt.erased
+//   WeChat Pay channel (Store)      wx.initiatePay.called (the Java class took the payment request)
+//   WeChat stand-in (StoreClasses)  wx.opensdk.posted (the "WeChat opened" answer posted), wx.final.posted
+//                                   (the final answer posted, after the charge of a paid one is on disk)
 #include <functional>
 #include <string_view>
 

@@ -15,6 +15,7 @@
 #include "engine/java/ClassDef.h"
 #include "engine/java/DesktopClasses.h"
 #include "engine/text/Json.h"
+#include "payment/PaymentProbe.h"
 
 namespace desktop {
 
@@ -26,6 +27,7 @@ using java::ClassDef;
 using java::Instance;
 using java::Invocation;
 using java::Value;
+using KVPublic::Purchasing::PaymentProbe;
 
 constexpr const char* kGoogleReceiver = "GooglePlayIAPListener";
 constexpr const char* kMyCardReceiver = "MyCardPay_GameObject";
@@ -246,6 +248,72 @@ Value StartPayment(const std::string& objectName, const std::string& authCode) {
     return Value();
 }
 
+// The object and method a WXActivity answers to (its setListener).
+struct WxListener {
+    std::string object, method;
+};
+
+// The final answer of a step, none when it posts none.
+std::optional<std::string> WxFinal(const StoreScript::WxPayStep& step) {
+    using W = StoreScript::WxAnswer;
+    switch (step.answer) {
+        case W::Paid:
+            return engine::json::Dump(Json{{"code", 0}, {"msg", "ok"}});
+        case W::Final:
+            return engine::json::Dump(Json{{"code", step.code}, {"msg", step.msg}});
+        case W::EmptyObject:
+            return "{}";
+        case W::Garbage:
+            return "<html>not json";
+        case W::Nothing:
+        case W::ChargeOnly:
+            break;
+    }
+    return std::nullopt;
+}
+
+Value InitiatePay(const WxListener& listener, const java::Hashtable& table) {
+    std::lock_guard lock(g_mutex);
+    const StoreScript::WxPayStep step = Next(Script().wxPays);
+    Json request = Json::object();
+    for (const auto& [key, value] : table)
+        request[key] = value;
+    Json state = Load(WxPayStoreFile(), Json{{"requests", Json::array()}, {"charges", Json::array()}});
+    state["requests"].push_back(request);
+    Save(WxPayStoreFile(), state);
+    if (listener.object.empty()) {
+        engine::log::Error("WXActivity.initiatePay: no listener was set; nothing answers");
+        return Value();
+    }
+    const std::string prepayId = request.value("PrePayID", "");
+    const std::string appId = request.value("AppID", "");
+    engine::PostToMainThread([listener, step, prepayId, appId] {
+        if (step.openSdk) {
+            engine::PostEngineMessage(listener.object, listener.method,
+                                      engine::json::Dump(Json{{"code", 10000}, {"msg", ""}}));
+            PaymentProbe::Hit("wx.opensdk.posted");
+        }
+        engine::PostToMainThread([listener, step, prepayId, appId] {
+            using W = StoreScript::WxAnswer;
+            if (step.answer == W::Paid || step.answer == W::ChargeOnly) {
+                std::lock_guard lock(g_mutex);
+                Json state =
+                    Load(WxPayStoreFile(), Json{{"requests", Json::array()}, {"charges", Json::array()}});
+                char transaction[16];
+                std::snprintf(transaction, sizeof transaction, "WX%07zu", state["charges"].size() + 1);
+                state["charges"].push_back(
+                    Json{{"prepayId", prepayId}, {"appId", appId}, {"transaction", transaction}});
+                Save(WxPayStoreFile(), state);  // the money taken is on disk before anyone hears of it
+            }
+            if (const auto text = WxFinal(step)) {
+                engine::PostEngineMessage(listener.object, listener.method, *text);
+                PaymentProbe::Hit("wx.final.posted");
+            }
+        });
+    });
+    return Value();
+}
+
 }  // namespace
 
 StoreScript& Stores() {
@@ -263,6 +331,10 @@ std::string GoogleStoreFile() {
 
 std::string MyCardStoreFile() {
     return engine::files::Combine(engine::Device().persistentDataPath, "store-mycard.json");
+}
+
+std::string WxPayStoreFile() {
+    return engine::files::Combine(engine::Device().persistentDataPath, "store-wxpay.json");
 }
 
 void AddStoreClasses(std::vector<std::shared_ptr<java::ClassImpl>>& out) {
@@ -295,8 +367,26 @@ void AddStoreClasses(std::vector<std::shared_ptr<java::ClassImpl>>& out) {
     auto myCard = ClassDef::Make("com.kovalt.mycard.MyCardActivity");
     myCard->Static("void StartPayment(Activity, String, boolean, String)",
                    [](Invocation& inv) { return StartPayment(java::Text(inv, 1), java::Text(inv, 3)); });
+    auto wx = ClassDef::Make("com.kovalt.wxpay.WXActivity");
+    std::weak_ptr<ClassDef> wxW = wx;
+    wx->Static("WXActivity getInstance(Activity)",
+               [wxW](Invocation&) { return Value(java::NewRef(java::Lock(wxW)->Create(WxListener{}))); })
+        .Method("void setListener(String, String)",
+                [](Instance& self, Invocation& inv) {
+                    self.State<WxListener>() = {java::Text(inv, 0), java::Text(inv, 1)};
+                    return Value();
+                })
+        .Method("void initiatePay(Hashtable)", [](Instance& self, Invocation& inv) {
+            // A Java Hashtable holds no null key or value; the bridge's table holds none either.
+            if (inv.Arg(0).IsNull()) java::ThrowNullPointer("initiatePay without a table");
+            return InitiatePay(self.State<WxListener>(), inv.Arg(0).Table());
+        });
+    auto wxCallback = ClassDef::Make("com.kovalt.wxpay.Callback");
+    wxCallback->Interface().Method("void payResult(int, String)");
     out.push_back(std::move(iap));
     out.push_back(std::move(myCard));
+    out.push_back(std::move(wx));
+    out.push_back(std::move(wxCallback));
 }
 
 }  // namespace desktop

@@ -1,7 +1,8 @@
 #pragma once
 // The desktop stand-ins of the stores' Java classes, added to the Java bridge by InstallPayment: Google
-// Play's billing bridge "com.kovalt.plinth.googleplay.Iap" and MyCard's payment activity
-// "com.kovalt.mycard.MyCardActivity". They keep what a real store keeps (owned purchases, charges, consumed
+// Play's billing bridge "com.kovalt.plinth.googleplay.Iap", MyCard's payment activity
+// "com.kovalt.mycard.MyCardActivity" and WeChat Pay's "com.kovalt.wxpay.WXActivity" (with the interface
+// "com.kovalt.wxpay.Callback" it declares). They keep what a real store keeps (owned purchases, charges, consumed
 // purchases) in JSON state files in the persistent data folder (docs/formats.md, "Store stand-in state
 // files"), written atomically before an answer is posted, and answer by engine messages delivered at a later
 // frame, never inside the call. Left alone they are stores where every purchase succeeds; tests script them
@@ -64,6 +65,24 @@ struct StoreScript {
     };
     std::deque<PayStep> pays;
     std::string amount = "150";
+
+    // ---- WeChat Pay: each initiatePay answers the listener with "OpenSDK" {"code":10000,"msg":""} on the
+    // next frame (when `openSdk`), then on the frame after that with its final answer.
+    enum class WxAnswer {
+        Paid,         // a charge, then {"code":0,"msg":"ok"}
+        Final,        // {"code":<code>,"msg":<msg>}, nothing charged
+        EmptyObject,  // "{}"
+        Garbage,      // a text that is not JSON
+        Nothing,      // no final answer (WeChat never comes back)
+        ChargeOnly,   // a charge, no final answer (the window a kill falls into)
+    };
+    struct WxPayStep {
+        WxAnswer answer = WxAnswer::Paid;
+        int32_t code = 0;
+        std::string msg;
+        bool openSdk = true;
+    };
+    std::deque<WxPayStep> wxPays;  // one an initiatePay call; none left: Paid
 };
 
 // The script of the process; ResetStoreScript() restores the defaults (tests).
@@ -73,6 +92,7 @@ void ResetStoreScript();
 // The state files, in the persistent data folder of the device facts.
 std::string GoogleStoreFile();
 std::string MyCardStoreFile();
+std::string WxPayStoreFile();
 
 // Makes a fresh set of the payment system's classes into `out`.
 void AddStoreClasses(std::vector<std::shared_ptr<engine::java::ClassImpl>>& out);

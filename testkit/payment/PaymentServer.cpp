@@ -50,6 +50,13 @@ bool LongNumbered(int32_t store) {
     return store == 1 || store == 5;
 }
 
+constexpr int32_t kWxPay = 8;
+
+// The WeChat prepay id the server hands out with an order.
+std::string PrepayId(std::string_view number) {
+    return "wx" + std::string(number);
+}
+
 // A cursor over untagged fields that says when it ran past the end (the knet reader reads a width of 0 as
 // "the rest", which these parses never mean).
 struct Cursor {
@@ -331,12 +338,12 @@ struct PaymentServer::Impl {
         if (Take(Fault::OrderIdEmpty)) wire.clear();
         if (Take(Fault::OrderIdOtherKey)) wire = Des::Encrypt(o.number, kOtherKey);
         std::string stamp, prepay, sign, nonce, partner, appId;
-        if (o.store == 8) {
+        if (o.store == kWxPay) {
             stamp = "1546300800";
-            prepay = "wx" + o.number;
+            prepay = PrepayId(o.number);
             sign = "S" + o.number;
             nonce = "N" + o.number;
-            partner = Des::Encrypt(settings.wxPartner, settings.decKey);
+            partner = Take(Fault::EmptyWxPartner) ? "" : Des::Encrypt(settings.wxPartner, settings.decKey);
             appId = settings.wxAppId;
         }
         Fields f;
@@ -428,6 +435,7 @@ struct PaymentServer::Impl {
         } catch (const std::exception&) {
             why = "the receipt does not decrypt";
         }
+        if (why.empty() && store == kWxPay) why = "a WeChat order is credited by its paid notice only";
         if (why.empty()) {
             r.number = NumberOf(store, orderIdSent);
             const Order* o = FindOrder(r.number);
@@ -503,6 +511,35 @@ struct PaymentServer::Impl {
         if (Take(Fault::DuplicateAck)) SendLater(c, frame, delay);
         ++acks;
         Append({{"ev", "ack"}, {"store", store}, {"orderIdSent", Ascii(orderId)}, {"no", number}});
+    }
+
+    void OnWeChatPaid(std::string_view prepayId, std::string_view transaction) {
+        const Order* o = nullptr;
+        for (const auto& order : orders)
+            if (order.store == kWxPay && PrepayId(order.number) == prepayId) o = &order;
+        if (!o || transaction.empty()) {
+            ++rejections;
+            Append({{"ev", "rejected"}, {"store", kWxPay}, {"reason", "a paid notice of no WeChat order"}});
+            return;
+        }
+        if (auto it = credits.find(o->number); it != credits.end()) {
+            if (it->second.token != transaction) {
+                ++conflicts;
+                Append({{"ev", "conflict"}, {"no", o->number}, {"token", Ascii(std::string(transaction))}});
+                return;
+            }
+            ++duplicates;
+            Append({{"ev", "duplicate"}, {"no", o->number}});
+            return;
+        }
+        const Credit credit{o->number, kWxPay, o->product, std::string(transaction)};
+        credits.emplace(o->number, credit);
+        creditLog.push_back(credit);
+        Append({{"ev", "credit"},
+                {"no", o->number},
+                {"store", kWxPay},
+                {"product", o->product},
+                {"token", Ascii(credit.token)}});
     }
 
     std::string NumberOf(int32_t store, std::string_view orderId) const {
@@ -594,6 +631,17 @@ void PaymentServer::Install() {
 void PaymentServer::Inject(Fault fault, int32_t value, int count) {
     std::lock_guard lock(m_impl->mutex);
     m_impl->faults.push_back({fault, value, count});
+}
+
+void PaymentServer::WeChatPaid(std::string_view prepayId, std::string_view transaction) {
+    m_impl->Handle([&] { m_impl->OnWeChatPaid(prepayId, transaction); });
+}
+
+std::string PaymentServer::NumberOfPrepay(std::string_view prepayId) const {
+    std::lock_guard lock(m_impl->mutex);
+    for (const auto& o : m_impl->orders)
+        if (o.store == kWxPay && PrepayId(o.number) == prepayId) return o.number;
+    return {};
 }
 
 void PaymentServer::SendUnaskedOrder(int32_t store) {

@@ -23,6 +23,11 @@
 // credits its order, a repeated one is a duplicate (acknowledged again, no credit), a receipt of another
 // purchase for an order already credited is a conflict (no credit, no answer), an invalid one is rejected.
 //
+// WeChat Pay orders (store 8) carry no receipt: the server credits one only through the paid notice of
+// WeChat's own server (WeChatPaid, which the tests send for each charge the WeChat stand-in recorded), once
+// per order: a repeated notice of the same payment is a duplicate, a notice of another payment for an order
+// already credited a conflict, a notice of no WeChat order a rejection; a request 3 for store 8 is rejected.
+//
 // Handlers run on the game server's thread; the test thread scripts faults, restarts and reads the records at
 // any time (one mutex). The server binds where the game server does: 127.0.0.1 only.
 #include <cstdint>
@@ -107,6 +112,7 @@ public:
         CloseAfterCredit,  // credited and on disk, then closed before reply 5
         CloseAfterAck,
         AckBeforeDurable,  // the deliberately wrong mode: reply 5 first, the credit written only later
+        EmptyWxPartner,    // reply 10 of a WeChat order with an empty WXPartner
     };
 
     struct Credit {
@@ -131,6 +137,12 @@ public:
     void Install();
 
     void Inject(Fault fault, int32_t value = 0, int count = 1);
+    // The paid notice of WeChat's server for the order whose prepay id is `prepayId`, paid by the payment
+    // `transaction` (any thread).
+    void WeChatPaid(std::string_view prepayId, std::string_view transaction);
+    // The order number of a WeChat prepay id ("" when none).
+    std::string NumberOfPrepay(std::string_view prepayId) const;
+
     // Reply 10 for `store` with a fresh order that nobody asked for, to every connection.
     void SendUnaskedOrder(int32_t store);
     // Forgets everything that is not in the ledger (orders and credits come back from it, partial transfers,

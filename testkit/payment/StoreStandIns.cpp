@@ -41,6 +41,30 @@ std::vector<PaymentServer::Charge> StoreStandIns::Charges() const {
                 if (m_server.AuthCode(n) == c.value("auth", "")) number = n;
             out.push_back({7, number, c.value("tradeNo", "")});
         }
+    const engine::Json wx = Read(desktop::WxPayStoreFile());
+    if (wx.contains("charges") && wx["charges"].is_array())
+        for (const auto& c : wx["charges"])
+            out.push_back({8, m_server.NumberOfPrepay(c.value("prepayId", "")), c.value("transaction", "")});
+    return out;
+}
+
+void StoreStandIns::NoticeWeChatPayments(PaymentServer& server) const {
+    const engine::Json wx = Read(desktop::WxPayStoreFile());
+    if (wx.contains("charges") && wx["charges"].is_array())
+        for (const auto& c : wx["charges"])
+            server.WeChatPaid(c.value("prepayId", ""), c.value("transaction", ""));
+}
+
+std::vector<std::vector<std::pair<std::string, std::string>>> StoreStandIns::WeChatRequests() const {
+    std::vector<std::vector<std::pair<std::string, std::string>>> out;
+    const engine::Json wx = Read(desktop::WxPayStoreFile());
+    if (wx.contains("requests") && wx["requests"].is_array())
+        for (const auto& r : wx["requests"]) {
+            auto& entries = out.emplace_back();
+            if (r.is_object())
+                for (const auto& [key, value] : r.items())
+                    entries.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
+        }
     return out;
 }
 

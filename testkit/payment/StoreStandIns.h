@@ -9,6 +9,7 @@
 //   EXPECT_EQ(pay.CheckInvariants(stores.Charges()), std::vector<std::string>{});
 //   EXPECT_EQ(stores.Violations(), std::vector<std::string>{});
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testkit/payment/PaymentServer.h"
@@ -24,9 +25,14 @@ public:
     StoreStandIns(const StoreStandIns&) = delete;
     StoreStandIns& operator=(const StoreStandIns&) = delete;
 
-    // Every charge of both state files as the server numbers its orders (Google's order id decrypted,
-    // MyCard's authorisation code mapped to its order).
+    // Every charge of the state files as the server numbers its orders (Google's order id decrypted,
+    // MyCard's authorisation code mapped to its order, WeChat's prepay id mapped to its order).
     std::vector<PaymentServer::Charge> Charges() const;
+    // What WeChat's own server does once the money is taken: the paid notice of every charge the WeChat
+    // stand-in recorded, sent to `server` (again for those sent before: the server credits once).
+    void NoticeWeChatPayments(PaymentServer& server) const;
+    // The payment requests the WeChat stand-in was handed (its state file), oldest first.
+    std::vector<std::vector<std::pair<std::string, std::string>>> WeChatRequests() const;
     // The purchases the Google stand-in consumed before the server credited them.
     std::vector<std::string> Violations() const;
 
