@@ -150,8 +150,11 @@ protected:
         google->InitiateConsumeAll({});
         Frames(24);
     }
-    // The order request waiting for an answer that will not come times out.
-    static void TimeOut() { NetHelper::Tick(NetHelper::Clock::now() + std::chrono::hours(1)); }
+    // The order time-out passes (an hour later than the last time it passed).
+    void TimeOut() {
+        later += std::chrono::hours(1);
+        NetHelper::Tick(later);
+    }
 
     // Every charge of the Google stand-in, as the server numbers its orders.
     std::vector<testkit::PaymentServer::Charge> GoogleCharges() const {
@@ -161,6 +164,10 @@ protected:
             for (const Json& c : state["charges"])
                 out.push_back({5, server->NumberOf(5, c.value("order", "")), c.value("token", "")});
         return out;
+    }
+    size_t OrderRequests() const {
+        return std::count_if(server->Received().begin(), server->Received().end(),
+                             [](const auto& m) { return m.id == Payment::msg_GetOrderID; });
     }
     static Strings Violations() {
         Strings out;
@@ -172,6 +179,7 @@ protected:
     }
 
     engine::Player player;
+    NetHelper::Clock::time_point later = NetHelper::Clock::now();
     std::unique_ptr<testkit::ProtoPaymentServer> server;
     TKNetWrapper wrapper;
     GoogleOutcomes outcomes;
@@ -284,6 +292,42 @@ TEST_F(ProtoStoreFaults, AnAcknowledgementOvertakenByTheNextOrderReplyConsumesIt
     EXPECT_EQ(server->Credits(), (Strings{"A1", "A2"}));
     EXPECT_EQ(server->CheckInvariants(GoogleCharges()), Strings{});
     EXPECT_EQ(Violations(), Strings{});
+}
+
+// An order reply that comes after its request timed out, or never comes, is never taken for the next
+// purchase's: the next order request waits for it, or for one more time-out, and then buys under its own
+// order.
+TEST_F(ProtoStoreFaults, AnOrderReplyAfterItsTimeOutIsNeverTakenForTheNextPurchases) {
+    struct Case {
+        const char* what;
+        Fault fault;
+        int32_t value;
+    };
+    for (const Case& c : {Case{"late", Fault::DelayReply, 40}, Case{"lost", Fault::DropReply, 0}}) {
+        SCOPED_TRACE(c.what);
+        FreshServer();
+        GoogleStore();
+        server->Inject(c.fault, c.value);
+        google->InitiatePurchase(12);
+        Frames(4);
+        TimeOut();
+        ASSERT_EQ(outcomes.failed.size(), 1u);
+        google->InitiatePurchase(13);
+        EXPECT_EQ(OrderRequests(), 1u) << "the next request waits";
+        if (c.fault == Fault::DropReply) {
+            Frames(50);
+            EXPECT_EQ(OrderRequests(), 1u);
+            TimeOut();  // no late answer within a second time-out: it was lost
+        }
+        ASSERT_TRUE(FramesUntil([&] { return outcomes.Count() == 2; }));
+        EXPECT_EQ(outcomes.bought, std::vector<int32_t>{13});
+        EXPECT_EQ(server->OrdersIssued(), (Strings{"A1", "A2"}));
+        CommitRun();
+        EXPECT_EQ(Tokens("consumed"), Strings{"tok-1"});
+        EXPECT_EQ(server->Credits(), Strings{"A2"}) << "bought under its own order";
+        EXPECT_EQ(server->CheckInvariants(GoogleCharges()), Strings{});
+        EXPECT_EQ(Violations(), Strings{});
+    }
 }
 
 // A receipt the store never issued, or one of another purchase, is never credited, and an acknowledgement
