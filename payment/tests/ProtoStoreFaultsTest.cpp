@@ -3,7 +3,8 @@
 // together: the Google Play binding with the stand-in of its Java billing class taking the money, through a
 // channel that drops, duplicates, delays and reorders replies, a refused order and declined receipts, each
 // followed by the commit runs the scripts make at every reset; then the money rules on what is left. And the
-// MyCard binding, which cannot pay over this transport: the order reply carries no authorisation code.
+// MyCard binding, which cannot pay over this transport: the order reply carries no authorisation code. And
+// the Apple binding with the stand-in of the iOS store library, its receipts kept until acknowledged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,10 +18,15 @@
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/io/Files.h"
+#include "engine/io/Settings.h"
 #include "engine/java/Bridge.h"
 #include "engine/text/Json.h"
 #include "framework/Secrets.h"
 #include "payment/PaymentProbe.h"
+#include "payment/apple/LocalData.h"
+#include "payment/apple/NativeWarpper.h"
+#include "payment/apple/ResultCode.h"
+#include "payment/apple/Store.h"
 #include "payment/googleplay/Store.h"
 #include "payment/java/StoreClasses.h"
 #include "payment/mycard/Code.h"
@@ -32,6 +38,7 @@
 #include "payment/public/NetHelper.h"
 #include "testkit/JavaDevice.h"
 #include "testkit/ShippedSettings.h"
+#include "testkit/payment/AppleStoreLibrary.h"
 #include "testkit/payment/ProbeArm.h"
 #include "testkit/payment/ProtoPaymentServer.h"
 
@@ -80,6 +87,7 @@ class ProtoStoreFaults : public testkit::JavaDeviceTest {
 protected:
     void SetUp() override {
         JavaDeviceTest::SetUp();
+        Device();
         VAvivozozo::Secrets::FilePath(testkit::ShippedSettingsFile());
         desktop::ResetStoreScript();
         player.Boot();
@@ -96,18 +104,25 @@ protected:
         JavaDeviceTest::TearDown();
     }
 
+    // The device facts before the player boots.
+    virtual void Device() {}
+
     // A new payment server on a new channel, the broker on the transport over it, the stores' state files
-    // gone, and every Google consume judged by whether the server credited the order it paid.
-    void FreshServer() {
+    // gone, and every Google consume judged by whether the server credited the order it paid; receipts
+    // checked by `check` (none: the built-in reading).
+    void FreshServer(testkit::PaymentServer::ReceiptCheck check = {}) {
         google.reset();
         myCard.reset();
         player.Step(kDt);  // the receivers of the stores just gone are destroyed at the frame's end
         outcomes = GoogleOutcomes{};
-        server = std::make_unique<testkit::ProtoPaymentServer>(testkit::ProtoPaymentServer::Settings{
-            .encKey = Define::ENC_STR(),
-            .decKey = Define::DEC_STR(),
-            .checkReceipts = true,
-            .catalogue = {{12, "coins_100", "30.00", "USD"}, {13, "gem_5", "4.99", "USD"}}});
+        server = std::make_unique<testkit::ProtoPaymentServer>(
+            testkit::ProtoPaymentServer::Settings{.encKey = Define::ENC_STR(),
+                                                  .decKey = Define::DEC_STR(),
+                                                  .checkReceipts = true,
+                                                  .check = std::move(check),
+                                                  .catalogue = {{12, "coins_100", "30.00", "USD"},
+                                                                {13, "gem_5", "4.99", "USD"},
+                                                                {14, "com.example.gems100", "0.99", "USD"}}});
         wrapper.NetObj = server.get();
         server->Attach(&wrapper);
         NetHelper::Release();
@@ -429,6 +444,122 @@ TEST_F(ProtoStoreFaults, MyCardEndsWithOneFailureAtTheOrderReplyAndChargesNothin
         EXPECT_TRUE(server->Credits().empty());
         EXPECT_EQ(server->CheckInvariants(), Strings{});
     }
+}
+
+// The Apple binding on an iPhone, whose keychain is the settings store.
+class ProtoAppleStore : public ProtoStoreFaults {
+protected:
+    void Device() override {
+        engine::Device().platform = engine::PlatformKind::IPhonePlayer;
+        engine::Device().deviceModel = "iPhone12,1";
+        engine::Device().applicationIdentifier = "com.example.game";
+        engine::settings::Open(engine::Device().persistentDataPath);
+        hehe.script.catalogue["com.example.gems100"] =
+            R"({"productID":"com.example.gems100","title":"100 Gems","price":0.99,"currencyCode":"USD",)"
+            R"("description":"","localizedCurrencyCode":"USD","countryCode":"US","currencySymbol":"$"})";
+    }
+    void TearDown() override {
+        Apple::Store::ReleaseInstance();
+        Apple::NativeWarpper::ReleaseInstance();
+        ProtoStoreFaults::TearDown();
+        engine::settings::Close();
+    }
+    // A new server, nothing kept from an earlier run.
+    void FreshAppleServer() {
+        FreshServer([this](const testkit::PaymentServer::Receipt& r) { return hehe.Verify(r); });
+        NetHelper::SetDeviceType(DeviceType::ApplePhone);
+        for (const Apple::LocalData::Entry& kept : Apple::LocalData::Pending())
+            Apple::LocalData::Erase(kept.order);
+    }
+    // A fresh Apple store with product 14; its construction commits what is kept.
+    Apple::Store& AppleStore() {
+        Apple::Store::ReleaseInstance();
+        Apple::Store& store = Apple::Store::ShareInstance();
+        store.Initialize({{14, "com.example.gems100", ProductType::Consumable}}, nullptr, nullptr);
+        Frames(4);
+        EXPECT_EQ(store.AllProducts().size(), 1u);
+        return store;
+    }
+    // Each charge of the library's stand-in credited, and nothing else.
+    Strings Charged() const {
+        Strings out;
+        for (const auto& c : hehe.Charges())
+            out.push_back(c.transaction);
+        return out;
+    }
+    Strings CreditedPurchases() const {
+        Strings out;
+        for (const std::string& number : server->Credits())
+            out.push_back(server->CreditedAs(number));
+        return out;
+    }
+
+    testkit::AppleStoreLibrary hehe;
+};
+
+// A paid purchase succeeds at once and its receipt is kept until the server acknowledged its own order; a
+// receipt the server declines stays kept, and the binding's next construction commits it again.
+TEST_F(ProtoAppleStore, APaidReceiptIsKeptUntilItsOwnOrderIsAcknowledged) {
+    struct Case {
+        const char* what;
+        std::optional<Fault> fault;
+        int32_t value;
+        int count;
+        bool keptAfterThePurchase;
+        bool keptInTheEnd;
+    };
+    const Case cases[] = {
+        {"paid", std::nullopt, 0, 1, false, false},
+        {"receipt declined", Fault::DeclineReceipt, 3, 1, true, false},
+        {"receipt declined at every commit", Fault::DeclineReceipt, 3, 100, true, true},
+        {"acknowledgement dropped", Fault::DropReply, 0, 1, true, false},
+        {"acknowledgement twice", Fault::DuplicateReply, 0, 1, false, false},
+        {"acknowledgement late", Fault::DelayReply, 6, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshAppleServer();
+        Apple::Store& store = AppleStore();
+        const size_t chargesBefore = hehe.Charges().size();
+        paymenttest::ProbeArm arm;
+        std::vector<std::optional<TypedCode>> heard;  // none: success
+        store.InitiatePurchase(
+            14, [&heard] { heard.emplace_back(); },
+            [&heard](TypedCode code, const std::string&) { heard.emplace_back(code); });
+        ASSERT_EQ(server->Received().back().id, Payment::msg_GetOrderID);
+        Frames(1);  // the order
+        if (c.fault) server->Inject(*c.fault, c.value, c.count);
+        Frames(12);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0], std::nullopt) << "paid: a success at once";
+        EXPECT_EQ(hehe.Charges().size(), chargesBefore + 1);
+        EXPECT_EQ(Apple::LocalData::Pending().size(), c.keptAfterThePurchase ? 1u : 0u);
+
+        AppleStore();  // the recovery: the next construction commits what is kept
+        Frames(12);
+        EXPECT_EQ(Apple::LocalData::Pending().size(), c.keptInTheEnd ? 1u : 0u);
+        EXPECT_EQ(std::count(arm.Hits().begin(), arm.Hits().end(), "apple.receipt.erased"),
+                  c.keptInTheEnd ? 0 : 1);
+        EXPECT_EQ(heard.size(), 1u);
+        const Strings charged = {Charged().back()};
+        EXPECT_EQ(CreditedPurchases(), c.keptInTheEnd ? Strings{} : charged);
+        EXPECT_EQ(server->Rejections(), 0u);
+        EXPECT_EQ(server->CheckInvariants(), Strings{});
+    }
+
+    // A refused order charges nothing and fails once.
+    FreshAppleServer();
+    Apple::Store& store = AppleStore();
+    const size_t charges = hehe.Charges().size();
+    server->Inject(Fault::RefuseOrder, 95);
+    std::vector<TypedCode> failed;
+    store.InitiatePurchase(
+        14, [] { ADD_FAILURE() << "a refused order succeeded"; },
+        [&failed](TypedCode code, const std::string&) { failed.push_back(code); });
+    Frames(8);
+    EXPECT_EQ(failed,
+              std::vector<TypedCode>{Apple::ToTypedCode(Apple::ResultCode::CODE_ERROR_GETORDER_FAILED)});
+    EXPECT_EQ(hehe.Charges().size(), charges);
 }
 
 }  // namespace

@@ -62,6 +62,11 @@ bool ProtoPaymentServer::Credited(std::string_view number) const {
     return m_tokens.find(std::string(number)) != m_tokens.end();
 }
 
+std::string ProtoPaymentServer::CreditedAs(std::string_view number) const {
+    const auto it = m_tokens.find(std::string(number));
+    return it != m_tokens.end() ? it->second : "";
+}
+
 std::optional<std::string> ProtoPaymentServer::Check(const Payment::C2S_CommitPay& receipt,
                                                      const std::string& number) const {
     if (!m_settings.checkReceipts)

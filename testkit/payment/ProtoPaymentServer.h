@@ -85,6 +85,8 @@ public:
     // Credited order numbers, in order; each at most once.
     std::vector<std::string> Credits() const { return m_credits; }
     bool Credited(std::string_view number) const;
+    // The purchase the credit of that order proves (the store's word on its receipt); "" when not credited.
+    std::string CreditedAs(std::string_view number) const;
     size_t Acks() const { return m_acks; }
     size_t Declines() const { return m_declines; }
     // Checked receipts the store never issued, and receipts of another purchase for a credited order.
