@@ -89,8 +89,9 @@ public:
     std::string CreditedAs(std::string_view number) const;
     size_t Acks() const { return m_acks; }
     size_t Declines() const { return m_declines; }
-    // Checked receipts the store never issued, and receipts of another purchase for a credited order.
+    // Checked receipts the store never issued.
     size_t Rejections() const { return m_rejections; }
+    // Receipts of another purchase for an order already credited.
     size_t Conflicts() const { return m_conflicts; }
     // Messages that did not decode, receipts for orders never issued.
     size_t Malformed() const { return m_malformed; }
