@@ -35,7 +35,8 @@ struct State {
     DeviceType deviceType = DeviceType::AndroidPhone;
     std::optional<Request> onWire;
     std::deque<Request> queued;
-    int lateAnswers = 0;  // answers of timed-out requests still to come on this connection
+    int lateAnswers = 0;            // answers of timed-out requests still to come on this connection
+    Clock::time_point lateSince{};  // the latest time-out
     bool sending = false;
     std::vector<std::pair<ValidateFuncID, NetHelper::OnReply>> replies;
     std::optional<Clock::duration> timeoutForTest;
@@ -71,12 +72,14 @@ void FailAllWaiting(BrokerError error) {
 }
 
 // Sends queued requests until one is on the wire or none is left; a request that cannot go out fails at
-// once. Re-entered from a failure action (which may request again), it only queues.
+// once. Nothing is sent while the answer of a timed-out request may still come: answers carry nothing that
+// names their request, so that answer would be taken for the next request's. Re-entered from a failure
+// action (which may request again), it only queues.
 void SendNext() {
     State& s = S();
     if (s.sending) return;
     s.sending = true;
-    while (!s.onWire && !s.queued.empty()) {
+    while (!s.onWire && s.lateAnswers == 0 && !s.queued.empty()) {
         Request request = std::move(s.queued.front());
         s.queued.pop_front();
         if (!s.transport) {
@@ -128,6 +131,7 @@ std::optional<Request> TakeAnswered(const char* what) {
     if (s.lateAnswers > 0) {
         --s.lateAnswers;
         engine::log::Warning(engine::text::Format("Payment {0} after its time-out discarded", what));
+        SendNext();
         return std::nullopt;
     }
     std::optional<Request> request = std::move(s.onWire);
@@ -236,10 +240,18 @@ void NetHelper::OnConnectionChanged() {
 
 void NetHelper::Tick(Clock::time_point now) {
     State& s = S();
+    if (!s.onWire && s.lateAnswers > 0 && now - s.lateSince >= OrderTimeout()) {
+        // A second time-out without the late answer: it was lost, and the queue goes on.
+        s.lateAnswers = 0;
+        engine::log::Warning("Payment order answer lost: no answer after a second time-out");
+        SendNext();
+        return;
+    }
     if (!s.onWire || now - s.onWire->sentAt < OrderTimeout()) return;
     Request request = std::move(*s.onWire);
     s.onWire.reset();
     ++s.lateAnswers;
+    s.lateSince = now;
     Fail(request, Broker(BrokerError::Timeout));
     SendNext();
 }

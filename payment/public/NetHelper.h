@@ -19,7 +19,9 @@
 //                 key);
 //   Timeout       no answer within the order time-out (the setting "PaymentOrderTimeout", seconds, 30 when
 //                 absent; Tick, run every frame by the payment's install, checks it); the late answer that
-//                 may still come is discarded;
+//                 may still come is discarded, and the next request waits for it, since an answer names no
+//                 request: it is sent once the late answer came, or once a second time-out passed without it
+//                 (the answer was lost);
 //   Disconnected  the game connection was re-pointed (OnConnectionChanged) while it was on the wire or
 //                 queued; a late answer is no longer expected then.
 // A reply or refusal with nothing on the wire is dropped.

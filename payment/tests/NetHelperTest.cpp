@@ -221,14 +221,35 @@ TEST_F(NetHelperTest, ATimedOutRequestFailsOnceAndItsLateAnswerIsDiscarded) {
     NetHelper::Tick(start + 31s);
     EXPECT_EQ(a.failures, 1);
     EXPECT_EQ(a.code, (TypedCode{CodeType::BrokerError, static_cast<int32_t>(BrokerError::Timeout)}));
-    ASSERT_EQ(transport.orders.size(), 2u);
+    // b waits for a's late answer: it names no request, and would be taken for b's.
+    ASSERT_EQ(transport.orders.size(), 1u);
     engine::log::Capture log;
     NetHelper::OnS2CGetOrderSucceed(7, "late", {});  // a's answer
     EXPECT_TRUE(log.Contains("after its time-out discarded"));
     EXPECT_EQ(b.successes, 0);
+    ASSERT_EQ(transport.orders.size(), 2u);
     NetHelper::OnS2CGetOrderSucceed(7, "B2", {});
     EXPECT_EQ(b.orderId, "B2");
     EXPECT_EQ(a.successes, 0);
+}
+
+// An answer that never comes holds the next request for one more time-out only.
+TEST_F(NetHelperTest, ALostAnswerOfATimedOutRequestHoldsTheNextForOneMoreTimeOut) {
+    Outcome a, b;
+    Request(KVStore::MyCard, a);
+    const auto start = NetHelper::Clock::now();
+    NetHelper::Tick(start + 31s);
+    EXPECT_EQ(a.failures, 1);
+    Request(KVStore::MyCard, b);
+    NetHelper::Tick(start + 50s);
+    EXPECT_EQ(transport.orders.size(), 1u);
+    engine::log::Capture log;
+    NetHelper::Tick(start + 62s);
+    EXPECT_TRUE(log.Contains("Payment order answer lost"));
+    ASSERT_EQ(transport.orders.size(), 2u);
+    NetHelper::OnS2CGetOrderSucceed(7, "B2", {});
+    EXPECT_EQ(b.orderId, "B2");
+    EXPECT_EQ(b.failures, 0);
 }
 
 TEST_F(NetHelperTest, AChangedConnectionFailsEveryWaitingRequestOnce) {

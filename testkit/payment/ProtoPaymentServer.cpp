@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "engine/text/Text.h"
 #include "framework/sdk/cryptography/Des.h"
 
 namespace testkit {
@@ -53,8 +54,38 @@ std::string ProtoPaymentServer::NumberOf(int32_t store, std::string_view orderId
             return "";
         }
     }
-    auto it = m_orderStore.find(number);
-    return it != m_orderStore.end() && it->second == store ? number : "";
+    auto it = m_orderOf.find(number);
+    return it != m_orderOf.end() && it->second.store == store ? number : "";
+}
+
+bool ProtoPaymentServer::Credited(std::string_view number) const {
+    return m_tokens.find(std::string(number)) != m_tokens.end();
+}
+
+std::string ProtoPaymentServer::CreditedAs(std::string_view number) const {
+    const auto it = m_tokens.find(std::string(number));
+    return it != m_tokens.end() ? it->second : "";
+}
+
+std::optional<std::string> ProtoPaymentServer::Check(const Payment::C2S_CommitPay& receipt,
+                                                     const std::string& number) const {
+    if (!m_settings.checkReceipts)
+        return receipt.receipt().empty() ? std::nullopt : std::optional<std::string>(receipt.receipt());
+    PaymentServer::Receipt r;
+    r.store = static_cast<int32_t>(receipt.paytype());
+    r.number = number;
+    r.orderIdSent = receipt.orderid();
+    try {
+        const auto unescaped = engine::text::PercentDecode(receipt.receipt(), true);
+        if (!unescaped) return std::nullopt;
+        r.text = Des::Decrypt(*unescaped, m_settings.encKey);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    r.product = m_orderOf.at(number).product;
+    for (const PaymentServer::Product& p : m_settings.catalogue)
+        if (p.id == r.product) r.sku = p.sku;
+    return m_settings.check ? m_settings.check(r) : PaymentServer::DefaultCheck(r, m_settings.encKey);
 }
 
 void ProtoPaymentServer::Reply(uint16_t id, const google::protobuf::Message& message) {
@@ -90,7 +121,7 @@ void ProtoPaymentServer::Handle(const Message& request) {
             }
             const std::string n = std::to_string(m_orders.size() + 1), number = "A" + n;
             m_orders.push_back(number);
-            m_orderStore[number] = store;
+            m_orderOf[number] = {store, static_cast<int32_t>(order.buytype())};
             Payment::S2C_GetOrderID reply;
             reply.set_paytype(order.paytype());
             reply.set_orderid(Encrypted(store) ? Des::Encrypt(number, m_settings.decKey) : number);
@@ -112,17 +143,29 @@ void ProtoPaymentServer::Handle(const Message& request) {
             ack.set_paytype(receipt.paytype());
             ack.set_orderid(receipt.orderid());
             const std::string number = NumberOf(static_cast<int32_t>(receipt.paytype()), receipt.orderid());
+            std::optional<std::string> token;
             int32_t ret = 0;
-            if (number.empty() || receipt.receipt().empty()) {
+            if (number.empty() || (!m_settings.checkReceipts && receipt.receipt().empty())) {
                 ++m_malformed;
+                ++m_declines;
+                ack.set_ret(1);
+            } else if (token = Check(receipt, number); !token) {
+                ++m_rejections;
                 ++m_declines;
                 ack.set_ret(1);
             } else if (Take(Fault::DeclineReceipt, &ret)) {
                 ++m_declines;
                 ack.set_ret(static_cast<uint32_t>(ret));
+            } else if (auto credited = m_tokens.find(number);
+                       credited != m_tokens.end() && credited->second != *token) {
+                ++m_conflicts;
+                return;
             } else {
-                if (std::find(m_credits.begin(), m_credits.end(), number) == m_credits.end())
+                if (credited == m_tokens.end()) {
                     m_credits.push_back(number);
+                    m_tokens[number] = *token;
+                }
+                m_acked.push_back(number);
                 ++m_acks;
             }
             Reply(Payment::msg_CommitPay, ack);
@@ -162,6 +205,28 @@ void ProtoPaymentServer::Step() {
     }
     for (const Message& m : due)
         if (m_client) m_client->OnMessage(m.id, m.bytes);
+}
+
+std::vector<std::string> ProtoPaymentServer::CheckInvariants(
+    const std::vector<PaymentServer::Charge>& charges) const {
+    std::vector<std::string> out;
+    std::map<std::string, int> credited;
+    for (const std::string& number : m_credits)
+        if (++credited[number] == 2) out.push_back("order " + number + " credited twice");
+    for (const std::string& number : m_acked)
+        if (!credited.count(number)) out.push_back("order " + number + " acknowledged without a credit");
+    if (m_conflicts > 0)
+        out.push_back(std::to_string(m_conflicts) + " receipts of another purchase for a credited order");
+    if (m_malformed > 0)
+        out.push_back(std::to_string(m_malformed) + " messages that did not decode or named no issued order");
+    for (const PaymentServer::Charge& c : charges) {
+        const auto it = m_tokens.find(c.number);
+        if (it == m_tokens.end())
+            out.push_back("charge " + c.token + " of order " + c.number + " never credited");
+        else if (it->second != c.token)
+            out.push_back("charge " + c.token + " of order " + c.number + " credited as " + it->second);
+    }
+    return out;
 }
 
 void ProtoPaymentServer::StepUntilQuiet(int maxSteps) {
