@@ -482,6 +482,7 @@ struct PaymentServer::Impl {
             return;
         }
         Append(line);  // durable before reply 5
+        if (settings.onStep) settings.onStep("server.credited");
         if (Take(Fault::CloseAfterCredit)) {
             c.Close();
             return;
@@ -503,6 +504,7 @@ struct PaymentServer::Impl {
         if (Take(Fault::DuplicateAck)) SendLater(c, frame, delay);
         ++acks;
         Append({{"ev", "ack"}, {"store", store}, {"orderIdSent", Ascii(orderId)}, {"no", number}});
+        if (settings.onStep) settings.onStep("server.ack.sent");
     }
 
     std::string NumberOf(int32_t store, std::string_view orderId) const {
