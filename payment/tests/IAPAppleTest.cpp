@@ -73,4 +73,20 @@ TEST_F(IAPAppleTest, ARefusedOrResetPurchaseEndsInOneFailureAndNothingIsCredited
     }
 }
 
+// Two purchases asked for in one frame: the second is refused at once, the first goes on to its own success
+// (its callbacks are not taken over by the refused one), and only one is charged and credited.
+TEST_F(IAPAppleTest, ASecondPurchaseWhileOneRunsIsRefusedAndTheFirstSucceedsOnItsOwn) {
+    Buy(12);
+    Buy(12);
+    ASSERT_TRUE(Heard("SDKBuyResult(true)"));
+    ASSERT_TRUE(StepUntil([&] { return pay->Acks() == 1 && LocalData::Pending().empty(); }));
+    Frames(5);
+    EXPECT_EQ(Calls(),
+              (Strings{"OpenLoadingUI()", "OpenLoadingUI()", "CloseLoadingUI()", "SDKBuyResult(false)",
+                       "PopupCommonConfirmForm(" + Text(IAPBase::kFailedText) + ")", "CloseLoadingUI()",
+                       "SDKBuyResult(true)", "PopupCommonBubbleForm(" + Text(IAPBase::kSucceedText) + ")"}));
+    EXPECT_EQ(hehe->Charges().size(), 1u);
+    EXPECT_EQ(pay->Credits().size(), 1u);
+}
+
 }  // namespace
