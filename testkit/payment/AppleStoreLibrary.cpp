@@ -1,5 +1,6 @@
 #include "testkit/payment/AppleStoreLibrary.h"
 
+#include <cstdint>
 #include <mutex>
 #include <string_view>
 
@@ -17,6 +18,7 @@ constexpr const char* kListener = "AppleStoreIAPListener";
 
 std::mutex g_mutex;
 AppleStoreLibrary* g_current = nullptr;
+uint64_t g_generation = 0;  // counts the stand-ins made, so that a purchase left by one is not another's
 
 struct State {
     std::string path;
@@ -107,9 +109,9 @@ extern "C" void Hehe_queryProductInfo(const char* jsonIds) {
 
 // What the library does with one purchase, on the main thread a frame after the call, as the store takes the
 // money only after purchaseProductID has returned.
-void Purchase(const std::string& id, const AppleStoreLibrary::Step& step) {
+void Purchase(uint64_t generation, const std::string& id, const AppleStoreLibrary::Step& step) {
     std::unique_lock lock(g_mutex);
-    if (!g_current) return;  // the library is gone
+    if (!g_current || generation != g_generation) return;  // the library that was asked is gone
     const std::string named = step.answerProductId.empty() ? id : step.answerProductId;
     using B = AppleStoreLibrary::Buy;
     switch (step.mode) {
@@ -148,7 +150,7 @@ extern "C" void Hehe_purchaseProductID(const char* productId) {
         step = s.buys.front();
         s.buys.pop_front();
     }
-    engine::PostToMainThread([id, step] { Purchase(id, step); });
+    engine::PostToMainThread([generation = g_generation, id, step] { Purchase(generation, id, step); });
 }
 
 extern "C" void Hehe_restoreCompletedProducts() {
@@ -168,6 +170,7 @@ AppleStoreLibrary::AppleStoreLibrary(std::string statePath) {
     {
         std::lock_guard lock(g_mutex);
         g_current = this;
+        ++g_generation;
         g_state = State{std::move(statePath), {}, {}};
         Load();
     }
@@ -198,7 +201,7 @@ std::optional<std::string> AppleStoreLibrary::Verify(const PaymentServer::Receip
     const std::string transaction = j->value("transactionId", "");
     if (product.empty() || product != receipt.sku) return std::nullopt;
     std::lock_guard lock(g_mutex);
-    Load();  // the state file: a charge of another process (a host killed since) counts
+    if (!g_state.path.empty()) Load();  // the state file: a charge of a host killed since counts
     for (const auto& c : g_state.charges)
         if (c.transaction == transaction && c.productId == product) return transaction;
     return std::nullopt;
