@@ -9,8 +9,9 @@
 // the server's credit of its own order was on disk (a sound server acknowledges nothing sooner), and in the
 // runs without a kill one outcome, a success only with a charge. A kill after the library took the money and
 // before its answer reached the host loses the purchase unless the library answers it again at its next
-// start: the stand-in does so for a purchase whose answer it never got out (RedeliverAtInit, or a kill before
-// the answer was posted), and never for a ChargeOnly one, the known gap, named as such.
+// start: the stand-in does so for a purchase it had not marked answered (RedeliverAtInit, or a kill up to the
+// posting of its answer, which dies with the process), and never for a ChargeOnly one, the known gap, named
+// as such.
 //
 // The server's own steps run on its thread in this process: a kill there sends the child SIGKILL from the
 // server's step hook (PaymentServer::Settings::onStep) and waits for its end before the server goes on; a
