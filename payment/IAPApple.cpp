@@ -97,7 +97,12 @@ void IAPApple::OnPurchaseFailed(TypedCode code, const std::string& msg) {
 }
 
 void IAPApple::Reset() {
-    Store::ShareInstance().Clear();
+    Store& store = Store::ShareInstance();
+    store.Clear();
+    // The scripts reset once they have the game connection back: every kept receipt is committed again
+    // there, for its commit at construction went out before there was a connection and one made since may
+    // have been lost with it (the server credits an order once, so a repeat is harmless).
+    store.ComsumeLocal();
     if (m_waiting) {
         m_waiting = false;
         DoPurchaseCallbackEvent(false, {});

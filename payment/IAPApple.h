@@ -8,7 +8,8 @@
 // OnInitialized and OnResultCode. OnInitialized replaces the product table with the built products, keyed
 // by game id; OnResultCode only logs. SDKPurchase hands the id to the store's InitiatePurchase; its success
 // delivers a successful outcome at once, with no delayed commit (the binding commits the receipt itself as
-// soon as it is paid), its failure a failed outcome with the store's code. Reset is the store's Clear.
+// soon as it is paid), its failure a failed outcome with the store's code. Reset is the store's Clear, then
+// the commit of every kept receipt (ComsumeLocal).
 //
 // Against the adapter as the game describes it, each closing a fault:
 // - The details are asked for the products of a list, not for none: an empty query leaves the table empty
@@ -18,6 +19,10 @@
 // - A purchase the store refuses without a callback (one already running) fails at once, and Reset while a
 //   purchase waits ends it with a failed outcome (Clear drops its callbacks): every Purchase gets exactly
 //   one outcome.
+// - Reset commits the kept receipts too, as the other channels do at a reset: the binding commits them at
+//   construction, which the scripts run before they have a game connection, and before a purchase, so a
+//   receipt whose commit went nowhere (kept across a restart, or lost with the connection) would otherwise
+//   wait for the next purchase.
 // Main thread only.
 #include <cstdint>
 #include <string>

@@ -15,7 +15,11 @@
 //   Apple binding (Store)           apple.construct.commitLocal (the kept pairs committed at construction),
 //                                   apple.purchase.commitLocal (committed again before a purchase's order),
 //                                   apple.purchase.called (the library asked to buy), apple.receipt.saved (a
-//                                   receipt kept, its commit not yet sent), apple.receipt.erased
+//                                   receipt kept, its commit not yet sent), pay.ack.received (an Apple
+//                                   acknowledgement reached the binding, its pair not yet erased),
+//                                   apple.receipt.erased
+//   iOS store library stand-in      hehe.charged (the money taken, on disk), hehe.result.posted (its success
+//   (testkit, AppleStoreLibrary)    answer posted, not yet delivered)
 //   WeChat Pay channel (Store)      wx.initiatePay.called (the Java class took the payment request)
 //   WeChat stand-in (StoreClasses)  wx.opensdk.posted (the "WeChat opened" answer posted), wx.final.posted
 //                                   (the final answer posted, after the charge of a paid one is on disk)

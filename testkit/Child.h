@@ -8,8 +8,9 @@
 
 namespace testkit {
 
-// The child's exit code; -1 when a signal ended it.
-inline int InChild(const std::function<void()>& body) {
+// The child's exit code; -1 when a signal ended it. `started`, when set, is told the child's pid in this
+// process before the wait (for a fault that another thread of this process deals to the child).
+inline int InChild(const std::function<void()>& body, const std::function<void(pid_t)>& started = {}) {
     pid_t pid = ::fork();
     if (pid == 0) {
         try {
@@ -19,6 +20,7 @@ inline int InChild(const std::function<void()>& body) {
         }
         ::_exit(0);
     }
+    if (started) started(pid);
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

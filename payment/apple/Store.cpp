@@ -329,6 +329,7 @@ void Store::Commit(const std::string& receipt, const std::string& order) {
 
 void Store::OnSendPayResultReply(int32_t store, const std::string& orderId) {
     if (store != kApple) return;
+    PaymentProbe::Hit("pay.ack.received");
     engine::log::Info("OnSendPayResultReply Clear");
     if (LocalData::Erase(orderId)) PaymentProbe::Hit("apple.receipt.erased");
 }

@@ -53,8 +53,10 @@ public:
         m_manager =
             engine::GameObject::Create("NetworkMgr", m_gameManager)->AddComponent<VAvivozozo::NetworkMgr>();
         m_manager->Init();
-        m_manager->onServerCallback = [this](int32_t cmd) {
-            if (cmd == 209) VLPublicProtocol::GetInstance().GS2CPublic(m_manager->GetNetClient().get());
+        // The manager, not this host: the manager outlives the host by a frame (Destroy takes effect at its
+        // end), and a packet may still come in that frame.
+        m_manager->onServerCallback = [manager = m_manager](int32_t cmd) {
+            if (cmd == 209) VLPublicProtocol::GetInstance().GS2CPublic(manager->GetNetClient().get());
         };
         m_manager->GetNetClient()->Connect("127.0.0.1", port);
         connected = m_stepUntil([&] { return m_manager->GetNetClient()->IsConnected(); });

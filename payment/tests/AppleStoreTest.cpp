@@ -300,8 +300,9 @@ TEST_F(AppleStoreTest, APaidPurchaseIsKeptCommittedAndErasedByItsOwnAcknowledgem
     EXPECT_EQ(Keychain::LoadUserData(LocalData::PENDING_KEY()), "[]");
     EXPECT_EQ(arm.Hits(), (Strings{"apple.construct.commitLocal", "apple.purchase.commitLocal",
                                    "pay.req6.sent", "pay.reply.received", "apple.purchase.called",
-                                   "apple.receipt.saved", "pay.split.first.sent", "pay.split.last.sent",
-                                   "pay.reply.received", "pay.reply.received", "apple.receipt.erased"}));
+                                   "hehe.charged", "apple.receipt.saved", "pay.split.first.sent",
+                                   "pay.split.last.sent", "pay.reply.received", "pay.ack.received",
+                                   "pay.reply.received", "pay.ack.received", "apple.receipt.erased"}));
     EXPECT_FALSE(log.Contains(kOrder1));
     EXPECT_FALSE(log.Contains("15E36283564DB0A3"));
 }

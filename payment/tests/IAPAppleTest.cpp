@@ -8,17 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/Files.h"
-#include "engine/io/Settings.h"
-#include "framework/Secrets.h"
-#include "payment/IAPApple.h"
 #include "payment/IAPBase.h"
 #include "payment/apple/LocalData.h"
-#include "payment/apple/NativeWarpper.h"
-#include "payment/apple/Store.h"
-#include "testkit/AssetFolder.h"
+#include "payment/tests/AppleShop.h"
 #include "testkit/payment/AppleStoreLibrary.h"
-#include "testkit/payment/PurchaseRoad.h"
 
 namespace {
 
@@ -31,47 +24,12 @@ std::string Text(int64_t id) {
     return std::to_string(id);
 }
 
-class IAPAppleTest : public paymenttest::PurchaseRoad {
+class IAPAppleTest : public paymenttest::AppleShop {
 protected:
     void SetUp() override {
-        PurchaseRoad::SetUp();
-        engine::Device().platform = engine::PlatformKind::IPhonePlayer;
-        engine::Device().deviceModel = "iPhone12,1";
-        engine::Device().applicationIdentifier = "com.example.game";
-        engine::settings::Open(engine::Device().persistentDataPath);  // an iPhone's keychain
-        VAvivozozo::Secrets::FilePath(testkit::ShippedSettingsFile());
-        hehe = std::make_unique<AppleStoreLibrary>(ledger / "hehe.json");
-        hehe->script.catalogue["coins_100"] =
-            R"({"productID":"coins_100","title":"100 Coins","price":30.00,"currencyCode":"USD",)"
-            R"("description":"","localizedCurrencyCode":"USD","countryCode":"US","currencySymbol":"$"})";
-        // The payment server takes the stand-in's word on its receipts.
-        stores.reset();
-        pay = std::make_unique<testkit::PaymentServer>(
-            game, testkit::PaymentServer::Settings{
-                      .ledgerPath = ledger / "apple-ledger.jsonl",
-                      .encKey = testkit::ShippedSettings().at("PaymentEncryptKey"),
-                      .decKey = testkit::ShippedSettings().at("PaymentDecryptKey"),
-                      .catalogue = {{12, "coins_100", "30.00", "USD"}},
-                      .check = [this](const testkit::PaymentServer::Receipt& r) { return hehe->Verify(r); }});
-        pay->Install();
-        stores = std::make_unique<testkit::StoreStandIns>(*pay);
-        channel = static_cast<int32_t>(VAvivozozo::EPayChannel::IAPApple);
-        testkit::AssetFolder abs;
-        abs.Bundle("IAP").Text(VAvivozozo::IAPApple::kProductList, "12,coins_100,Consumable\n", "apple.txt");
-        abs.Write();
-        VAvivozozo::ResourceMgr::Instance().InitManifest();
-        Start();
-        ASSERT_TRUE(StepUntil([&] { return manager->GetCostString(12) == "$30.00"; }));
+        AppleShop::SetUp();
+        StartShop();
     }
-    void TearDown() override {
-        KVPublic::Purchasing::Apple::Store::ReleaseInstance();
-        KVPublic::Purchasing::Apple::NativeWarpper::ReleaseInstance();
-        hehe.reset();
-        PurchaseRoad::TearDown();
-        engine::settings::Close();
-    }
-
-    std::unique_ptr<AppleStoreLibrary> hehe;
 };
 
 TEST_F(IAPAppleTest, APaidPurchaseIsReportedAtOnceAndCommittedWithoutAskingWhetherOnline) {
@@ -113,6 +71,22 @@ TEST_F(IAPAppleTest, ARefusedOrResetPurchaseEndsInOneFailureAndNothingIsCredited
         EXPECT_EQ(pay->Credits().size(), 0u);
         calls.clear();
     }
+}
+
+// Two purchases asked for in one frame: the second is refused at once, the first goes on to its own success
+// (its callbacks are not taken over by the refused one), and only one is charged and credited.
+TEST_F(IAPAppleTest, ASecondPurchaseWhileOneRunsIsRefusedAndTheFirstSucceedsOnItsOwn) {
+    Buy(12);
+    Buy(12);
+    ASSERT_TRUE(Heard("SDKBuyResult(true)"));
+    ASSERT_TRUE(StepUntil([&] { return pay->Acks() == 1 && LocalData::Pending().empty(); }));
+    Frames(5);
+    EXPECT_EQ(Calls(),
+              (Strings{"OpenLoadingUI()", "OpenLoadingUI()", "CloseLoadingUI()", "SDKBuyResult(false)",
+                       "PopupCommonConfirmForm(" + Text(IAPBase::kFailedText) + ")", "CloseLoadingUI()",
+                       "SDKBuyResult(true)", "PopupCommonBubbleForm(" + Text(IAPBase::kSucceedText) + ")"}));
+    EXPECT_EQ(hehe->Charges().size(), 1u);
+    EXPECT_EQ(pay->Credits().size(), 1u);
 }
 
 }  // namespace

@@ -11,16 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "framework/sdk/cryptography/Des.h"
 #include "payment/java/StoreClasses.h"
 #include "payment/mycard/LocalData.h"
+#include "payment/tests/PurchaseFaults.h"
 #include "testkit/Child.h"
 #include "testkit/payment/ProbeArm.h"
-#include "testkit/payment/PurchaseRoad.h"
 
 namespace {
 
@@ -41,7 +39,7 @@ const Strings kMyCardRoad = {"mgr.purchase",         "pay.req6.sent",        "pa
                              "mgr.delay.frame1",     "mgr.online.asked",     "pay.split.first.sent",
                              "pay.split.chunk.sent", "pay.split.last.sent",  "mycard.receipt.erased"};
 
-class PurchaseFaultsTest : public paymenttest::PurchaseRoad {
+class PurchaseFaultsTest : public paymenttest::PurchaseFaults {
 protected:
     void Prepare(Store store) {
         channel = store == Store::Google ? 5 : 7;
@@ -74,30 +72,6 @@ protected:
         });
         Frames(20);
     }
-    // Whether the ledger on disk holds the credit of the Google order the client holds as `order`.
-    bool CreditOnDisk(const std::string& order) const {
-        std::string number;
-        try {
-            number = KVPublic::Cryptography::Des::Decrypt(order,
-                                                          testkit::ShippedSettings().at("PaymentEncryptKey"));
-        } catch (const std::exception&) {
-            return false;
-        }
-        const std::string path = ledger / "ledger.jsonl";
-        if (!engine::files::FileExists(path)) return false;
-        std::istringstream lines(engine::files::ReadAllText(path));
-        for (std::string line; std::getline(lines, line);) {
-            const auto j = engine::json::TryParse(line);
-            if (j && j->value("ev", "") == "credit" && j->value("no", "") == number) return true;
-        }
-        return false;
-    }
-    size_t Count(std::string_view prefix) const {
-        size_t n = 0;
-        for (const Call& c : calls)
-            n += c.text.rfind(prefix, 0) == 0;
-        return n;
-    }
     // The money rules on what the run left; `gaps` are the order numbers whose loss the road allows.
     void ExpectMoneyRules(const Strings& gaps = {}) {
         EXPECT_EQ(pay->CheckInvariants(stores->Charges(), gaps), Strings{});
@@ -105,15 +79,6 @@ protected:
         EXPECT_EQ(KVPublic::Purchasing::MyCard::LocalData::Pending().size(), 0u);
         for (const auto& credit : pay->Credits())
             EXPECT_TRUE(pay->Credited(credit.number));
-    }
-    // One outcome for the one purchase, a success only with a charge.
-    void ExpectOneOutcome() {
-        EXPECT_EQ(Count("OpenLoadingUI"), 1u);
-        EXPECT_EQ(Count("CloseLoadingUI"), 1u);
-        EXPECT_EQ(Count("SDKBuyResult"), 1u);
-        if (Count("SDKBuyResult(true)") > 0) {
-            EXPECT_EQ(stores->Charges().size(), 1u);
-        }
     }
 };
 
@@ -140,13 +105,7 @@ TEST_P(PurchaseFaultMatrix, AfterRecoveryEveryChargeIsCreditedOnceAndNothingCons
     const Case& c = GetParam();
     Prepare(c.store);
     if (c.fault == Fault::Kill) {
-#if defined(__SANITIZE_ADDRESS__)
-        // The child is forked while the test server's thread runs; the sanitizer's allocator is not safe
-        // across such a fork (the child can wait for ever on a lock that thread held). The plain build runs
-        // it.
-        GTEST_SKIP() << "a kill run forks a threaded process, which the address sanitizer's allocator does "
-                        "not survive";
-#endif
+        if (paymenttest::kKillRunsUnsafe) GTEST_SKIP() << paymenttest::kKillRunsUnsafeWhy;
         const int code = testkit::InChild([&] {
             // The server lives in this test's process: the child judges its consumes by the ledger on disk.
             desktop::Stores().creditSeen = [this](const std::string& order) { return CreditOnDisk(order); };
@@ -193,19 +152,15 @@ TEST_P(PurchaseFaultMatrix, AfterRecoveryEveryChargeIsCreditedOnceAndNothingCons
     ASSERT_TRUE(StepUntil([&] { return L().GetFunction("Shop.Connected").Invoke<bool>().value_or(false); }));
     L().DoString("Shop.CommitPending()");
     Settle(c.store, true);
-    ExpectOneOutcome();
+    ExpectOneOutcome(stores->Charges().size());
     ExpectMoneyRules();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, PurchaseFaultMatrix, ::testing::ValuesIn(Matrix()),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name =
-                                 std::string(info.param.store == Store::Google ? "Google" : "MyCard") +
-                                 (info.param.fault == Fault::Kill ? "_KillAt_" : "_DisconnectAt_") +
-                                 info.param.step;
-                             for (char& ch : name)
-                                 if (ch == '.') ch = '_';
-                             return name;
+                             return std::string(info.param.store == Store::Google ? "Google" : "MyCard") +
+                                    (info.param.fault == Fault::Kill ? "_KillAt_" : "_DisconnectAt_") +
+                                    paymenttest::StepName(info.param.step);
                          });
 
 class PurchaseFaultsByStore : public PurchaseFaultsTest, public ::testing::WithParamInterface<Store> {};
@@ -217,7 +172,7 @@ TEST_P(PurchaseFaultsByStore, ARepeatedAcknowledgementAndARefusalChangeNothingWr
         Start();
         pay->Inject(PaymentServer::Fault::DuplicateAck);
         BuyAndSettle(store);
-        ExpectOneOutcome();
+        ExpectOneOutcome(stores->Charges().size());
         EXPECT_EQ(Count("SDKBuyResult(true)"), 1u);
         EXPECT_EQ(pay->Credits().size(), 1u);
         // A second commit run sends again; the server credits nothing twice.

@@ -1,11 +1,14 @@
 #include "testkit/payment/AppleStoreLibrary.h"
 
+#include <cstdint>
 #include <mutex>
+#include <string_view>
 
 #include "engine/Player.h"
 #include "engine/device/NativeLibrary.h"
 #include "engine/io/Files.h"
 #include "engine/text/Json.h"
+#include "payment/PaymentProbe.h"
 
 namespace testkit {
 
@@ -15,6 +18,7 @@ constexpr const char* kListener = "AppleStoreIAPListener";
 
 std::mutex g_mutex;
 AppleStoreLibrary* g_current = nullptr;
+uint64_t g_generation = 0;  // counts the stand-ins made, so that a purchase left by one is not another's
 
 struct State {
     std::string path;
@@ -51,9 +55,11 @@ std::string Success(const std::string& productId, const std::string& transaction
         {"productID", productId}, {"receipt", AppleStoreLibrary::ReceiptOf(productId, transaction)}});
 }
 
-std::string Charge(const std::string& productId) {
+// Records a charge; `answered` marks it as one the library never answers again (its answer out, or none
+// ever to come).
+std::string Charge(const std::string& productId, bool answered) {
     const std::string transaction = "T" + std::to_string(g_state.charges.size() + 1);
-    g_state.charges.push_back({productId, transaction, false});
+    g_state.charges.push_back({productId, transaction, answered});
     Save();
     return transaction;
 }
@@ -64,15 +70,24 @@ void Delivered(const std::string& transaction) {
     Save();
 }
 
+// A probe step of the library (payment/PaymentProbe.h), hit with the lock released: a test's action there
+// may end the process, drop the connection or restart the payment server, whose receipt check takes the lock.
+void Probe(std::unique_lock<std::mutex>& lock, std::string_view step) {
+    lock.unlock();
+    KVPublic::Purchasing::PaymentProbe::Hit(step);
+    lock.lock();
+}
+
 extern "C" void Hehe_initManager() {
-    std::lock_guard lock(g_mutex);
+    std::unique_lock lock(g_mutex);
     g_state.calls.push_back("initManager");
-    for (auto& c : g_state.charges)
-        if (!c.delivered) {
-            Post("OnDidPurchaseSucceedCallFunc", Success(c.productId, c.transaction));
-            c.delivered = true;
-        }
-    Save();
+    for (size_t i = 0; i < g_state.charges.size(); ++i) {
+        if (g_state.charges[i].delivered) continue;
+        const AppleStoreLibrary::Charge c = g_state.charges[i];
+        Post("OnDidPurchaseSucceedCallFunc", Success(c.productId, c.transaction));
+        Probe(lock, "hehe.result.posted");
+        Delivered(c.transaction);
+    }
 }
 
 extern "C" void Hehe_queryProductInfo(const char* jsonIds) {
@@ -92,6 +107,39 @@ extern "C" void Hehe_queryProductInfo(const char* jsonIds) {
     Post("OnQueryProductInfosWithSuccess", text.empty() ? std::string() : text + "}");
 }
 
+// What the library does with one purchase, on the main thread a frame after the call, as the store takes the
+// money only after purchaseProductID has returned.
+void Purchase(uint64_t generation, const std::string& id, const AppleStoreLibrary::Step& step) {
+    std::unique_lock lock(g_mutex);
+    if (!g_current || generation != g_generation) return;  // the library that was asked is gone
+    const std::string named = step.answerProductId.empty() ? id : step.answerProductId;
+    using B = AppleStoreLibrary::Buy;
+    switch (step.mode) {
+        case B::Fail:
+            return Post("OnDidPurchaseFailedCallFunc",
+                        engine::json::Dump(engine::Json{{"productID", named}, {"error", step.error}}));
+        case B::Malformed:
+            return Post("OnDidPurchaseFailedCallFunc", "{not json");
+        case B::ChargeOnly:
+            Charge(id, true);  // never answered, not even at the next start
+            return Probe(lock, "hehe.charged");
+        case B::RedeliverAtInit:
+            Charge(id, false);
+            return Probe(lock, "hehe.charged");
+        case B::Succeed:
+        case B::DoubleAnswer: {
+            // Not answered until the answer is out: a process that ends before is answered at the next
+            // initManager.
+            const std::string t = Charge(id, false);
+            Probe(lock, "hehe.charged");
+            Post("OnDidPurchaseSucceedCallFunc", Success(named, t));
+            if (step.mode == B::DoubleAnswer) Post("OnDidPurchaseSucceedCallFunc", Success(named, t));
+            Probe(lock, "hehe.result.posted");
+            return Delivered(t);
+        }
+    }
+}
+
 extern "C" void Hehe_purchaseProductID(const char* productId) {
     std::lock_guard lock(g_mutex);
     const std::string id = productId;
@@ -102,29 +150,7 @@ extern "C" void Hehe_purchaseProductID(const char* productId) {
         step = s.buys.front();
         s.buys.pop_front();
     }
-    const std::string named = step.answerProductId.empty() ? id : step.answerProductId;
-    using B = AppleStoreLibrary::Buy;
-    switch (step.mode) {
-        case B::Fail:
-            return Post("OnDidPurchaseFailedCallFunc",
-                        engine::json::Dump(engine::Json{{"productID", named}, {"error", step.error}}));
-        case B::Malformed:
-            return Post("OnDidPurchaseFailedCallFunc", "{not json");
-        case B::ChargeOnly: {
-            const std::string t = Charge(id);
-            return Delivered(t);  // never answered, not even at the next start
-        }
-        case B::RedeliverAtInit:
-            Charge(id);
-            return;
-        case B::Succeed:
-        case B::DoubleAnswer: {
-            const std::string t = Charge(id);
-            Post("OnDidPurchaseSucceedCallFunc", Success(named, t));
-            if (step.mode == B::DoubleAnswer) Post("OnDidPurchaseSucceedCallFunc", Success(named, t));
-            return Delivered(t);
-        }
-    }
+    engine::PostToMainThread([generation = g_generation, id, step] { Purchase(generation, id, step); });
 }
 
 extern "C" void Hehe_restoreCompletedProducts() {
@@ -144,6 +170,7 @@ AppleStoreLibrary::AppleStoreLibrary(std::string statePath) {
     {
         std::lock_guard lock(g_mutex);
         g_current = this;
+        ++g_generation;
         g_state = State{std::move(statePath), {}, {}};
         Load();
     }
@@ -174,6 +201,7 @@ std::optional<std::string> AppleStoreLibrary::Verify(const PaymentServer::Receip
     const std::string transaction = j->value("transactionId", "");
     if (product.empty() || product != receipt.sku) return std::nullopt;
     std::lock_guard lock(g_mutex);
+    if (!g_state.path.empty()) Load();  // the state file: a charge of a host killed since counts
     for (const auto& c : g_state.charges)
         if (c.transaction == transaction && c.productId == product) return transaction;
     return std::nullopt;

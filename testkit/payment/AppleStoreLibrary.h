@@ -8,10 +8,14 @@
 //   hehe.script.catalogue["com.example.gems100"] = R"({"productID":"com.example.gems100","price":0.99,...})";
 //   hehe.script.buys.push_back({AppleStoreLibrary::Buy::Succeed});
 //
-// Charges (the money taken) are kept in a state file, read back by the next stand-in with the same path, so
-// that a purchase charged before a kill is still known after it. Every receipt is the JSON text
-// {"productId":<id>,"transactionId":<"T1", "T2", ...>}; Verify is the store's word on one, for the test
-// payment server's receipt check. Calls are recorded in order. Thread-safe.
+// A purchase is carried out on the main thread a frame after purchaseProductID returned (the charge, then
+// the answer). Charges (the money taken) are kept in a state file, read back by the next stand-in with the
+// same path, so that a purchase charged before a kill is still known after it. A charge whose success answer
+// was not yet out when its process ended is answered at the next initManager, as is every RedeliverAtInit
+// charge; a ChargeOnly charge never is. The probe steps (payment/PaymentProbe.h) "hehe.charged" (the charge
+// on disk) and "hehe.result.posted" (its success answer posted) are hit without the lock. Every receipt is
+// the JSON text {"productId":<id>,"transactionId":<"T1", "T2", ...>}; Verify is the store's word on one, for
+// the test payment server's receipt check. Calls are recorded in order. Thread-safe.
 #include <deque>
 #include <map>
 #include <optional>
@@ -59,7 +63,8 @@ public:
     AppleStoreLibrary& operator=(const AppleStoreLibrary&) = delete;
 
     static std::string ReceiptOf(const std::string& productId, const std::string& transaction);
-    // The transaction a receipt of this stand-in proves (for `sku`), none when it never issued it.
+    // The transaction a receipt of this stand-in proves (for `sku`), none when it never issued it; judged on
+    // the state file, which every charge reaches at once, so that a charge of a host killed since counts.
     std::optional<std::string> Verify(const PaymentServer::Receipt& receipt) const;
 
     std::vector<Charge> Charges() const;

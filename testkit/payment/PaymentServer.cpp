@@ -490,6 +490,7 @@ struct PaymentServer::Impl {
             return;
         }
         Append(line);  // durable before reply 5
+        if (settings.onStep) settings.onStep("server.credited");
         if (Take(Fault::CloseAfterCredit)) {
             c.Close();
             return;
@@ -511,6 +512,7 @@ struct PaymentServer::Impl {
         if (Take(Fault::DuplicateAck)) SendLater(c, frame, delay);
         ++acks;
         Append({{"ev", "ack"}, {"store", store}, {"orderIdSent", Ascii(orderId)}, {"no", number}});
+        if (settings.onStep) settings.onStep("server.ack.sent");
     }
 
     void OnWeChatPaid(std::string_view prepayId, std::string_view transaction) {

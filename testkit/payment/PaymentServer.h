@@ -81,6 +81,10 @@ public:
         int32_t rejectCode = 0;
         std::string wxPartner = "1900000109";
         std::string wxAppId = "wxd930ea5d5a258f4f";
+        // Told the server's own steps of a commit, on its thread and under its lock: "server.credited" (a
+        // credit on disk, reply 5 not yet sent) and "server.ack.sent" (reply 5 sent), for a fault a test
+        // deals the client there.
+        std::function<void(std::string_view step)> onStep;
     };
 
     // The built-in check: stores 1 and 5 take a JSON receipt whose "developerPayload" is the order id the

@@ -33,8 +33,13 @@ void ProbeArm::OnHit(std::string step, std::function<void()> action) {
     m_armed.push_back({std::move(step), std::move(action)});
 }
 
+void ProbeArm::OnEveryHit(std::function<void(std::string_view step)> watch) {
+    m_watch = std::move(watch);
+}
+
 void ProbeArm::Hit(std::string_view step) {
     m_hits.emplace_back(step);
+    if (m_watch) m_watch(step);
     for (auto it = m_armed.begin(); it != m_armed.end(); ++it) {
         if (it->step != step) continue;
         std::function<void()> action = std::move(it->action);

@@ -27,6 +27,8 @@ public:
     void Disconnect(std::string step);
     // Any other action at the step.
     void OnHit(std::string step, std::function<void()> action);
+    // Called at every step hit (before an armed action), for a watch over what each step left.
+    void OnEveryHit(std::function<void(std::string_view step)> watch);
 
     // Every step hit so far, armed or not.
     const std::vector<std::string>& Hits() const { return m_hits; }
@@ -39,6 +41,7 @@ private:
     void Hit(std::string_view step);
 
     std::vector<Armed> m_armed;
+    std::function<void(std::string_view)> m_watch;
     std::vector<std::string> m_hits;
 };
 
