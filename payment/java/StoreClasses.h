@@ -2,11 +2,11 @@
 // The desktop stand-ins of the stores' Java classes, added to the Java bridge by InstallPayment: Google
 // Play's billing bridge "com.kovalt.plinth.googleplay.Iap", MyCard's payment activity
 // "com.kovalt.mycard.MyCardActivity" and WeChat Pay's "com.kovalt.wxpay.WXActivity" (with the interface
-// "com.kovalt.wxpay.Callback" it declares). They keep what a real store keeps (owned purchases, charges, consumed
-// purchases) in JSON state files in the persistent data folder (docs/formats.md, "Store stand-in state
-// files"), written atomically before an answer is posted, and answer by engine messages delivered at a later
-// frame, never inside the call. Left alone they are stores where every purchase succeeds; tests script them
-// through StoreScript (one per process), call by call.
+// "com.kovalt.wxpay.Callback" it declares). They keep what a real store keeps (owned purchases, charges,
+// consumed purchases) in JSON state files in the persistent data folder (docs/formats.md, "Store stand-in
+// state files"), written atomically before an answer is posted, and answer by engine messages delivered at a
+// later frame, never inside the call. Left alone they are stores where every purchase succeeds; tests script
+// them through StoreScript (one per process), call by call.
 #include <cstdint>
 #include <deque>
 #include <functional>
