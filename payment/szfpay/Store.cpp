@@ -13,7 +13,7 @@
 #include "framework/sdk/cryptography/Des.h"
 #include "framework/sdk/webutil/HttpClient.h"
 #include "payment/PaymentProbe.h"
-#include "payment/public/NetHelper.h"
+#include "payment/public/ChannelOrder.h"
 #include "payment/public/WebChannel.h"
 #include "payment/szfpay/HttpResult.h"
 #include "payment/szfpay/RegisterErrorPrompt.h"
@@ -97,27 +97,8 @@ void Store::InitiatePurchase(SzfPay::ReqStruct reqStruct, Callback callFunc) {
     m_phase = Phase::Ordering;
     const uint64_t purchase = ++m_purchase;
 
-    std::weak_ptr<Store*> self = m_self;
-    Public::NetHelper::GetOrder(
-        KVStore::SzfPay, Public::KVProduct(ReqStruct.CardMoney),
-        [self, purchase](int32_t store, const std::string& orderId, const Public::Dict& dict) {
-            auto s = self.lock();
-            if (!s) return;
-            if (!(*s)->Current(purchase, Phase::Ordering)) {
-                (*s)->Logger.Log("GetOrderSucceed, but the purchase has ended");
-                return;
-            }
-            (*s)->GetOrderSucceed(store, orderId, dict);
-        },
-        [self, purchase](int32_t store, TypedCode code) {
-            auto s = self.lock();
-            if (!s) return;
-            if (!(*s)->Current(purchase, Phase::Ordering)) {
-                (*s)->Logger.Log("GetOrderFailed, but the purchase has ended");
-                return;
-            }
-            (*s)->GetOrderFailed(store, code);
-        });
+    Public::GetOrderFor<Store>(KVStore::SzfPay, Public::KVProduct(ReqStruct.CardMoney), m_self,
+                               [purchase](const Store& s) { return s.Current(purchase, Phase::Ordering); });
 }
 
 void Store::GetOrderSucceed(int32_t storeType, const std::string& orderID, const Public::Dict&) {

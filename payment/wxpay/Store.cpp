@@ -6,8 +6,8 @@
 #include "engine/Log.h"
 #include "framework/sdk/cryptography/Des.h"
 #include "payment/PaymentProbe.h"
+#include "payment/public/ChannelOrder.h"
 #include "payment/public/Define.h"
-#include "payment/public/NetHelper.h"
 #include "payment/wxpay/RegisterErrorPrompt.h"
 
 namespace KVPublic::Purchasing::WxPay {
@@ -91,27 +91,8 @@ void Store::InitiatePurchase(int32_t productID, const std::optional<std::string>
     const uint64_t purchase = ++m_purchase;
     Logger.Logf("To GetOrder:productID={0}", productID);
 
-    std::weak_ptr<Store*> self = m_self;
-    Public::NetHelper::GetOrder(
-        KVStore::WxPay, Public::KVProduct(productID),
-        [self, purchase](int32_t store, const std::string& orderId, const Public::Dict& dict) {
-            auto s = self.lock();
-            if (!s) return;
-            if (!(*s)->Current(purchase, Phase::Ordering)) {
-                (*s)->Logger.Log("GetOrderSucceed, but the purchase has ended");
-                return;
-            }
-            (*s)->GetOrderSucceed(store, orderId, dict);
-        },
-        [self, purchase](int32_t store, TypedCode code) {
-            auto s = self.lock();
-            if (!s) return;
-            if (!(*s)->Current(purchase, Phase::Ordering)) {
-                (*s)->Logger.Log("GetOrderFailed, but the purchase has ended");
-                return;
-            }
-            (*s)->GetOrderFailed(store, code);
-        });
+    Public::GetOrderFor<Store>(KVStore::WxPay, Public::KVProduct(productID), m_self,
+                               [purchase](const Store& s) { return s.Current(purchase, Phase::Ordering); });
 }
 
 Native::Request Store::BuildRequest(const Public::Dict& reply, const std::string& appID,
