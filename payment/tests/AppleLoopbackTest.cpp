@@ -11,13 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
 #include "engine/io/Files.h"
 #include "engine/io/Settings.h"
 #include "framework/Secrets.h"
 #include "native/knet/Config.h"
-#include "net/NetworkMgr.h"
-#include "net/VLPublicProtocol.h"
 #include "net/vl/NetClientMgr.h"
 #include "payment/apple/LocalData.h"
 #include "payment/apple/NativeWarpper.h"
@@ -27,8 +24,8 @@
 #include "testkit/framework/PubInterfaceFixture.h"
 #include "testkit/net/GameServer.h"
 #include "testkit/payment/AppleStoreLibrary.h"
+#include "testkit/payment/LoopbackConnection.h"
 #include "testkit/payment/PaymentServer.h"
-#include "testkit/payment/PaymentTransport.h"
 
 namespace {
 
@@ -46,21 +43,8 @@ const char* const kGems = "com.example.gems100";
 // binding with its products, as the purchase manager puts them together.
 class Host {
 public:
-    Host(int port, std::function<bool(const std::function<bool()>&)> stepUntil)
-        : m_stepUntil(std::move(stepUntil)) {
-        m_gameManager = engine::GameObject::Create("GameManager");
-        engine::KeepAcrossSceneLoads(m_gameManager);
-        m_manager =
-            engine::GameObject::Create("NetworkMgr", m_gameManager)->AddComponent<VAvivozozo::NetworkMgr>();
-        m_manager->Init();
-        // The manager, not this host: the manager outlives the host by a frame (Destroy takes effect at its
-        // end), and a packet may still come in that frame.
-        m_manager->onServerCallback = [manager = m_manager](int32_t cmd) {
-            if (cmd == 209) VLPublicProtocol::GetInstance().GS2CPublic(manager->GetNetClient().get());
-        };
-        m_manager->GetNetClient()->Connect("127.0.0.1", port);
-        connected = m_stepUntil([&] { return m_manager->GetNetClient()->IsConnected(); });
-        m_transport = std::make_unique<paymenttest::PaymentTransport>(m_manager->GetNetClient());
+    Host(int port, const paymenttest::LoopbackConnection::StepUntil& stepUntil)
+        : link(port, stepUntil), m_stepUntil(stepUntil) {
         NetHelper::SetDeviceType(DeviceType::ApplePhone);
         Store& store = Store::ShareInstance();
         store.Initialize({{12, kGems, ProductType::Consumable}}, nullptr, nullptr);
@@ -70,9 +54,6 @@ public:
     ~Host() {
         Store::ReleaseInstance();
         Apple::NativeWarpper::ReleaseInstance();
-        m_transport.reset();
-        KVPublic::VL::NetClientMgr::GetInstance().SetNetInstance(nullptr);
-        engine::Destroy(m_gameManager);
     }
 
     // One purchase of product 12 up to its outcome: true when it succeeded, none when none came.
@@ -88,14 +69,11 @@ public:
         return m_stepUntil([] { return LocalData::Pending().empty(); });
     }
 
-    bool connected = false;
+    paymenttest::LoopbackConnection link;
     bool ready = false;
 
 private:
-    std::function<bool(const std::function<bool()>&)> m_stepUntil;
-    engine::GameObject* m_gameManager = nullptr;
-    VAvivozozo::NetworkMgr* m_manager = nullptr;
-    std::unique_ptr<paymenttest::PaymentTransport> m_transport;
+    paymenttest::LoopbackConnection::StepUntil m_stepUntil;
 };
 
 class AppleLoopbackTest : public nettest::NetTest {
@@ -135,7 +113,7 @@ protected:
     std::unique_ptr<Host> Start() {
         auto host = std::make_unique<Host>(
             port, [this](const std::function<bool()>& done) { return StepUntil(done); });
-        EXPECT_TRUE(host->connected);
+        EXPECT_TRUE(host->link.connected);
         EXPECT_TRUE(host->ready);
         return host;
     }

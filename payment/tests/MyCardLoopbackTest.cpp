@@ -10,12 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
 #include "engine/io/Files.h"
 #include "framework/Secrets.h"
 #include "native/knet/Config.h"
-#include "net/NetworkMgr.h"
-#include "net/VLPublicProtocol.h"
 #include "net/vl/NetClientMgr.h"
 #include "payment/PaymentProbe.h"
 #include "payment/java/StoreClasses.h"
@@ -28,8 +25,8 @@
 #include "testkit/ShippedSettings.h"
 #include "testkit/framework/PubInterfaceFixture.h"
 #include "testkit/net/GameServer.h"
+#include "testkit/payment/LoopbackConnection.h"
 #include "testkit/payment/PaymentServer.h"
-#include "testkit/payment/PaymentTransport.h"
 #include "testkit/payment/ProbeArm.h"
 #include "testkit/payment/StoreStandIns.h"
 
@@ -50,27 +47,8 @@ using Strings = std::vector<std::string>;
 // MyCard binding, as the purchase manager puts them together.
 class Host {
 public:
-    Host(int port, std::function<bool(const std::function<bool()>&)> stepUntil)
-        : m_stepUntil(std::move(stepUntil)) {
-        m_gameManager = engine::GameObject::Create("GameManager");
-        engine::KeepAcrossSceneLoads(m_gameManager);
-        m_manager =
-            engine::GameObject::Create("NetworkMgr", m_gameManager)->AddComponent<VAvivozozo::NetworkMgr>();
-        m_manager->Init();
-        m_manager->onServerCallback = [this](int32_t cmd) {
-            if (cmd == 209) VLPublicProtocol::GetInstance().GS2CPublic(m_manager->GetNetClient().get());
-        };
-        m_manager->GetNetClient()->Connect("127.0.0.1", port);
-        connected = m_stepUntil([&] { return m_manager->GetNetClient()->IsConnected(); });
-        m_transport = std::make_unique<paymenttest::PaymentTransport>(m_manager->GetNetClient());
-        store = std::make_unique<Store>();
-    }
-    ~Host() {
-        store.reset();
-        m_transport.reset();
-        KVPublic::VL::NetClientMgr::GetInstance().SetNetInstance(nullptr);
-        engine::Destroy(m_gameManager);
-    }
+    Host(int port, const paymenttest::LoopbackConnection::StepUntil& stepUntil)
+        : link(port, stepUntil), store(std::make_unique<Store>()), m_stepUntil(stepUntil) {}
 
     // One purchase of product 12 up to its outcome: the code heard, none when none came.
     std::optional<TypedCode> Buy() {
@@ -85,14 +63,11 @@ public:
         return m_stepUntil([] { return LocalData::Pending().empty(); });
     }
 
-    bool connected = false;
-    std::unique_ptr<Store> store;
+    paymenttest::LoopbackConnection link;
+    std::unique_ptr<Store> store;  // made after the connection, gone before it
 
 private:
-    std::function<bool(const std::function<bool()>&)> m_stepUntil;
-    engine::GameObject* m_gameManager = nullptr;
-    VAvivozozo::NetworkMgr* m_manager = nullptr;
-    std::unique_ptr<paymenttest::PaymentTransport> m_transport;
+    paymenttest::LoopbackConnection::StepUntil m_stepUntil;
 };
 
 class MyCardLoopbackTest : public nettest::NetTest {
@@ -122,7 +97,7 @@ protected:
     std::unique_ptr<Host> Start() {
         auto host = std::make_unique<Host>(
             port, [this](const std::function<bool()>& done) { return StepUntil(done); });
-        EXPECT_TRUE(host->connected);
+        EXPECT_TRUE(host->link.connected);
         return host;
     }
     // Every broken money rule: charges without a credit (but `gaps`), two credits, a conflict, a malformed

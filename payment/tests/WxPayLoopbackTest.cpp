@@ -12,12 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
 #include "engine/io/Files.h"
 #include "framework/Secrets.h"
 #include "native/knet/Config.h"
-#include "net/NetworkMgr.h"
-#include "net/VLPublicProtocol.h"
 #include "net/vl/NetClientMgr.h"
 #include "payment/java/StoreClasses.h"
 #include "payment/public/NetHelper.h"
@@ -27,8 +24,8 @@
 #include "testkit/ShippedSettings.h"
 #include "testkit/framework/PubInterfaceFixture.h"
 #include "testkit/net/GameServer.h"
+#include "testkit/payment/LoopbackConnection.h"
 #include "testkit/payment/PaymentServer.h"
-#include "testkit/payment/PaymentTransport.h"
 #include "testkit/payment/ProbeArm.h"
 #include "testkit/payment/StoreStandIns.h"
 
@@ -47,32 +44,9 @@ using Heard = std::vector<std::pair<TypedCode, std::string>>;
 // network set-up re-points it, as the purchase manager's adapter does) and the WeChat store.
 class Host {
 public:
-    Host(int port, std::function<bool(const std::function<bool()>&)> stepUntil)
-        : m_port(port), m_stepUntil(std::move(stepUntil)) {
-        m_gameManager = engine::GameObject::Create("GameManager");
-        engine::KeepAcrossSceneLoads(m_gameManager);
-        m_manager =
-            engine::GameObject::Create("NetworkMgr", m_gameManager)->AddComponent<VAvivozozo::NetworkMgr>();
-        connected = Connect();
-        m_transport = std::make_unique<paymenttest::PaymentTransport>(m_manager->GetNetClient());
-        m_transport->adapter.SetChangeHook([] { NetHelper::OnConnectionChanged(); });
-        store = std::make_unique<WxPay::Store>();
-    }
-    ~Host() {
-        // The manager is destroyed at the end of the frame: a packet before then must not reach this host.
-        m_manager->onServerCallback = nullptr;
-        store.reset();
-        m_transport.reset();
-        KVPublic::VL::NetClientMgr::GetInstance().SetNetInstance(nullptr);
-        engine::Destroy(m_gameManager);
-    }
+    Host(int port, const paymenttest::LoopbackConnection::StepUntil& stepUntil)
+        : link(port, stepUntil), store(std::make_unique<WxPay::Store>()), m_stepUntil(stepUntil) {}
 
-    // The network set-up again, on a new connection.
-    bool Reconnect() {
-        const bool ok = Connect();
-        m_transport->adapter.SetNetObj(m_manager->GetNetClient());
-        return ok;
-    }
     // A purchase of product 12; every answer goes to `heard`.
     void Buy() {
         store->InitiatePurchase(12, "wxapp-client", [this](TypedCode code, const std::string& text) {
@@ -88,25 +62,12 @@ public:
         return m_stepUntil([this] { return Finals() > 0; });
     }
 
-    bool connected = false;
-    std::unique_ptr<WxPay::Store> store;
+    paymenttest::LoopbackConnection link;
+    std::unique_ptr<WxPay::Store> store;  // made after the connection, gone before it
     Heard heard;
 
 private:
-    bool Connect() {
-        m_manager->Init();
-        m_manager->onServerCallback = [this](int32_t cmd) {
-            if (cmd == 209) VLPublicProtocol::GetInstance().GS2CPublic(m_manager->GetNetClient().get());
-        };
-        m_manager->GetNetClient()->Connect("127.0.0.1", m_port);
-        return m_stepUntil([&] { return m_manager->GetNetClient()->IsConnected(); });
-    }
-
-    int m_port;
-    std::function<bool(const std::function<bool()>&)> m_stepUntil;
-    engine::GameObject* m_gameManager = nullptr;
-    VAvivozozo::NetworkMgr* m_manager = nullptr;
-    std::unique_ptr<paymenttest::PaymentTransport> m_transport;
+    paymenttest::LoopbackConnection::StepUntil m_stepUntil;
 };
 
 class WxPayLoopbackTest : public nettest::NetTest {
@@ -137,7 +98,7 @@ protected:
     std::unique_ptr<Host> Start() {
         auto host = std::make_unique<Host>(
             port, [this](const std::function<bool()>& done) { return StepUntil(done); });
-        EXPECT_TRUE(host->connected);
+        EXPECT_TRUE(host->link.connected);
         return host;
     }
     size_t CreditsOf(const std::string& number) const {
@@ -276,7 +237,7 @@ TEST_P(WxPayFaultMatrix, AfterRecoveryNoWeChatStateIsLeftAndEveryChargeIsCredite
             })) << "the step was never reached";
             StepUntil([] { return false; }, 0.3);  // what the purchase does without the connection
         }
-        ASSERT_TRUE(host->Reconnect());
+        ASSERT_TRUE(host->link.Reconnect());
         ASSERT_TRUE(host->Settle());
         StepUntil([] { return false; }, 0.3);
         EXPECT_EQ(host->Finals(), 1u) << "one final result";
