@@ -7,10 +7,10 @@
 // Receipts. A paid purchase's receipt is kept, DES-encrypted under ENC_STR and URL-escaped, with its own
 // order id in the keychain (LocalData) before anyone hears of the success, and committed; it is erased only
 // by the acknowledgement of that very order. Every kept pair is committed again at construction, before
-// each purchase and whenever the caller asks (ComsumeLocal; the adapter does at each reset), as many times as
-// it takes. A success answer that arrives with no purchase
-// running (the library delivering an unfinished purchase again after a restart, or after Clear) is kept and
-// committed under the order of the last purchase that received one.
+// each purchase and whenever the caller asks (ComsumeLocal; the adapter does at each reset), as many times
+// as it takes. A success answer that arrives with no purchase running (the library delivering an unfinished
+// purchase again after a restart, or after Clear) is kept and committed under the order of the last
+// purchase that received one.
 //
 // Purchases. One at a time, each with at most one outcome: a purchase asked for while one runs is refused
 // with a log line and no callback, and the running one keeps its own callbacks. No product with the game id:
