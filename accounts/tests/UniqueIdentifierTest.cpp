@@ -79,6 +79,8 @@ public:
         });
         server.Start();
     }
+    // The server's threads use what follows it: they end first.
+    ~IdentifierDouble() { server.Stop(); }
     static std::string Encode(std::string_view uid) {
         const std::string key = VAvivozozo::Secrets::Get(Utilities::kDesKeySetting);
         return "0," + engine::text::HexUpper(
@@ -94,6 +96,11 @@ public:
         std::lock_guard lock(mutex);
         scripted.clear();
         server.ClearRequests();
+    }
+    // The identifiers to hand out next (the server's thread reads them).
+    void Uids(std::deque<std::string> next) {
+        std::lock_guard lock(mutex);
+        uids = std::move(next);
     }
 
     testkit::HttpServer server;
@@ -216,7 +223,7 @@ TEST_F(UniqueIdentifierTest, AStoredIdentifierIsUsedWhenItHasAValidLength) {
         Use({main.server.BaseUrl()}, {backup.server.BaseUrl()});
         Store(bad);
         EXPECT_EQ(UniqueIdentifier::GetDeviceUid(), "") << bad;
-        main.uids = {"fresh0001"};
+        main.Uids({"fresh0001"});
         Received fetched;
         UniqueIdentifier::GetDeviceUidAsync(fetched.Handler());
         ASSERT_TRUE(Wait(fetched));
@@ -249,7 +256,7 @@ TEST_F(UniqueIdentifierTest, AsynchronousCallsNeedTheIdentifiersOwnSetDomain) {
 TEST_F(UniqueIdentifierTest, ANewIdentifierLeavesTheStoredOneAndClearingForgetsIt) {
     Use({main.server.BaseUrl()}, {backup.server.BaseUrl()});
     Store("abcd1234efgh");
-    main.uids = {"abcd1234efg2"};
+    main.Uids({"abcd1234efg2"});
     Received r;
     UniqueIdentifier::GetNewUniqueIdentifierAsync(r.Handler());
     ASSERT_TRUE(Wait(r));
@@ -261,7 +268,7 @@ TEST_F(UniqueIdentifierTest, ANewIdentifierLeavesTheStoredOneAndClearingForgetsI
     EXPECT_EQ(cached.uid, "abcd1234efgh");
 
     // An invalid new identifier is a failure.
-    main.uids = {"short"};
+    main.Uids({"short"});
     Received bad;
     UniqueIdentifier::GetNewUniqueIdentifierAsync(bad.Handler());
     ASSERT_TRUE(Wait(bad));
@@ -290,7 +297,7 @@ TEST_F(UniqueIdentifierTest, AnUnusableReplyStoresNothingAndEmptiesTheCache) {
         EXPECT_EQ(r.uid, "");
         EXPECT_EQ(Stored(), "abcdefg") << body;
     }
-    main.uids = {"abcdefghijklmnopq"};  // 17 characters from the service
+    main.Uids({"abcdefghijklmnopq"});  // 17 characters from the service
     Received r;
     UniqueIdentifier::GetDeviceUidAsync(r.Handler());
     ASSERT_TRUE(Wait(r));
@@ -302,7 +309,7 @@ TEST_F(UniqueIdentifierTest, AnUnusableReplyStoresNothingAndEmptiesTheCache) {
 
 TEST_F(UniqueIdentifierTest, CallersWhileAFetchIsInFlightShareItsResult) {
     Use({main.server.BaseUrl()}, {backup.server.BaseUrl()});
-    main.uids = {"abcd1234efgh", "abcd1234efg2"};
+    main.Uids({"abcd1234efgh", "abcd1234efg2"});
     Received a, b;
     UniqueIdentifier::GetDeviceUidAsync(a.Handler());
     UniqueIdentifier::GetDeviceUidAsync(b.Handler());
@@ -424,7 +431,7 @@ TEST_F(UniqueIdentifierTest, AnAttemptPastItsTimeOutIsRetried) {
     slow.stallBeforeHead = std::chrono::milliseconds(3000);
     main.Script(slow);
     IdentifierDouble main2;
-    main2.uids = {"abcd1234efgh"};
+    main2.Uids({"abcd1234efgh"});
     Received r;
     AsyncHttpRequest::Get({main.server.Url(kPath), main2.server.Url(kPath)}, {}, r.Handler(), 1, 1);
     ASSERT_TRUE(Wait(r));
@@ -434,7 +441,7 @@ TEST_F(UniqueIdentifierTest, AnAttemptPastItsTimeOutIsRetried) {
 }
 
 TEST_F(UniqueIdentifierTest, TheScriptsUseTheFacade) {
-    main.uids = {"abcd1234efgh"};
+    main.Uids({"abcd1234efgh"});
     lua::State state;
     BindAccounts(state);
     state.SetGlobal("Main", main.server.BaseUrl());
