@@ -31,6 +31,8 @@
 
 namespace {
 
+using engine::ToBytes;
+using paymenttest::Cat;
 using engine::Bytes;
 using testkit::PaymentServer;
 using Des = KVPublic::Cryptography::Des;
@@ -42,17 +44,6 @@ std::string Key(const char* name) {
 
 Bytes Hex(std::string_view text) {
     return paymenttest::WireBytes(text);
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes Text(std::string_view s) {
-    return Bytes(s.begin(), s.end());
 }
 
 // A client on a raw socket: frames of command 209 out, the fields of each frame back.
@@ -192,7 +183,7 @@ protected:
         const std::string wire(reply->begin() + 4, reply->begin() + 4 + (*reply)[3]);
         return Des::Encrypt(Des::Decrypt(wire, Key("PaymentDecryptKey")), Key("PaymentEncryptKey"));
     }
-    Bytes AckOf(const std::string& sent, uint8_t store = 5) { return Cat({{13, 5, store}, Text(sent)}); }
+    Bytes AckOf(const std::string& sent, uint8_t store = 5) { return Cat({{13, 5, store}, ToBytes(sent)}); }
 
     testkit::TempFolder dir;
     testkit::GameServer game;
@@ -222,7 +213,7 @@ TEST_F(PaymentServerTest, OrdersAreAnsweredWithTheProtocolBytes) {
          {},
          0,
          false,
-         Cat({Hex("0D 0A 05 20"), Text(kGoogleWire), zeros11})},
+         Cat({Hex("0D 0A 05 20"), ToBytes(kGoogleWire), zeros11})},
         {"SzfPay, the face value as product",
          Hex("0D 06 03 32 00 03 00 00 00"),
          {},
@@ -232,7 +223,7 @@ TEST_F(PaymentServerTest, OrdersAreAnsweredWithTheProtocolBytes) {
         {"a refusal on demand", kMyCardOrder, Fault::Refuse, 100, true, Hex("0D 02 07 64")},
         {"an unknown index", kMyCardOrder, Fault::UnknownIndex, 0, true, Hex("0D 07 07 01")},
         {"an order id that is no hexadecimal", kGoogleOrder, Fault::OrderIdNotHex, 0, true,
-         Cat({Hex("0D 0A 05 08"), Text("NOT-HEX!"), zeros11})},
+         Cat({Hex("0D 0A 05 08"), ToBytes("NOT-HEX!"), zeros11})},
         {"an empty order id", kGoogleOrder, Fault::OrderIdEmpty, 0, true, Cat({Hex("0D 0A 05 00"), zeros11})},
         {"a cut reply", kMyCardOrder, Fault::TruncateOrderReply, 4, true, Hex("0D 0A 07 02")},
         // Bad requests: refused with the settings' code, and a violation the invariant check reports.
@@ -300,9 +291,10 @@ TEST_F(PaymentServerTest, TheCommitFixtureIsAcknowledgedWithTheOrderIdAsSent) {
     Client c(port);
     ASSERT_EQ(OrderGoogle(c), kGoogleSent);
     // The packets the client writes for the receipt "hello": the 54-byte inner message, then the end.
-    c.Send(Cat({Hex("05 00 D1 36 0D 03 05 10 00"), Text("15E36283564DB0A3"), Hex("20"), Text(kGoogleSent)}));
+    c.Send(Cat(
+        {Hex("05 00 D1 36 0D 03 05 10 00"), ToBytes("15E36283564DB0A3"), Hex("20"), ToBytes(kGoogleSent)}));
     c.Send(Hex("05 02"));
-    EXPECT_EQ(c.Next(), Cat({Hex("0D 05 05"), Text(kGoogleSent)}));
+    EXPECT_EQ(c.Next(), Cat({Hex("0D 05 05"), ToBytes(kGoogleSent)}));
     ASSERT_EQ(pay->Credits().size(), 1u);
     EXPECT_EQ(pay->Credits()[0].number, "20190101000123");
     EXPECT_EQ(pay->Credits()[0].product, 12);
@@ -491,7 +483,7 @@ TEST_F(PaymentServerTest, OrderRepliesCanBeDroppedDoubledSentUnaskedOrSurrounded
     EXPECT_EQ(c.Next(300), std::nullopt);
     pay->Inject(Fault::DuplicateOrderReply);
     c.Send(kMyCardOrder);
-    const Bytes a2 = Cat({Hex("0D 0A 07 02 41 32"), Bytes(10, 0), Hex("04"), Text("XYZ2")});
+    const Bytes a2 = Cat({Hex("0D 0A 07 02 41 32"), Bytes(10, 0), Hex("04"), ToBytes("XYZ2")});
     EXPECT_EQ(c.Take(2), (std::vector<Bytes>{a2, a2}));
     pay->Inject(Fault::ExtraReplies);
     c.Send(kMyCardOrder);

@@ -25,22 +25,14 @@
 
 namespace {
 
+using engine::ToBytes;
+using paymenttest::Cat;
 using namespace KVPublic::Purchasing;
 using namespace KVPublic::Purchasing::Public;
 using engine::Bytes;
 using paymenttest::WireBytes;
 
 constexpr auto kPurchasing = static_cast<VLPublicMsgType>(13);
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-Bytes Ascii(std::string_view s) {
-    return Bytes(s.begin(), s.end());
-}
 
 using Outcome = paymenttest::OrderOutcome;
 
@@ -234,7 +226,8 @@ TEST_F(VLNetWrapperTest, ReceiptsByteForByte) {
     ASSERT_EQ(receipt, "15E36283564DB0A3");
     const std::string googleId = "F373D1FABACBD5A8CC59F9A391B30E65";
     EXPECT_TRUE(wrapper.C2SSendPayResult(5, receipt, googleId));
-    const Bytes google = Cat({WireBytes("0D 03 05 10 00"), Ascii(receipt), WireBytes("20"), Ascii(googleId)});
+    const Bytes google =
+        Cat({WireBytes("0D 03 05 10 00"), ToBytes(receipt), WireBytes("20"), ToBytes(googleId)});
     ASSERT_EQ(google.size(), 54u);
     EXPECT_EQ(Sent()[0], Cat({WireBytes("05 00 D1 36"), google}));
     EXPECT_EQ(Sent()[1], WireBytes("05 02"));
@@ -243,7 +236,7 @@ TEST_F(VLNetWrapperTest, ReceiptsByteForByte) {
     const std::string myCard = Des::Encrypt(R"({"ReturnCode":"1","PayResult":"3"})", Define::ENC_STR());
     ASSERT_EQ(myCard, "68163F096CA16209F988DEE4A0EE856137B89D07E13CAB91ABAA3911707A4B3007D935EE7580370C");
     EXPECT_TRUE(wrapper.C2SSendPayResult(7, myCard, "A1"));
-    EXPECT_EQ(Reassembled(2), Cat({WireBytes("0D 03 07 50 00"), Ascii(myCard), WireBytes("02 41 31")}));
+    EXPECT_EQ(Reassembled(2), Cat({WireBytes("0D 03 07 50 00"), ToBytes(myCard), WireBytes("02 41 31")}));
     EXPECT_EQ(Sent()[2][3], 88);
 
     // Text outside ASCII goes as "?", one byte a character.
@@ -309,7 +302,7 @@ TEST_F(VLNetWrapperTest, OrderRepliesReachTheBroker) {
         {"MyCard with auth code", KVStore::MyCard,
          WireBytes("0D 0A 07 02 41 31 00 00 00 00 00 00 00 00 00 00 03 58 59 5A"), "A1", "XYZ"},
         {"Google order number", KVStore::GooglePlay,
-         Cat({WireBytes("0D 0A 05 20"), Ascii(serverId), Bytes(11, 0)}), "F373D1FABACBD5A8CC59F9A391B30E65",
+         Cat({WireBytes("0D 0A 05 20"), ToBytes(serverId), Bytes(11, 0)}), "F373D1FABACBD5A8CC59F9A391B30E65",
          ""},
         {"every string empty", KVStore::MyCard, Cat({WireBytes("0D 0A 07 00"), Bytes(11, 0)}), "", ""},
         {"cut after the store", KVStore::MyCard, WireBytes("0D 0A 07"), "", ""},
@@ -366,7 +359,7 @@ TEST_F(VLNetWrapperTest, AcknowledgementsAndLoggedRepliesReachTheReplyTable) {
     const std::string googleId = "F373D1FABACBD5A8CC59F9A391B30E65";
     engine::log::Capture log;
     Reply(WireBytes("0D 05 07 41 31"));
-    Reply(Cat({WireBytes("0D 05 05"), Ascii(googleId)}));
+    Reply(Cat({WireBytes("0D 05 05"), ToBytes(googleId)}));
     Reply(WireBytes("0D 05 07 41 31 00"));  // a trailing byte belongs to the id, which then matches nothing
     Reply(WireBytes("0D 05 07"));
     Reply(WireBytes("0D 03 01 02"));

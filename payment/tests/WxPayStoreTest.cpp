@@ -32,6 +32,8 @@
 
 namespace {
 
+using engine::ToBytes;
+using paymenttest::Cat;
 using namespace KVPublic::Purchasing;
 using namespace KVPublic::Purchasing::Public;
 using desktop::StoreScript;
@@ -49,23 +51,13 @@ constexpr const char* kWxClass = "com.kovalt.wxpay.WXActivity";
 // (des-ecb, PKCS#7 padding, upper-case hexadecimal).
 constexpr const char* kPartnerCipher = "D6A5BB698D964332263B819D4C9E395A";
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-Bytes Ascii(std::string_view s) {
-    return Bytes(s.begin(), s.end());
-}
-
 // Reply 10 of order "A1" for store 8: Stamp "1700000000", PrepayID "wx201", Sign "SIG", Nonce "N1", the
 // partner cipher (or `partner`), WXAppID "wxapp".
 Bytes WorkedReply(std::string_view partner = kPartnerCipher) {
-    return Cat({WireBytes("0D 0A 08 02 41 31 00 00 00 00 0A"), Ascii("1700000000"), WireBytes("05"),
-                Ascii("wx201"), WireBytes("03"), Ascii("SIG"), WireBytes("02"), Ascii("N1"),
-                Bytes{static_cast<uint8_t>(partner.size())}, Ascii(partner), WireBytes("05"), Ascii("wxapp"),
-                WireBytes("00")});
+    return Cat({WireBytes("0D 0A 08 02 41 31 00 00 00 00 0A"), ToBytes("1700000000"), WireBytes("05"),
+                ToBytes("wx201"), WireBytes("03"), ToBytes("SIG"), WireBytes("02"), ToBytes("N1"),
+                Bytes{static_cast<uint8_t>(partner.size())}, ToBytes(partner), WireBytes("05"),
+                ToBytes("wxapp"), WireBytes("00")});
 }
 
 const Entries kWorkedRequest = {

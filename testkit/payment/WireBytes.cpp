@@ -20,4 +20,11 @@ engine::Bytes WireBytes(std::string_view text) {
     return *bytes;
 }
 
+engine::Bytes Cat(std::initializer_list<engine::Bytes> parts) {
+    engine::Bytes out;
+    for (const engine::Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
 }  // namespace paymenttest
