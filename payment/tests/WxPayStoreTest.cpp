@@ -17,17 +17,15 @@
 #include "engine/text/Json.h"
 #include "framework/Secrets.h"
 #include "framework/sdk/cryptography/Des.h"
-#include "net/VLPublicProtocol.h"
-#include "net/vl/VLNetObj.h"
 #include "payment/java/StoreClasses.h"
 #include "payment/public/Define.h"
 #include "payment/public/ErrorPrompt.h"
 #include "payment/public/NetHelper.h"
-#include "payment/public/VLNetWrapper.h"
 #include "testkit/FakeJava.h"
 #include "testkit/ShippedSettings.h"
 #include "testkit/accounts/FakeGameNet.h"
 #include "testkit/framework/PubInterfaceFixture.h"
+#include "testkit/payment/PaymentTransport.h"
 #include "testkit/payment/WireBytes.h"
 
 namespace {
@@ -45,7 +43,6 @@ using WxPay::Typed;
 using W = StoreScript::WxAnswer;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-constexpr auto kPurchasing = static_cast<VLPublicMsgType>(13);
 constexpr const char* kWxClass = "com.kovalt.wxpay.WXActivity";
 // "wxpartner01" DES-encrypted under the shipped order key, as OpenSSL's command-line tool computes it
 // (des-ecb, PKCS#7 padding, upper-case hexadecimal).
@@ -103,17 +100,10 @@ protected:
         VAvivozozo::Secrets::FilePath(testkit::ShippedSettingsFile());
         engine::files::CreateFolder(engine::Device().persistentDataPath);
         desktop::ResetStoreScript();
-        adapter.SetNetObj(net);
-        NetHelper::Release();
-        NetHelper::SetNetObj(&wrapper);
-        NetHelper::SetDeviceType(DeviceType::AndroidPhone);
-        VLPublicProtocol::Instance().RegisterMsgHandler(kPurchasing,
-                                                        [this](auto*) { wrapper.S2CGamePublic(); });
+        transport = std::make_unique<paymenttest::PaymentTransport>(net);
     }
     void TearDown() override {
-        VLPublicProtocol::Instance().UnRegisterMsgHandler(kPurchasing);
-        NetHelper::Release();
-        NetHelper::SetNetObj(nullptr);
+        transport.reset();
         desktop::ResetStoreScript();
         NetTest::TearDown();
     }
@@ -137,8 +127,7 @@ protected:
 
     testkit::JavaBridgeScope bridge;
     std::shared_ptr<testkit::FakeGameNet> net = std::make_shared<testkit::FakeGameNet>();
-    VLNetObj adapter;
-    VLNetWrapper wrapper{&adapter};
+    std::unique_ptr<paymenttest::PaymentTransport> transport;
 };
 
 TEST_F(WxPayStoreTest, TheWorkedOrderReplyHandsJavaTheSevenEntriesAndAPaidAnswerSucceeds) {
