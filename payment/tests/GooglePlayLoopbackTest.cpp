@@ -11,22 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
 #include "engine/io/Files.h"
 #include "engine/text/Json.h"
 #include "native/knet/Config.h"
-#include "net/NetworkMgr.h"
-#include "net/VLPublicProtocol.h"
 #include "net/vl/NetClientMgr.h"
-#include "net/vl/VLNetObj.h"
 #include "payment/googleplay/Store.h"
 #include "payment/java/StoreClasses.h"
 #include "payment/public/NetHelper.h"
-#include "payment/public/VLNetWrapper.h"
 #include "testkit/FakeJava.h"
 #include "testkit/ShippedSettings.h"
 #include "testkit/framework/PubInterfaceFixture.h"
 #include "testkit/net/GameServer.h"
+#include "testkit/payment/LoopbackConnection.h"
 #include "testkit/payment/PaymentServer.h"
 #include "testkit/payment/ProbeArm.h"
 #include "testkit/payment/StoreStandIns.h"
@@ -37,8 +33,6 @@ using namespace KVPublic::Purchasing;
 using namespace KVPublic::Purchasing::GooglePlay;
 using namespace KVPublic::Purchasing::Public;
 using Fault = testkit::PaymentServer::Fault;
-
-constexpr auto kPurchasing = static_cast<VLPublicMsgType>(13);
 
 struct Outcomes : Listener {
     std::vector<int32_t> bought;
@@ -60,22 +54,9 @@ protected:
         engine::files::CreateFolder(engine::Device().persistentDataPath);
         pay.Install();
         const int port = game.Start();
-        auto* gameManager = engine::GameObject::Create("GameManager");
-        engine::KeepAcrossSceneLoads(gameManager);
-        manager =
-            engine::GameObject::Create("NetworkMgr", gameManager)->AddComponent<VAvivozozo::NetworkMgr>();
-        manager->Init();
-        manager->onServerCallback = [this](int32_t cmd) {
-            if (cmd == 209) VLPublicProtocol::GetInstance().GS2CPublic(manager->GetNetClient().get());
-        };
-        manager->GetNetClient()->Connect("127.0.0.1", port);
-        ASSERT_TRUE(StepUntil([&] { return manager->GetNetClient()->IsConnected(); }));
-        adapter.SetNetObj(manager->GetNetClient());
-        NetHelper::Release();
-        NetHelper::SetNetObj(&wrapper);
-        NetHelper::SetDeviceType(DeviceType::AndroidPhone);
-        VLPublicProtocol::GetInstance().RegisterMsgHandler(kPurchasing,
-                                                           [this](auto*) { wrapper.S2CGamePublic(); });
+        link = std::make_unique<paymenttest::LoopbackConnection>(
+            port, [this](const std::function<bool()>& done) { return StepUntil(done); });
+        ASSERT_TRUE(link->connected);
         desktop::Stores().skus = {{"coins_100", "100 Coins", "US$30.00", "USD", "A bag of coins", 30000000}};
 
         store = std::make_unique<Store>(std::string(392, 'K'), &outcomes);
@@ -85,9 +66,7 @@ protected:
     }
     void TearDown() override {
         store.reset();
-        VLPublicProtocol::GetInstance().UnRegisterMsgHandler(kPurchasing);
-        NetHelper::Release();
-        NetHelper::SetNetObj(nullptr);
+        link.reset();
         game.Stop();
         player.Quit();
         KVPublic::VL::NetClientMgr::GetInstance().SetNetInstance(nullptr);
@@ -120,9 +99,7 @@ protected:
                                 .catalogue = {{12, "coins_100", "30.00", "USD"}}}};
     testkit::StoreStandIns stores{pay};
     testkit::JavaBridgeScope bridge;
-    VAvivozozo::NetworkMgr* manager = nullptr;
-    VLNetObj adapter;
-    VLNetWrapper wrapper{&adapter};
+    std::unique_ptr<paymenttest::LoopbackConnection> link;
     Outcomes outcomes;
     std::unique_ptr<Store> store;
 };
