@@ -4,6 +4,7 @@
 // refusals of an order and the product types. Any other number of a refusal stays an OrderError value
 // without a name.
 #include <cstdint>
+#include <string>
 
 namespace KVPublic::Purchasing::Public {
 
@@ -17,6 +18,29 @@ enum class KVStore : int32_t {
     WxPay = 8,
     BigPay = 250,
 };
+
+// The store's name as the logs write it; a number without a name as that number.
+inline std::string StoreName(int32_t store) {
+    switch (static_cast<KVStore>(store)) {
+        case KVStore::AppleAppStore:
+            return "AppleAppStore";
+        case KVStore::AliPay:
+            return "AliPay";
+        case KVStore::SzfPay:
+            return "SzfPay";
+        case KVStore::UnionPay:
+            return "UnionPay";
+        case KVStore::GooglePlay:
+            return "GooglePlay";
+        case KVStore::MyCard:
+            return "MyCard";
+        case KVStore::WxPay:
+            return "WxPay";
+        case KVStore::BigPay:
+            return "BigPay";
+    }
+    return std::to_string(store);
+}
 
 enum class DeviceType : int32_t { ApplePad = 0, AndroidPad = 1, ApplePhone = 2, AndroidPhone = 3 };
 

@@ -28,29 +28,6 @@ void Call(const Store::Callback& callFunc, TypedCode code, const std::string& te
     }
 }
 
-// The store's name as the logs write it; a number without a name as that number.
-std::string StoreName(int32_t store) {
-    switch (static_cast<KVStore>(store)) {
-        case KVStore::AppleAppStore:
-            return "AppleAppStore";
-        case KVStore::AliPay:
-            return "AliPay";
-        case KVStore::SzfPay:
-            return "SzfPay";
-        case KVStore::UnionPay:
-            return "UnionPay";
-        case KVStore::GooglePlay:
-            return "GooglePlay";
-        case KVStore::MyCard:
-            return "MyCard";
-        case KVStore::WxPay:
-            return "WxPay";
-        case KVStore::BigPay:
-            return "BigPay";
-    }
-    return std::to_string(store);
-}
-
 // The text value of a reply key; none when absent, not a text or empty.
 std::optional<std::string> Value(const Public::Dict& reply, std::string_view key) {
     const Public::DictValue* v = Public::Find(reply, key);
@@ -130,7 +107,7 @@ Native::Request Store::BuildRequest(const Public::Dict& reply, const std::string
 
 void Store::GetOrderSucceed(int32_t storeType, const std::string& orderID, const Public::Dict& getDict) {
     if (storeType != kStore) {
-        Logger.Logf("GetOrderSucceed:StoreType match error, input storeType={0}", StoreName(storeType));
+        Logger.Logf("GetOrderSucceed:StoreType match error, input storeType={0}", Public::StoreName(storeType));
         Finish(Typed(Code::Error_MissOrderInfo), "StoreType match error");
         return;
     }
@@ -156,7 +133,7 @@ void Store::GetOrderSucceed(int32_t storeType, const std::string& orderID, const
 
 void Store::GetOrderFailed(int32_t storeType, TypedCode errorCode) {
     if (storeType != kStore) {
-        Logger.Logf("GetOrderFailed:StoreType match error, input storeType={0}", StoreName(storeType));
+        Logger.Logf("GetOrderFailed:StoreType match error, input storeType={0}", Public::StoreName(storeType));
         Finish(Typed(Code::Error_MissOrderInfo), "StoreType match error");
         return;
     }
