@@ -31,9 +31,9 @@
 
 namespace {
 
+using engine::Bytes;
 using engine::ToBytes;
 using paymenttest::Cat;
-using engine::Bytes;
 using testkit::PaymentServer;
 using Des = KVPublic::Cryptography::Des;
 using Fault = PaymentServer::Fault;

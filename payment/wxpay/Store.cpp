@@ -107,7 +107,8 @@ Native::Request Store::BuildRequest(const Public::Dict& reply, const std::string
 
 void Store::GetOrderSucceed(int32_t storeType, const std::string& orderID, const Public::Dict& getDict) {
     if (storeType != kStore) {
-        Logger.Logf("GetOrderSucceed:StoreType match error, input storeType={0}", Public::StoreName(storeType));
+        Logger.Logf("GetOrderSucceed:StoreType match error, input storeType={0}",
+                    Public::StoreName(storeType));
         Finish(Typed(Code::Error_MissOrderInfo), "StoreType match error");
         return;
     }
@@ -133,7 +134,8 @@ void Store::GetOrderSucceed(int32_t storeType, const std::string& orderID, const
 
 void Store::GetOrderFailed(int32_t storeType, TypedCode errorCode) {
     if (storeType != kStore) {
-        Logger.Logf("GetOrderFailed:StoreType match error, input storeType={0}", Public::StoreName(storeType));
+        Logger.Logf("GetOrderFailed:StoreType match error, input storeType={0}",
+                    Public::StoreName(storeType));
         Finish(Typed(Code::Error_MissOrderInfo), "StoreType match error");
         return;
     }
